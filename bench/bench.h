@@ -1,0 +1,46 @@
+// Speed is stated as a ratio to a reference timed in the same run, so that it means the same on
+// every machine. The usual reference is the yardstick: a bilinear cv::resize of one NV12 frame
+// from 1280 x 720 to 1024 x 512, on one thread.
+//
+//   void Scaler(benchmark::State& state) { ...; for (auto _ : state) ...; }
+//   const bench::Case kScaler("scaler", Scaler, 1.2);
+
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace bench {
+
+using Function = void (*)(benchmark::State&);
+
+inline constexpr char kYardstick[] = "yardstick";
+
+/// Registers a benchmark that may take `limit` times as long as `reference`.
+struct Case {
+  Case(const char* name, Function function, double limit, const char* reference = kYardstick);
+};
+
+/// Registers a reference other than the yardstick.
+struct Reference {
+  Reference(const char* name, Function function);
+};
+
+/// Calls of operator new in this process so far.
+uint64_t Allocations();
+
+/// Construct just before the timed loop: fails the benchmark when the loop allocates.
+class ExpectNoAllocation {
+ public:
+  explicit ExpectNoAllocation(benchmark::State& state) : state_(state), before_(Allocations()) {}
+  ~ExpectNoAllocation() {
+    if (Allocations() != before_) state_.SkipWithError("allocates per frame");
+  }
+
+ private:
+  benchmark::State& state_;
+  uint64_t before_;
+};
+
+}  // namespace bench
