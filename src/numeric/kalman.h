@@ -1,0 +1,55 @@
+// Three small Kalman filters that take one scalar measurement a step. The records are plain values
+// for the caller to embed; each belongs to one thread. The measurement noise must be positive.
+#pragma once
+
+#include "src/numeric/fixed_matrix.h"
+
+namespace qm {
+
+/// Follows a constant.
+struct QmKalmanState {
+  float x;  ///< estimate
+  float A;  ///< transition factor
+  float H;  ///< measurement factor
+  float Q;  ///< process noise
+  float R;  ///< measurement noise
+  float P;  ///< error covariance
+  float K;  ///< last gain
+};
+
+void qmKalmanInit(QmKalmanState* state, float x0, float p0);
+QmKalmanState* qmKalmanFilter(QmKalmanState* state, float z);
+
+/// Follows a position and its velocity, in units per step.
+struct QmKalman2DState {
+  float x[2];     ///< position, velocity
+  float F[2][2];  ///< transition
+  float H[2];     ///< measurement row
+  float Q[2][2];  ///< process noise
+  float R;        ///< measurement noise
+  float P[2][2];  ///< error covariance
+  float K[2];     ///< last gain
+};
+
+QmKalman2DState* qmKalman2DInit(QmKalman2DState* state, const float x0[2], const float p0[2][2],
+                                float measurement_noise);
+QmKalman2DState* qmKalman2DFilter(QmKalman2DState* state, float z);
+
+/// Follows a value under constant acceleration; rates are per unit of the time step `dt`.
+struct QmKalman3DState {
+  float pos;  ///< `pos`, `vel` and `acc` are float copies of X
+  float vel;
+  float acc;
+  float R;       ///< measurement noise
+  __QM_MAT__ X;  ///< state, 3 x 1
+  __QM_MAT__ H;  ///< measurement row, 1 x 3
+  __QM_MAT__ F;  ///< transition
+  __QM_MAT__ Q;  ///< process noise
+  __QM_MAT__ P;  ///< error covariance
+  __QM_MAT__ K;  ///< last gain, 3 x 1
+};
+
+void qmKalman3DInit(QmKalman3DState* state, const float x0[3], const float p0[3][3], float dt);
+void qmKalman3DFilter(QmKalman3DState* state, float z);
+
+}  // namespace qm
