@@ -1,0 +1,218 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "adas_svc/base/byte_view.h"
+#include "adas_svc/base/host_records.h"
+#include "adas_svc/base/multi_time_up.h"
+#include "adas_svc/params/eeprom_format.h"
+
+namespace zq::rpc {
+
+// Results of the SET requests.
+inline constexpr int kSetDone = 0;
+inline constexpr int kSetInvalid = -3;  ///< No record, a short one or one that fails its check
+inline constexpr int kSetUnsupported = -9;
+
+// Who asks for a change; the image remembers the last one.
+inline constexpr uint16_t kSourceHost = 255;
+inline constexpr uint16_t kSourceService = 6;
+
+/// Which kind of host the start-up has met. It is never reset.
+enum EepromVersionId : int {
+  EEP_VERSION_NONE = 0,
+  EEP_VERSION_1 = 1,  ///< Sends no initialisation parameters, so they are not waited for
+  EEP_VERSION_3 = 3,
+};
+extern std::atomic<int> gEEPROM_VERSION_ID;
+
+/// Loads the service's parameters from the host's EEPROM and keeps both sides in step.
+///
+/// Start-up asks for the image, falls back to the disk copy, to older generations or to factory
+/// values, merges the host's initialisation parameters, and starts the algorithms. After that each
+/// accepted SET request is notified to the host at once, written back at the next `Scan`, and
+/// applied to the algorithm objects a second later, so that a burst of requests is applied once.
+///
+/// Lives on the host-API thread and has no lock. Payloads come with their length; one shorter than
+/// its version defines changes nothing.
+class CParamCfgMng {
+ public:
+  enum class State : unsigned {
+    kLoading,
+    kLoaded,
+    kChanged,  ///< A write-back is due.
+    kWritten,
+    kSettleStart,
+    kSettling,  ///< Waits out the settle time, then for running calibrations.
+    kIdle,
+  };
+
+  CParamCfgMng();
+
+  // ---- Life cycle (config_manager.cpp).
+
+  void Start();
+  /// One step of the state machine. The host's real-time messages are its clock.
+  void Scan();
+  /// Whether the host may set parameters.
+  bool IsReady() const { return m_State > State::kLoaded; }
+  bool IsLoading() const { return m_State == State::kLoading; }
+  bool IsDoing() const { return m_bDoing; }
+  /// Stops the state machine.
+  void OnFinish(bool result, uint32_t error_code);
+
+  // ---- The host's answers while loading (config_load.cpp). Out of turn they are dropped.
+
+  void EepData_V3_Rsp(ByteView image);
+  void EepData_V1_Rsp(ByteView record);
+  void EepData_V2_Algo_Rsp(ByteView package);
+  void EepData_V2_Kt4_Rsp(ByteView package);
+
+  // ---- The host's own copy of the parameters (config_merge.cpp).
+
+  void MA_InitParam_Set(ByteView params);
+  bool MA_InitParam_IsSet() const { return m_HostInitParams.has_value(); }
+  /// Returns to the program defaults and lays the host's copy over them. Needs `IsReady`.
+  void MA_RestoreAlgoParam(ByteView request);
+
+  // ---- SET requests (config_set.cpp). All but `ASI_Set_AlgoWarnParam` need `IsReady`.
+
+  int ASI_On_DsmCalib(uint16_t source);
+  int ASI_Set_BSDConfig(ByteView record, uint16_t source);
+  /// With `indicate`, the demarcation is also sent to the host when it is applied.
+  int ASI_Set_BSDDemarcateRegin(ByteView record, uint16_t source, bool indicate);
+  int ASI_Set_AlgoExtParam(ByteView record, uint16_t source);
+  int ASI_Set_Algo8103ParamExt(ByteView record, uint16_t source);
+  int ASI_Set_AlgoExtParam2(ByteView record, uint16_t source);
+  /// Before readiness the record waits for the end of loading. With `check_vanish`, a coordinate
+  /// off the image is not taken and a moved vanishing point starts a calibration.
+  int ASI_Set_AlgoWarnParam(ByteView record, uint16_t source, bool check_vanish);
+  /// 8 bytes start a manual calibration; in 12 or more the ninth byte chooses the kind.
+  int ASI_Set_AdasCamParam(ByteView record, uint16_t source);
+  int ASI_Set_WIDToWDTMap(ByteView record, uint16_t source);
+  int ASI_Set_OverLoadParamp(ByteView record, uint16_t source);
+  int ASI_Set_BSDCamCalibParam(ByteView record, uint16_t source);
+  int ASI_Set_AlgoWarnSpeed2(ByteView record, uint16_t source);
+  int ASI_Set_WaterConf(ByteView record, uint16_t source);
+  int ASI_Set_WaterParam(ByteView record, uint16_t source);
+
+ private:
+  enum class LoadStep : unsigned {
+    kNotStarted,
+    kWaitImage,
+    kWaitInitParams,
+    kMerging,
+    kWaitOldImage,
+  };
+
+  enum Timer : uint32_t {
+    kImageRetryTimer,
+    kInitParamsTimer,
+    kSettleTimer,
+    kAdasCalibTimer,
+    kDmsCalibTimer,
+  };
+
+  /// What has been accepted and not yet applied.
+  struct Changes {
+    bool became_ready = false;
+    bool restored = false;
+    bool dms_calibration = false;
+    std::vector<uint32_t> bsd_positions;  ///< Changed demarcations, in order of arrival
+    bool indicate_bsd = false;
+    bool bsd_conf = false;
+    bool ext = false;
+    bool ext8103 = false;
+    bool ext2 = false;
+    bool warn = false;
+    bool adas_manual_calibration = false;
+    bool adas_auto_calibration = false;
+    bool overload = false;
+    bool bsd_camera = false;
+    bool speed2 = false;
+    bool water_conf = false;
+    bool water_regions = false;
+    bool passenger_regions = false;
+  };
+
+  // config_manager.cpp
+  void SetState(State state);
+  void ScanLoading();
+  void ScanSettling();
+  int Mem_To_Eep();
+  void ParamChgNotify(NotifyReason reason);
+
+  // config_load.cpp
+  int ProgramDef_Load();
+  void ProgramDef_Load_End();
+  bool LoadDefTarck();
+  bool ReadTrackFile(int size);
+  void UseDefaultTrack();
+  int EepData_V3_Req();
+  int EepData_V1_Req();
+  int EepData_V2_Algo_Req();
+  int EepData_V2_Kt4_Req();
+  void LoadImage(ByteView image);
+  void LoadFactoryValues();
+  void Eep_Load_End();
+
+  // config_merge.cpp
+  int MA_InitParam_Merge();
+  void MA_InitParam_Merge_End();
+  bool TakePendingWarnParam();
+  void Ma_Recover_Merge();
+
+  // config_set.cpp
+  int KeepPendingWarnParam(ByteView record);
+  void CheckVanishPoint();
+  void ApplyBsdItems(ByteView items, uint16_t source);
+  void KeepSource(uint16_t source);
+  int CommitChange();
+
+  // config_apply.cpp
+  void OnParamChange();
+  void OnInitParamReady();
+  void OnDsmCalc();
+  void OnBsdParamChange(const std::vector<uint32_t>& positions, bool indicate);
+  void OnAlgoExtParamChange();
+  void On8103ParamExtChange();
+  void OnAlgoExt2ParamChange();
+  void OnAdasCamParanChange(bool automatic);
+  void OnOverLoadParamChange();
+  void OnBsdCamCalibParamchange();
+  void OnPassengerParamChange();
+  bool IsAlgoCalcFinish();
+  bool CollectAdasCalibration();
+  bool CollectDmsCalibration();
+
+  State m_State = State::kLoading;
+  LoadStep m_nStep_Load = LoadStep::kNotStarted;
+  bool m_bDoing = false;
+  CMultiTimeUp m_Timers;
+  uint32_t m_nScans = 0;
+  uint32_t m_nInitParamsTimeouts = 0;
+
+  // The working copies, laid out as in the image.
+  EepromHeader m_Header{};
+  EepromPayload m_Params{};
+
+  EepromPayload m_ProgramDefaults{};
+  bool m_bDefaultTrackLoaded = false;
+  /// Factory values are in force, so the merge takes every byte whatever the host's mask says.
+  bool m_bMergeEverything = false;
+  std::optional<capi_SendInitParamToSvc> m_HostInitParams;
+  std::optional<tagAsiCVemla_WARNPARAM> m_PendingWarn;
+
+  Changes m_Changes;
+  bool m_bAdasCalibRunning = false;
+  bool m_bDmsCalibRunning = false;
+};
+
+/// Null until the host's first initialisation request. Host-API thread only.
+extern std::unique_ptr<CParamCfgMng> g_pParamInit;
+
+}  // namespace zq::rpc
