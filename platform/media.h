@@ -79,6 +79,7 @@ ADAS_API HD_RESULT hd_videoproc_set(HD_PATH_ID path, uint32_t param, const void*
 ADAS_API HD_RESULT hd_videoproc_push_in_buf(HD_PATH_ID path, const _HD_VIDEO_FRAME* in,
                                             const _HD_VIDEO_FRAME* out, int32_t wait_ms);
 /// Describes the frame that the last push wrote, with its source's count and time stamp.
-ADAS_API HD_RESULT hd_videoproc_pull_out_buf(HD_PATH_ID path, _HD_VIDEO_FRAME* out, int32_t wait_ms);
+ADAS_API HD_RESULT hd_videoproc_pull_out_buf(HD_PATH_ID path, _HD_VIDEO_FRAME* out,
+                                             int32_t wait_ms);
 ADAS_API HD_RESULT hd_videoproc_close(HD_PATH_ID path);
 }

@@ -16,7 +16,22 @@ inline constexpr int kSegPlaneBytes = kSegPlaneWidth * kSegPlaneHeight;
 
 /// The planes of one frame, by meaning. Null where a channel has no such plane.
 struct _DaxSegDataPointer {
-  enum Slot { kLane = 0, kFreeSpace = 1, kCurb = 2, kZebra = 5, kLineColour = 11, kSlots = 12 };
+  enum Slot {
+    kLane = 0,
+    kFreeSpace = 1,
+    kCurb = 2,
+    kPeople = 3,
+    kCar = 4,
+    kBike = 5,
+    kZebra = kBike,  // the forward network's use of that slot
+    kSpare6 = 6,
+    kWheels = 7,
+    kWhiteBroken = 8,
+    kSpare9 = 9,
+    kWhiteLine = 10,
+    kLineColour = 11,
+    kSlots = 12
+  };
   uint8_t* pPlane[kSlots];
 };
 

@@ -1,0 +1,217 @@
+/* The algorithm layer: camera frames in, objects and warning events out.
+ *
+ * Start the channels, register their callbacks (a start clears them), feed frames, stop each
+ * channel, then stop the layer. A data channel is a number from 0 to 20 that stands for one camera
+ * function. Each has a worker thread, on which its callbacks run; the records they get are valid
+ * during the call only, and a callback must not start or stop channels.
+ *
+ * Entries may be called from any thread, and return 0, or -1 on failure, unless stated. The
+ * `Zq...` wrappers at the end are the forms that the service calls. */
+#pragma once
+
+#include <stdint.h>
+
+#include "adas/export.h"
+#include "adas/layer_calibration.h"
+#include "adas/layer_types.h"
+
+ADAS_BEGIN_C
+
+/* ---- Start, frames, stop ---- */
+
+/** Starts the channels whose bits (1 << channel) are set; those that run already are left alone.
+ * Bit 9 sets up the surround view. After a failure the channels before the failing one run. */
+ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags);
+
+/** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
+ * worker is two frames behind. The time stamp is in microseconds. */
+ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
+                                 const _CarInfoInput* car_info);
+
+/** Waits for the frame in hand and releases the channel. Any stop also ends the surround view. */
+ADAS_API int QmObjectEventDetectChannelUnInit(int channel);
+
+/** Releases the AI and 2-D engines, provided that no channel runs. */
+ADAS_API int QmObjectEventDetectUnInit(void);
+
+/* ---- Results ---- */
+
+/* The result callback runs once per event of a frame, or once with `nEventType` 0 without one. The
+ * fisheye channels use their own callback, which also gets the picture that the boxes belong to. */
+ADAS_API int QmSetAlgResultFuncCallback(int channel, QmAlgResultFunc callback, void* user);
+ADAS_API int QmSetFishUndistortOutFuncCallback(int channel, int undistort,
+                                               QmFishUndistortOutFunc callback, void* user);
+ADAS_API int QmSetAlgLaneLineFuncCallback(QmAlgLaneLineFunc callback, void* user);
+ADAS_API int QmSetFaceFeatureFuncCallback(QmFaceFeatureFunc callback, void* user);
+
+/* ---- Faces (the driver channel must run) ---- */
+
+/** Switches the face-feature callback after every driver frame on or off. */
+ADAS_API int QmGetYuvFaceFeature(int on);
+/** The feature of the face in a JPEG picture. Driver frames are held back meanwhile. */
+ADAS_API int QmGetJpgFaceFeature(const void* jpeg, int length, _FACE_FEATURE_INFO* out);
+/** Similarity of two 512-float features: 1 alike, 0.5 unrelated, 0 opposite or empty. */
+ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float* similarity);
+
+/* ---- Forward camera ---- */
+
+/* A failed calibration leaves channel 0 paused until one succeeds. */
+ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
+ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
+/** `points` holds four marks on the lane lines; the vanishing point is written into the fifth. */
+ADAS_API int QmManualCameraCalibration(const _CameraCalibration* camera, _CalibrationPoint* points);
+ADAS_API int QmGetCameraCalibrationInfo(_CameraCalibration* out);
+/** 1 when the self-calibration has finished, else 0. */
+ADAS_API int QmGetSelfCalibrationStatus(void);
+ADAS_API int QmGetVanishPoint(_CalibrationPoint* out);
+/** The vanishing point that the next `QmCameraCalibration` uses. */
+ADAS_API int QmSetVanishPoint(const _CalibrationPoint* point);
+/** The image of a line across the road, `distance` ahead. Lengths in the camera height's unit. */
+ADAS_API int QmGetDistanceLine(_LinePoint* out, float distance, float width);
+ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
+
+/* ---- Blind spots and load ---- */
+
+/** An all-zero region clears the channel's areas and returns -1. */
+ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
+/** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. */
+ADAS_API int QmBsdCalibration(int camera, _CameraCalibration* installation,
+                              const _CalibrationPoint* vanishing, const _BsdWarnDistance* distances,
+                              _BsdWarnRegion* out);
+ADAS_API int QmGetBsdVanishPoint(int camera, _CalibrationPoint* out);
+ADAS_API int QmSetBsdFreeSpaceLimit(int on);
+ADAS_API int QmSetBsdCarDetect(int on);
+/** 0.25 to 1; anything else means 0.6. */
+ADAS_API int QmSetFishBsdDetectConfValue(float confidence);
+/** With the gate on, fisheye pictures are undistorted only for `hold_ms` after a warning. */
+ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
+ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
+
+/* ---- Driver camera ---- */
+
+/** The head pose, in degrees, that counts as looking ahead. */
+ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
+ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
+/** Mode 1 keeps that pose; any other mode learns it while driving. */
+ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
+/** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. */
+ADAS_API int QmSetDsmInstallType(int type);
+/** 5 to 35; anything else means 15. */
+ADAS_API int QmSetDsmBlurValue(int value);
+ADAS_API int QmSetUsdBeltVaildDetect(int on);
+
+/* Optionally supplied by the loading process; without them their wrappers return -1. */
+int QmGetDsmCropRegion(void* region);
+int QmSetDsmCropPosition(int x, int y);
+
+/* ---- Surround view ---- */
+
+/** 0 to 4; anything else means 0. */
+ADAS_API int QmSetImageFusionResolutionType(int type);
+/** Composes the bird view of four frames into `out`. */
+ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
+                           const _CarInfoInput* car_info);
+/** Mode 1 searches `rects` for the targets and fills `corners`; other modes read `corners`.
+ * `errors` and the 640 x 720 `debug` frame may be null. Returns the calibration's code. */
+ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
+                                      const _QmFisheyeCameraCalibration* site,
+                                      _QmCalibrationCorners* corners, int mode,
+                                      float* max_deviation, const _QmCalibrationSearchRects* rects,
+                                      _QmCalibrationErrorInfo* errors, _HD_VIDEO_FRAME* debug);
+/** Always -1; the lines are the result. */
+ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float steering_deg);
+
+/* ---- Whole layer ---- */
+
+/** Starting a channel resets its warnings' parameters, so set them after the start. */
+ADAS_API int QmSetEventWarnParamConfig(const _EventWarnParamConfig* params);
+ADAS_API int QmGetEventWarnParamConfig(_EventWarnParamConfig* out);
+/** `out` needs room for 16 bytes. */
+ADAS_API int QmGetAlglibVersion(char* out);
+/** Per-frame diagnostics on standard output. */
+ADAS_API int QmSetPrintf(int on);
+
+/* Accepted, without effect. */
+ADAS_API int QmSetFameRate(int rate);
+ADAS_API int QmImageUndistortRectify(void);
+
+/* ---- Wrappers with behaviour of their own ---- */
+
+/** The algorithm provider that this layer is. Wrappers refuse ids meant for another. */
+enum { QM_ALGORITHM_ID = 1 };
+
+/** Starts the channels that the host's `_AlgoSwitchParms` and `CVemla_tagAlgoInitParam` ask for.
+ * The second may be null. */
+ADAS_API int ZqObjectEventDetectInitFunc(const _ObjectEventDetectConfig* config,
+                                         const void* switches, const void* init_params);
+ADAS_API int ZqObjectEventDetectFunc(unsigned channel, const _HD_VIDEO_FRAME* frame,
+                                     const _CarInfoInput* car_info, unsigned algorithm_id);
+ADAS_API int ZqObjectEventDetectChannelUnInitFunc(int channel, unsigned algorithm_id);
+ADAS_API int ZqObjectEventDetectUnInitFunc(void);
+ADAS_API int ZqSetAlgResultFuncCallbackFunc(int channel, QmAlgResultFunc callback, void* user,
+                                            unsigned algorithm_id);
+/** The two water-mark values are only logged. */
+ADAS_API int ZqSetFishUndistortOutFuncCallbackFunc(int channel, int undistort, int box_water_mark,
+                                                   unsigned water_mark_color,
+                                                   QmFishUndistortOutFunc callback, void* user);
+ADAS_API int ZqGetFaceVerifyFunc(const float* feature1, const float* feature2, float* similarity,
+                                 unsigned algorithm_id);
+ADAS_API int ZqBsdCalibrationFunc(int camera, _CameraCalibration* installation,
+                                  const _CalibrationPoint* vanishing,
+                                  const _BsdWarnDistance* distances, _BsdWarnRegion* out,
+                                  unsigned algorithm_id);
+/** Sets `*done` to 1. */
+ADAS_API int ZqSetBsdWarnRegionFunc(const _BsdWarnRegion* region, int channel, int* done);
+/** Not supported: sets `*done` to 0 and returns -1. */
+ADAS_API int ZqSetBsdConfFunc(const void* bsd_conf, int channel, int* done);
+/** `out` holds `length` + 1 bytes and starts zero-filled: later calls append to its text. */
+ADAS_API int ZqGetAlglibVersionFunc(char* out, int length);
+ADAS_API int ZqSetUsdBeltVaildDetect(int on);
+ADAS_API int ZqSetBsdCarDetect(int on);
+/* Not supported: these two only log. */
+ADAS_API int ZqSetAdasCrossWalkType(int type);
+ADAS_API int ZqSetRemoteDebugFunc(int enable);
+
+/* ---- Wrappers that forward to the `Qm` entry of the same name ---- */
+
+ADAS_API int ZqSetPrintfFunc(int on);
+ADAS_API int ZqSetEventWarnParamConfigFunc(const _EventWarnParamConfig* params);
+ADAS_API int ZqGetEventWarnParamConfigFunc(_EventWarnParamConfig* out);
+ADAS_API int ZqSetAlgLaneLineFuncCallbackFunc(QmAlgLaneLineFunc callback, void* user);
+ADAS_API int ZqSetFaceFeatureFuncCallbackFunc(QmFaceFeatureFunc callback, void* user);
+ADAS_API int ZqGetYuvFaceFeatureFunc(int on);
+ADAS_API int ZqGetJpgFaceFeatureFunc(const void* jpeg, int length, _FACE_FEATURE_INFO* out);
+ADAS_API int ZqCameraCalibrationFunc(const _CameraCalibration* camera);
+ADAS_API int ZqAutoCameraCalibrationFunc(const _CameraCalibration* camera);
+ADAS_API int ZqManualCameraCalibrationFunc(const _CameraCalibration* camera,
+                                           _CalibrationPoint* points);
+ADAS_API int ZqGetCameraCalibrationInfoFunc(_CameraCalibration* out);
+ADAS_API int ZqGetSelfCalibrationStatusFunc(void);
+ADAS_API int ZqGetVanishPointFunc(_CalibrationPoint* out);
+ADAS_API int ZqSetVanishPointFunc(const _CalibrationPoint* point);
+ADAS_API int ZqGetDistanceLineFunc(_LinePoint* out, float distance, float width);
+ADAS_API int ZqSetFcwWarnSensitivityFunc(int sensitivity);
+ADAS_API int ZqGetBsdVanishPointFunc(int camera, _CalibrationPoint* out);
+ADAS_API int ZqSetBsdFreeSpaceLimitFunc(int on);
+ADAS_API int ZqSetOverBoardWarnRegionFunc(const _OverBoardWarnRegion* region);
+ADAS_API int ZqGetDsmCalibrationFunc(float* yaw, float* pitch);
+ADAS_API int ZqSetDsmCalibrationFunc(float yaw, float pitch);
+ADAS_API int ZqSetDsmCalibrationModeFunc(int mode, float min_speed, float average_time,
+                                         float third);
+ADAS_API int ZqSetDsmBlurValueFunc(int value);
+ADAS_API int ZqGetDsmCropRegionFunc(void* region);
+ADAS_API int ZqSetDsmCropPositionFunc(int x, int y);
+ADAS_API int ZqSetFameRateFunc(int rate);
+ADAS_API int ZqImageUndistortRectifyFunc(void);
+ADAS_API int ZqSetImageFusionResolutionTypeFunc(int type);
+ADAS_API int ZqImageFusionFunc(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
+                               const _CarInfoInput* car_info);
+ADAS_API int ZqImageFusionCalibrationFunc(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
+                                          const _QmFisheyeCameraCalibration* site,
+                                          _QmCalibrationCorners* corners, int mode,
+                                          float* max_deviation,
+                                          const _QmCalibrationSearchRects* rects,
+                                          _QmCalibrationErrorInfo* errors, _HD_VIDEO_FRAME* debug);
+ADAS_API int ZqGetDynamicAuxiliaryLineFunc(int mode, _QmAuxiliaryLines* out, float steering_deg);
+
+ADAS_END_C

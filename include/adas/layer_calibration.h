@@ -1,0 +1,101 @@
+/* Records of the algorithm layer's calibration and region entries. Image positions are pixels of
+ * the 1280 x 720 camera image. */
+#pragma once
+
+#include <stdint.h>
+
+#include "adas/export.h"
+#include "adas/geometry.h"
+
+typedef _QM_POINT _CalibrationPoint;
+
+/** How a camera is installed. Lengths in mm. */
+typedef struct _CameraCalibration {
+  int32_t fCarLen;
+  int32_t fCarWidth;
+  int32_t fRefCenter;   /**< From the camera to the centre line; positive: camera on the left. */
+  int32_t fRefTop;      /**< From the camera to the vehicle's front. */
+  int32_t fDisLen2Tyre; /**< From the camera to the front tyres. */
+  int32_t fCameraHeight;
+  float fCameraFocus;
+  float fCameraDx; /**< Pixel size. */
+  float fPitch;    /**< This and the next: not read; blind-spot calibration clears them. */
+  float fYaw;
+} _CameraCalibration;
+ADAS_ASSERT_SIZE(_CameraCalibration, 40);
+
+/** Three warning areas of six points each, the most severe first. A quadrilateral repeats its
+ * fourth point. A passenger door uses the first four points of the first area. */
+typedef struct _BsdWarnRegion {
+  _CalibrationPoint tFirstRegionPoint[6];
+  _CalibrationPoint tSecondRegionPoint[6];
+  _CalibrationPoint tThirdRegionPoint[6];
+} _BsdWarnRegion;
+ADAS_ASSERT_SIZE(_BsdWarnRegion, 144);
+
+/** The outer edges of three bands beside the vehicle, and their length. Unit of the camera height.
+ */
+typedef struct _BsdWarnDistance {
+  float fFirstRegionDistance;
+  float fSecondRegionDistance;
+  float fThirdRegionDistance;
+  float fRegionLength;
+} _BsdWarnDistance;
+ADAS_ASSERT_SIZE(_BsdWarnDistance, 16);
+
+typedef struct _OverBoardWarnRegion {
+  _CalibrationPoint tPoint[4];
+} _OverBoardWarnRegion;
+ADAS_ASSERT_SIZE(_OverBoardWarnRegion, 32);
+
+typedef struct _LinePoint {
+  _CalibrationPoint ptBegin;
+  _CalibrationPoint ptEnd;
+} _LinePoint;
+ADAS_ASSERT_SIZE(_LinePoint, 16);
+
+/* ---- Surround view ---- */
+
+/** The vehicle and the targets on the floor around it. Lengths in mm. */
+typedef struct _QmFisheyeCameraCalibration {
+  float fCarLen;
+  float fCarWidth;
+  float fFrontDistance; /**< This and the next three: from the vehicle to that side's targets. */
+  float fRearDistance;
+  float fLeftDistance;
+  float fRightDistance;
+  float fCornerToCenterDistance; /**< From a corner target to its side's centre pattern. */
+  float fVisionField;            /**< Ground width that the bird view shows. */
+  float fCornerChessBoardWidth;  /**< Across the vehicle. */
+  float fCornerChessBoardLength; /**< Along the vehicle. */
+  float fCenterChessBoardWidth;  /**< One square. */
+  int32_t centerBlackRows;
+  int32_t centerBlackCols;
+  float fFusionAngle; /**< Seam angle, degrees. */
+} _QmFisheyeCameraCalibration;
+ADAS_ASSERT_SIZE(_QmFisheyeCameraCalibration, 56);
+
+/** Eight target corners for each of the four cameras. */
+typedef struct _QmCalibrationCorners {
+  _QM_FLOAT_POINT tPoint[4][8];
+} _QmCalibrationCorners;
+ADAS_ASSERT_SIZE(_QmCalibrationCorners, 256);
+
+/** Where to look for the two corner targets of each camera. */
+typedef struct _QmCalibrationSearchRects {
+  _QM_RECT tRect[4][2];
+} _QmCalibrationSearchRects;
+ADAS_ASSERT_SIZE(_QmCalibrationSearchRects, 128);
+
+typedef struct _QmCalibrationErrorInfo {
+  float fDeviation[4];
+  /** Automatic mode, per camera: left target, right target, centre pattern. 0 means found. */
+  int32_t nSearchResult[4][3];
+} _QmCalibrationErrorInfo;
+ADAS_ASSERT_SIZE(_QmCalibrationErrorInfo, 64);
+
+/** Four predicted wheel paths in the bird view. Unused points are 0. */
+typedef struct _QmAuxiliaryLines {
+  _CalibrationPoint tPoint[4][180];
+} _QmAuxiliaryLines;
+ADAS_ASSERT_SIZE(_QmAuxiliaryLines, 5760);

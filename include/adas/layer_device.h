@@ -1,0 +1,161 @@
+/* Configuration, file, clock and device utilities of the algorithm layer. Any thread. */
+#pragma once
+
+#include <stdint.h>
+
+#include "adas/export.h"
+
+ADAS_BEGIN_C
+
+/* ---- Configuration ---- */
+
+/** The content of "device_init.ini". Only `nVideoSource` has an effect; the rest is stored. */
+typedef struct _DeviceInit {
+  int32_t nWorkMode; /**< 1 to 7, or 16. */
+  int32_t nSensorType;
+  int32_t nVideoSource; /**< Not 0: recorded video, so a fixed test speed is injected. */
+  int32_t nAdasFunctionChannel;
+  int32_t nDsmFunctionChannel;
+  int32_t nRightBsdFunctionChannel;
+  int32_t nLeftBsdFunctionChannel;
+  int32_t nFrontBsdFunctionChannel;
+  int32_t nBackBsdFunctionChannel;
+  int32_t nOverboardFunctionChannel;
+  int32_t nFaceCountFunctionChannel;
+  int32_t nFrontBsdFisheyeFunctionChannel;
+  int32_t nRightBsdFisheyeFunctionChannel;
+  int32_t nRightBsdFrontFunctionChannel;
+  int32_t nBeltFunctionChannel;
+  int32_t nDmsBeltFunctionChannel;
+  int32_t nPassengerFlowFunctionChannel;
+  int32_t nHeadBlurFunctionChannel;
+  int32_t nDataChannelNum; /**< At most 21. */
+  int32_t nOpenAdasDataChannel;
+  int32_t nOpenBsdDataChannel;
+  int32_t nOpenDmsDataChannel;
+  int32_t nOpenFrontBsdDataChannel;
+  int32_t nCargoFunctionChannel;
+  int32_t nDecodeType;
+  int32_t nStartAlgProcess;
+  int32_t nDetectThread;
+  int32_t nDmsMode;
+  int32_t nCapturePic;
+  int32_t nAliveDetect;
+  int32_t nPentouDetect;
+  char szInPutAdasPicPath[32];
+  char szInPutBsdPicPath[32];
+  char szInPutDmsPicPath[32];
+  char szInPutFrontBsdPicPath[32];
+  char szVideoPath[32];
+  char szWarnVideoPath[32];
+  char szPicPath[32];
+  char szTextPath[32];
+  char szDataPath[32];
+} _DeviceInit;
+ADAS_ASSERT_SIZE(_DeviceInit, 412);
+
+/** Loads "device_init.ini", resets all warning parameters, then applies "dsm.ini". Optional. */
+ADAS_API int QmCommonInit(void);
+ADAS_API int QmGetDeviceInitInfo(_DeviceInit* out);
+/** Clears the device record; the argument is not read. */
+ADAS_API int QmSetDeviceInitInfo(const _DeviceInit* unused);
+
+/* ---- Files and clock ---- */
+
+/** Replaces a file whole; after a failure the old content is still there. 0, or 1 on failure. */
+ADAS_API int QmSaveFile(const char* path, const void* data, int length);
+/** Bytes, or -1. */
+ADAS_API int QmGetFileSize(const char* path);
+
+/** Wall-clock time since 1970. */
+ADAS_API uint64_t QmGetSystemTimeus(void);
+ADAS_API double QmGetSystemfTimeMs(void);
+
+/** Local time. */
+typedef struct _QMTimeDate {
+  uint8_t year; /**< Since 1900. */
+  uint8_t month;
+  uint8_t day;
+  uint8_t weekday; /**< 0 is Sunday. */
+  uint8_t hour;
+  uint8_t minute;
+  uint8_t second;
+} _QMTimeDate;
+ADAS_ASSERT_SIZE(_QMTimeDate, 7);
+
+ADAS_API int QmGetTimeDate(_QMTimeDate* out);
+/** Sets the system clock. -1 for an impossible date, one after 2037, or a refusal. */
+ADAS_API int QmSetTimeDate(const _QMTimeDate* time);
+
+/* ---- Board ---- */
+
+/** A sensor that cannot be read counts as 0. */
+typedef struct _QMDeviceState {
+  int32_t nTemperature; /**< Degrees Celsius. */
+  int32_t nVccPll;      /**< mV */
+  int32_t nVccCore;     /**< mV */
+  int32_t nVccInput;    /**< mV, measured behind a 16:1 divider. */
+} _QMDeviceState;
+ADAS_ASSERT_SIZE(_QMDeviceState, 16);
+
+ADAS_API int QmGetDeviceTempVccInfo(_QMDeviceState* out);
+
+typedef struct _DevicePartInfo {
+  uint8_t head[40];
+  char szText[18][32]; /**< The first is the serial number. */
+} _DevicePartInfo;
+ADAS_ASSERT_SIZE(_DevicePartInfo, 616);
+
+/** The record in memory. */
+ADAS_API int QmGetDeveiceInfo(_DevicePartInfo* out);
+ADAS_API int QmSetDeveiceInfo(const _DevicePartInfo* info);
+/** The record in the device-information store, "/backup/device_info.bin". 0 or -1. */
+ADAS_API int QmReadDataFromInfo(_DevicePartInfo* out);
+/** Sets the serial number, cut to 31 characters, in both. 0 or -1. */
+ADAS_API int QmSetDevSn(const char* serial);
+
+/* ---- Network ---- */
+
+typedef struct _NetConf {
+  char szIp[32];
+  char szMask[32];
+  char szGateway[32];
+  char szMac[32]; /**< Six hexadecimal bytes separated by colons. */
+} _NetConf;
+ADAS_ASSERT_SIZE(_NetConf, 128);
+
+enum {
+  QM_NET_NULL_ARGUMENT = 2000,
+  QM_NET_BAD_IP = 2001,
+  QM_NET_BAD_GATEWAY = 2002,
+  QM_NET_BAD_MASK = 2003,
+  QM_NET_BAD_MAC = 2004
+};
+
+/** Reads "/backup/network/ifcfg-eth0", or takes the defaults without it. */
+ADAS_API int LoadNetConf(void);
+ADAS_API int QmGetNetConf(_NetConf* out);
+/** Checks the record and writes the file. 0, a QM_NET_ code, or -1 when it cannot be stored. */
+ADAS_API int QmSetNetConf(const _NetConf* conf);
+/** Writes eth0's hardware address and a line feed into 19 bytes. 0; 2 or 3 on failure. */
+ADAS_API int GetMacAddress(char* out);
+
+/* ---- Accepted, without effect on this hardware ---- */
+
+ADAS_API int QmCommonUnInit(void);
+ADAS_API int QmLoadDeviceInitConfbyCurrentFile(_DeviceInit* unused);
+ADAS_API int QmSetDeviceInitInfoOnlySys(const _DeviceInit* unused);
+ADAS_API int QmSetDeviceInitInfoOnlyFile(const _DeviceInit* unused);
+ADAS_API int QmCanInit(void);
+ADAS_API int QmCanUnInit(void);
+ADAS_API int QmSendCanData(void);
+ADAS_API int QmRecvCanData(void);
+ADAS_API void QmSetRebootFlag(void);
+ADAS_API int QmDevReboot(void);
+ADAS_API void QmPrintVersion(void);
+ADAS_API void WriteDdrVal(void);
+ADAS_API void SetVideoEncoderReg(void);
+ADAS_API void SetVideoDecoderReg(void);
+ADAS_API void SetN4Reg(void);
+
+ADAS_END_C
