@@ -1,0 +1,38 @@
+#pragma once
+
+#include "src/common/forward_records.h"
+
+/// The forward tracking core: turns each frame's detections into tracked objects with distance,
+/// speed and time to collision, and picks the main target that the warnings watch.
+///
+/// There is one core per process. It reads its input through `qmGetParas`, `qmGetCanInfo`,
+/// `qmGetSettings` and `qm_get_roadinfo`, and runs on the forward channel's worker thread; start
+/// and stop may come from another thread while that worker is not running.
+namespace qm::forward {
+
+struct __AD_DATA_BUS;
+
+/// The bus that the track stage hands to the functions below.
+extern __AD_DATA_BUS gQmDataBus;
+
+/// Most records that one frame can yield: every group, every traffic sign and one crosswalk.
+constexpr int kMaxOutputObjects = 64 + 32 + 1;
+
+/// Allocates the pools, attaches `bus` to them and starts the ego state from the current settings.
+/// Returns 0, or -1 when memory runs out; the core then stays unusable.
+[[nodiscard]] int adInit(__AD_DATA_BUS* bus);
+
+/// Releases all that `adInit` acquired. Harmless when the core is not running.
+void adUnInit(__AD_DATA_BUS* bus);
+
+/// Forgets every object and restarts the ego state, as is needed after a calibration.
+void qmReInit(__AD_DATA_BUS* bus);
+
+/// Tracks one frame. The input block must be filled and the lane detector must have run.
+void adMainProc(__AD_DATA_BUS* bus);
+
+/// Writes the frame's objects, main target first, and returns their number. `objects` has room for
+/// `kMaxOutputObjects`. A frame that arrived out of order yields none.
+int qmSetGroupInfo(__AD_DATA_BUS* bus, _AD_OBJECT_DETECT* objects);
+
+}  // namespace qm::forward

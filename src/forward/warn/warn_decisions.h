@@ -1,0 +1,28 @@
+#pragma once
+
+#include "src/common/vehicle_signals.h"
+#include "src/common/detect_data.h"
+#include "src/common/forward_records.h"
+#include "src/common/road_info.h"
+
+/// Turns one forward frame into the lane-departure, headway, collision, pedestrian and crosswalk
+/// warnings. Forward worker thread only. The record accessors give 0, or -1 for a null argument.
+namespace qm::forward {
+
+/// Decides the warnings of `frame`; fetch them with `QmGetWarnEventInfo` and `QmGetWarnOutput`.
+/// The main target's `fTtc` is replaced by the time that the collision warning used.
+/// Returns -1, changing nothing, for a null argument or a frame that is not valid.
+int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_ROAD_INFO* road);
+
+int QmGetWarnEventInfo(_WARN_EVENT_INFO_* event);
+int QmSetWarnEventInfo(const _WARN_EVENT_INFO_* event);
+int QmGetWarnOutput(_QmWarnInfo_* output);
+int QmSetWarnOutput(const _QmWarnInfo_* output);
+
+/// Index of the frame's first crosswalk, or -1.
+int qmFindCrossWalkAllObj(const out_info* frame);
+
+/// Index of the frame's first person within 10 m ahead and to the side, or -1.
+int qmFindPersonObj(const out_info* frame);
+
+}  // namespace qm::forward
