@@ -1,0 +1,87 @@
+/* Inertial data for the lane detector. All of it is optional.
+ *
+ * The host switches IMU mode on with QmSetImuFlag(1) before the forward channel starts (and again
+ * after each recalibration), streams about 100 samples a second, and calls QmProcessImuData once
+ * per forward frame. Until the vehicle has stood still for three seconds no lanes are detected.
+ *
+ * Any thread may call these functions. What a returned pointer addresses changes during
+ * QmSetImuDataInfo (the samples) or QmProcessImuData (all else), so read it on that thread. */
+#pragma once
+
+#include <stdint.h>
+
+#include "adas/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One sample. The library's ring holds the same record in the units given in brackets. */
+typedef struct _Qm_Imu_data_ {
+  int64_t nTimeStamp; /* ms [the same less 30 ms, which is the frames' clock] */
+  float fAcc[3];      /* mm/s^2 [m/s^2] */
+  float fGyro[3];     /* degrees/s [rad/s] */
+  uint8_t reserved0[24];
+  float fSpeed; /* km/h [m/s] */
+  uint8_t reserved1[4];
+} _Qm_Imu_data_;
+
+/* The two modes; 1 is on. The setters return their argument. */
+ADAS_API int QmSetImuFlag(int flag);
+ADAS_API int QmGetImuFlag(void);
+ADAS_API int QmSetLKASYSFlag(int flag);
+ADAS_API int QmGetLKASYSFlag(void);
+
+/* Sets the rotation from IMU axes to camera axes: 3 x 3, row-major. */
+ADAS_API void QmSetRciParas(const float* rotation);
+
+/* Both drop the samples and the start-up estimate; the first also clears the filter. */
+ADAS_API void QmInitialImuData(void);
+ADAS_API void QmUnInitialImuData(void);
+
+/* Stores one sample; the newest 600 are kept. The first argument is not read. */
+ADAS_API void QmSetImuDataInfo(int unused, const _Qm_Imu_data_* sample);
+
+/* Advances to the time of the current forward frame. Returns 1 when the filter ran. */
+ADAS_API int QmProcessImuData(void);
+
+/* 1 once the biases and gravity have been measured at standstill. */
+ADAS_API int QmGetInitalSuccessFlag(void);
+
+/* 1 while the vehicle is turning. */
+ADAS_API int QmGetImuChangeFlag(void);
+
+/* The rotation of the IMU axes over the last frame interval, and the camera's tilt against
+ * gravity: 3 x 3, row-major. */
+ADAS_API const float* QmGetRotationData(void);
+ADAS_API const float* QmGetRotationR0Ptr(void);
+
+/* The filter's eleven states: speed, acceleration, then three each of accelerometer bias,
+ * gyroscope bias and gravity in IMU axes. */
+ADAS_API const float* QmGetGlobalState(void);
+
+/* Two rings of 600 entries and how many each has ever received; entry k is in slot k % 600. The
+ * second holds the bias-corrected angular rate (three floats) of every integration step. */
+ADAS_API const _Qm_Imu_data_* QmGetImuBufferPtr(void);
+ADAS_API int QmGetImuBufferCounters(void);
+ADAS_API const float* QmGetGyroDataBufferPtr(void);
+ADAS_API int QmGetGyroDataCounters(void);
+
+/* The steps of QmProcessImuData, for a host that drives them itself. Times are in ms. */
+
+/* The start-up estimate. Returns 1 when it had succeeded before this call, else 0. */
+ADAS_API int TryInitalStatusBiasSingleDataTracking(void);
+/* Measures only the gyroscope bias, after five seconds at standstill. Returns 0. */
+ADAS_API int TryInitalStatusBiasSingleData(void);
+/* Integrates the rotation from t0 to the current frame; t1 names the last sample to use. */
+ADAS_API void QmGetRotationIntegrationSingleData(int64_t t0, int64_t t1);
+/* Runs the filter up to t1 and returns 1, or 0 when it is there already; t0 is not read. */
+ADAS_API int QmGetRotationIntegrationSingleDataTracking(int64_t t0, int64_t t1);
+/* Recomputes the tilt from the filtered gravity. */
+ADAS_API void QmGetRotationR0(void);
+/* The number of the newest sample within 10 ms of `time`; of the newest of all without one. */
+ADAS_API int QmGetIndexFromImuDataBufferSingleData(int64_t time);
+
+#ifdef __cplusplus
+}
+#endif

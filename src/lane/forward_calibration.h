@@ -1,0 +1,83 @@
+// Calibration of the forward camera: turns installation values and a vanishing point into the
+// settings record, saves it as the settings file and installs it as the live settings.
+//
+// Everything runs on the caller's thread, one calibration at a time, and the caller keeps the
+// forward worker away from the live settings meanwhile. Source pixels are 1280 x 720, working
+// pixels 640 x 360.
+#pragma once
+
+#include <cstdint>
+
+#include "src/common/geometry_types.h"
+
+namespace qm::lane {
+
+/// The vehicle and the camera's place on it, in millimetres.
+struct _Calibration_ {
+  float CarLength = 0;
+  float CarWidth = 0;
+  float LeftDistance = 0;  ///< From the camera to the vehicle's left side.
+  float RightDistance = 0;
+  float FrontDistance = 0;
+  float DisLen2Tyre = 0;  ///< From the camera to the front tyres.
+  float CameraHeight = 0;
+  int32_t ReferencePointFlag = 0;
+};
+
+/// The lens and the sensor.
+struct _Camera_ {
+  float Intrisic[9] = {};  ///< Camera matrix, row-major, source pixels.
+  float CameraFocus = 0;   ///< Focal length, mm.
+  float CameraDx = 0;      ///< Pixel pitch, mm.
+};
+
+/// Progress of the automatic learning of the vanishing point.
+struct _QmSelfCailInfo {
+  int32_t nStatus = 0;            ///< 0 to 2; 2 when finished.
+  int32_t nFinishTimes = 0;       ///< 0 to 2000.
+  int32_t nVanishX = 0;           ///< Source pixels.
+  int32_t nVanishY = 0;           ///< Source pixels.
+  int32_t nGesttingSaveFlag = 0;  ///< 0 or 1.
+};
+
+/// A manual calibration's points: four marks in, then three results out.
+inline constexpr int kCalibrationPoints = 7;
+
+/// Keeps the paths that are not null and loads both INI files, or their defaults.
+/// Returns -1, and changes nothing, when a path is longer than 255 characters; else 0.
+int QmCalibrationInit(const char* calibration_ini, const char* settings_file,
+                      const char* self_calibration_ini);
+int QmCalibrationUnInit();
+
+/// Calibrates, saves and installs; blocks for a second. Returns 0, or -1 with nothing changed.
+///
+/// `points` is null, to use the point given to `QmSetVanishPoint`, or `kCalibrationPoints` points
+/// in source pixels. The first four mark two lane lines and come back sorted by x; on success the
+/// rest receive the lines' crossings of the bottom row and the vanishing point. Without `cam`, or
+/// without a pixel pitch in it, the focal length comes from the calibration INI.
+int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Camera_* cam,
+                         bool automatic);
+
+/// Stores the vanishing point (source pixels) for calibrations without marks; -1 when it is null
+/// or outside x 320..960, y 10..700.
+int QmSetVanishPoint(const _QM_POINT* point);
+
+/// The kind of the last calibration: 0 none, 1 by installation values or marks, 2 automatic.
+int QmGetSelfCailInfoStatus();
+
+/// Copies the calibration INI's camera into `cam` and returns `cam`.
+_Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
+
+/// Blind-spot cameras cannot be calibrated here: always -1.
+int QmBsdCalibrationProcess(const _QM_POINT* points, _QM_FLOAT_POINT* result);
+
+void GetSelfCailInfo(_QmSelfCailInfo* out);
+
+/// Keeps `info`, also in the self-calibration INI if that was loaded. 1 when out of range, else 0.
+int SetSelfCailInfo(const _QmSelfCailInfo* info);
+
+/// Saves and installs the live settings marked as self-calibrated; blocks for a second.
+/// Returns 0, or -1 when the file cannot be saved or the module is not initialised.
+int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
+
+}  // namespace qm::lane
