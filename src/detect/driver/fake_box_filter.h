@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "src/common/geometry_types.h"
+
+namespace qm::detect {
+
+/// Tells a cigarette or phone from something in the cab that only looks like one: a box that stays
+/// at one place for 20 s is fake, and so is every later box that overlaps it.
+/// Boxes are in detector pixels, times in milliseconds. Used on the driver channel's worker only.
+class QmDmsFakeBoxDetector {
+ public:
+  /// Forgets all boxes and the time of the last call.
+  int QmDmsFakeBoxDetectorInit();
+  /// Forgets all boxes.
+  int QmDmsFakeBoxDetectorUnInit();
+
+  /// Takes one detection: -1 when it overlaps a fake box, else 0.
+  int QmFakeBoxFilter(const _QM_RECT& box, int64_t time_ms);
+
+  /// Intersection over union. Only the intersection counts its edge pixels, so it can exceed 1.
+  static float QmCalcIou(const _QM_RECT& a, const _QM_RECT& b);
+
+ private:
+  /// A box that is being watched.
+  struct Candidate {
+    _QM_RECT rect;       ///< Where it was last seen.
+    _QM_RECT reference;  ///< Smoothed box; its size is the measure of drift.
+    _QM_RECT drift{};    ///< Summed change since it was first seen.
+    int64_t age_ms = 0;
+    int64_t life_ms = 0;  ///< How much longer it may go unseen.
+  };
+
+  static bool QmFakeBox(const Candidate& candidate);
+  static bool QmDeleteBox(const Candidate& candidate);
+
+  void DropExpired(int64_t elapsed_ms);
+  bool Match(const _QM_RECT& box, int64_t elapsed_ms);
+  void Age(int64_t elapsed_ms);
+
+  int64_t llLastTime = 0;  ///< 0 before the first call.
+  std::vector<Candidate> vecCandidate;
+  std::vector<_QM_RECT> vecFakeRect;
+};
+
+}  // namespace qm::detect

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace qm::detect {
+
+/// How far the head is turned and tilted, in degrees.
+struct HeadAngles {
+  float yaw_deg = 0.0f;
+  float pitch_deg = 0.0f;
+};
+
+constexpr float ToRadians(float degrees) {
+  return static_cast<float>(degrees * 3.14159265 / 180.0);
+}
+
+}  // namespace qm::detect

@@ -1,0 +1,100 @@
+#include "src/detect/driver/head_bias.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "src/common/device_config.h"
+#include "src/common/numeric_cast.h"
+#include "src/common/print.h"
+
+namespace qm::detect {
+namespace {
+
+constexpr int kCapturePolls = 20;
+constexpr uint32_t kCapturePollMs = 100;
+
+constexpr float kMaxLearntOffsetDeg = 70.0f;
+// The driver channel analyses about a quarter of its camera's 25 frames a second.
+constexpr float kFramesPerSecond = 25.0f * 0.25f;
+
+}  // namespace
+
+void HeadBias::Restart() {
+  const std::lock_guard lock(m_Mutex);
+  QmGetDsmCalibrationBias(&m_Bias.yaw_deg, &m_Bias.pitch_deg);
+  m_bAutoCalibStarted = false;
+  m_bCalibRequest = false;
+}
+
+HeadAngles HeadBias::Get() const {
+  const std::lock_guard lock(m_Mutex);
+  return m_Bias;
+}
+
+int HeadBias::GetDsmCalibration(float* yaw_deg, float* pitch_deg) {
+  if (yaw_deg == nullptr || pitch_deg == nullptr) return -1;
+  m_bCalibRequest = true;
+  for (int poll = 1;; ++poll) {
+    zq::osal::sleep_ms(kCapturePollMs);
+    if (poll == kCapturePolls) {
+      m_bCalibRequest = false;
+      return -1;
+    }
+    if (!m_bCalibRequest) break;
+  }
+
+  const HeadAngles bias = Get();
+  QM_PRINT("m_fYawBias==============%f\n", bias.yaw_deg);
+  QM_PRINT("m_fPitchBias==============%f\n", bias.pitch_deg);
+  *yaw_deg = bias.yaw_deg;
+  *pitch_deg = bias.pitch_deg;
+  return 0;
+}
+
+int HeadBias::SetDsmCalibration(float yaw_deg, float pitch_deg) {
+  QM_PRINT("SetDsmCalibration m_fYawBias=%f,m_fPitchBias=%f\n", yaw_deg, pitch_deg);
+  const std::lock_guard lock(m_Mutex);
+  m_Bias = {yaw_deg, pitch_deg};
+  return 0;
+}
+
+int HeadBias::SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s) {
+  const std::lock_guard lock(m_Mutex);
+  m_bAutoCalibration = on;
+  m_fAutoCalibMinSpeed = min_speed_kmh;
+  m_fAutoCalibWindow = window_s;
+  return 0;
+}
+
+void HeadBias::CaptureIfRequested(const HeadAngles& angles) {
+  if (!m_bCalibRequest) return;
+  QM_PRINT("=================m_fYawBias=%f,m_fPitchBias=%f\n", angles.yaw_deg, angles.pitch_deg);
+  const std::lock_guard lock(m_Mutex);
+  m_Bias = angles;
+  m_bCalibRequest = false;
+}
+
+int HeadBias::AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles) {
+  const std::lock_guard lock(m_Mutex);
+  if (!m_bAutoCalibration || speed_kmh < m_fAutoCalibMinSpeed) return -1;
+  if (std::abs(angles.yaw_deg - m_Bias.yaw_deg) > kMaxLearntOffsetDeg) {
+    QM_PRINT("fabs(fYaw=%f - m_fYawBias=%f) > 40.0\n", angles.yaw_deg, m_Bias.yaw_deg);
+    return -1;
+  }
+  if (std::abs(angles.pitch_deg - m_Bias.pitch_deg) > kMaxLearntOffsetDeg) {
+    QM_PRINT("fabs(fPitch=%f - m_fPitchBias=%f) > 40.0\n", angles.pitch_deg, m_Bias.pitch_deg);
+    return -1;
+  }
+  if (!m_bAutoCalibStarted) {
+    m_bAutoCalibStarted = true;
+    return 0;
+  }
+
+  const int32_t frames = std::max(SaturateCast<int32_t>(m_fAutoCalibWindow * kFramesPerSecond), 1);
+  m_Bias.yaw_deg += (angles.yaw_deg - m_Bias.yaw_deg) / static_cast<float>(frames);
+  m_Bias.pitch_deg += (angles.pitch_deg - m_Bias.pitch_deg) / static_cast<float>(frames);
+  return 0;
+}
+
+}  // namespace qm::detect

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "src/detect/driver/head_angles.h"
+
+namespace qm::detect {
+
+/// The head angles at which the driver looks at the road, given where the camera is mounted. The
+/// host sets them, or has them taken from the next frame; and they are learnt while driving.
+/// Shared by the host's thread and the driver channel's worker.
+class HeadBias {
+ public:
+  /// Starts a channel's run: takes the biases of dsm.ini, if it was loaded, and restarts learning.
+  void Restart();
+
+  [[nodiscard]] HeadAngles Get() const;
+
+  /// Has the next frame's angles adopted and returns them. Blocks for up to 2 s; -1 when no frame
+  /// with a face came, or for a null argument.
+  int GetDsmCalibration(float* yaw_deg, float* pitch_deg);
+  int SetDsmCalibration(float yaw_deg, float pitch_deg);
+  int SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s);
+
+  /// Adopts `angles` if `GetDsmCalibration` is waiting for them.
+  void CaptureIfRequested(const HeadAngles& angles);
+
+  /// Moves the biases a little towards `angles`. -1 when the frame does not count: learning is off,
+  /// the vehicle is slow, or the driver looks far away.
+  int AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles);
+
+ private:
+  mutable std::mutex m_Mutex;  ///< Guards all but the request.
+  HeadAngles m_Bias;  ///< Also the running mean, so learning goes on from what the host set.
+  bool m_bAutoCalibStarted = false;
+  bool m_bAutoCalibration = true;
+  float m_fAutoCalibMinSpeed = 30.0f;  ///< km/h
+  float m_fAutoCalibWindow = 60.0f;    ///< s
+  std::atomic<bool> m_bCalibRequest{false};
+};
+
+}  // namespace qm::detect
