@@ -1,0 +1,89 @@
+#include "sim/scene/forward_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+constexpr double kDashM = 6;
+constexpr double kDashPeriodM = 15;
+constexpr double kSignAboveRoadM = 2.2;
+constexpr double kNearestSeenM = 1;
+constexpr double kHiddenShare = 0.7;
+
+bool Hides(const Sighting& near, const Sighting& far) {
+  return far.body.ClippedTo(near.body).area() > kHiddenShare * far.body.area();
+}
+
+}  // namespace
+
+ForwardView::ForwardView(const Scene& scene, double t_s)
+    : scene_(scene),
+      t_s_(t_s),
+      travelled_m_(scene.TravelledM(t_s)),
+      camera_x_m_(scene.x_m.At(t_s) + (scene.rig.left_m - scene.rig.right_m) / 2),
+      curvature_per_m_(scene.road.curvature_per_m.At(t_s)) {}
+
+Point ForwardView::Project(double x_m, double ahead_m, double height_m) const {
+  const Rig& rig = scene_.rig;
+  const double beside_m = x_m - camera_x_m_ + curvature_per_m_ * ahead_m * ahead_m / 2;
+  return {rig.vanishing.x + rig.focal_px * beside_m / ahead_m,
+          rig.vanishing.y + rig.focal_px * (rig.camera_height_m - height_m) / ahead_m};
+}
+
+std::optional<double> ForwardView::AheadAtRow(double y_px) const {
+  const Rig& rig = scene_.rig;
+  if (y_px <= rig.vanishing.y) return {};
+  return rig.focal_px * rig.camera_height_m / (y_px - rig.vanishing.y);
+}
+
+bool ForwardView::IsPainted(const LaneLine& line, double ahead_m) const {
+  return line.style != LaneLine::Style::kDashed ||
+         std::fmod(travelled_m_ + ahead_m, kDashPeriodM) < kDashM;
+}
+
+bool ForwardView::IsCrosswalk(double ahead_m) const {
+  const double from_start_m = travelled_m_ + ahead_m - scene_.rig.front_m;
+  const std::vector<Crosswalk>& all = scene_.road.crosswalks;
+  return std::any_of(all.begin(), all.end(), [&](const Crosswalk& crosswalk) {
+    return crosswalk.gap_m <= from_start_m && from_start_m < crosswalk.gap_m + crosswalk.depth_m;
+  });
+}
+
+Sighting ForwardView::Sight(const RoadUser& user) const {
+  const Size size = SizeOf(user);
+  const double x_m = user.x_m.At(t_s_);
+  const double base_m = user.kind == Kind::kSign ? kSignAboveRoadM : 0;
+  const auto face_at = [&](double ahead_m) {
+    const Point top_left = Project(x_m - size.width_m / 2, ahead_m, base_m + size.height_m);
+    const Point bottom_right = Project(x_m + size.width_m / 2, ahead_m, base_m);
+    return Box{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+  };
+  const double rear_m = scene_.GapM(user, t_s_) + scene_.rig.front_m;
+  const Box rear = face_at(rear_m);
+  const Box front = face_at(rear_m + size.length_m);
+  const Box body{std::min(rear.left, front.left), std::min(rear.top, front.top),
+                 std::max(rear.right, front.right), std::max(rear.bottom, front.bottom)};
+  return {&user, body, rear};
+}
+
+std::vector<Sighting> ForwardView::Sightings() const {
+  std::vector<Sighting> all;
+  for (const RoadUser& user : scene_.road_users) {
+    const bool ahead = scene_.GapM(user, t_s_) + scene_.rig.front_m >= kNearestSeenM;
+    if (IsPresent(user, t_s_) && ahead) all.push_back(Sight(user));
+  }
+  std::stable_sort(all.begin(), all.end(), [this](const Sighting& a, const Sighting& b) {
+    return scene_.GapM(*a.user, t_s_) > scene_.GapM(*b.user, t_s_);
+  });
+
+  std::vector<Sighting> seen;
+  for (auto far = all.begin(); far != all.end(); ++far) {
+    const auto hides_it = [&](const Sighting& near) { return Hides(near, *far); };
+    if (std::none_of(std::next(far), all.end(), hides_it)) seen.push_back(*far);
+  }
+  return seen;
+}
+
+}  // namespace sim
