@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <opencv2/core/utility.hpp>
 #include <string>
 
 namespace {
@@ -57,5 +58,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   const DeviceRoot root;
   ReserveChannelPort();
+  // The thread sanitizer cannot see the locks of OpenCV's thread pool.
+  cv::setNumThreads(0);
   return RUN_ALL_TESTS();
 }
