@@ -434,6 +434,8 @@ struct HostRect {
 
 inline constexpr int kDoorCount = 2;  ///< 0 the front door, 1 the rear door
 
+constexpr bool IsDoor(int door) { return door >= 0 && door < kDoorCount; }
+
 /// Two rectangles, whose meaning follows `uKind`: water injection unless it is one of those below.
 struct CVemla_tagWATERINJECEYIONParam {
   uint8_t uVersion;

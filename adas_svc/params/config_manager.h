@@ -67,7 +67,7 @@ class CParamCfgMng {
 
   // ---- The host's answers while loading (config_load.cpp). Out of turn they are dropped.
 
-  void EepData_V3_Rsp(ByteView image);
+  void EepData_V3_Rsp(ByteView answer);
   void EepData_V1_Rsp(ByteView record);
   void EepData_V2_Algo_Rsp(ByteView package);
   void EepData_V2_Kt4_Rsp(ByteView package);
@@ -142,6 +142,7 @@ class CParamCfgMng {
   // config_manager.cpp
   void SetState(State state);
   void ScanLoading();
+  void BecomeReady();
   void ScanSettling();
   int Mem_To_Eep();
   void ParamChgNotify(NotifyReason reason);
@@ -156,6 +157,7 @@ class CParamCfgMng {
   int EepData_V1_Req();
   int EepData_V2_Algo_Req();
   int EepData_V2_Kt4_Req();
+  void LoadImageOrCopy(ByteView image);
   void LoadImage(ByteView image);
   void LoadFactoryValues();
   void Eep_Load_End();
@@ -167,11 +169,12 @@ class CParamCfgMng {
   void Ma_Recover_Merge();
 
   // config_set.cpp
-  int KeepPendingWarnParam(ByteView record);
+  int KeepPendingWarnParam(ByteView record, uint16_t source);
   void CheckVanishPoint();
   void ApplyBsdItems(ByteView items, uint16_t source);
   void KeepSource(uint16_t source);
-  int CommitChange();
+  /// Tells the host of an accepted change and schedules its write-back. Returns `kSetDone`.
+  int CommitChange(uint16_t source);
 
   // config_apply.cpp
   void OnParamChange();

@@ -8,4 +8,7 @@ namespace zq::rpc {
 /// standard output, 2 when it did.
 int PopenSystem(const char* command);
 
+/// `text` as one word of a shell command, quoted if it needs to be.
+std::string ShellWord(const std::string& text);
+
 }  // namespace zq::rpc

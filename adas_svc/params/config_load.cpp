@@ -1,0 +1,238 @@
+// Fills the working copies at start: first with the program's defaults, then with whichever
+// generation of the EEPROM image the host has.
+
+#include "adas_svc/params/config_link.h"
+#include "adas_svc/params/config_log.h"
+#include "adas_svc/params/config_manager.h"
+#include "adas_svc/params/eeprom_codec.h"
+#include "adas_svc/params/image_files.h"
+#include "adas_svc/params/param_store.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+void TakeStoredRecords(EepromPayload& params) {
+  const LockedParams store;
+  params.warn = *store->GetAdapterAsiWarnParam();
+  params.adas_cam = *store->GetAdapterAsiADASCam();
+  for (int position = 0; position < kBsdPositionCount; ++position) {
+    params.bsd[position] = *store->GetAdapterAsiBsdParamExt(position);
+    store->CvtQmCalibToAsiBsdCam(*store->GetQmBsdCalibParams(position),
+                                 params.bsd_camera[position]);
+  }
+  params.ext = *store->GetAdapterAsiAlgoParamExt();
+  params.ext2 = *store->GetAdapterAsiAlgoParamExt2();
+  params.ext8103 = *store->GetAdapterAsi8103ParamExt();
+  params.speed2 = *store->GetAdapterAsiAlgoWarnSpeed2();
+  params.dua_high = *store->GetAdapterAsiAlgoWarnDuaHeightByte();
+  params.overload = *store->GetAdapterAsiOverloadParm();
+
+  const Alg_Dms_CalibInfo& dms = *store->GetDmsCalibInfo();
+  params.algo_inter.uMarker = kAlgoInterMarker;
+  params.algo_inter.fYaw = dms.fYaw;
+  params.algo_inter.fPitch = dms.fPitch;
+  params.algo_inter.uCalibStatus = static_cast<uint8_t>(dms.nCalibStatus);
+}
+
+uint32_t StoredCrc(ByteView package) { return ReadRecord<CVemla_tagEepromDataPkg>(package).uCrc32; }
+
+}  // namespace
+
+// ---- Program defaults ----
+
+int CParamCfgMng::ProgramDef_Load() {
+  ZQ_LOG_DETAIL("PInit: ProgDef: Load");
+  TakeStoredRecords(m_Params);
+  m_Params.track = {};
+  m_bDefaultTrackLoaded = false;
+  UseDefaultTrack();
+  m_ProgramDefaults = m_Params;
+  Param_Mem_Print(m_Params);
+  ProgramDef_Load_End();
+  return 1;
+}
+
+void CParamCfgMng::ProgramDef_Load_End() {
+  m_nStep_Load = LoadStep::kWaitImage;
+  EepData_V3_Req();
+  m_Timers.UpdateTime(kImageRetryTimer);
+}
+
+void CParamCfgMng::UseDefaultTrack() {
+  if (m_bDefaultTrackLoaded) {
+    ZQ_LOG_DETAIL("Use default track");
+  } else if (LoadDefTarck()) {
+    ZQ_LOG_DETAIL("Load default track OK");
+    m_bDefaultTrackLoaded = true;
+  } else {
+    ZQ_LOG_ERROR("Load default track failed");
+  }
+}
+
+bool CParamCfgMng::LoadDefTarck() {
+  const int size = zq_svc_param_mgr::GetAdasCalibFileSize();
+  if (size <= 0) {
+    ZQ_LOG_ERROR("Bad size");
+    return false;
+  }
+  return ReadTrackFile(size);
+}
+
+bool CParamCfgMng::ReadTrackFile(int size) {
+  TrackBlock track{};
+  const int length = std::min(size, static_cast<int>(track.size()));
+  if (zq_svc_param_mgr::LoadAdasCalibFile(track.data(), length) != 1) return false;
+  m_Params.track = track;
+  return true;
+}
+
+// ---- Version 3 ----
+
+int CParamCfgMng::EepData_V3_Req() {
+  ZQ_LOG_DETAIL("PInit: EepV3: Get: Start");
+  SendToHost(ASI_CAPI_SVC_REQUST_READ_EEP_V3, {});
+  return 1;
+}
+
+void CParamCfgMng::EepData_V3_Rsp(ByteView answer) {
+  if (!IsLoading()) {
+    ZQ_LOG_ERROR("PInit: EepV3: Rsp: err, no loading state, ignore it (State=%u)",
+                 static_cast<unsigned>(m_State));
+    return;
+  }
+  if (m_nStep_Load != LoadStep::kWaitImage) {
+    ZQ_LOG_ERROR("PInit: EepV3: Rsp: err, no wait eepv3 step, ignore it (Step=%u)",
+                 static_cast<unsigned>(m_nStep_Load));
+    return;
+  }
+  if (answer.empty()) {
+    ZQ_LOG_ERROR("PInit: EepV3: Rsp: err, pEepStore is NULL");
+    return;
+  }
+  const ByteView image = EepV3_Extent(answer);
+  const EepromHeader header = ReadRecord<Cvemla_EepromDataV3>(image).header;
+  ZQ_LOG_DETAIL("PInit: EepV3: Rsp: Dt=Dump,datalen=%u,ver=0x%x,Crc=%u", header.payload_size,
+                header.version, header.payload_crc);
+  DumpInDetail(image);
+
+  if (Eep_IsV3(image)) {
+    LoadImageOrCopy(image);
+  } else if (Eep_IsEmpty(answer)) {
+    ZQ_LOG_INFO("PInit: EepV3: Get: finish, recover fectory default");
+    LoadFactoryValues();
+  } else {
+    ZQ_LOG_INFO("PInit: EepV3: Get: finish, no V3, goto get V1");
+    m_nStep_Load = LoadStep::kWaitOldImage;
+    EepData_V1_Req();
+  }
+}
+
+void CParamCfgMng::LoadImageOrCopy(ByteView image) {
+  if (EepV3_IsChkOK(image)) {
+    ZQ_LOG_DETAIL("PInit: EepV3: Get: OK");
+    SaveGoodImage(image);
+    LoadImage(image);
+    return;
+  }
+  ZQ_LOG_ERROR("PInit: EepV3: Eep check err");
+  SaveBadImage(image);
+  const std::vector<uint8_t> copy = LoadGoodImage();
+  if (copy.empty()) {
+    LoadFactoryValues();
+  } else {
+    LoadImage({copy.data(), copy.size()});
+  }
+}
+
+void CParamCfgMng::LoadImage(ByteView image) {
+  DumpInDetail(image);
+  if (EepV3_Decode(image, m_Header, m_Params) != Decoded::kAll) UseDefaultTrack();
+  ParamChgNotify(NotifyReason::kImageLoaded);
+  Eep_Load_End();
+}
+
+void CParamCfgMng::LoadFactoryValues() {
+  m_bMergeEverything = true;
+  ParamChgNotify(NotifyReason::kFactoryValues);
+  Eep_Load_End();
+}
+
+// ---- Versions 1 and 2: the record, then the algorithm package, then the track package ----
+
+int CParamCfgMng::EepData_V1_Req() {
+  ZQ_LOG_DETAIL("PInit: EepV1: Get: Start");
+  AskHostForV1Record();
+  return 1;
+}
+
+void CParamCfgMng::EepData_V1_Rsp(ByteView record) {
+  if (!IsLoading()) {
+    ZQ_LOG_ERROR("Pinit: Not loading eep");
+    return;
+  }
+  DumpInDetail(record.Sub(0, sizeof(CVemla_tagAlgoParamSets)));
+  if (EepV1_Decode(record, m_Params)) {
+    EepData_V2_Algo_Req();
+    return;
+  }
+  ZQ_LOG_ERROR("PInit: EepV1: Get: finish, but check err");
+  ParamChgNotify(NotifyReason::kFactoryValues);
+  Eep_Load_End();
+}
+
+int CParamCfgMng::EepData_V2_Algo_Req() {
+  ZQ_LOG_DETAIL("PInit: EepV2: Algo: Get: Start");
+  AskHostForV2Package(kPackageAlgo);
+  return 1;
+}
+
+void CParamCfgMng::EepData_V2_Algo_Rsp(ByteView package) {
+  if (!IsLoading()) {
+    ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: ignore rsp, no loading");
+    return;
+  }
+  if (const auto data = EepV2_CheckedData(package)) {
+    EepV2_DecodeAlgo(*data, m_Params);
+  } else {
+    ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: finish, crc32 err (Calc=%u,Read=%u)",
+                 EepV2_PkgChecksum(package), StoredCrc(package));
+  }
+  EepData_V2_Kt4_Req();
+}
+
+int CParamCfgMng::EepData_V2_Kt4_Req() {
+  ZQ_LOG_DETAIL("PInit: EepV2: Kt4: Get: Start");
+  AskHostForV2Package(kPackageTrack);
+  return 1;
+}
+
+void CParamCfgMng::EepData_V2_Kt4_Rsp(ByteView package) {
+  if (!IsLoading()) {
+    ZQ_LOG_ERROR("PInit: EepV2: Kt4: Get: ignore rsp, no loading");
+    return;
+  }
+  const std::string hex = Hex(package.Sub(0, kEepromSize));
+  if (const auto data = EepV2_CheckedData(package)) {
+    ZQ_LOG_DETAIL("PInit: Get OK (Data=%s)", hex.c_str());
+    if (!EepV2_DecodeTrack(*data, m_Params)) UseDefaultTrack();
+  } else {
+    ZQ_LOG_ERROR("PInit: EepV2: Kt4: Get: finish, crc32 err (Calc=%u,Read=%u,Data=%s)",
+                 EepV2_PkgChecksum(package), StoredCrc(package), hex.c_str());
+  }
+  ParamChgNotify(NotifyReason::kImageLoaded);
+  Eep_Load_End();
+}
+
+void CParamCfgMng::Eep_Load_End() {
+  Param_Mem_Print(m_Params);
+  ZQ_LOG_DETAIL("PInit: Eep: load end");
+  if (MA_InitParam_IsSet()) {
+    MA_InitParam_Merge();
+  } else {
+    ZQ_LOG_DETAIL("PInit: Merge: wait MA set param");
+    m_nStep_Load = LoadStep::kWaitInitParams;
+  }
+}
+
+}  // namespace zq::rpc

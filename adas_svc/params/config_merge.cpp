@@ -1,0 +1,206 @@
+// The host keeps its own copy of the main parameters and may have changed it while the service was
+// not running. At start the bytes it marks as changed are laid over the image; a restore lays the
+// whole copy over the program's defaults.
+
+#include <algorithm>
+#include <cstring>
+
+#include "adas_svc/params/config_link.h"
+#include "adas_svc/params/config_log.h"
+#include "adas_svc/params/config_manager.h"
+#include "adas_svc/params/eeprom_codec.h"
+#include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+/// Walks the host's change mask, which has one bit for each byte that the records' versions define.
+class ChangeMask {
+ public:
+  ChangeMask(const capi_SendInitParamToSvc& host, bool everything)
+      : m_Bits(host.Mask), m_Everything(everything) {}
+
+  /// Copies the marked bytes among the record's first `length`.
+  template <typename Record>
+  void Merge(const Record& host, Record& working, size_t length = sizeof(Record)) {
+    const ByteView from = BytesOf(host);
+    auto* to = reinterpret_cast<uint8_t*>(&working);
+    for (size_t i = 0; i < length; ++i, ++m_Next) {
+      if (m_Everything || (m_Bits[m_Next / 8] >> m_Next % 8 & 1) != 0) to[i] = from.data[i];
+    }
+  }
+
+ private:
+  const uint8_t* m_Bits;
+  bool m_Everything;
+  size_t m_Next = 0;
+};
+
+void MA_InitParam_Merge_AlgoExt(const CVemla_tagAlgoParamExt& host, ChangeMask& mask,
+                                CVemla_tagAlgoParamExt& working) {
+  if (host.uVersion < kExtVersionEvents) ZQ_LOG_DETAIL("Old ext");
+  working.uValid = host.uValid;
+  working.uSize = host.uSize;
+  working.uVersion = host.uVersion;
+  mask.Merge(host, working, ExtLength(host.uVersion));
+}
+
+void MA_InitParam_Merge_AlgoExt2(const CVemla_tagAlgoParamExt2& host, ChangeMask& mask,
+                                 CVemla_tagAlgoParamExt2& working) {
+  working.uValid = host.uValid;
+  working.uVersion = std::max(working.uVersion, host.uVersion);
+  mask.Merge(host, working, Ext2Length(host.uVersion));
+}
+
+/// For the records whose first two bytes, version and validity, are taken whatever the mask says.
+template <typename Record>
+void MergeWithHead(const Record& host, ChangeMask& mask, Record& working) {
+  std::memcpy(&working, &host, 2);
+  mask.Merge(host, working);
+}
+
+void MergeRecords(const capi_SendInitParamToSvc& host, ChangeMask mask, EepromPayload& params) {
+  mask.Merge(host.Warn, params.warn);
+  mask.Merge(host.AdasCam, params.adas_cam);
+  MA_InitParam_Merge_AlgoExt(host.Ext, mask, params.ext);
+  if (host.Ver >= kInitVersionExt2) MA_InitParam_Merge_AlgoExt2(host.Ext2, mask, params.ext2);
+  if (host.Ver >= kInitVersionSpeed2) MergeWithHead(host.Speed2, mask, params.speed2);
+  if (host.Ver >= kInitVersionDuaHigh) MergeWithHead(host.DuaHigh, mask, params.dua_high);
+  if (host.Ver >= kInitVersionWaterConf) MergeWithHead(host.WaterConf, mask, params.water_conf);
+}
+
+/// Whether the host's copy has changes that the image has not seen.
+bool NeedsMerge(const capi_SendInitParamToSvc& host, uint32_t my_sync) {
+  const uint32_t host_sync = host.SyncSeq;
+  bool needed = false;
+  const char* verdict = nullptr;
+  if (host_sync != 0) {
+    if (my_sync == kNeverSynced) my_sync = 0;
+    needed = my_sync < host_sync;
+    verdict = needed ? "Sync large, need merge" : "no need merge";
+  } else {
+    needed = my_sync != 0;
+    verdict = needed ? "Ma Sync is 0, need merge" : "sync all is 0, no need merge";
+  }
+  ZQ_LOG_DETAIL("PInit: Ma: Init: Merge: ver:0x%x %s (MySync=%u,MaSync=%u)", host.Ver, verdict,
+                my_sync, host_sync);
+  return needed;
+}
+
+/// What was measured on this vehicle for the track, the blind-spot lenses and the water tank stays.
+void RestoreDefaults(const EepromPayload& defaults, EepromPayload& params) {
+  params.warn = defaults.warn;
+  params.adas_cam = defaults.adas_cam;
+  params.bsd = defaults.bsd;
+  params.ext = defaults.ext;
+  params.algo_inter = defaults.algo_inter;
+  params.overload = defaults.overload;
+  params.speed2 = defaults.speed2;
+  params.ext2 = defaults.ext2;
+  params.ext8103 = defaults.ext8103;
+  params.dua_high = defaults.dua_high;
+}
+
+}  // namespace
+
+void CParamCfgMng::MA_InitParam_Set(ByteView params) {
+  if (!IsLoading()) {
+    ZQ_LOG_INFO("PInit: Ma: Init: set param, no loading, ignore it");
+    return;
+  }
+  const size_t length = InitParamLength(ReadRecord<capi_SendInitParamToSvc>(params).Ver);
+  if (params.size < length) {
+    ZQ_LOG_ERROR("PInit: Ma: Init: too short (Len=%zu,NeedLen=%zu)", params.size, length);
+    return;
+  }
+  if (gEEPROM_VERSION_ID.exchange(EEP_VERSION_3) != EEP_VERSION_NONE) {
+    ZQ_LOG_ERROR("Eep version is not none");
+  }
+  DumpInDetail(params.Sub(0, length));
+  m_HostInitParams = ReadRecord<capi_SendInitParamToSvc>(params.Sub(0, length));
+  LogInitParams(*m_HostInitParams);
+  LockedParams()->SetDefaultParam(&*m_HostInitParams);
+
+  const auto step = static_cast<unsigned>(m_nStep_Load);
+  if (m_nStep_Load == LoadStep::kWaitInitParams) {
+    ZQ_LOG_DETAIL("PInit: m_nStep_Load=%u will merge", step);
+    MA_InitParam_Merge();
+  } else {
+    ZQ_LOG_DETAIL("PInit: m_nStep_Load=%u wait merge", step);
+  }
+}
+
+int CParamCfgMng::MA_InitParam_Merge() {
+  m_nStep_Load = LoadStep::kMerging;
+  if (!m_HostInitParams) {
+    ZQ_LOG_INFO("data is empty");
+  } else if (const auto& host = *m_HostInitParams; NeedsMerge(host, m_Header.sync_seq)) {
+    m_Header.client_seq = host.CliSeq;
+    m_Header.sync_seq = host.SyncSeq;
+    // A host without a sync sequence does not track its changes.
+    MergeRecords(host, ChangeMask(host, m_bMergeEverything || host.SyncSeq == 0), m_Params);
+    m_bMergeEverything = false;
+  }
+  Param_Mem_Print(m_Params);
+  MA_InitParam_Merge_End();
+  return 1;
+}
+
+void CParamCfgMng::MA_InitParam_Merge_End() {
+  ClampLaneDistance(m_Params.warn);
+  ClampAdasCamera(m_Params.adas_cam);
+  ParamChgNotify(NotifyReason::kInitParamsMerged);
+  ZQ_LOG_DETAIL("PInit: is loaded");
+  TakePendingWarnParam();
+  OnInitParamReady();
+  SendToAlgoManager(e_ZQ_SVC_MSG_INIT_ALGO);
+  SetState(State::kLoaded);
+}
+
+bool CParamCfgMng::TakePendingWarnParam() {
+  if (!m_PendingWarn) return false;
+  m_Params.warn = *m_PendingWarn;
+  m_PendingWarn.reset();
+  ClampLaneDistance(m_Params.warn);
+  ZQ_LOG_INFO("PIM_S_LOADED: warn param received befor ready");
+  return true;
+}
+
+void CParamCfgMng::MA_RestoreAlgoParam(ByteView request) {
+  if (request.size < sizeof(capi_tagRESETSVCPARAM)) {
+    ZQ_LOG_ERROR("null param");
+    return;
+  }
+  ZQ_LOG_DETAIL("PInit: Restore Algo Param");
+  m_Changes.restored = true;
+  KeepSource(ReadRecord<capi_tagRESETSVCPARAM>(request).uSrc);
+  RestoreDefaults(m_ProgramDefaults, m_Params);
+  Ma_Recover_Merge();
+  ClampLaneDistance(m_Params.warn);
+  ClampAdasCamera(m_Params.adas_cam);
+  ParamChgNotify(NotifyReason::kFactoryValues);
+  SetState(State::kChanged);
+}
+
+void CParamCfgMng::Ma_Recover_Merge() {
+  ++m_Header.restore_count;
+  if (!m_HostInitParams) {
+    ZQ_LOG_INFO("Old app");
+    return;
+  }
+  const capi_SendInitParamToSvc& host = *m_HostInitParams;
+  m_Header.sync_seq = host.SyncSeq;
+  m_Header.client_seq = host.CliSeq;
+  m_Params.warn = host.Warn;
+  m_Params.adas_cam = host.AdasCam;
+  TakeExt(host.Ext, m_Params.ext);
+  if (host.Ver >= kInitVersionExt2) TakeExt2(host.Ext2, m_Params.ext2);
+  if (host.Ver >= kInitVersionSpeed2) m_Params.speed2 = host.Speed2;
+  if (host.Ver >= kInitVersionDuaHigh) m_Params.dua_high = host.DuaHigh;
+  if (host.Ver >= kInitVersionWaterConf) m_Params.water_conf = host.WaterConf;
+  ZQ_LOG_DETAIL("merged");
+}
+
+}  // namespace zq::rpc

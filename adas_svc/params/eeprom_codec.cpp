@@ -1,0 +1,269 @@
+#include "adas_svc/params/eeprom_codec.h"
+
+#include <algorithm>
+
+#include "adas/settings.h"
+#include "adas_svc/base/checksum.h"
+#include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+constexpr size_t kPayloadOffset = offsetof(Cvemla_EepromDataV3, payload);
+
+EepromHeader HeaderOf(ByteView image) {
+  return ReadRecord<EepromHeader>(image.Sub(offsetof(Cvemla_EepromDataV3, header)));
+}
+
+size_t ClaimedImageSize(const EepromHeader& header) {
+  return std::min(kPayloadOffset + header.payload_size, kEepromSize);
+}
+
+/// The payload up to the end of the last record that a layout version has.
+size_t DefinedPayloadSize(uint16_t version) {
+  if (version >= kImageVersionWater) return sizeof(EepromPayload);
+  if (version >= kImageVersionSpeed2) return offsetof(EepromPayload, water_regions);
+  if (version >= kImageVersion8103) return offsetof(EepromPayload, speed2);
+  if (version >= kImageVersionExt2) return offsetof(EepromPayload, ext8103);
+  return offsetof(EepromPayload, reserved1);
+}
+
+/// The working header as it is written in front of `payload`.
+EepromHeader SealHeader(EepromHeader header, ByteView payload) {
+  header.version = kImageVersionCurrent;
+  if (header.sync_seq == kNeverSynced) header.sync_seq = 0;
+  header.payload_size = static_cast<uint16_t>(payload.size);
+  header.payload_crc = Crc32(payload);
+  return header;
+}
+
+void RefreshRecordCrcs(EepromPayload& params) {
+  AlgoCrcRecord& crc = params.algo_crc;
+  crc.head = Crc32(BytesOf(params).Sub(0, kAlgoCrcHeadSize));
+  crc.warn = Crc32(BytesOf(params.warn));
+  crc.adas_cam = Crc32(BytesOf(params.adas_cam));
+  crc.wid_map = Crc32(BytesOf(params.wid_map));
+  crc.bsd = Crc32(BytesOf(params.bsd));
+  crc.ext = Crc32(BytesOf(params.ext));
+  crc.algo_inter = Crc32(BytesOf(params.algo_inter));
+}
+
+void LogHeadAngles(const CVemla_tagAlgoParamExt& ext) {
+  ZQ_LOG_DETAIL("Pinit: DDWAngThld(%u,%u,%u,%u)", ext.uDDWAngThldLeft, ext.uDDWAngThldRight,
+                ext.uDDWAngThldUp, ext.uDDWAngThldDown);
+}
+
+void DecodeExt(const CVemla_tagAlgoParamExt& stored, CVemla_tagAlgoParamExt& working) {
+  if (stored.uVersion == 0 || stored.uVersion == UINT8_MAX) {
+    ZQ_LOG_ERROR("Pinit:Invalide AlgoParamEx");
+    return;
+  }
+  TakeExt(stored, working);
+  // A host that knows only the angles must get its own version back.
+  if (stored.uVersion < kExtVersionEvents) {
+    working.uVersion = stored.uVersion;
+    working.uSize = stored.uSize;
+    LogHeadAngles(working);
+  }
+}
+
+void DecodeLaterRecords(uint16_t version, const EepromPayload& stored, EepromPayload& params) {
+  if (version >= kImageVersionExt2) {
+    TakeExt2(stored.ext2, params.ext2);
+  } else {
+    ZQ_LOG_DETAIL("Pinit: ParamExt2:%u<0x0303", version);
+  }
+  if (version >= kImageVersion8103 && stored.ext8103.uMSgType == k8103WholeBlock) {
+    params.ext8103 = stored.ext8103;
+  }
+  if (version >= kImageVersionSpeed2) params.speed2 = stored.speed2;
+  if (version >= kImageVersionDuaHigh) params.dua_high = stored.dua_high;
+  if (version >= kImageVersionWater) {
+    params.water_regions = stored.water_regions;
+    params.water_conf = stored.water_conf;
+  }
+}
+
+/// In the older generations each demarcation names its camera, one that was never drawn has no
+/// collision value, and `conf` serves all cameras.
+template <size_t kCount>
+void DecodeOldBsd(const tagAsiCVemla_BSDPARAM (&stored)[kCount], const tagAsiCVemla_BSDCONF& conf,
+                  BsdParams& working) {
+  for (tagAsiCVemla_BSDPARAM& camera : working) camera.Conf = conf;
+  for (const tagAsiCVemla_BSDPARAM& camera : stored) {
+    const tagAsiCVemla_BSDDEMARCATE& demarcation = camera.Demarcate;
+    const int position =
+        zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(demarcation.Deviceid, demarcation.Dettype);
+    if (IsBsdPosition(position) && demarcation.Collision != 0) {
+      working[position].Demarcate = demarcation;
+    } else {
+      ZQ_LOG_INFO("Wrong nQmDev:%d collision:%u", position, demarcation.Collision);
+    }
+  }
+}
+
+ByteView PackageData(ByteView package) {
+  const auto head = ReadRecord<CVemla_tagEepromDataPkg>(package);
+  return package.Sub(sizeof head, head.uDataSize);
+}
+
+}  // namespace
+
+bool IsValidTrack(const TrackBlock& track) {
+  const auto s = ReadRecord<_QM_SETTINGS>(BytesOf(track));
+  if (std::min({s.nSrcWidth, s.nSrcHeight, s.nImgWidth, s.nImgHeight}) <= 0) {
+    ZQ_LOG_ERROR("Bad track:OriginalW,H=(%d,%d) W,H=(%d,%d)", s.nSrcWidth, s.nSrcHeight,
+                 s.nImgWidth, s.nImgHeight);
+    return false;
+  }
+  const _QM_POINT vanish = s.ptVanishing;
+  if (vanish.x < 0 || vanish.x > kReferenceWidth || vanish.y < 0 || vanish.y > kReferenceHeight) {
+    ZQ_LOG_ERROR("Bad track:VanishX,Y=(%d,%d)", vanish.x, vanish.y);
+    return false;
+  }
+  const bool is_a_vehicle_mm = s.m_nCarLen >= 1000 && s.m_nCarWidth >= 1000 &&
+                               s.m_nCarWidth <= 3000 && s.fCameraHeight >= 499 &&
+                               s.fCameraHeight <= 3001;
+  if (!is_a_vehicle_mm) {
+    ZQ_LOG_ERROR("Bad track:CarL,W=(%d,%d) CameraH=%f", s.m_nCarLen, s.m_nCarWidth,
+                 s.fCameraHeight);
+  }
+  return is_a_vehicle_mm;
+}
+
+// ---- Version 3 ----
+
+bool Eep_IsV3(ByteView data) { return ReadRecord<EepromMagic>(data) == kEepromMagic; }
+
+bool Eep_IsEmpty(ByteView data) {
+  constexpr size_t kSampleSize = 64;
+  const ByteView sample = data.Sub(0, kSampleSize);
+  const auto is_all = [sample](uint8_t value) {
+    return std::all_of(sample.begin(), sample.end(), [value](uint8_t b) { return b == value; });
+  };
+  return is_all(0x00) || is_all(0xFF);
+}
+
+ByteView EepV3_Extent(ByteView answer) { return answer.Sub(0, ClaimedImageSize(HeaderOf(answer))); }
+
+bool EepV3_IsChkOK(ByteView image) {
+  const EepromHeader header = HeaderOf(image);
+  const size_t size = ClaimedImageSize(header);
+  if (image.size < size || header.payload_size < DefinedPayloadSize(header.version)) {
+    ZQ_LOG_ERROR("PInit: EepV3: too short (Len=%zu,PayloadLen=%u,ver=0x%x)", image.size,
+                 header.payload_size, header.version);
+    return false;
+  }
+  const uint32_t crc = Crc32(image.Sub(kPayloadOffset, size - kPayloadOffset));
+  if (crc != header.payload_crc) {
+    ZQ_LOG_ERROR("PInit: EepV3: Crc32 err (Calc=%u,Read=%u)", crc, header.payload_crc);
+  }
+  return crc == header.payload_crc;
+}
+
+Cvemla_EepromDataV3 EepV3_Encode(const EepromHeader& header, EepromPayload& params) {
+  RefreshRecordCrcs(params);
+  ZQ_LOG_DETAIL("eep data len:%zu", sizeof(Cvemla_EepromDataV3));
+  return {kEepromMagic, SealHeader(header, BytesOf(params)), params};
+}
+
+Decoded EepV3_Decode(ByteView image, EepromHeader& header, EepromPayload& params) {
+  if (image.empty()) {
+    ZQ_LOG_ERROR("null data");
+    return Decoded::kNothing;
+  }
+  header = HeaderOf(image);
+  const auto stored = ReadRecord<EepromPayload>(image.Sub(kPayloadOffset));
+  params.warn = stored.warn;
+  params.adas_cam = stored.adas_cam;
+  params.wid_map = stored.wid_map;
+  params.bsd = stored.bsd;
+  DecodeExt(stored.ext, params.ext);
+  params.algo_inter = stored.algo_inter;
+  params.overload = stored.overload;
+  params.algo_crc = stored.algo_crc;
+  params.bsd_camera = stored.bsd_camera;
+  DecodeLaterRecords(header.version, stored, params);
+
+  if (!IsValidTrack(stored.track)) return Decoded::kAllButTrack;
+  ZQ_LOG_DETAIL("Use user track");
+  params.track = stored.track;
+  return Decoded::kAll;
+}
+
+capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const EepromHeader& header,
+                                          const EepromPayload& params) {
+  constexpr uint8_t kNotificationTag = 0x20;
+  const ByteView notified = BytesOf(params).Sub(0, offsetof(EepromPayload, water_regions));
+  return {kNotificationTag,
+          reason,
+          {},
+          SealHeader(header, notified),
+          ReadRecord<EepromPayload>(notified)};
+}
+
+// ---- Versions 1 and 2 ----
+
+bool EepV1_Decode(ByteView record, EepromPayload& params) {
+  const auto stored = ReadRecord<CVemla_tagAlgoParamSets>(record);
+  if (record.size < sizeof stored || stored.uValid != kRecordValid) return false;
+  params.warn = stored.warn;
+  params.adas_cam = stored.adas_cam;
+  params.wid_map = stored.wid_map;
+  DecodeOldBsd(stored.bsd, stored.bsd[2].Conf, params.bsd);
+  if (stored.ext.uValid == kRecordValid) {
+    params.ext.uValid = kRecordValid;
+    params.ext.uDDWAngThldLeft = stored.ext.uDDWAngThldLeft;
+    params.ext.uDDWAngThldRight = stored.ext.uDDWAngThldRight;
+    params.ext.uDDWAngThldUp = stored.ext.uDDWAngThldUp;
+    params.ext.uDDWAngThldDown = stored.ext.uDDWAngThldDown;
+    LogHeadAngles(params.ext);
+  } else {
+    ZQ_LOG_INFO("Pinit: m_sAlgoParamEx not valid");
+  }
+  params.algo_inter = stored.algo_inter;
+  params.algo_crc = stored.algo_crc;
+  return true;
+}
+
+uint32_t EepV2_PkgChecksum(ByteView package) { return Crc32(PackageData(package)); }
+
+std::optional<ByteView> EepV2_CheckedData(ByteView package) {
+  const auto head = ReadRecord<CVemla_tagEepromDataPkg>(package);
+  const ByteView data = PackageData(package);
+  const bool whole = package.size >= sizeof head && data.size == head.uDataSize;
+  if (!whole || EepV2_PkgChecksum(package) != head.uCrc32) return std::nullopt;
+  return data;
+}
+
+void EepV2_DecodeAlgo(ByteView data, EepromPayload& params) {
+  const auto stored = ReadRecord<CVemla_tagAlgoParamSetsV2>(data);
+  if (stored.uValid != kRecordValid) {
+    ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: finish, uValid no 0x55");
+  } else if (stored.version == 0) {
+    ZQ_LOG_DETAIL("PInit: EepV2: Algo: Get: finish, version is 0, ignore it");
+  } else if (data.size < sizeof stored) {
+    ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: finish, too short (Len=%zu)", data.size);
+  } else {
+    ZQ_LOG_DETAIL("PInit: EepV2: Algo: Get: OK");
+    DecodeOldBsd(stored.bsd, stored.bsd[1].Conf, params.bsd);
+    params.overload = stored.overload;
+    ZQ_LOG_DETAIL("Ob region from eepv2");
+  }
+}
+
+bool EepV2_DecodeTrack(ByteView data, EepromPayload& params) {
+  const auto settings = ReadRecord<_QM_SETTINGS>(data);
+  const bool reaches_image_size =
+      data.size >= offsetof(_QM_SETTINGS, nImgHeight) + sizeof(uint16_t);
+  if (!reaches_image_size || static_cast<uint16_t>(settings.nImgWidth | settings.nImgHeight) == 0) {
+    ZQ_LOG_ERROR("Empty track");
+    return false;
+  }
+  params.track = ReadRecord<TrackBlock>(data);
+  return true;
+}
+
+}  // namespace zq::rpc

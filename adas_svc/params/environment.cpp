@@ -1,0 +1,153 @@
+// The store's directories, the unpacked models and the working copies of the calibration files.
+
+#include "adas_svc/base/file_util.h"
+#include "adas_svc/params/param_store.h"
+#include "adas_svc/params/shell.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+using Store = zq_svc_param_mgr;
+
+constexpr char kCalibJson[] = "/qmcalib.json";
+constexpr char kTrackFile[] = "/adas_track.bin";
+constexpr char kLutFile[] = "/imagefusion_calibration.bin";
+
+std::string ModelArchive() { return Store::GetConfigPath() + "/qmmodel.tgz"; }
+std::string LooseModels() { return Store::GetConfigPath() + "/qmmodel"; }
+std::string RunTrackFile() { return Store::GetRunConfigPath() + kTrackFile; }
+
+int RunLogged(const std::string& command) {
+  ZQ_LOG_DETAIL("SvcMgr: cmd %s ", command.c_str());
+  return PopenSystem(command.c_str());
+}
+
+int Copy(const std::string& source, const std::string& target) {
+  return RunLogged("cp -rf " + ShellWord(source) + " " + ShellWord(target));
+}
+
+int MakeRunCopy(const char* name) {
+  return Copy(Store::GetConfigPath() + name, Store::GetRunConfigPath() + name);
+}
+
+}  // namespace
+
+std::string zq_svc_param_mgr::GetConfigPath() { return platform::DevicePath("/appset/qmconfig"); }
+
+std::string zq_svc_param_mgr::GetConfigPathRw() {
+  return platform::DevicePath("/appset/qmconfig/data");
+}
+
+std::string zq_svc_param_mgr::GetConfigPathVar() {
+  return platform::DevicePath("/var/run/qmmodel");
+}
+
+std::string zq_svc_param_mgr::GetRunConfigPath() { return platform::DevicePath("/tmp"); }
+
+int zq_svc_param_mgr::SetupEnv(bool restore_default) {
+  const std::lock_guard lock(gAllParamLock);
+  ZQ_LOG_DETAIL("SvcMgr: bRestoreDefault %d ", restore_default);
+  if (!mSetupDone) {
+    SetupKeld_KT4();
+    platform::SyncFileSystems();
+    InitAsiParam();
+    mSetupDone = true;
+  }
+  ZQ_LOG_DETAIL("SvcMgr: SetupEnv done mSetupDone: %d", mSetupDone);
+  return 1;
+}
+
+void zq_svc_param_mgr::SetupKeld_KT4() {
+  MakeRunCopy(kCalibJson);
+  int result = MakeRunCopy(kTrackFile);
+  platform::SyncFileSystems();
+  if (!IsFileExisted(GetRunConfigPath() + kCalibJson, true)) {
+    result = MakeRunCopy(kCalibJson);
+    platform::SyncFileSystems();
+  }
+  ZQ_LOG_DETAIL("SvcMgr: ret %d", result);
+}
+
+int zq_svc_param_mgr::SetupModel_Kt4() {
+  const std::string target = ShellWord(platform::DevicePath("/var/run"));
+  const int result = RunLogged(IsFileExisted(ModelArchive(), true)
+                                   ? "tar -zxvf " + ShellWord(ModelArchive()) + " -C " + target
+                                   : "cp " + ShellWord(LooseModels()) + " " + target + " -rf");
+  ZQ_LOG_DETAIL("SvcMgr: ret %d", result);
+  return result;
+}
+
+int zq_svc_param_mgr::SetupModel_Zq() {
+  if (!IsFileExisted(ModelArchive(), true) && !IsFileExisted(LooseModels(), false)) return -1;
+  if (IsFileExisted(GetConfigPathVar(), false)) return 0;
+  return SetupModel_Kt4();
+}
+
+bool zq_svc_param_mgr::GetConfigFullname(const std::string& name, std::string& full_path,
+                                         std::string& stray_copies) {
+  const std::string stray = GetConfigPath() + name;
+  if (IsFileExisted(stray, false)) stray_copies += ShellWord(stray) + " ";
+  full_path = GetConfigPathVar() + name;
+  return IsFileExisted(full_path, true);
+}
+
+int zq_svc_param_mgr::GetAdasCalibFileSize() { return GetFileSize(RunTrackFile()); }
+
+int zq_svc_param_mgr::LoadAdasCalibFile(uint8_t* buffer, int length) {
+  return ReadFile(RunTrackFile(), buffer, length) == 1 ? 1 : 0;
+}
+
+int zq_svc_param_mgr::SaveAdasCalibFile(const uint8_t* data, int length) {
+  if (data == nullptr || length <= 0) {
+    ZQ_LOG_ERROR("SvcMgr: nullptr");
+    return 0;
+  }
+  const std::string path = RunTrackFile();
+  if (!platform::ReplaceFile(path, data, static_cast<size_t>(length))) {
+    ZQ_LOG_ERROR("SvcMgr:Save AdasCalib %s failed", path.c_str());
+    return 0;
+  }
+  ZQ_LOG_DETAIL("SvcMgr:Save AdasCalib %s OK", path.c_str());
+  return 1;
+}
+
+int zq_svc_param_mgr::BackupAdasCalibinfo() {
+  ZQ_LOG_DETAIL("SvcMgr: use eeprom v2,do nothing ");
+  return 1;
+}
+
+int zq_svc_param_mgr::CheckLutTable() {
+  constexpr int kCopyAttempts = 2;
+  const std::string factory = GetConfigPath() + kLutFile;
+  const std::string working = GetConfigPathRw() + kLutFile;
+  const int size = GetFileSize(factory);
+  if (size == 0) {
+    ZQ_LOG_DETAIL("AlgoMng:rawSize=0");
+    return -1;
+  }
+  if (GetLutTableSize() != 0) return -1;
+
+  ZQ_LOG_DETAIL("Will copy raw lut");
+  bool copied = false;
+  for (int attempt = 0; attempt < kCopyAttempts && !copied; ++attempt) {
+    Copy(factory, working);
+    copied = GetLutTableSize() == size;
+    if (!copied) ZQ_LOG_ERROR("AlgoMng: Copy lut table size error");
+  }
+  // The next start would take a short copy for a finished one.
+  if (!copied) platform::RemovePath(working);
+  platform::SyncFileSystems();
+  return copied ? 0 : -1;
+}
+
+int zq_svc_param_mgr::GetLutTableSize() { return GetFileSize(GetConfigPathRw() + kLutFile); }
+
+int zq_svc_param_mgr::UpdateLutCheckFile(int& size) {
+  size = GetLutTableSize();
+  return 0;
+}
+
+}  // namespace zq::rpc

@@ -1,0 +1,97 @@
+#include "adas_svc/params/image_files.h"
+
+#include <algorithm>
+#include <string>
+
+#include "adas_svc/base/file_util.h"
+#include "adas_svc/params/eeprom_codec.h"
+#include "adas_svc/params/param_store.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+constexpr char kGoodCopy[] = "EepV3_Data.bin";
+constexpr char kBadCopy[] = "EepV3_Data_err.bin";
+constexpr unsigned kImageSize = sizeof(Cvemla_EepromDataV3);
+
+std::string PathOf(const char* name) { return zq_svc_param_mgr::GetConfigPathRw() + "/" + name; }
+
+std::vector<uint8_t> ReadGoodCopy() {
+  const std::string path = PathOf(kGoodCopy);
+  const int size = GetFileSize(path);
+  auto bytes = platform::ReadFile(path).value_or(std::vector<uint8_t>());
+  if (bytes.size() != static_cast<size_t>(size)) {
+    ZQ_LOG_ERROR("PInit: EepV3: param file open OK, but read err (NeedLen=%d,ReadLen=%u,File=%s)",
+                 size, static_cast<unsigned>(bytes.size()), path.c_str());
+  }
+  return bytes;
+}
+
+bool WriteCopy(const char* name, ByteView image) {
+  const std::string path = PathOf(name);
+  if (platform::ReplaceFile(path, image.data, image.size)) return true;
+  if (IsDir(zq_svc_param_mgr::GetConfigPathRw())) {
+    ZQ_LOG_ERROR("PInit: EepV3: %s write err (NeedLen=%u,WriteLen=%u,File=%s)", name,
+                 static_cast<unsigned>(image.size), 0U, path.c_str());
+  } else {
+    ZQ_LOG_ERROR("PInit: EepV3: %s open err (File=%s)", name, path.c_str());
+  }
+  return false;
+}
+
+uint32_t StoredCrc(ByteView image) {
+  return ReadRecord<Cvemla_EepromDataV3>(image).header.payload_crc;
+}
+
+}  // namespace
+
+void SaveGoodImage(ByteView image) {
+  const std::vector<uint8_t> copy = ReadGoodCopy();
+  if (std::equal(copy.begin(), copy.end(), image.begin(), image.end())) return;
+
+  const std::string path = PathOf(kGoodCopy);
+  const auto copy_size = static_cast<unsigned>(copy.size());
+  const auto image_size = static_cast<unsigned>(image.size);
+  if (copy_size == kImageSize) {
+    ZQ_LOG_INFO(
+        "PInit: EepV3: Crc diff, save to file "
+        "(EepCrc=%u,FileCrc=%u,sizeof(Cvemla_EepromDataV3)=%u,BufLen=%u,File=%s)",
+        StoredCrc(image), StoredCrc({copy.data(), copy.size()}), kImageSize, image_size,
+        path.c_str());
+    WriteCopy(kGoodCopy, image);
+    return;
+  }
+  if (copy.empty()) {
+    ZQ_LOG_INFO("PInit: EepV3: EepV3_Data.bin no exist, now create");
+  } else {
+    ZQ_LOG_INFO(
+        "PInit: EepV3: EepV3_Data.bin len diff, create again "
+        "(FileLen=%u,sizeof(Cvemla_EepromDataV3)=%u)",
+        copy_size, kImageSize);
+  }
+  if (WriteCopy(kGoodCopy, image)) {
+    ZQ_LOG_INFO("PInit: EepV3: EepV3_Data.bin create and write OK (Len=%u,File=%s)", image_size,
+                path.c_str());
+  }
+}
+
+void SaveBadImage(ByteView image) { WriteCopy(kBadCopy, image); }
+
+std::vector<uint8_t> LoadGoodImage() {
+  std::vector<uint8_t> copy = ReadGoodCopy();
+  const ByteView bytes(copy.data(), copy.size());
+  const std::string path = PathOf(kGoodCopy);
+  if (bytes.size == kImageSize && Eep_IsV3(bytes) && EepV3_IsChkOK(bytes)) {
+    ZQ_LOG_INFO("PInit: EepV3: use file data feedback mem param (File=%s)", path.c_str());
+    return copy;
+  }
+  ZQ_LOG_ERROR(
+      "PInit: EepV3: file err, no recover, ractory reset "
+      "(FileLen=%u,sizeof(Cvemla_EepromDataV3)=%u,File=%s)",
+      static_cast<unsigned>(bytes.size), kImageSize, path.c_str());
+  return {};
+}
+
+}  // namespace zq::rpc

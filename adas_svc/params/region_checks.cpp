@@ -1,0 +1,100 @@
+// Whether a blind-spot demarcation makes geometric sense for its camera's layout.
+
+#include <algorithm>
+#include <iterator>
+
+#include "adas_svc/base/zq_tool.h"
+#include "adas_svc/params/param_store.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+using Demarcation = tagAsiCVemla_BSDDEMARCATE;
+using Edges = std::array<BsdLine, 4>;
+
+constexpr uint32_t kWidth = kReferenceWidth;
+constexpr uint32_t kHeight = kReferenceHeight;
+
+Edges FromVehicleOutwards(const BsdBands& bands) { return {bands.B, bands.O1, bands.O2, bands.O3}; }
+
+template <typename Relation>
+bool NeighboursAre(const Edges& edges, Relation related) {
+  return std::equal(edges.begin(), edges.end() - 1, edges.begin() + 1, related);
+}
+
+/// Points 2 and 3 are the base, left and right; 1, 0 and 4 are the roof from left to right.
+bool IsPentagon(const HostPoint (&p)[5]) {
+  const bool in_image = std::all_of(std::begin(p), std::end(p), [](HostPoint point) {
+    return point.x <= kWidth && point.y <= kHeight;
+  });
+  return in_image && std::max({p[0].y, p[1].y, p[4].y}) < std::min(p[2].y, p[3].y) &&
+         std::max(p[1].x, p[2].x) < std::min(p[3].x, p[4].x);
+}
+
+/// A camera that looks along the vehicle's side sees the edges run downwards, side by side.
+bool IsSideView(const Demarcation& demarcation, bool vehicle_on_the_left) {
+  const BsdBands& bands = demarcation.Bands;
+  const uint32_t top = bands.B.Y1;
+  if (top != demarcation.Collision) return false;
+  if (top != bands.O1.Y1 && top != bands.O2.Y1 && top != bands.O3.Y1) return false;
+
+  Edges left_to_right = FromVehicleOutwards(bands);
+  if (!vehicle_on_the_left) std::reverse(left_to_right.begin(), left_to_right.end());
+  const auto runs_downwards_in_image = [](const BsdLine& edge) {
+    return edge.Y1 <= edge.Y2 && edge.Y2 <= kHeight && edge.X1 <= kWidth && edge.X2 <= kWidth;
+  };
+  return std::all_of(left_to_right.begin(), left_to_right.end(), runs_downwards_in_image) &&
+         NeighboursAre(left_to_right, [](const BsdLine& left, const BsdLine& right) {
+           return left.X1 < right.X1 && left.X2 < right.X2;
+         });
+}
+
+/// A fisheye camera looks down and away: the edges are level, and higher and shorter with distance.
+bool IsFisheyeView(const BsdBands& bands) {
+  const Edges edges = FromVehicleOutwards(bands);
+  const auto is_level = [](const BsdLine& edge) {
+    return edge.Y1 == edge.Y2 && edge.X1 <= edge.X2;
+  };
+  return bands.B.Y1 <= kHeight && bands.B.X1 >= 1 && bands.B.X2 <= kWidth &&
+         std::all_of(edges.begin(), edges.end(), is_level) &&
+         NeighboursAre(edges, [](const BsdLine& near, const BsdLine& far) {
+           return far.Y1 < near.Y1 && near.X1 <= far.X1 && far.X2 <= near.X2;
+         });
+}
+
+bool Report(const Demarcation& demarcation, bool valid, const char* good, const char* bad) {
+  const auto position = static_cast<uint8_t>(
+      zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(demarcation.Deviceid, demarcation.Dettype));
+  ZQ_LOG(valid ? X_LOG_DETAIL : X_LOG_INFO, "BSD(%d): %s", position, valid ? good : bad);
+  return valid;
+}
+
+}  // namespace
+
+bool ZqTool::IsValidPentagonBsdParam(const Demarcation* demarcation) {
+  if (demarcation == nullptr) return false;
+  const auto& polylines = demarcation->Polylines.Point;
+  return Report(*demarcation, std::all_of(std::begin(polylines), std::end(polylines), IsPentagon),
+                "Pentagon BSD  calc paran valid", "Pentagon BSD calc param invalid");
+}
+
+bool ZqTool::IsValidRightBackBsdParam(const Demarcation* demarcation) {
+  return demarcation != nullptr &&
+         Report(*demarcation, IsSideView(*demarcation, true), "RightBack BSD  calc paran valid",
+                "RightBack BSD calc param invalid");
+}
+
+bool ZqTool::IsValidRightForntBsdParam(const Demarcation* demarcation) {
+  return demarcation != nullptr &&
+         Report(*demarcation, IsSideView(*demarcation, false), "RightFornt BSD  calc paran valid",
+                "RightFornt BSD calc param invalid");
+}
+
+bool ZqTool::IsValidFishEyeBsdParam(const Demarcation* demarcation) {
+  return demarcation != nullptr &&
+         Report(*demarcation, IsFisheyeView(demarcation->Bands), "fish eye calc paran valid",
+                "fish eye calc param invalid");
+}
+
+}  // namespace zq::rpc
