@@ -95,6 +95,11 @@ int AloneCamera::qmMainProc(_QmMulCamObjInfo* out) {
   return mulBusSetGroupInfoQuorvale(out);
 }
 
+std::array<_QmMulCamObjInfo, kMaxOutputObjects>& AloneCamera::DaxGetBusFusionResult() {
+  static std::array<_QmMulCamObjInfo, kMaxOutputObjects> fused{};
+  return fused;
+}
+
 void AloneCamera::trackingSingleCamerasbus() {
   qmFindEdges_origin();
   qmFindMatchPairs_korvel_0(edges_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,10 @@ class AloneCamera {
   uint8_t* GetLaneSegFreeSpaceMap() const { return stSeg.pPlane[_DaxSegDataPointer::kFreeSpace]; }
   uint8_t* GetSegPeopleMap() const { return stSeg.pPlane[_DaxSegDataPointer::kPeople]; }
   uint8_t* GetSegBikeMap() const { return stSeg.pPlane[_DaxSegDataPointer::kBike]; }
+
+  // Places kept for combining several cameras; a single camera has nothing to put in them.
+  static int getBikePeopleSeg(int32_t /*camera_id*/) { return 0; }
+  static std::array<_QmMulCamObjInfo, kMaxOutputObjects>& DaxGetBusFusionResult();
 
  private:
   void trackingSingleCamerasbus();
