@@ -63,7 +63,7 @@ TEST(Kalman, ConstantAccelerationFilterAgreesWithOpenCv) {
     EXPECT_NEAR(state.pos, expected(0), 1e-4) << t;
     EXPECT_NEAR(state.vel, expected(1), 1e-4) << t;
     // The gain is rounded through float, which shows while it is still within 1e-4 of 1.
-    EXPECT_NEAR(state.acc, expected(2), t < 1 ? 1e-3 : 1e-4) << t;
+    EXPECT_NEAR(state.acc, expected(2), t < 1 ? 2e-4 : 1e-4) << t;
   }
 }
 
