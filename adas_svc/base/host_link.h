@@ -29,6 +29,7 @@ enum class WarnAudio : int32_t {
   kNoAlignment = 26,
   kEyesMasked = 27,
   kCabinPhone = 28,
+  kOverboard = 29,
   kSeatBelt = 31,
   kForwardCollision = 44,
   kLaneDeparture = 45,

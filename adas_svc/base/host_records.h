@@ -21,6 +21,9 @@ namespace zq::rpc {
 /// What a record's validity byte holds when the record counts.
 inline constexpr uint8_t kRecordValid = 0x55;
 
+/// `CVemla_tagAlgoInitParam::FuncProp` counts from this version of its record on.
+inline constexpr uint16_t kAlgoInitVersionFuncProp = 19;
+
 /// The image that pixel coordinates refer to unless a record names its own size.
 inline constexpr int kReferenceWidth = 1280;
 inline constexpr int kReferenceHeight = 720;
@@ -252,6 +255,7 @@ inline constexpr uint8_t kForwardCameraType = 1;
 enum CalibStatus : int32_t {
   kCalibPending = 0,
   kCalibDone = 1,
+  kCalibSelfLearned = 2,  ///< The forward camera has found its vanishing point while driving.
   kCalibAutomatic = 3,
   kCalibFailed = 4,
 };
