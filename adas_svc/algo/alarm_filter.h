@@ -1,0 +1,141 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace zq::rpc {
+
+/// What the host configures for one kind of warning.
+struct AlarmLimits {
+  uint32_t interval_ms = 0;  ///< Least time from one warning to the next.
+  uint32_t min_speed_kmh = 0;
+  uint32_t max_speed_kmh = 180;  ///< Not applied by the plain, distraction and pre-alarm checks.
+  uint8_t enable = 2;            ///< The host's switch, 0 = off. The filter's owner applies it.
+  uint32_t min_count = 1;        ///< Observations needed before a warning.
+  uint32_t hold_ms = 0;          ///< How long the event must last, for the checks that time it.
+  uint32_t trigger_frames = 1;   ///< The frame of a run on which CheckWarnEvent fires.
+  uint32_t miss_tolerance = 0;   ///< Frames without the event that end such a run.
+  uint32_t pre_alarm_hold_ms = 0;
+  uint32_t pre_alarm_interval_ms = 0;
+  bool separate_swing_pairs = false;  ///< Distraction: left/right and up/down warn independently.
+};
+
+/// The host gives intervals in seconds, and 0 counts as 1.
+constexpr uint32_t HostSecondsToMs(uint32_t seconds) { return std::max(seconds, 1u) * 1000; }
+
+/// The algorithm layer reports an event in every frame that shows it. This filter, one per kind
+/// of warning, reduces those reports to the warnings that the driver should hear.
+///
+/// The checks run on the channel's worker thread while other threads change the limits, so every
+/// operation locks. None calls out, which makes the lock safe to take under any other.
+class zq_envet_filter {
+ public:
+  /// Every check answers this when the warning is due; its interval starts at that moment.
+  static constexpr int kWarn = 0;
+
+  explicit zq_envet_filter(uint32_t event, uint32_t interval_ms = 0);
+
+  [[nodiscard]] uint32_t event() const { return m_Event; }
+  [[nodiscard]] AlarmLimits limits() const;
+  [[nodiscard]] bool IsEnabled() const { return limits().enable != 0; }
+
+  /// Lets `change` edit the limits as one step. The history of warnings stays.
+  template <typename Change>
+  void Configure(Change change) {
+    const std::lock_guard lock(m_Mutex);
+    change(m_Limits);
+  }
+  void SetIntervalAndMinSpeed(uint32_t interval_ms, uint32_t min_speed_kmh);
+  void SetEnable(uint8_t enable);
+
+  /// The plain check. Refusals: -1 inside the interval or too few observations, 1 too slow,
+  /// 5 another event. `tag` only identifies the caller in the log.
+  int GetWarnEnvent(uint32_t event, uint32_t speed_kmh, int tag);
+
+  /// Also applies the maximum speed, and counts no observations inside the interval. Refusals:
+  /// -1 another event, 2 inside the interval, 3 too few observations, 1 too slow, 4 too fast.
+  int GetWarnEnventExt(uint32_t event, uint32_t speed_kmh, int tag);
+
+  /// The distraction check; a warning's tick goes to `warn_time_ms`, for ShareWarning on the
+  /// other directions. Refusals: 1 too slow, -1 otherwise.
+  int GetWarnEnventDDW(uint32_t event, uint32_t speed_kmh, uint64_t* warn_time_ms);
+
+  /// The lane-departure check, with the refusals of GetWarnEnventExt. All filters share its
+  /// history: a departure to one side starts the interval of the other side too.
+  int GetWarnEnventLdwExt(uint32_t event, uint32_t speed_kmh);
+
+  /// True when an event that must last `hold_ms` is due. Call it for every result, with `event` 0
+  /// when the result lacks it. Outside the speed window an episode neither starts nor ends.
+  bool GetHeldWarnEnvent(uint32_t event, uint32_t speed_kmh);
+
+  /// True when a pre-alarm is due. Call it for every result, with `event` 0 when it lacks it.
+  bool GetPreWarnEnvent(uint32_t event, uint32_t speed_kmh);
+
+  /// True on the one frame at which a run of frames with the event reaches `trigger_frames`.
+  bool CheckWarnEvent(uint32_t masked_event);
+
+  /// For rules that judge whole episodes: takes one when the interval is over and the vehicle is
+  /// fast enough. The rule starts the interval with RestartInterval when the episode ends.
+  bool AcceptEpisode(uint32_t speed_kmh);
+  void RestartInterval();
+
+  /// Counts the interval from a warning that a related filter gave at `warn_time_ms`.
+  void ShareWarning(uint64_t warn_time_ms);
+
+  /// Takes over a warning given `span_s` ago, before the service started; 0 means none.
+  void RestoreSpan(uint32_t span_s);
+
+ private:
+  /// An unbroken run of observations.
+  struct Episode {
+    bool running = false;
+    uint64_t start_ms = 0;
+
+    /// Notes an observation and tells whether the episode has lasted `hold_ms`.
+    bool HasLasted(uint64_t now_ms, uint32_t hold_ms);
+  };
+
+  [[nodiscard]] bool InsideInterval(uint64_t last_warning_ms, uint64_t now_ms) const;
+  bool Matches(uint32_t event);
+  int JudgePlain(bool has_warned, uint32_t speed_kmh, uint64_t now_ms);
+  int JudgeExtended(bool has_warned, uint64_t last_warning_ms, uint32_t speed_kmh, uint64_t now_ms);
+  void NoteWarning(uint64_t now_ms);
+  void GuardClock(int tag, const char* tag_separator, uint64_t now_ms);
+
+  const uint32_t m_Event;
+  mutable std::mutex m_Mutex;
+  AlarmLimits m_Limits;
+
+  bool m_Warned = false;
+  bool m_WarnedExt = false;
+  uint64_t m_LastWarningMs = 0;
+  uint64_t m_SpanOffsetMs = 0;  ///< The part of the interval that passed before the start.
+  uint64_t m_PreviousCallMs = 0;
+  uint32_t m_Count = 0;
+  Episode m_Held;
+
+  uint32_t m_HitRun = 0;
+  uint32_t m_MissRun = 0;
+
+  Episode m_PreAlarm;
+  bool m_PreAlarmFired = false;
+  uint64_t m_LastPreAlarmMs = 0;
+};
+
+/// Marks the 5 s after a rise in speed that no vehicle can make. The speed source is then at
+/// fault, and so the objects drop their warnings. Fed on the algorithm manager's thread every
+/// 200 ms and read on the workers.
+class zq_speed_jump_filter {
+ public:
+  void SetCurSpeed(uint32_t speed_kmh);
+  [[nodiscard]] bool IsJumping() const { return m_Jumping; }
+
+ private:
+  std::atomic<bool> m_Jumping{false};
+  uint32_t m_LastSpeedKmh = 0;
+  uint32_t m_JumpStartMs = 0;
+};
+
+}  // namespace zq::rpc

@@ -1,0 +1,123 @@
+#include "adas_svc/algo/body/th_overboard.h"
+
+#include <iterator>
+#include <utility>
+
+#include "adas/layer.h"
+#include "adas_svc/algo/host_reports.h"
+#include "adas_svc/algo/result_record.h"
+#include "adas_svc/params/param_store.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+constexpr uint32_t kDefaultIntervalMs = 180'000;
+constexpr uint32_t kDefaultMinSpeedKmh = 30;
+
+void LogResult(int channel, const _ObjectTrackEventResult& result) {
+  ZQ_LOG_DETAIL(
+      "Ob: ProcessObdAlgResult nDataChannel=%d,nFrameId=%d,nObjectNumber=%d,nEventType=%x,"
+      "nDangerLevel=%d\n",
+      channel, result.nFrameId, result.nObjectNumber, result.nEventType, result.nDangerLevel);
+  for (const _ObjectInfo& object : ObjectsOf(result)) {
+    ZQ_LOG_DETAIL("Ob: pObjectTrackEventResult->objInfo[i].nDetectType=%d\n", object.nDetectType);
+    ZQ_LOG_DETAIL("Ob: nLeft=%d,nTop=%d,nRight=%d,nBottom=%d\n", object.nLeft, object.nTop,
+                  object.nRight, object.nBottom);
+  }
+}
+
+}  // namespace
+
+th_overboard::th_overboard(const SharedRealTimeInfo* real_time,
+                           std::shared_ptr<std::string> serial_number, int data_channel,
+                           std::string name)
+    : BodyCameraAlgo({"Ob:", EVENT_OVERBOARD, "Ob: RunSimulate done", ProcessObdAlgResult},
+                     real_time, std::move(serial_number), data_channel, std::move(name)) {
+  m_Filter.SetIntervalAndMinSpeed(kDefaultIntervalMs, kDefaultMinSpeedKmh);
+  ReadExtParams();
+  const AlarmLimits limits = m_Filter.limits();
+  ZQ_LOG_DETAIL("Ob: pp_RTInfo:%p,pp_sn:%s,m_DataChannel:%d,Enable:%u,DuaTime:%u,UpSpeed:%u",
+                real_time_address(), this->serial_number(), nDataChannel, limits.enable,
+                limits.interval_ms, limits.min_speed_kmh);
+}
+
+int th_overboard::Init(osal::zq_executor* executor) {
+  m_IsInited = RegisterResultCallback(executor, ProcessObdAlgResult);
+  ZQ_LOG_INFO("Ob:Set alg result callback %s. m_sExecutor=%p,aID=%d", m_IsInited ? "ok" : "error",
+              executor_address(), QM_ALGORITHM_ID);
+  return m_IsInited ? 1 : 0;
+}
+
+bool th_overboard::ReadExtParams() {
+  const LockedParams store;
+  const CVemla_tagAlgoParamExt& ext = *store->GetAdapterAsiAlgoParamExt();
+  if (ext.uVersion < kExtVersionEvents) return false;
+  m_Filter.SetIntervalAndMinSpeed(HostSecondsToMs(ext.u16ObDuaTime), ext.u8ObUpSpeed);
+  m_Filter.SetEnable(ext.u8ObEnable);
+  return true;
+}
+
+int th_overboard::OnExtParamChange() {
+  if (!ReadExtParams()) return 0;
+  const AlarmLimits limits = m_Filter.limits();
+  ZQ_LOG_DETAIL("Ob: on ExtParam Change nEnable=%u DuaTime=%u UpSpeed=%u", limits.enable,
+                limits.interval_ms, limits.min_speed_kmh);
+  return 0;
+}
+
+int th_overboard::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* frame,
+                             unsigned size) {
+  ReportAlive(Activity::kOverboardFrame);
+  const AlarmLimits limits = m_Filter.limits();
+  const uint8_t speed_kmh = SpeedKmh();
+  if (speed_kmh >= limits.min_speed_kmh) return FeedImage(timestamp_us, frame, size);
+  if (SkipFrame(29)) {
+    ZQ_LOG_DETAIL("Ob:Speed=%u < %u enable: %u", speed_kmh, limits.min_speed_kmh, limits.enable);
+  }
+  return 0;
+}
+
+void th_overboard::OnEnvent() {
+  if (TakeRegionTurn()) Calibrate();
+  RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldLeft);
+  m_SpeedJump.SetCurSpeed(SpeedKmh());
+}
+
+int th_overboard::Calibrate() {
+  const CVemla_tagOverloadParm stored = *LockedParams()->GetAdapterAsiOverloadParm();
+  _OverBoardWarnRegion region{};
+  auto& p = region.tPoint;
+  for (size_t i = 0; i < std::size(p); ++i) p[i] = {stored.Point[i].x, stored.Point[i].y};
+  ZqSetOverBoardWarnRegionFunc(&region);
+  ZQ_LOG_DETAIL("Ob region:%u,%u %u,%u %u,%u %u,%u", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y,
+                p[3].x, p[3].y);
+  ZQ_LOG_DETAIL("Ob:ret=%d", 0);
+  return 0;
+}
+
+int th_overboard::ProcessObdAlgResult(int channel, _ObjectTrackEventResult* result, void* user) {
+  th_overboard& self = Self<th_overboard>(user);
+  if (result == nullptr) return 0;
+  if (self.m_DetailLog) LogResult(channel, *result);
+  if (self.AdmitResult() && result->nEventType & EVENT_OVERBOARD) {
+    ZQ_LOG_DETAIL("Ob: pPrivData: %p,nDataChannel %d", user, channel);
+    self.JudgeOverboard();
+  }
+  return 0;
+}
+
+void th_overboard::JudgeOverboard() {
+  if (m_Filter.GetWarnEnvent(EVENT_OVERBOARD, SpeedKmh(), 0) != zq_envet_filter::kWarn ||
+      !m_Filter.IsEnabled()) {
+    return;
+  }
+  if (m_SpeedJump.IsJumping()) {
+    ZQ_LOG_INFO("Ob: *****WARNING[overboard]:OVERBOARD but speed abnormal discard!!!!!");
+    return;
+  }
+  ZQ_LOG_DETAIL("Ob: *****WARNING[overboard]:OVERBOARD");
+  zq_play_audio(WarnAudio::kOverboard, 0, 0);
+}
+
+}  // namespace zq::rpc

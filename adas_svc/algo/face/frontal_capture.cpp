@@ -1,0 +1,146 @@
+#include "adas_svc/algo/face/frontal_capture.h"
+
+#include <cinttypes>
+
+#include "adas_svc/algo/host_reports.h"
+#include "adas_svc/base/host_link.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+constexpr uint32_t kTickTimer = 0;
+constexpr uint32_t kTickMs = 1000;
+constexpr uint8_t kHighQuality = 210;
+
+// Long captures end this much early, so that the picture arrives within the time asked for.
+constexpr int kAnswerMarginS = 5;
+constexpr int kLongCaptureS = 15;
+
+/// The JPEG follows.
+struct PhotoIndicationHead {
+  uint8_t fixed[3] = {1, 1, 1};
+  uint8_t has_face = 0;
+  uint32_t jpeg_size = 0;
+};
+static_assert(sizeof(PhotoIndicationHead) == 8);
+
+}  // namespace
+
+FrontalCapture::FrontalCapture(FaceTools& tools, DriverFrame& frame)
+    : m_Tools(tools), m_Frame(frame) {
+  m_TimeUp.SetDuration(kTickTimer, kTickMs);
+}
+
+void FrontalCapture::Start(uint8_t duration_s) {
+  const Request request{duration_s, osal::get_tickcount64()};
+  m_Frame.BeginWatch();
+  m_Request.Post(request);
+  ZQ_LOG_DETAIL("Faceid:uTime=%u,start=%" PRIu64, duration_s, request.start_ms);
+}
+
+void FrontalCapture::TakeRequest() {
+  const std::optional<Request> request = m_Request.Take();
+  if (!request) return;
+  m_FrontalCapturing = true;
+  m_Running = *request;
+  m_TimeUp.FindObj(kTickTimer).stamp_ms = static_cast<uint32_t>(request->start_ms);
+  m_SecondsLeft = request->duration_s;
+  m_CaptureTickCnt = 0;
+  m_CaptureResponded = false;
+  m_BestQuality = 0;
+  if (!m_Best) m_Best.emplace();
+  m_CaptureCpyTStart = m_Best->received_ms;
+}
+
+bool FrontalCapture::IsProccessFrontalCapture() {
+  TakeRequest();
+  if (!m_FrontalCapturing) return false;
+  if (m_SecondsLeft > 0 && m_TimeUp.IsTimeUp(kTickTimer)) {
+    --m_SecondsLeft;
+    if (++m_CaptureTickCnt % 3 == 0) ZQ_LOG_DETAIL("Faceid: Will cap");
+    return true;
+  }
+  if (HasWaitedInVain()) {
+    ZQ_LOG_DETAIL("Faceid:No res, response...");
+    m_Frame.CopyTo(*m_Best);
+    Finish();
+  }
+  if (m_IdleCalls++ % 18 == 0) ZQ_LOG_DETAIL("Faceid: Will not cap");
+  return false;
+}
+
+bool FrontalCapture::HasWaitedInVain() const {
+  const int duration_s = m_Running.duration_s;
+  const int limit = duration_s > kAnswerMarginS ? duration_s - kAnswerMarginS : duration_s;
+  return !m_CaptureResponded && m_CaptureTickCnt >= limit;
+}
+
+void FrontalCapture::CompareFaceFrontalLevel(FaceSample& sample) {
+  if (!m_FrontalCapturing) return;
+  m_CaptureResponded = true;
+  const uint8_t quality = sample.Frontal().uQuality;
+  if (m_SecondsLeft > 0) {
+    const bool is_better = quality > m_BestQuality;
+    if (m_SecondsLeft % 3 == 0) {
+      if (is_better) {
+        ZQ_LOG_DETAIL("Faceid: Update quality:%u->%u", m_BestQuality, quality);
+      } else {
+        ZQ_LOG_DETAIL("Faceid: Unchanged quality:%u", m_BestQuality);
+      }
+    }
+    if (is_better) m_BestQuality = quality;
+    // Until there is a face, the newest frame is as good as any.
+    if (is_better || m_BestQuality == 0) m_Frame.CopyTo(*m_Best);
+    if (!IsGoodEnough()) return;
+  } else if (m_Best->received_ms == m_CaptureCpyTStart) {
+    // The only feature came after the last tick; its frame is better than none.
+    m_BestQuality = quality;
+    m_Frame.CopyTo(*m_Best);
+  }
+  Finish();
+}
+
+bool FrontalCapture::IsGoodEnough() const {
+  if (m_BestQuality >= kHighQuality) {
+    ZQ_LOG_DETAIL("Faceid: High quality %u", m_BestQuality);
+    return true;
+  }
+  const uint64_t elapsed_ms = osal::get_tickcount64() - m_Running.start_ms;
+  if (m_Running.duration_s > kLongCaptureS &&
+      elapsed_ms / 1000 + kAnswerMarginS >= m_Running.duration_s) {
+    ZQ_LOG_DETAIL("Faceid: Ealy end %" PRIu64, elapsed_ms);
+    return true;
+  }
+  return false;
+}
+
+void FrontalCapture::Finish() {
+  m_FrontalCapturing = false;
+  if (!m_Frame.HasArrived()) {
+    ZQ_LOG_DETAIL("Faceid:up face imge not received");
+  } else if (!m_Frame.WasStored()) {
+    ZQ_LOG_DETAIL("Faceid:up face imge not copied");
+  }
+  ReportAlive(Activity::kCaptureFinished);
+  if (m_Best->received_ms == m_CaptureCpyTStart) {
+    ZQ_LOG_ERROR("Faceid:up face imge not updated:cpyT=%" PRIu64 ",quality=%u,rqstT=%" PRIu64
+                 ",respT=%" PRIu64,
+                 m_Best->received_ms, m_BestQuality, m_Running.start_ms, osal::get_tickcount64());
+    return;
+  }
+
+  CMemBlock jpeg;
+  m_Tools.OnYuvToJpg(m_Best->pixels.data(), LumaPicture::kWidth, LumaPicture::kHeight, jpeg);
+  PhotoIndicationHead head;
+  head.has_face = m_BestQuality != 0;
+  head.jpeg_size = jpeg.GetLen();
+  ZQ_LOG_DETAIL("Faceid:up face imge info uSize=%u,cpyT=%" PRIu64 ",quality=%u,rqstT=%" PRIu64
+                ",respT=%" PRIu64,
+                head.jpeg_size, m_Best->received_ms, m_BestQuality, m_Running.start_ms,
+                osal::get_tickcount64());
+  zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND, JoinBytes({BytesOf(head), jpeg.View()}));
+}
+
+}  // namespace zq::rpc

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "adas_svc/algo/face/driver_frame.h"
+#include "adas_svc/algo/face/face_sample.h"
+#include "adas_svc/algo/face/face_tools.h"
+#include "adas_svc/algo/face/mailbox.h"
+#include "adas_svc/base/multi_time_up.h"
+
+namespace zq::rpc {
+
+/// Looks at the driver once a second for as long as the host asks, and sends it the picture in
+/// which the face was most frontal.
+/// Start and IsRunning may be called from any thread, the rest on the algorithm manager's.
+class FrontalCapture {
+ public:
+  FrontalCapture(FaceTools& tools, DriverFrame& frame);
+
+  /// Starts a capture, or restarts the running one.
+  void Start(uint8_t duration_s);
+  [[nodiscard]] bool IsRunning() const { return m_FrontalCapturing || m_Request.HasValue(); }
+
+  /// The step of every cycle; true when it is time to look at a feature. Sends the newest frame
+  /// when the layer does not deliver any.
+  [[nodiscard]] bool IsProccessFrontalCapture();
+
+  /// Takes every feature; keeps the current frame when its face is the best so far.
+  void CompareFaceFrontalLevel(FaceSample& sample);
+
+ private:
+  struct Request {
+    uint8_t duration_s = 0;
+    uint64_t start_ms = 0;
+  };
+
+  void TakeRequest();
+  [[nodiscard]] bool HasWaitedInVain() const;
+  [[nodiscard]] bool IsGoodEnough() const;
+  void Finish();
+
+  FaceTools& m_Tools;
+  DriverFrame& m_Frame;
+  Mailbox<Request> m_Request;
+  std::atomic<bool> m_FrontalCapturing{false};
+  CMultiTimeUp m_TimeUp;
+
+  Request m_Running;
+  uint8_t m_SecondsLeft = 0;
+  int m_CaptureTickCnt = 0;
+  bool m_CaptureResponded = false;
+  uint8_t m_BestQuality = 0;
+  std::optional<LumaPicture> m_Best;  ///< Made at the first capture; most vehicles never need it.
+  uint64_t m_CaptureCpyTStart = 0;    ///< When the previous capture's frame was received.
+  uint32_t m_IdleCalls = 0;
+};
+
+}  // namespace zq::rpc

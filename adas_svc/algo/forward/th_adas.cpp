@@ -1,0 +1,158 @@
+#include "adas_svc/algo/forward/th_adas.h"
+
+#include <utility>
+
+#include "adas/layer.h"
+#include "adas_svc/algo/host_reports.h"
+#include "adas_svc/algo/result_record.h"
+#include "adas_svc/params/param_store.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+/// What the host expects when the forward function has started.
+struct AdasStartRecord {
+  uint16_t reserved[2] = {};
+  uint32_t length = 32;
+  uint8_t data[32] = {0x02, 0x0A, 0x06, 0x00, 0x00, 0x0B, 0x06};
+};
+static_assert(sizeof(AdasStartRecord) == 40);
+
+/// The settings that hold until the host sends a valid record.
+CVemla_tagAlgoParamExt2 DefaultExt2() {
+  constexpr Ext2Event kTownTraffic{2, 0, 15, 50, 0};
+  CVemla_tagAlgoParamExt2 ext2{};
+  ext2.Pcw = ext2.Cross = ext2.UrbanFcw = kTownTraffic;
+  ext2.AdCamShi = {0, 255, 3600, 240, 0};
+  return ext2;
+}
+
+void Apply(const Ext2Event& event, zq_envet_filter& filter) {
+  filter.Configure([&](AlarmLimits& limits) {
+    limits.interval_ms = HostSecondsToMs(event.u16DuaTime);
+    limits.hold_ms = HostSecondsToMs(event.u8DetTime);
+    limits.min_speed_kmh = event.u8MinSpeed;
+    limits.max_speed_kmh = event.u8MaxSpeed;
+    limits.enable = event.u8Enable;
+  });
+}
+
+/// Four straight lines that fan out towards the bottom of the image.
+_DARW_POINT_INFO MakeSyntheticLanes() {
+  constexpr int kLanes = 4;
+  constexpr int kPoints = 600;
+  _DARW_POINT_INFO lines{};
+  for (int lane = 0; lane < kLanes; ++lane) {
+    lines.nLaneId[lane] = lane;
+    lines.nPointCount[lane] = kPoints;
+    for (int i = 0; i < kPoints; ++i) {
+      lines.nPointX[lane][i] = 640 + (2 * lane - 3) * (kPoints - i) / 3;
+      lines.nPointY[lane][i] = 719 - i;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+th_adas::th_adas(const SharedRealTimeInfo* real_time, std::shared_ptr<std::string> serial_number,
+                 int data_channel, std::string name)
+    : th_zq_algo(real_time, std::move(serial_number), data_channel, std::move(name)) {
+  ConfigAdasFilters();
+  RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldUp);
+  CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
+  if (ext2.uValid != kRecordValid) ext2 = DefaultExt2();
+  ApplyExt2(ext2);
+
+  // The host can set continual lane departure and fast-lane occupation, but both stay off.
+  const bool has_lane_settings = ext2.uVersion >= kExt2VersionLanes;
+  const AlarmLimits pcw = m_Pedestrian.filter.limits();
+  const AlarmLimits cross = m_CrosswalkPerson.filter.limits();
+  ZQ_LOG_DETAIL("Adas: Pcw(%u,%u,%u),CrossWalk(%u,%u,%u,%u),%u;Enable(ContinualLDW,Occupy):%u,%u",
+                pcw.interval_ms, pcw.max_speed_kmh, pcw.min_speed_kmh, cross.enable,
+                cross.interval_ms, cross.max_speed_kmh, cross.min_speed_kmh, ext2.AdCamShi.u8Enable,
+                has_lane_settings ? ext2.ContinualLdw.u8Enable : 0u,
+                has_lane_settings ? ext2.Occupy.u8Enable : 0u);
+  ZQ_LOG_DETAIL("ADAS:RTInfo:%p,sn:%s,DataChannel:%d. %u Enable(ContinualLDW,Occupy):%u,%u",
+                real_time_address(), this->serial_number(), nDataChannel, ext2.uVersion, 0u, 0u);
+}
+
+int th_adas::Init(osal::zq_executor* executor) {
+  if (!RegisterResultCallback(executor, ProcessAdasAlgResult)) {
+    ZQ_LOG_ERROR("ADAS:Set result callback error. Executor=%p,DataChannel=%d,aID=%d",
+                 executor_address(), nDataChannel, QM_ALGORITHM_ID);
+  } else {
+    ZQ_LOG_DETAIL("ADAS:Set result callback OK. Executor=%p,DataChannel=%d,aID=%d",
+                  executor_address(), nDataChannel, QM_ALGORITHM_ID);
+    if (ZqSetAlgLaneLineFuncCallbackFunc(ProcessAdasAlgLaneLineResult, AsUserPointer()) != 0) {
+      ZQ_LOG_ERROR("ADAS: SetADASLaneLineFuncCallback error");
+    } else {
+      ZQ_LOG_DETAIL("ADAS: SetADASLaneLineFuncCallback ok");
+      m_RunStatus = kRunning;
+      m_IsInited = true;
+    }
+  }
+  zx_server_send_capi_common_ind(ASI_CAPI_ADAS_START_IND, ShareRecord(AdasStartRecord{}));
+  return 1;
+}
+
+int th_adas::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* frame, unsigned size) {
+  ReportAlive(Activity::kAdasFrame);
+  if (IsHeldByFeedSwitch(kFeedAdas, "ADAS:")) return 0;
+  return FeedImage(timestamp_us, frame, size);
+}
+
+void th_adas::OnEnvent() {
+  StepAutoCalibration();
+  if (m_FrameCnt % 3 == 0) {
+    if (gAdasParamChanged.exchange(false)) ConfigAdasFilters();
+    gAdasCamChanged = false;
+  }
+  RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldUp);
+  m_SpeedJump.SetCurSpeed(SpeedKmh());
+}
+
+int th_adas::ConfigAdasFilters() {
+  const LockedParams store;
+  m_LdwLeft.filter.SetIntervalAndMinSpeed(store->GetLdwDuaTime(), store->GetLdwUpSpeed());
+  m_LdwRight.filter.SetIntervalAndMinSpeed(store->GetLdwDuaTime(), store->GetLdwUpSpeed());
+  m_Fcw.filter.SetIntervalAndMinSpeed(store->GetFcwDuaTime(), store->GetFcwUpSpeed());
+  m_Headway.filter.SetIntervalAndMinSpeed(store->GetHwlDuaTime(), store->GetHwlUpSpeed());
+  return 0;
+}
+
+int th_adas::OnExt2ParamChange() {
+  const CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
+  if (ext2.uValid != kRecordValid) {
+    ZQ_LOG_ERROR("Adas: On Ext2 Change, invalid");
+    return 0;
+  }
+  ApplyExt2(ext2);
+  const AlarmLimits pcw = m_Pedestrian.filter.limits();
+  const AlarmLimits cross = m_CrosswalkPerson.filter.limits();
+  ZQ_LOG_DETAIL(
+      "Adas:On Ext2 Change. Pcw(%u,%u,%u,%u),CrossWalk(%u,%u,%u,%u),%u;Enable(ContinualLDW,"
+      "Occupy):%u,%u",
+      pcw.enable, pcw.interval_ms, pcw.max_speed_kmh, pcw.min_speed_kmh, cross.enable,
+      cross.interval_ms, cross.max_speed_kmh, cross.min_speed_kmh, ext2.AdCamShi.u8Enable, 0u, 0u);
+  return 0;
+}
+
+void th_adas::ApplyExt2(const CVemla_tagAlgoParamExt2& ext2) {
+  Apply(ext2.Pcw, m_Pedestrian.filter);
+  Apply(ext2.Cross, m_Crosswalk.filter);
+  Apply(ext2.Cross, m_CrosswalkPerson.filter);
+  Apply(ext2.UrbanFcw, m_UrbanFcw.filter);
+  Apply(ext2.AdCamShi, m_CameraShield);
+}
+
+int th_adas::RunSimulate() {
+  constexpr int32_t kCar = 2;
+  if (m_FrameCnt % 80 != 0) return 0;
+  HandleResult(nDataChannel, MakeSyntheticResult(m_FrameCnt, EVENT_FCW, kCar));
+  SendLanes(MakeSyntheticLanes());
+  return 0;
+}
+
+}  // namespace zq::rpc

@@ -1,0 +1,28 @@
+// The few values that the algorithm objects share with each other and with the service core.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace zq::rpc {
+
+/// 1 while the front driver camera is the source of driver monitoring, 0 while the rear one is.
+inline std::atomic<uint8_t> DMS_CHANNEL_FRONT{1};
+
+inline constexpr uint8_t kFrontDriverCamera = 0x20;
+inline constexpr uint8_t kRearDriverCamera = 0x40;
+
+/// The camera that every driver alarm names in its attribute; 0 when there is only one.
+inline std::atomic<uint8_t> g_dmsChannelType{0};
+
+/// Asks the frame router to log every blind-spot frame.
+inline std::atomic<uint8_t> g_f360BsdFrameLog{0};
+
+/// Millisecond tick of the last lane-departure, forward-collision or headway event.
+inline std::atomic<uint64_t> g_nAdasAlarmHappenTick{0};
+
+/// Set by the host's debug request; 100 switches the radar logs on.
+inline std::atomic<uint32_t> g_nTestVal1{0};
+inline std::atomic<uint32_t> g_nTestVal2{0};
+
+}  // namespace zq::rpc
