@@ -10,10 +10,11 @@ namespace zq::rpc {
 namespace {
 
 // Never destroyed: worker threads may still raise alarms while the process exits.
-std::shared_ptr<HostLink>& PublishedLink() {
-  static auto* const link = new std::shared_ptr<HostLink>();
-  return *link;
-}
+union PublishedLink {
+  constexpr PublishedLink() : link() {}
+  ~PublishedLink() {}
+  std::shared_ptr<HostLink> link;
+} g_published;
 
 std::atomic<MonitorFunc> gAlgoWriteMonitorFunc{nullptr};
 
@@ -36,10 +37,10 @@ SharedBytes ShareBytes(const void* data, size_t size) {
 }
 
 void InstallHostLink(std::shared_ptr<HostLink> link) {
-  std::atomic_store(&PublishedLink(), std::move(link));
+  std::atomic_store(&g_published.link, std::move(link));
 }
 
-std::shared_ptr<HostLink> GetHostLink() { return std::atomic_load(&PublishedLink()); }
+std::shared_ptr<HostLink> GetHostLink() { return std::atomic_load(&g_published.link); }
 
 void zq_play_audio(WarnAudio id, uint8_t attribute, uint8_t flag) {
   const uint64_t raised_at_ms = osal::get_tickcount64();

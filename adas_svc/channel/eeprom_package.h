@@ -1,0 +1,28 @@
+// What the parameter member's replies and requests share of the older EEPROM formats.
+#pragma once
+
+#include <cstdint>
+
+#include "adas_svc/base/checksum.h"
+#include "adas_svc/params/eeprom_format.h"
+
+namespace zq::rpc {
+
+/// The blind-spot cameras of the version-1 set and of the four-camera reply.
+inline constexpr int kFourCameraOrder[] = {kBsdRear, kBsdLeftRear, kBsdRightRear, kBsdFront};
+
+/// A version-2 package is its head, its data and this word.
+inline constexpr uint32_t kEepromPackageTail = 0;
+
+inline CVemla_tagEepromDataPkg MakeEepromPackageHead(uint8_t type, ByteView data) {
+  CVemla_tagEepromDataPkg head{};
+  head.uHead = kEepromMagic;
+  head.uType = type;
+  head.uValid = kRecordValid;
+  head.uVersion = 1;
+  head.uCrc32 = Crc32(data);
+  head.uDataSize = static_cast<uint32_t>(data.size);
+  return head;
+}
+
+}  // namespace zq::rpc

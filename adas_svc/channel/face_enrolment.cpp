@@ -1,0 +1,266 @@
+// The requests that change the driver database. A picture is checked and its feature extracted
+// before the database is touched, so a bad picture destroys nothing.
+
+#include <algorithm>
+#include <utility>
+
+#include "adas_svc/base/common_api_id.h"
+#include "adas_svc/base/file_util.h"
+#include "adas_svc/channel/face_member.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+
+namespace zq::rpc {
+namespace {
+
+constexpr uint32_t kRetryPauseMs = 20;
+constexpr char kLastAddedPicture[] = "/var/run/add.jpg";
+
+int WriteSlot(FaceDb& db, uint32_t driver_id, uint32_t slot, ByteView picture, ByteView feature) {
+  if (const int result = db.FID_Db_Update_Image(driver_id, slot, picture)) {
+    ZQ_LOG_ERROR("Faceid: FID_Db_Update_Image failed. ret %d ", result);
+    return result;
+  }
+  const int result = db.FID_Db_Update_Feature(driver_id, slot, feature);
+  ZQ_LOG_DETAIL("Faceid: FID_Db_Update_Feature. ret %d ", result);
+  return result;
+}
+
+int WriteSlot(FaceDb& db, uint32_t driver_id, uint32_t slot, const SlotContent& content) {
+  return WriteSlot(db, driver_id, slot, content.picture, BytesOf(content.feature));
+}
+
+/// A request's pictures that passed, each under the slot of its place in the request.
+struct Enrolment {
+  std::vector<std::pair<uint32_t, SlotContent>> slots;
+  int last_result = kResultOk;
+};
+
+Enrolment PrepareEnrolment(const DriverRequest& request, const PictureLimits& limits,
+                           const std::string& directory, uint32_t needed_bytes) {
+  Enrolment enrolment;
+  const auto count = static_cast<uint32_t>(request.picture_count());
+  for (uint32_t slot = 1; slot <= count; ++slot) {
+    ZQ_LOG_DETAIL("Faceid: Now Add %d image,total %d  ", slot, count);
+    SlotContent content;
+    enrolment.last_result =
+        PreparePicture(request.picture(slot - 1), limits, directory, needed_bytes, content);
+    if (enrolment.last_result == kResultOk) enrolment.slots.emplace_back(slot, content);
+  }
+  return enrolment;
+}
+
+int InsertDriver(FaceDb& db, const DriverRequest& request, const Enrolment& enrolment) {
+  ZQ_LOG_DETAIL("Faceid: now add baseinfo and image to db , driverId %d  ", request.id());
+  if (const int result =
+          db.FID_Db_Add_Driver_Baseinfo(request.id(), request.name(), request.info())) {
+    ZQ_LOG_ERROR("Faceid: FID_Db_Add_Driver_Baseinfo failed. ret %d ", result);
+    return result;
+  }
+  for (const auto& [slot, content] : enrolment.slots) {
+    if (const int result = WriteSlot(db, request.id(), slot, content)) return result;
+  }
+  return kResultOk;
+}
+
+void KeepFirstPicture(const DriverRequest& request) {
+  if (request.picture(0).empty()) {
+    ZQ_LOG_ERROR("Faceid: Imgsize0=0");
+  } else if (Save_File(kLastAddedPicture, request.picture(0))) {
+    ZQ_LOG_DETAIL("Faceid: Write file ok");
+  }
+}
+
+}  // namespace
+
+int zq_capi_faceid::Change(const DbWork& changes) {
+  const int result = WithDb([&](FaceDb& db) { return db.InTransaction(changes); });
+  if (result == kResultOk) m_tableChanged = true;
+  return result;
+}
+
+int zq_capi_faceid::ChangeAndShrink(const DbWork& changes) {
+  int result = Change(changes);
+  if (result != kResultOk) {
+    osal::sleep_ms(kRetryPauseMs);
+    ZQ_LOG_DETAIL("Faceid: FID_Db_Delete_Driver again");
+    result = Change(changes);
+  }
+  if (WithDb(&FaceDb::FID_Db_Vacuum) != kResultOk) ZQ_LOG_INFO("Faceid: FID_Db_Vacuum fail ");
+  return result;
+}
+
+void zq_capi_faceid::AnnounceChanges() {
+  if (std::exchange(m_tableChanged, false)) {
+    SendMsg(kAlgoManagerMember, e_ZQ_SVC_MSG_FEATURE_CHANGED, nullptr);
+  }
+}
+
+zq_capi_faceid::Census zq_capi_faceid::LookUp(uint32_t driver_id) {
+  Census census;
+  census.result = WithDb([&](FaceDb& db) {
+    return db.FID_Db_Get_DriverID_Info(driver_id, census.driver_count, census.is_new);
+  });
+  return census;
+}
+
+int zq_capi_faceid::ASI_FID_Add_Record(ByteView payload) {
+  const PictureLimits limits = CurrentPictureLimits();
+  const auto request = DriverRequest::Parse(payload, limits.largest_bytes);
+  if (!request) return kResultDataLost;
+  KeepFirstPicture(*request);
+  if (!IsFileExisted(m_dbPath, /*need_content=*/true)) WithDb(&FaceDb::FID_CreateDB);
+
+  const Census census = LookUp(request->id());
+  if (census.result != kResultOk) return census.result;
+  ZQ_LOG_DETAIL("Faceid: is_new %d,imgNum %d  ", census.is_new,
+                static_cast<int>(request->picture_count()));
+  if (census.is_new && census.driver_count >= kMaxDrivers) {
+    ZQ_LOG_INFO("Faceid: driverNum: %d >= %d ", static_cast<int>(census.driver_count),
+                int{kMaxDrivers});
+    return kResultNotEnrolled;
+  }
+
+  const int result =
+      census.is_new ? AddNewDriver(*request, limits) : AddToKnownDriver(*request, limits);
+  AnnounceChanges();
+  ZQ_LOG_DETAIL("Faceid: Add Ret %d, driverId: %d, driverName: %s ", result, request->id(),
+                request->name().c_str());
+  return result;
+}
+
+int zq_capi_faceid::AddNewDriver(const DriverRequest& request, const PictureLimits& limits) {
+  ZQ_LOG_DETAIL("Faceid: Is new ID, add image data to the driverId %d  ", request.id());
+  const Enrolment enrolment =
+      PrepareEnrolment(request, limits, m_directory, limits.free_bytes_to_add);
+  if (enrolment.slots.empty()) return enrolment.last_result;
+  const int result = Change([&](FaceDb& db) { return InsertDriver(db, request, enrolment); });
+  return result != kResultOk ? result : enrolment.last_result;
+}
+
+int zq_capi_faceid::AddToKnownDriver(const DriverRequest& request, const PictureLimits& limits) {
+  ZQ_LOG_DETAIL("Faceid: Is not new ID, add image to the driverId %d  ", request.id());
+  std::string name;
+  SlotFlags taken{};
+  int result =
+      WithDb([&](FaceDb& db) { return db.FID_Db_Get_Image_List(request.id(), name, taken); });
+  if (result != kResultOk) return result;
+
+  const auto stored = static_cast<int>(std::count(taken.begin(), taken.end(), true));
+  const auto offered = static_cast<int>(request.picture_count());
+  const int wanted = std::min(offered, int{kFaceSlotCount} - stored);
+  ZQ_LOG_DETAIL("Faceid: Need to add %d,hope to add %d,now %d in the db  ", wanted, offered,
+                stored);
+
+  for (int i = 0; i < wanted; ++i) {
+    SlotContent content;
+    result =
+        PreparePicture(request.picture(i), limits, m_directory, limits.free_bytes_to_add, content);
+    if (result != kResultOk) continue;
+    const auto free_slot = std::find(taken.begin(), taken.end(), false);
+    const auto slot = static_cast<uint32_t>(free_slot - taken.begin()) + 1;
+    ZQ_LOG_DETAIL("Faceid: Now Add one image,find the id: %d  ", slot);
+    result = Change([&](FaceDb& db) { return WriteSlot(db, request.id(), slot, content); });
+    *free_slot = result == kResultOk;
+  }
+  return result;
+}
+
+int zq_capi_faceid::ASI_FID_Update_Record(ByteView payload) {
+  const PictureLimits limits = CurrentPictureLimits();
+  const auto request = DriverRequest::Parse(payload, limits.largest_bytes);
+  if (!request) return kResultDataLost;
+  if (!HasDatabase()) return kResultNoDatabase;
+
+  const Census census = LookUp(request->id());
+  if (census.result != kResultOk) return census.result;
+  ZQ_LOG_DETAIL("Faceid: is_new: %d, imgNum: %d, driverNum: %d  ", census.is_new,
+                static_cast<int>(request->picture_count()), static_cast<int>(census.driver_count));
+  if (census.is_new) {
+    ZQ_LOG_INFO("Faceid: driverId: %d , Is new ID in ZQ DB, is_new: %d ", request->id(),
+                census.is_new);
+    return kResultUpdateUnknownDriver;
+  }
+
+  const int result = ReplaceDriver(*request, limits);
+  AnnounceChanges();
+  ZQ_LOG_DETAIL("Faceid: ASI_FID_Update_Record success. Ret %d ", result);
+  return result;
+}
+
+int zq_capi_faceid::ReplaceDriver(const DriverRequest& request, const PictureLimits& limits) {
+  const Enrolment enrolment =
+      PrepareEnrolment(request, limits, m_directory, limits.free_bytes_to_update);
+  if (request.picture_count() > 0 && enrolment.slots.empty()) return enrolment.last_result;
+
+  ZQ_LOG_DETAIL("Faceid: Is not new ID , run FID_Db_Delete_Driver  ");
+  const int result = ChangeAndShrink([&](FaceDb& db) {
+    const int deleted = db.FID_Db_Delete_Driver(request.id());
+    if (deleted != kResultOk || enrolment.slots.empty()) return deleted;
+    return InsertDriver(db, request, enrolment);
+  });
+  return result != kResultOk ? result : enrolment.last_result;
+}
+
+int zq_capi_faceid::ASI_FID_Delete_Record(uint32_t driver_id) {
+  if (!HasDatabase()) return kResultNoDatabase;
+  const Census census = LookUp(driver_id);
+  if (census.result != kResultOk) {
+    ZQ_LOG_ERROR("Faceid: SVC ListRecordFromDb failed: error=%d ", census.result);
+    return kResultDeleteUnknownDriver;
+  }
+  if (census.is_new) {
+    ZQ_LOG_ERROR("Faceid:  No such driverID: %d ", driver_id);
+    return kResultDeleteUnknownDriver;
+  }
+
+  const int result =
+      ChangeAndShrink([&](FaceDb& db) { return db.FID_Db_Delete_Driver(driver_id); });
+  AnnounceChanges();
+  ZQ_LOG_DETAIL("Faceid: ASI_FID_Delete_Record success , Ret: %d", result);
+  return result;
+}
+
+int zq_capi_faceid::ASI_FID_Change_Pic(ByteView payload) {
+  const auto head = ReadRecord<fid_DBPIC>(payload);
+  const ByteView picture = payload.Sub(sizeof head, head.imgDataSize);
+  if (payload.size < sizeof head || picture.size < head.imgDataSize) return kResultDataLost;
+  ZQ_LOG_DETAIL("Faceid: vp_capiId %d, driverId : %d ,picnum :%d ,imgsize :%d ,pkgdata %p  ",
+                ASI_CAPI_FID_CHANGE_PIC, head.uDriverId, head.uPicNum, head.imgDataSize,
+                static_cast<const void*>(picture.data));
+  if (!HasDatabase()) return kResultNoDatabase;
+
+  const Census census = LookUp(head.uDriverId);
+  if (census.result != kResultOk) return census.result;
+  if (census.is_new) {
+    ZQ_LOG_INFO("Faceid: Is new ID , return ");
+    return kResultChangeUnknownDriver;
+  }
+
+  SlotContent content;
+  ByteView feature;
+  if (!picture.empty()) {
+    const PictureLimits limits = CurrentPictureLimits();
+    const int prepared =
+        PreparePicture(picture, limits, m_directory, limits.free_bytes_to_add, content);
+    if (prepared != kResultOk) return prepared;
+    feature = BytesOf(content.feature);
+  }
+  const int result = Change([&](FaceDb& db) {
+    return WriteSlot(db, head.uDriverId, head.uPicNum, content.picture, feature);
+  });
+  AnnounceChanges();
+  ZQ_LOG_DETAIL("Faceid: ASI_FID_Change_Pic success, Ret %d", result);
+  return result;
+}
+
+int zq_capi_faceid::ASI_FID_Reset_Record() {
+  ZQ_LOG_DETAIL("Faceid: Delete All Now , vp_capiId %d ", ASI_CAPI_FID_RESET_RECORD);
+  if (!HasDatabase()) return kResultNoDatabase;
+  const int result = ChangeAndShrink(&FaceDb::FID_Db_Delete_ALL);
+  AnnounceChanges();
+  ZQ_LOG_DETAIL("Faceid:  capi: %d success, Ret %d", ASI_CAPI_FID_RESET_RECORD, result);
+  return result;
+}
+
+}  // namespace zq::rpc
