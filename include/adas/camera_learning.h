@@ -1,0 +1,37 @@
+/* Aids that learn the forward camera's mounting from the lane lines while the vehicle drives.
+ *
+ * They read the lane detector's state without a lock: call them from a callback of the forward
+ * channel, once per frame. They share their sample buffers, so run one of the three at a time. */
+#pragma once
+
+#include "adas/export.h"
+#include "adas/geometry.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Heading. 500 frames at `min_speed_kmh` or more give the vanishing point, 500 more the camera's
+ * yaw on the vehicle; both go into the live settings. Returns the progress, 0 to 100. */
+ADAS_API void QmInitalSelfLearningHeadingAngle(void);
+ADAS_API int QmStartSelfLearningHeadingAngle(float min_speed_kmh);
+ADAS_API void QmUnInitalSelfLearningHeadingAngle(void);
+
+/* The vanishing point (640 x 360 image) and, once it has been learnt, the heading in radians. */
+ADAS_API void QmGetCriticalParams(_QM_POINT* vanishing, float* heading_rad);
+
+/* Height. After 1,000 frames at 40 km/h or more, returns 1 with the height at which the lanes seen
+ * are 3.4 m wide and the mean vanishing point (1280 x 720 image). Until then it returns 0 and
+ * writes only `samples`. The next sample starts a new round. */
+ADAS_API int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanishing);
+
+/* Position check. The first call samples a frame at 60 km/h or more. Once 1,000 are held, and until
+ * the next sample starts a new round, the second reports what most of them showed; else 0 and 0.
+ *   height:  0 right, 1 lanes look too narrow, 2 too wide
+ *   lateral: 0 right, 1 the vanishing point lies left of the calibrated one, 2 right of it */
+ADAS_API void QmCameraPositionStatusBuffer(void);
+ADAS_API void QmGetCameraPositionStatus(int* height, int* lateral);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,235 @@
+#include "src/lane/forward_calibration.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "adas/layer_device.h"
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "src/common/forward_state.h"
+#include "src/common/ground_plane.h"
+#include "src/common/numeric_cast.h"
+#include "src/common/print.h"
+#include "src/lane/calibration/calibration_ini.h"
+#include "src/lane/calibration/marks.h"
+#include "src/lane/lane_points.h"
+
+namespace qm::lane {
+namespace {
+
+constexpr int32_t kByInstaller = 1;
+constexpr int32_t kAutomatic = 2;
+
+struct CalibrationState {
+  std::string g_szCalirateConfPathName;
+  std::string g_szTrackConfigPathName;  // The settings file.
+  std::string g_szSelfCailFilePathName;
+  CalibrationConf conf;
+  SelfCalibrationIni self_calibration;
+  std::atomic<_QM_POINT> g_ptVanish{{0, 0}};  // Working pixels; may be set by another thread.
+  bool initialised = false;
+};
+
+CalibrationState& State() {
+  static CalibrationState state;
+  return state;
+}
+
+bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
+
+_QM_POINT ToWorkingPixels(_QM_POINT source) {
+  return {source.x / kSourceScale, source.y / kSourceScale};
+}
+
+void PrintPoints(const char* tag, const _QM_POINT* first, const _QM_POINT* last) {
+  for (; first != last; ++first) {
+    QM_PRINT("%s pPoint[i].x=%d,pPoint[i].y=%d\n", tag, first->x, first->y);
+  }
+}
+
+std::optional<MarkLines> LinesOfMarks(_QM_POINT* marks) {
+  PrintPoints("-1-1-1-------", marks, marks + kMarkCount);
+  SwapQuadrilateral(marks);
+  PrintPoints("000", marks, marks + kMarkCount);
+  return CalcVanishPoint(marks);
+}
+
+void SetVehicle(const _Calibration_& cal, _QM_SETTINGS& settings) {
+  settings.m_nCarLen = SaturateCast(cal.CarLength);
+  settings.m_nCarWidth = SaturateCast(cal.CarWidth);
+  settings.m_nFront = SaturateCast(cal.FrontDistance);
+  settings.m_nCarLeft = SaturateCast(cal.LeftDistance);
+  settings.m_nCarRight = SaturateCast(cal.RightDistance);
+  settings.nDisLen2Tyre = SaturateCast(cal.DisLen2Tyre);
+  settings.fCameraHeight = cal.CameraHeight;
+  settings.nReferencePointFlag = cal.ReferencePointFlag;
+  settings.fXOffset = 0;
+  QM_PRINT("vehicle %d x %d mm; camera %.0f high, front %d, left %d, right %d, tyres %d, flag %d\n",
+           settings.m_nCarLen, settings.m_nCarWidth, settings.fCameraHeight, settings.m_nFront,
+           settings.m_nCarLeft, settings.m_nCarRight, settings.nDisLen2Tyre,
+           settings.nReferencePointFlag);
+}
+
+// The vanishing point will stand in for the principal point, which leaves no pitch or yaw.
+void SetCamera(const _Camera_* given, const _Camera_& defaults, _QM_SETTINGS& settings) {
+  constexpr int32_t kCalibratedTag = 45;
+
+  const bool use_given = given != nullptr && given->CameraDx > 0;
+  const float focal_px = use_given ? given->CameraFocus / given->CameraDx : defaults.Intrisic[0];
+  settings.nFocusUm = SaturateCast((use_given ? given : &defaults)->CameraFocus * 1000);
+  std::copy(std::begin(defaults.Intrisic), std::end(defaults.Intrisic), settings.pfCameParam);
+  settings.pfCameParam[0] = settings.pfCameParam[4] = settings.fFx = settings.fFy = focal_px;
+  settings.fPitchDeg = settings.fYawDeg = 0;
+
+  settings.nSrcWidth = kCameraWidth;
+  settings.nSrcHeight = kCameraHeight;
+  settings.nImgWidth = kWorkingWidth;
+  settings.nImgHeight = kWorkingHeight;
+  settings.nDownScaleX = settings.nDownScaleY = kSourceScale;
+  settings.nCalibTag = kCalibratedTag;
+  QM_PRINT("focal length %d um, %f pixels\n", settings.nFocusUm, focal_px);
+}
+
+// A camera that looks this far off the road, or with the horizon at the frame's edge, is of no use.
+bool IsUsableVanishingPoint(_QM_POINT working) {
+  return working.x >= 161 && working.x <= 479 && working.y >= 6 && working.y <= 349;
+}
+
+// Returns the save's result: 0, or else nothing has changed.
+int SaveAndInstall(const _QM_SETTINGS& settings) {
+  // The installer may switch the ignition off as soon as the answer arrives.
+  constexpr uint32_t kFlashSettleMs = 1000;
+
+  const int result =
+      QmSaveFile(State().g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
+  zq::platform::SyncFileSystems();
+  zq::osal::sleep_ms(kFlashSettleMs);
+  QM_PRINT("QmSaveFile nRet=%d\n", result);
+  if (result == 0) {
+    qmSetSettings(&settings);
+    QmSetSettings(&settings);
+  }
+  return result;
+}
+
+int Calibrate(_QM_POINT vanishing, const _Calibration_& cal, const _Camera_* cam, bool automatic) {
+  _QM_SETTINGS settings{};
+  QmGetSettings(&settings);
+  SetVehicle(cal, settings);
+  SetCamera(cam, State().conf.g_pCameraPara, settings);
+  settings.nCheckType = automatic ? kAutomatic : kByInstaller;
+  if (!IsPositive(settings.fCameraHeight) || !IsPositive(settings.fFx) ||
+      !IsUsableVanishingPoint(vanishing)) {
+    return -1;
+  }
+  qmGetIPM({static_cast<float>(vanishing.x), static_cast<float>(vanishing.y)}, &settings);
+  return SaveAndInstall(settings);
+}
+
+int CalibrateFromMarks(_QM_POINT* points, const _Calibration_& cal, const _Camera_* cam,
+                       bool automatic) {
+  const std::optional<MarkLines> lines = LinesOfMarks(points);
+  if (!lines) return -1;
+  const int result = Calibrate(ToWorkingPixels(lines->vanishing), cal, cam, automatic);
+  if (result != 0) return result;
+
+  const _QM_POINT found[] = {lines->left_bottom, lines->right_bottom, lines->vanishing};
+  std::copy(std::begin(found), std::end(found), points + kMarkCount);
+  PrintPoints("111", points + kMarkCount, points + kCalibrationPoints);
+  return 0;
+}
+
+}  // namespace
+
+int QmCalibrationInit(const char* calibration_ini, const char* settings_file,
+                      const char* self_calibration_ini) {
+  constexpr size_t kLongestPath = 255;
+  for (const char* path : {calibration_ini, settings_file, self_calibration_ini}) {
+    if (path != nullptr && strnlen(path, kLongestPath + 1) > kLongestPath) return -1;
+  }
+
+  CalibrationState& state = State();
+  if (calibration_ini != nullptr) state.g_szCalirateConfPathName = calibration_ini;
+  if (settings_file != nullptr) state.g_szTrackConfigPathName = settings_file;
+  if (self_calibration_ini != nullptr) state.g_szSelfCailFilePathName = self_calibration_ini;
+  QM_PRINT("calibration INI \"%s\", settings file \"%s\", self-calibration INI \"%s\"\n",
+           state.g_szCalirateConfPathName.c_str(), state.g_szTrackConfigPathName.c_str(),
+           state.g_szSelfCailFilePathName.c_str());
+
+  state.g_ptVanish = {kWorkingWidth / 2, kWorkingHeight / 2};
+  state.conf = LoadCalirateConf(state.g_szCalirateConfPathName);
+  if (state.self_calibration.LoadSelfCailInfo(state.g_szSelfCailFilePathName)) {
+    qmGetSettings()->nCheckType = state.self_calibration.info().nStatus;
+  }
+  state.initialised = true;
+  return 0;
+}
+
+int QmCalibrationUnInit() {
+  State().initialised = false;
+  return 0;
+}
+
+int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Camera_* cam,
+                         bool automatic) {
+  int result = -1;
+  if (cal != nullptr) {
+    result = points != nullptr ? CalibrateFromMarks(points, *cal, cam, automatic)
+                               : Calibrate(State().g_ptVanish, *cal, cam, automatic);
+  }
+  QM_PRINT("QmCalibrationProcess nRet=%d\n", result);
+  return result == 0 ? 0 : -1;
+}
+
+int QmSetVanishPoint(const _QM_POINT* point) {
+  if (point == nullptr) return -1;
+  QM_PRINT("QmSetVanishPoint pCalibrationPoint(%d,%d)\n", point->x, point->y);
+  if (point->x < 320 || point->x > 960 || point->y < 10 || point->y > 700) {
+    QM_PRINT(
+        "(pCalibrationPoint->x < 320) || (pCalibrationPoint->x > 960) ||"
+        "(pCalibrationPoint->y < 10) ||(pCalibrationPoint->y > 700)\n");
+    return -1;
+  }
+  State().g_ptVanish = ToWorkingPixels(*point);
+  return 0;
+}
+
+int QmGetSelfCailInfoStatus() { return qmGetSettings()->nCheckType; }
+
+_Camera_* QmGetCameraIntrisicParam(_Camera_* cam) {
+  if (cam != nullptr) *cam = State().conf.g_pCameraPara;
+  return cam;
+}
+
+int QmBsdCalibrationProcess(const _QM_POINT* /*points*/, _QM_FLOAT_POINT* /*result*/) { return -1; }
+
+void GetSelfCailInfo(_QmSelfCailInfo* out) {
+  if (out != nullptr) *out = State().self_calibration.info();
+}
+
+int SetSelfCailInfo(const _QmSelfCailInfo* info) {
+  if (info == nullptr) return 1;
+  if (!SelfCalibrationIni::IsInRange(*info)) {
+    QM_PRINT("===pInfo->nStatus=%d\n", info->nStatus);
+    return 1;
+  }
+  QM_PRINT("g_pro_self_cail.store pInfo->nFinishTimes=%d\n", info->nFinishTimes);
+  State().self_calibration.Set(*info);
+  return 0;
+}
+
+int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
+  if (info == nullptr || !State().initialised) return -1;
+  _QM_SETTINGS settings = *qmGetSettings();
+  settings.nCheckType = kAutomatic;
+  QM_PRINT("learnt vanishing point (%d,%d), saved (%d,%d)\n", info->nVanishX, info->nVanishY,
+           settings.ptVanishing.x, settings.ptVanishing.y);
+  if (SaveAndInstall(settings) != 0) return -1;
+  QM_PRINT("Self learn G_Settings.bin OK!\n");
+  return 0;
+}
+
+}  // namespace qm::lane

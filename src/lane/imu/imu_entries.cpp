@@ -1,0 +1,142 @@
+// The process-wide inertial state and the entries through which the host reaches it.
+#include <atomic>
+#include <mutex>
+
+#include "adas/imu.h"
+#include "src/common/forward_state.h"
+#include "src/lane/imu/imu_filter.h"
+#include "src/lane/imu/imu_motion.h"
+#include "src/lane/imu/imu_rotation.h"
+#include "src/lane/imu/imu_samples.h"
+
+namespace qm::lane {
+namespace {
+
+struct SharedImu {
+  std::atomic<int> g_nImuConfigFlag{0};
+  std::atomic<int> g_nLKASYSConfigFlag{0};
+  std::mutex mutex;  // The sensor's thread writes `state` while the frames' thread reads it.
+  ImuState state;
+};
+
+SharedImu& Shared() {
+  static SharedImu shared;
+  return shared;
+}
+
+template <typename Action>
+auto WithImu(Action action) {
+  const std::lock_guard lock(Shared().mutex);
+  return action(Shared().state);
+}
+
+void ForgetStartUp(ImuState& imu) {
+  imu.g_ImuDataBuffer.clear();
+  imu.g_Gyro = {};
+  imu.filter.g_nVehicleLastUpdateTime = 0;
+  imu.g_nLastFrameTime = 0;
+  imu.g_InitalSuccessFlag = false;
+}
+
+int64_t FrameTimeMs() { return qmGetParas()->llTimeStamp; }
+
+}  // namespace
+
+ImuMotion LatestImuMotion() {
+  return WithImu([](ImuState& imu) {
+    return ImuMotion{imu.g_RotationBuffer, imu.g_RotationBufferR0};
+  });
+}
+
+}  // namespace qm::lane
+
+using qm::lane::ImuState;
+using qm::lane::Shared;
+using qm::lane::WithImu;
+
+int QmSetImuFlag(int flag) { return Shared().g_nImuConfigFlag = flag; }
+int QmGetImuFlag() { return Shared().g_nImuConfigFlag; }
+int QmSetLKASYSFlag(int flag) { return Shared().g_nLKASYSConfigFlag = flag; }
+int QmGetLKASYSFlag() { return Shared().g_nLKASYSConfigFlag; }
+
+void QmSetRciParas(const float* rotation) {
+  if (rotation == nullptr) return;
+  WithImu([=](ImuState& imu) { imu.g_fRci = cv::Matx33f(rotation); });
+}
+
+void QmInitialImuData() {
+  WithImu([](ImuState& imu) {
+    qm::lane::ForgetStartUp(imu);
+    imu.g_GyroDataBuffer.clear();
+    imu.g_ImuChangeBuffer.clear();
+    imu.filter = {};
+  });
+}
+
+void QmUnInitialImuData() { WithImu(qm::lane::ForgetStartUp); }
+
+void QmSetImuDataInfo(int /*unused*/, const _Qm_Imu_data_* sample) {
+  if (sample == nullptr) return;
+  WithImu([=](ImuState& imu) { StoreSample(*sample, imu.g_ImuDataBuffer); });
+}
+
+int QmProcessImuData() {
+  return WithImu([frame_ms = qm::lane::FrameTimeMs()](ImuState& imu) {
+    if (!imu.g_InitalSuccessFlag) EstimateAtStandstill(imu);
+    if (imu.g_InitalSuccessFlag) IntegrateRotation(imu.g_nLastFrameTime, frame_ms, frame_ms, imu);
+    imu.g_nLastFrameTime = frame_ms;
+    return AdvanceFilter(frame_ms, imu);
+  });
+}
+
+int QmGetInitalSuccessFlag() {
+  return WithImu([](ImuState& imu) { return imu.g_InitalSuccessFlag; });
+}
+
+int QmGetImuChangeFlag() {
+  return WithImu([](ImuState& imu) { return imu.g_ImuChangeFlag; });
+}
+
+const float* QmGetRotationData() { return Shared().state.g_RotationBuffer.val; }
+const float* QmGetRotationR0Ptr() { return Shared().state.g_RotationBufferR0.val; }
+const float* QmGetGlobalState() { return Shared().state.filter.g_state.val; }
+const _Qm_Imu_data_* QmGetImuBufferPtr() { return Shared().state.g_ImuDataBuffer.data(); }
+const float* QmGetGyroDataBufferPtr() { return Shared().state.g_GyroDataBuffer.data()->val; }
+
+int QmGetImuBufferCounters() {
+  return WithImu([](ImuState& imu) { return static_cast<int>(imu.g_ImuDataBuffer.count()); });
+}
+
+int QmGetGyroDataCounters() {
+  return WithImu([](ImuState& imu) { return static_cast<int>(imu.g_GyroDataBuffer.count()); });
+}
+
+int TryInitalStatusBiasSingleDataTracking() {
+  return WithImu([](ImuState& imu) {
+    if (imu.g_InitalSuccessFlag) return 1;
+    EstimateAtStandstill(imu);
+    return 0;
+  });
+}
+
+int TryInitalStatusBiasSingleData() {
+  WithImu(qm::lane::EstimateGyroBias);
+  return 0;
+}
+
+void QmGetRotationIntegrationSingleData(int64_t t0, int64_t t1) {
+  WithImu([=](ImuState& imu) { IntegrateRotation(t0, t1, qm::lane::FrameTimeMs(), imu); });
+}
+
+int QmGetRotationIntegrationSingleDataTracking(int64_t /*t0*/, int64_t t1) {
+  return WithImu([=](ImuState& imu) { return AdvanceFilter(t1, imu); });
+}
+
+void QmGetRotationR0() {
+  WithImu([](ImuState& imu) { imu.g_RotationBufferR0 = TiltAgainstGravity(imu); });
+}
+
+int QmGetIndexFromImuDataBufferSingleData(int64_t time) {
+  return WithImu(
+      [=](ImuState& imu) { return static_cast<int>(FindSample(imu.g_ImuDataBuffer, time)); });
+}

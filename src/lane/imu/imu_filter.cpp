@@ -1,0 +1,137 @@
+#include "src/lane/imu/imu_filter.h"
+
+#include <algorithm>
+
+#include "src/lane/geometry/rotation.h"
+#include "src/lane/imu/imu_samples.h"
+#include "src/numeric/matrix_inverse.h"
+
+namespace qm::lane {
+namespace {
+
+using F = ImuFilter;
+
+// The measurements: specific force in camera axes (3), wheel speed, the size of gravity.
+constexpr int kSpeedRow = 3;
+constexpr int kGravityRow = 4;
+constexpr int kMeasurements = 5;
+using Innovation = cv::Matx<float, kMeasurements, kMeasurements>;
+
+struct Measurement {
+  cv::Vec<float, kMeasurements> residual;
+  cv::Matx<float, kMeasurements, F::kStates> jacobian;
+  Innovation noise;
+};
+
+F::Covariance ProcessNoise() {
+  F::Covariance noise;
+  const auto fill = [&noise](int first, int end, float value) {
+    for (int row = first; row < end; ++row) {
+      for (int column = first; column < end; ++column) noise(row, column) = value;
+    }
+  };
+  noise(F::kSpeed, F::kSpeed) = noise(F::kAcceleration, F::kAcceleration) = 1e-6f;
+  fill(F::kAccBias, F::kGravityVector, 1e-12f);
+  fill(F::kGravityVector, F::kStates, 1e-10f);
+  return noise;
+}
+
+void Predict(const _Qm_Imu_data_& sample, double dt_s, ImuFilter& filter) {
+  const Vec3 raw_turn = Vec3(cv::Vec3f(sample.fGyro)) * dt_s;
+  const Vec3 bias_turn = Vec3(filter.Vector(F::kGyroBias)) * dt_s;
+  const Mat3 turn_back = RotationOf(raw_turn - bias_turn).t();
+  const Vec3 gravity = turn_back * Vec3(filter.Vector(F::kGravityVector));
+  filter.g_state[F::kSpeed] += static_cast<float>(filter.g_state[F::kAcceleration] * dt_s);
+  filter.SetVector(F::kGravityVector, gravity);
+
+  F::Covariance transition = F::Covariance::eye();
+  transition(F::kSpeed, F::kAcceleration) = static_cast<float>(dt_s);
+  SetBlock(transition, F::kGravityVector, F::kGyroBias,
+           -dt_s * Skew(RotationOf(raw_turn).t() * gravity) * LeftJacobian(bias_turn));
+  SetBlock(transition, F::kGravityVector, F::kGravityVector, turn_back);
+  filter.g_cov = transition * filter.g_cov * transition.t() + ProcessNoise();
+}
+
+Measurement Measure(const _Qm_Imu_data_& sample, const cv::Matx33f& to_camera,
+                    const ImuFilter& filter) {
+  // Where the sensor sits from the point the vehicle turns about, in camera axes (m).
+  const cv::Vec3f lever_arm(0.0f, -1.24f, 9.0f);
+  // A driving vehicle shakes far more than the standing one on which the noise was measured.
+  constexpr float kDrivingNoiseFactor = 10'000;
+
+  const cv::Vec3f raw_rate(sample.fGyro);
+  const cv::Vec3f rate = to_camera * (raw_rate - filter.Vector(F::kGyroBias));
+  const cv::Vec3f gravity = filter.Vector(F::kGravityVector);
+  const float speed = filter.g_state[F::kSpeed];
+  const cv::Vec3f velocity(0, 0, speed + lever_arm[2] * static_cast<float>(cv::norm(raw_rate)));
+  const cv::Vec3f expected_force = rate.cross(rate.cross(lever_arm)) + rate.cross(velocity) +
+                                   cv::Vec3f(0, 0, filter.g_state[F::kAcceleration]) +
+                                   to_camera * (filter.Vector(F::kAccBias) + gravity);
+  const cv::Vec3f force_error = to_camera * cv::Vec3f(sample.fAcc) - expected_force;
+  const auto gravity_size = static_cast<float>(cv::norm(gravity));
+
+  Measurement m;
+  m.residual = {force_error[0], force_error[1], force_error[2], sample.fSpeed - speed,
+                kGravity - gravity_size};
+
+  m.jacobian(0, F::kSpeed) = rate[1];
+  m.jacobian(1, F::kSpeed) = -rate[0];
+  m.jacobian(2, F::kAcceleration) = 1;
+  SetBlock(m.jacobian, 0, F::kAccBias, to_camera);
+  SetBlock(m.jacobian, 0, F::kGyroBias, cv::Matx33f(Skew(velocity)) * to_camera);
+  SetBlock(m.jacobian, 0, F::kGravityVector, to_camera);
+  m.jacobian(kSpeedRow, F::kSpeed) = 1;
+  for (int axis = 0; axis < 3; ++axis) {
+    m.jacobian(kGravityRow, F::kGravityVector + axis) = gravity[axis] / gravity_size;
+  }
+
+  SetBlock(m.noise, 0, 0, kDrivingNoiseFactor * filter.g_cov_a);
+  m.noise(kSpeedRow, kSpeedRow) = 0.01f;
+  m.noise(kGravityRow, kGravityRow) = 1e-6f;
+  return m;
+}
+
+// Zero for a singular matrix.
+Innovation Inverse(const Innovation& matrix) {
+  InlineMatrix<kMeasurements, kMeasurements> in;
+  InlineMatrix<kMeasurements, kMeasurements> out;
+  qmMatSetVal(&in, matrix.val);
+  qmMatInv5(&in, &out);
+  return Innovation(out[0]);
+}
+
+void Correct(const Measurement& m, ImuFilter& filter) {
+  F::Covariance& cov = filter.g_cov;
+  const auto cross = cov * m.jacobian.t();
+  const auto gain = cross * Inverse(m.jacobian * cross + m.noise);
+  filter.g_state += gain * m.residual;
+  cov = (F::Covariance::eye() - gain * m.jacobian) * cov;
+  cov = 0.5f * (cov + cov.t());
+}
+
+}  // namespace
+
+bool AdvanceFilter(int64_t time_ms, ImuState& imu) {
+  ImuFilter& filter = imu.filter;
+  if (!imu.g_InitalSuccessFlag || filter.g_nVehicleLastUpdateTime >= time_ms) return false;
+
+  const ImuSamples& samples = imu.g_ImuDataBuffer;
+  const int64_t first = FindSample(samples, filter.g_nVehicleLastUpdateTime);
+  const int64_t last = std::min(FindSample(samples, time_ms) + 1, samples.newest());
+  for (int64_t i = first + 1; i <= last; ++i) {
+    const int64_t dt_ms = samples[i].nTimeStamp - samples[i - 1].nTimeStamp;
+    Predict(samples[i], static_cast<double>(dt_ms) / 1e3, filter);
+    Correct(Measure(samples[i], imu.g_fRci, filter), filter);
+  }
+  // Also without a step: after a pause longer than the ring, this is how the filter catches up.
+  filter.g_nVehicleLastUpdateTime = samples[std::max(first, last)].nTimeStamp;
+  imu.g_RotationBufferR0 = TiltAgainstGravity(imu);
+  return true;
+}
+
+cv::Matx33f TiltAgainstGravity(const ImuState& imu) {
+  const Vec3 up = imu.g_fRci * imu.filter.Vector(F::kGravityVector);
+  return RotationOf(RotationBetween({0, 1, 0}, -cv::normalize(up)));
+}
+
+}  // namespace qm::lane

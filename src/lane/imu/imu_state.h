@@ -1,0 +1,88 @@
+// What is known from the inertial sensor. Times are milliseconds on the frames' clock.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <opencv2/core.hpp>
+
+#include "adas/imu.h"
+#include "src/lane/bounded_list.h"
+
+namespace qm::lane {
+
+static_assert(sizeof(_Qm_Imu_data_) == 64);
+
+inline constexpr float kGravity = 9.81f;
+
+/// Keeps the newest 600 entries, addressed by their number since the first.
+template <typename T>
+class ImuRing {
+ public:
+  static constexpr int kSlots = 600;
+
+  /// The slot for the next entry, holding what it held.
+  T& Add() { return slots_[Slot(count_++)]; }
+  void clear() { count_ = 0; }
+
+  const T& operator[](int64_t number) const { return slots_[Slot(number)]; }
+  [[nodiscard]] bool empty() const { return count_ == 0; }
+  [[nodiscard]] int64_t count() const { return count_; }
+  [[nodiscard]] int64_t oldest() const { return std::max<int64_t>(count_ - kSlots, 0); }
+  [[nodiscard]] int64_t newest() const { return count_ - 1; }
+  [[nodiscard]] const T* data() const { return slots_.data(); }
+
+ private:
+  static size_t Slot(int64_t number) { return static_cast<size_t>(number % kSlots); }
+
+  std::array<T, kSlots> slots_{};
+  int64_t count_ = 0;
+};
+
+using ImuSamples = ImuRing<_Qm_Imu_data_>;
+
+/// The extended Kalman filter. The vectors in its state are in IMU axes.
+struct ImuFilter {
+  static constexpr int kSpeed = 0;         ///< m/s
+  static constexpr int kAcceleration = 1;  ///< m/s^2
+  static constexpr int kAccBias = 2;
+  static constexpr int kGyroBias = 5;
+  static constexpr int kGravityVector = 8;  ///< The specific force at rest.
+  static constexpr int kStates = 11;
+  using State = cv::Vec<float, kStates>;
+  using Covariance = cv::Matx<float, kStates, kStates>;
+
+  State g_state;
+  Covariance g_cov;
+  cv::Matx33f g_cov_a;                   ///< The accelerometer's noise at standstill.
+  int64_t g_nVehicleLastUpdateTime = 0;  ///< Of the last sample consumed.
+
+  [[nodiscard]] cv::Vec3f Vector(int first) const { return cv::Vec3f(&g_state[first]); }
+  void SetVector(int first, const cv::Vec3f& v) { std::copy_n(v.val, 3, &g_state[first]); }
+};
+
+struct ImuState {
+  ImuSamples g_ImuDataBuffer;
+  cv::Matx33f g_fRci;  ///< IMU axes to camera axes.
+  bool g_InitalSuccessFlag = false;
+  cv::Vec3f g_Gyro;  ///< The gyroscope's bias at standstill, rad/s.
+  ImuFilter filter;
+  int64_t g_nLastFrameTime = 0;
+
+  cv::Matx33f g_RotationBuffer;    ///< Of the IMU axes, over the last frame interval.
+  cv::Matx33f g_RotationBufferR0;  ///< The camera's tilt against gravity.
+  ImuRing<cv::Vec3f> g_GyroDataBuffer;
+  BoundedList<bool, 8> g_ImuChangeBuffer;  ///< Which of the last frame intervals were turning.
+  bool g_ImuChangeFlag = false;
+};
+
+/// Writes `block` into `matrix` with its first entry at (row, column).
+template <int Rows, int Columns>
+void SetBlock(cv::Matx<float, Rows, Columns>& matrix, int row, int column,
+              const cv::Matx33f& block) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) matrix(row + r, column + c) = block(r, c);
+  }
+}
+
+}  // namespace qm::lane
