@@ -1,0 +1,134 @@
+#include "src/detect/driver/head_pose.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+
+#include "platform/clock_control.h"
+#include "platform/files.h"
+#include "src/detect/driver/head_bias.h"
+
+namespace qm::detect {
+namespace {
+
+/// Models whose coefficients are known in advance: the face is its own mean shape, so fitting
+/// leaves it as it is, and each component looks at one coordinate of the first point, (40, 10).
+class HeadPose : public testing::Test {
+ protected:
+  HeadPose() {
+    for (int i = 0; i < 68; ++i) face_.points[i] = {40 + 20 * (i % 9), 10 + 25 * (i / 9)};
+    face_.scores.fill(0.5f);
+  }
+
+  void Load(const std::string& x_mean) {
+    for (const int points : {36, 48, 68}) {
+      std::string shape;
+      for (const _QM_POINT& point : face_.points) {  // More lines than the smaller sets take.
+        shape += std::to_string(point.x) + ", " + std::to_string(point.y) + ",99\n";
+      }
+      const std::string suffix = "_" + std::to_string(points) + "kp.txt";
+      ASSERT_TRUE(zq::platform::ReplaceFile("/tmp/meanShape" + suffix, shape));
+      ASSERT_TRUE(zq::platform::ReplaceFile("/tmp/Evectors" + suffix, "1,7\n,7,1e0"));
+      ASSERT_TRUE(zq::platform::ReplaceFile("/tmp/maxGt" + suffix, "100\r\n50\r\n"));
+      ASSERT_TRUE(zq::platform::ReplaceFile("/tmp/x_mean" + suffix, x_mean));
+    }
+    estimator_.Load("/tmp");
+  }
+
+  void ExpectAngles(float yaw_deg, float pitch_deg) {
+    const std::optional<HeadAngles> angles = estimator_.Estimate(face_);
+    ASSERT_TRUE(angles);
+    EXPECT_NEAR(angles->yaw_deg, yaw_deg, 0.01);
+    EXPECT_NEAR(angles->pitch_deg, pitch_deg, 0.01);
+  }
+
+  FaceLandmarks face_;
+  HeadPoseEstimator estimator_;
+};
+
+TEST_F(HeadPose, LeavesOutWhatIsHiddenAndUsesThatSetsCurves) {
+  Load("0.3\n0.4\n");  // Coefficients 40 / 100 - 0.3 = 0.1 and 10 / 50 - 0.4 = -0.2.
+  ExpectAngles(10.108f, -27.066f);
+  std::fill_n(&face_.scores[48], 20, 0.1f);
+  face_.points[60] = {0, 255};
+  ExpectAngles(12.662f, -29.174f);
+  std::fill_n(&face_.scores[38], 8, 0.1f);
+  face_.points[40] = {255, 0};
+  ExpectAngles(11.377f, -29.601f);
+}
+
+TEST_F(HeadPose, StopsAtEightyDegrees) {
+  Load("-0.6\n1.2\n");
+  ExpectAngles(80, -80);
+}
+
+TEST_F(HeadPose, GivesNoAnglesWithoutFilesOrForCoincidingPoints) {
+  estimator_.Load("/tmp/nowhere");
+  EXPECT_FALSE(estimator_.Estimate(face_));
+  Load("0.3\n0.4\n");
+  EXPECT_FALSE(estimator_.Estimate(FaceLandmarks{}));
+  ExpectAngles(10.108f, -27.066f);
+}
+
+TEST(PointMask, OmitsPointsFromTheProjection) {
+  const cv::Mat scored = (cv::Mat_<float>(3, 3) << 0, 0, 0.9, 0, 0, 0.1, 0, 0, 0.5);
+  const cv::Mat mask = generate_binary_mask(scored, 3, 2, 0.5f);
+  const cv::Mat shape = (cv::Mat_<float>(2, 2) << 4, 12, 6, 20);
+  const cv::Mat mean = (cv::Mat_<float>(6, 1) << 1, 1, 50, 50, 0, 1);
+  const cv::Mat component = (cv::Mat_<float>(6, 1) << 1, 10, 7, 7, 100, 1000);
+  EXPECT_EQ(compute_head_pose(shape, cv::Mat(cv::Vec2f(2, 4)), mean, component, 1, 3, 2, mask)
+                .at<float>(0),
+            4321.0f);
+
+  EXPECT_EQ(cv::countNonZero(generate_random_mask(50, 2, 0.0f)), 100);
+  EXPECT_EQ(cv::countNonZero(generate_random_mask(50, 2, 1.0f)), 0);
+}
+
+TEST(HeadBiasLearning, FollowsTheDriverOnlyAtSpeedAndWithinReach) {
+  HeadBias bias;
+  EXPECT_EQ(bias.AutoCalibrationDegree(29.9f, {10, 0}), -1);
+  EXPECT_EQ(bias.AutoCalibrationDegree(60, {71, 0}), -1);
+  EXPECT_EQ(bias.AutoCalibrationDegree(60, {0, -71}), -1);
+  for (int frame = 0; frame <= 375; ++frame)
+    ASSERT_EQ(bias.AutoCalibrationDegree(30, {10, -20}), 0);
+  const double share =
+      1 - std::pow(1 - 1 / 375.0, 375);  // One window; the first frame only starts.
+  EXPECT_NEAR(bias.Get().yaw_deg, 10 * share, 1e-3);
+  EXPECT_NEAR(bias.Get().pitch_deg, -20 * share, 1e-3);
+
+  bias.SetDsmCalibration(-5, 3);
+  bias.AutoCalibrationDegree(60, {-5, 3});
+  EXPECT_EQ(bias.Get().yaw_deg, -5) << "learning goes on from the host's value";
+
+  bias.SetDsmAutoCalibration(true, 30, 0.1f);  // Less than one frame.
+  bias.AutoCalibrationDegree(60, {7, 8});
+  bias.SetDsmAutoCalibration(false, 30, 0.1f);
+  bias.AutoCalibrationDegree(60, {1, 1});
+  EXPECT_EQ(bias.Get().yaw_deg, 7);
+}
+
+TEST(HeadBiasCapture, TakesTheNextFrameOrGivesUpAndLeavesNoRequest) {
+  zq::platform::HoldClock();
+  HeadBias bias;
+  float yaw = 0;
+  float pitch = 0;
+  const auto calibrate = [&] { return bias.GetDsmCalibration(&yaw, &pitch); };
+
+  std::future<int> result = std::async(std::launch::async, calibrate);
+  ASSERT_TRUE(zq::platform::WaitForSleepers(1, 60000));
+  bias.CaptureIfRequested({12, -4});
+  bias.CaptureIfRequested({30, 30});
+  zq::platform::AdvanceClock(100000);
+  EXPECT_EQ(result.get(), 0);
+  EXPECT_EQ(yaw, 12);
+  EXPECT_EQ(pitch, -4);
+
+  zq::platform::SetClockRate(1000);
+  EXPECT_EQ(calibrate(), -1);
+  bias.CaptureIfRequested({30, 30});
+  EXPECT_EQ(bias.Get().yaw_deg, 12);
+}
+
+}  // namespace
+}  // namespace qm::detect
