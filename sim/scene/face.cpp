@@ -13,6 +13,7 @@ namespace {
 constexpr double kUnitsPerBox = 2.5;
 constexpr double kEyeWidth = 0.42;
 constexpr double kMouthWidth = 0.8;
+constexpr int kLastJawPoint = 16;
 
 // Shape units per model unit. Chosen so that a turned head moves its nose about as far as a real
 // one.
@@ -25,8 +26,8 @@ struct Point3 {
 /// Jaw, brows, nose, eyes and mouth in the usual order, eyes and mouth closed.
 std::vector<Point3> NeutralFace() {
   std::vector<Point3> face;
-  for (int i = 0; i <= 16; ++i) {
-    const double angle = CV_PI * i / 16;
+  for (int i = 0; i <= kLastJawPoint; ++i) {
+    const double angle = CV_PI * i / kLastJawPoint;
     face.push_back({-std::cos(angle), -0.3 + 1.4 * std::sin(angle), 0.6 * std::sin(angle) - 0.5});
   }
   for (const double centre : {-0.46, 0.46}) {
@@ -163,10 +164,12 @@ Landmarks LandmarksOf(const Face& face) {
   const Point centre = face.box.centre();
   const double unit_px = face.box.width() / kUnitsPerBox;
   const double chin_lift = 0.15;  // keeps the chin inside the box
+  // A detector's box stays between the ears, however the head turns.
+  const double between_ears = (shape.at<double>(0) + shape.at<double>(2 * kLastJawPoint)) / 2;
 
   Landmarks points;
   for (int i = 0; i < kLandmarks; ++i) {
-    points[i] = {centre.x + unit_px * (shape.at<double>(2 * i) + model.centroid.x),
+    points[i] = {centre.x + unit_px * (shape.at<double>(2 * i) - between_ears),
                  centre.y + unit_px * (shape.at<double>(2 * i + 1) + model.centroid.y - chin_lift)};
   }
   Open(points, {37, 38, 43, 44}, {40, 41, 46, 47},
