@@ -10,7 +10,7 @@ namespace {
 // The detector's box ends above the chin.
 constexpr double kDownShift = 0.05;
 constexpr float kPrescaledMargin = 1.1f;
-// The 2-D engine crops whole 16-pixel blocks from even positions.
+// Crops are whole blocks at even positions, which suits a hardware scaler and NV12's chroma.
 constexpr int32_t kCropAlignment = 16;
 
 struct Span {

@@ -23,7 +23,7 @@ int AlignEyeLandMarksImage(const FaceLandmarks& face, const _HD_VIDEO_FRAME* sou
 int AlignLandMarksImage(const FaceLandmarks& face, const _HD_VIDEO_FRAME* source,
                         _HD_VIDEO_FRAME* target);
 
-/// Scales a rectangle of `source` into `target` on the CPU, free of the 2-D engine's alignment.
+/// Scales a rectangle of `source` into `target`, on the CPU.
 int GetMaskImage(const _HD_VIDEO_FRAME* source, _HD_VIDEO_FRAME* target, const _QM_RECT& rect);
 
 }  // namespace qm::detect
