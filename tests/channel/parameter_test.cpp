@@ -63,6 +63,19 @@ TEST_F(Parameters, GetReturnsWhatSetStored) {
   EXPECT_EQ(Result(218), -3);
 }
 
+TEST_F(Parameters, AChangeIsWrittenBackToTheHostsEeprom) {
+  MakeReady();
+  const Bytes camera = Hex("96 0A 64 F0 20 03 84 03");
+  ASSERT_EQ(Result(112, camera), 0);
+  host_->Request(sim::kApiRealTime, Bytes());
+  ASSERT_TRUE(host_->AwaitCommonIndication(143));
+
+  const Bytes image = host_->Eeprom();
+  EXPECT_EQ(image.size(), 2048u);
+  EXPECT_EQ(Slice(image, 32 + 56, 8), camera) << "behind the header and the warning settings";
+  EXPECT_THAT(DrainResponses(), IsEmpty());
+}
+
 TEST_F(Parameters, RepliesHaveTheirRecordsSizes) {
   const std::pair<uint32_t, size_t> kSizes[] = {{11, 92},  {97, 136},  {99, 68}, {103, 11},
                                                 {126, 36}, {195, 296}, {216, 24}};
