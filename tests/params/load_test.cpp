@@ -1,0 +1,426 @@
+#include <cmath>
+#include <random>
+
+#include "adas_svc/params/eeprom_codec.h"
+#include "adas_svc/params/occlusion_config.h"
+#include "platform/testing.h"
+#include "tests/params/terminal.h"
+
+namespace test {
+namespace {
+
+using namespace zq::rpc;
+using testing::ElementsAre;
+using Loading = Terminal;
+
+/// Differs from the factory's in every record.
+Bytes UsedImage() {
+  Bytes image = FactoryImage();
+  Put(image, 6, Ramp(20, 1));
+  Put(image, 32, With(Ramp(56, 1), 48, "09"));
+  Put(image, 88, Hex("96 14 64 F0 90 01 F4 01"));
+  Put(image, 96, Ramp(8, 70));
+  Put(image, 104 + 2 * 92 + 12, Demarcation(3, 1));
+  Put(image, 660, Ramp(36, 80));
+  Put(image, 700, Ramp(76, 3));
+  Put(image, 776, Ramp(36, 120));
+  Put(image, 876, Track(333));
+  Put(image, 1132 + 5 * 48, Ramp(48, 9));
+  Put(image, 1450, Ramp(26, 1));
+  Put(image, 1662, Ramp(64, 100));
+  Put(image, 1728, With(Ramp(136, 1), 6, "01 FF"));
+  Put(image, 1866, Ramp(46, 10));
+  Put(image, 1912, Ramp(32, 200));
+  return Slice(WriteBackOf(image), 0, 1944);
+}
+
+Bytes Damaged(Bytes image) {
+  image.at(40) ^= 1;
+  return image;
+}
+
+Bytes Package(uint8_t type, const Bytes& data) {
+  Bytes package(32 + data.size());
+  Put(package, 0, Bytes{'Z', 'Q', 'A', 'G', type, 0x55, 1});
+  Put<uint32_t>(package, 20, {BitwiseCrc(data), static_cast<uint32_t>(data.size())});
+  Put(package, 28, data);
+  return package;
+}
+
+TEST_F(Loading, ABlankEepromGetsTheFactoryImageAndTheAlgorithmsStart) {
+  for (const uint8_t erased : {0xFF, 0x00}) {
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(Bytes(2048, erased)));
+    manager_->MA_InitParam_Set(View(InitParamsOf(FactoryImage(), 0)));
+    EXPECT_FALSE(manager_->IsReady());
+    Run(250);
+    EXPECT_TRUE(manager_->IsReady());
+    Run(10'000);
+
+    const auto sent = link_->Take();
+    std::vector<uint32_t> ids;
+    for (const auto& indication : sent.indications) ids.push_back(indication.id);
+    ASSERT_THAT(ids, ElementsAre(142, 192, 192, 143));
+    EXPECT_TRUE(Same(sent.indications[1].payload, NotificationOf(FactoryImage(), 4)));
+    EXPECT_TRUE(Same(sent.indications[2].payload, NotificationOf(FactoryImage(), 2)));
+    EXPECT_TRUE(Same(sent.indications[3].payload, WriteBackOf(FactoryImage())));
+    EXPECT_TRUE(Same(Raw(*Store().GetNotifyParam()), sent.indications[2].payload));
+    EXPECT_THAT(sent.messages, ElementsAre(17));
+  }
+}
+
+TEST_F(Loading, AsksForTheImageEvery3sAndGivesTheHostsCopy20s) {
+  PowerOn();
+  Run(8750);
+  EXPECT_EQ(Sent(142).size(), 3U);
+  manager_->EepData_V3_Rsp(View(UsedImage()));
+  manager_->EepData_V3_Rsp(View(FactoryImage()));  // answers a repeated request
+  Run(20'000);
+  EXPECT_TRUE(manager_->IsLoading());
+  Run(750);
+  EXPECT_TRUE(Same(LastSent(143), WriteBackOf(UsedImage())));
+}
+
+TEST_F(Loading, RecoversFromTheDiskCopyOrElseTheFactoryValues) {
+  const Bytes used = UsedImage();
+  const Bytes factory = FactoryImage();
+  const Bytes other = With(used, 33, "63");
+  const struct {
+    const char* name;
+    Bytes eeprom, copy, in_force, copy_after;
+    bool eeprom_is_bad;
+  } cases[] = {
+      {"first good image", WriteBackOf(used), {}, used, used, false},
+      {"newer than the copy", used, factory, used, used, false},
+      {"copy damaged behind its CRC", used, Damaged(used), used, used, false},
+      {"bad image", Damaged(factory), used, used, used, true},
+      {"bad image, no copy", Damaged(used), {}, factory, {}, true},
+      {"both bad", Damaged(used), other, factory, other, true},
+      {"no payload, CRC 0", Sealed(Slice(factory, 0, 32)), used, used, used, true},
+      {"good CRC, short of any version", Sealed(With(Slice(factory, 0, 1419), 4, "02 03")), used,
+       used, used, true},
+      {"good CRC, short of its version", Sealed(Slice(factory, 0, 1943)), used, used, used, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zq::platform::RemovePath(kBadCopy);
+    Save(kGoodCopy, c.copy);
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(c.eeprom));
+    EXPECT_TRUE(Same(LastSent(192), NotificationOf(c.in_force, c.in_force == factory ? 4 : 1)));
+    EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(c.in_force)));
+    EXPECT_EQ(zq::platform::ReadFile(kGoodCopy), c.copy_after);
+    EXPECT_EQ(zq::platform::ReadFile(kBadCopy) == c.eeprom, c.eeprom_is_bad);
+    Save(kRunTrack, Track());
+  }
+}
+
+TEST_F(Loading, AWriteThatFailsHalfWayLeavesThePreviousCopy) {
+  Save(kGoodCopy, FactoryImage());
+  PowerOn();
+  zq::platform::testing::Fail(zq::platform::testing::Call::kFileWrite);
+  manager_->EepData_V3_Rsp(View(UsedImage()));
+  EXPECT_EQ(zq::platform::ReadFile(kGoodCopy), FactoryImage());
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
+}
+
+TEST_F(Loading, EachLayoutVersionGivesOnlyItsOwnRecords) {
+  const struct {
+    uint16_t since;
+    size_t offset, size;
+  } later_records[] = {{0x303, 1660, 68},
+                       {0x304, 1728, 136},
+                       {0x305, 1864, 48},
+                       {0x307, 1448, 28},
+                       {0x308, 1912, 32}};
+  for (uint16_t version = 0x302; version <= 0x308; ++version) {
+    Bytes expected = UsedImage();
+    size_t shortest = 1420;
+    for (const auto& [since, offset, size] : later_records) {
+      if (version < since) Put(expected, offset, Slice(FactoryImage(), offset, size));
+      if (version >= since) shortest = std::max(shortest, offset + size);
+    }
+    Bytes stored = UsedImage();
+    Put<uint16_t>(stored, 4, {version});
+    Put(stored, 1476, Ramp(184, 1));  // reserved
+    for (const size_t size : {shortest, stored.size()}) {
+      EXPECT_TRUE(Same(Boot(Sealed(Slice(stored, 0, size))), WriteBackOf(expected)))
+          << version << " " << size;
+    }
+  }
+}
+
+TEST_F(Loading, OlderExtendedRecordsLeaveTheNewerFieldsAtTheirDefaults) {
+  const Bytes used = UsedImage();
+  const struct {
+    size_t record, size;
+    const char* stored_head;
+    const char* head_after;
+    std::vector<std::pair<size_t, size_t>> taken;
+  } cases[] = {
+      {656, 40, "55 26 11 00", "55 28 12 00", {{4, 34}}},
+      {656, 40, "54 08 10 00", "55 08 10 00", {{4, 4}}},
+      {656, 40, "55 28 FF 00", "55 28 12 00", {}},
+      {656, 40, "55 28 00 00", "55 28 12 00", {}},
+      {1660, 68, "00 00", "05 55", {{2, 30}, {38, 18}}},
+      {1660, 68, "02 55", "05 55", {{2, 30}, {38, 18}, {62, 3}}},
+      {1660, 68, "03 55", "05 55", {{2, 30}, {38, 18}, {62, 4}}},
+      {1660, 68, "04 55", "05 55", {{2, 64}}},
+      {1660, 68, "06 55", "06 55", {{2, 64}}},
+  };
+  for (const auto& c : cases) {
+    Bytes expected = With(Slice(FactoryImage(), c.record, c.size), 0, c.head_after);
+    for (const auto& [at, count] : c.taken) Put(expected, at, Slice(used, c.record + at, count));
+    const Bytes stored = With(With(used, 1726, "AA BB"), c.record, c.stored_head);
+    EXPECT_TRUE(Same(Slice(Boot(Sealed(stored)), c.record, c.size), expected)) << c.stored_head;
+  }
+}
+
+TEST_F(Loading, OnlyAPlausibleTrackReplacesTheSettingsFile) {
+  const std::pair<size_t, Bytes> faults[] = {
+      {0, Raw(0)},    {12, Raw(-1)},   {52, Raw(1281)},   {56, Raw(-1)},      {60, Raw(999)},
+      {64, Raw(999)}, {64, Raw(3001)}, {92, Raw(498.9F)}, {92, Raw(3001.1F)}, {92, Raw(NAN)}};
+  for (const auto& [offset, value] : faults) {
+    Bytes stored = UsedImage();
+    Put(stored, 876 + offset, value);
+    EXPECT_TRUE(Same(Slice(Boot(Sealed(stored)), 876, 208), Track())) << offset;
+  }
+  Boot(UsedImage());
+  EXPECT_EQ(zq::platform::ReadFile(kRunTrack), Track(333));
+
+  zq::platform::RemovePath(kRunTrack);
+  Boot(Bytes(2048, 0xFF));
+  EXPECT_FALSE(zq::platform::FileExists(kRunTrack));
+}
+
+/// A terminal whose EEPROM is still in the first two generations.
+class OldGenerations : public Terminal {
+ protected:
+  OldGenerations() {
+    Put(record_, 0, Hex("02 00 55"));
+    Put(record_, 16, Slice(UsedImage(), 32, 72));
+    Put(record_, 88 + 12, Demarcation(1, 0));
+    Put(record_, 180 + 12, With(Demarcation(2, 1), 12, "00"));  // never drawn
+    Put(record_, 272, Ramp(12, 1));
+    Put(record_, 364 + 12, Demarcation(9, 0));  // no such camera
+    Put(record_, 456, With(Ramp(40, 20), 0, "55"));
+    Put(record_, 496, Ramp(80, 5));
+
+    Put(algo_, 0, Hex("01 00 55"));
+    Put(algo_, 32, Demarcation(2, 2));
+    Put(algo_, 112, Ramp(12, 40));
+    Put(algo_, 124, Demarcation(3, 2));
+    Put(algo_, 204, Ramp(36, 60));
+
+    Put(after_record_, 32, Slice(UsedImage(), 32, 72));
+    for (size_t position = 0; position < 6; ++position)
+      Put(after_record_, 104 + 92 * position, Ramp(12, 1));
+    Put(after_record_, 104 + 92 * 5 + 12, Demarcation(1, 0));
+    Put(after_record_, 660, Ramp(4, 24));
+    Put(after_record_, 696, Ramp(80, 5));
+  }
+
+  Bytes BootOld(const Bytes& algo_package, const Bytes& track_package) {
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(record_));
+    EXPECT_EQ(Sent(3).size(), 1U);
+    manager_->EepData_V1_Rsp(View(record_));
+    EXPECT_THAT(Sent(135), ElementsAre(Bytes{1}));
+    manager_->EepData_V2_Algo_Rsp(View(algo_package));
+    EXPECT_THAT(Sent(135), ElementsAre(Bytes{2}));
+    manager_->EepData_V2_Kt4_Rsp(View(track_package));
+    EXPECT_EQ(LastSent(192).at(1), 1);
+    return FinishLoading();
+  }
+
+  Bytes record_ = Bytes(640);
+  Bytes algo_ = Bytes(240);
+  Bytes after_record_ = FactoryImage();
+};
+
+TEST_F(OldGenerations, AreCarriedIntoTheCurrentImage) {
+  Bytes expected = after_record_;
+  for (size_t position = 0; position < 6; ++position)
+    Put(expected, 104 + 92 * position, Ramp(12, 40));
+  Put(expected, 104 + 12, Demarcation(3, 2));
+  Put(expected, 104 + 92 + 12, Demarcation(2, 2));
+  Put(expected, 776, Ramp(36, 60));
+  Put(expected, 876, Track(444));
+  EXPECT_TRUE(Same(BootOld(Package(1, algo_), Package(2, Track(444))), WriteBackOf(expected)));
+}
+
+TEST_F(OldGenerations, UnusablePackagesAreSkipped) {
+  const Bytes algo = Package(1, algo_);
+  const Bytes track = Package(2, Track(444));
+  const std::pair<Bytes, Bytes> cases[] = {
+      {Damaged(algo), Damaged(track)},
+      {With(algo, 24, "FF FF FF FF"), With(track, 24, "FF FF FF FF")},
+      {Package(1, With(algo_, 0, "00")), Package(2, Bytes(208))},
+      {Package(1, With(algo_, 2, "54")), Package(2, Slice(Track(), 0, 13))},
+      {Package(1, Slice(algo_, 0, 239)), Package(2, {})},
+  };
+  for (const auto& [algo_package, track_package] : cases) {
+    EXPECT_TRUE(Same(BootOld(algo_package, track_package), WriteBackOf(after_record_)));
+  }
+}
+
+TEST_F(OldGenerations, NoAnswerCutShortChangesAnything) {
+  const Bytes unchanged = NotificationOf(FactoryImage(), 0);
+  const auto loaded_nothing = [&](uint8_t reason) {
+    const Bytes notification = LastSent(192);
+    return notification.size() > 2 && notification[1] == reason &&
+           std::equal(notification.begin() + 2, notification.end(), unchanged.begin() + 2);
+  };
+  const Bytes algo = Package(1, algo_);
+  const Bytes track = Package(2, Track(444));
+  const Bytes params = InitParamsOf(UsedImage(), 0);
+  PowerOn();
+  for (size_t size = 0; size < record_.size(); ++size) {
+    manager_->MA_InitParam_Set(View(Slice(params, 0, size % 296)));
+    manager_->EepData_V1_Rsp(View(Slice(record_, 0, size)));
+    ASSERT_TRUE(loaded_nothing(4)) << size;
+    manager_->EepData_V2_Algo_Rsp(View(Slice(algo, 0, size % (28 + 240))));
+    manager_->EepData_V2_Kt4_Rsp(View(Slice(track, 0, size % (28 + 208))));
+    ASSERT_TRUE(loaded_nothing(1)) << size;
+  }
+  EXPECT_FALSE(manager_->MA_InitParam_IsSet());
+}
+
+TEST(ImageCheck, FailsAtEveryShorterLength) {
+  x_log_set_filter_level(0);
+  const Bytes image = UsedImage();
+  EXPECT_TRUE(EepV3_IsChkOK(View(image)));
+  for (size_t size = 0; size < image.size(); ++size) {
+    ASSERT_FALSE(EepV3_IsChkOK(EepV3_Extent(View(Slice(image, 0, size))))) << size;
+  }
+}
+
+TEST_F(Loading, MarkerFilesSetTheOcclusionSensitivityAndTheBenchSpeed) {
+  PowerOn();
+  EXPECT_EQ(g_SigmaGT, 20);
+  EXPECT_FALSE(g_Speed66);
+  for (const char* marker : {"/appset/cfgocc.ini", "/appset/speed66.ini", "/appset/svc.ini"}) {
+    Save(marker, {});
+  }
+  // The detailed dumps must keep within the records too.
+  EXPECT_TRUE(Same(Boot(UsedImage()), WriteBackOf(UsedImage())));
+  EXPECT_EQ(g_SigmaGT, 30);
+  EXPECT_TRUE(g_Speed66);
+}
+
+// ---- The host's own copy ----
+
+/// The merge over plain offsets.
+Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
+  size_t bit = 0;
+  const auto merge = [&](size_t from, size_t to, size_t count, size_t always) {
+    for (size_t i = 0; i < count; ++i, ++bit) {
+      if (i < always || everything || (host[8 + bit / 8] >> bit % 8 & 1))
+        image[to + i] = host[from + i];
+    }
+  };
+  Put(image, 8, Bytes{host[6], host[7], 0, 0, host[4], host[5], 0, 0});
+  merge(40, 32, 64, 0);
+  merge(104, 656, host[106] > 17 ? 40 : host[106] == 17 ? 38 : 8, 4);
+  if (host[0] > 0x21) {
+    image[1660] = std::max(image[1660], host[144]);
+    image[1661] = host[145];
+    merge(144, 1660, host[144] > 2 ? 66 : host[144] > 0 ? 65 : 62, 0);
+  }
+  if (host[0] > 0x22) merge(212, 1864, 48, 2);
+  if (host[0] > 0x23) merge(260, 1448, 28, 2);
+  if (host[0] > 0x24) merge(288, 1936, 8, 2);
+
+  if (image[80] > 40) image[80] = 20;
+  for (const size_t at : {88, 91}) image[at] = std::max<uint8_t>(image[at], 5);
+  image[90] = std::min(image[90], image[91]);
+  const int base = std::clamp(image[92] | image[93] << 8, 5, 65'530);
+  const int rear = std::max(image[94] | image[95] << 8, base + 5);
+  Put<uint16_t>(image, 92, {static_cast<uint16_t>(base), static_cast<uint16_t>(rear)});
+  return image;
+}
+
+TEST_F(Loading, MergesTheMarkedBytesOfEveryVersionOfTheHostsCopy) {
+  std::mt19937 random(9);
+  const Bytes stored = Sealed(With(UsedImage(), 8, "03 00 00 00"));
+  for (int round = 0; round < 60; ++round) {
+    Bytes host(296);
+    for (uint8_t& byte : host) byte = static_cast<uint8_t>(random());
+    host[0] = static_cast<uint8_t>(0x21 + round % 6);
+    Put<uint16_t>(host, 6, {7});
+    Put<uint16_t>(host, 106, {static_cast<uint16_t>(16 + random() % 4)});
+    host[144] = random() % 7;
+    const size_t lengths[] = {144, 212, 260, 288, 296, 296};
+
+    // It may come before the image or after it.
+    PowerOn();
+    if (round % 5 < 2) manager_->EepData_V3_Rsp(View(stored));
+    manager_->MA_InitParam_Set(View(Slice(host, 0, lengths[round % 6])));
+    manager_->EepData_V3_Rsp(View(stored));
+    Run(500);
+    ASSERT_TRUE(Same(LastSent(143), WriteBackOf(MergeModel(stored, host, false)))) << round;
+  }
+}
+
+TEST_F(Loading, TheSyncSequencesDecideWhetherToMerge) {
+  enum Outcome { kNothing, kMarked, kEverything };
+  constexpr int kBlank = -1;
+  const struct {
+    int mine;
+    uint16_t hosts;
+    Outcome outcome;
+  } cases[] = {{5, 5, kNothing},        {6, 5, kNothing},    {0, 0, kNothing},
+               {4, 5, kMarked},         {4, 0, kEverything}, {kBlank, 0, kEverything},
+               {kBlank, 7, kEverything}};
+  for (const auto& c : cases) {
+    Bytes stored = FactoryImage();
+    Put<int32_t>(stored, 8, {std::max(c.mine, 0)});
+    const Bytes host = With(InitParamsOf(UsedImage(), c.hosts), 8, "06");
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(c.mine == kBlank ? Bytes(2048) : stored));
+    manager_->MA_InitParam_Set(View(host));
+    Run(500);
+    if (c.outcome != kNothing) stored = MergeModel(stored, host, c.outcome == kEverything);
+    EXPECT_TRUE(Same(LastSent(143), WriteBackOf(stored))) << c.mine << " " << c.hosts;
+  }
+}
+
+TEST_F(Loading, AWarningRecordSetBeforeReadinessIsNotLost) {
+  const Bytes warn = Ramp(56, 1);
+  const Bytes clamped = With(warn, 48, "14");
+  for (const bool after_merge : {false, true}) {
+    PowerOn();
+    manager_->MA_InitParam_Set(View(InitParamsOf(FactoryImage(), 0)));
+    if (after_merge) manager_->EepData_V3_Rsp(View(FactoryImage()));
+    EXPECT_EQ(manager_->ASI_Set_AlgoWarnParam(View(Ramp(56, 9)), kSourceHost, true), 0);
+    EXPECT_EQ(manager_->ASI_Set_AlgoWarnParam(View(warn), kSourceHost, true), 0);
+    manager_->EepData_V3_Rsp(View(FactoryImage()));
+    Run(2000);
+    EXPECT_TRUE(Same(Slice(LastSent(143), 32, 56), clamped));
+    EXPECT_TRUE(Same(Raw(*Store().GetAdapterAsiWarnParam()), clamped));
+    EXPECT_EQ(gAdasParamChanged, after_merge);
+  }
+}
+
+TEST_F(Loading, RestoreReturnsToTheHostsCopyOverTheDefaultsAndKeepsWhatWasMeasured) {
+  const Bytes used = UsedImage();
+  const Bytes hosts_own = With(With(FactoryImage(), 33, "09"), 1866, "4D");
+  PowerOn();
+  manager_->EepData_V3_Rsp(View(used));
+  manager_->MA_InitParam_Set(View(With(With(InitParamsOf(hosts_own, 3), 0, "24"), 4, "2A")));
+  ASSERT_TRUE(Same(FinishLoading(), WriteBackOf(used)));
+
+  manager_->MA_RestoreAlgoParam(View(Hex("00 07")));
+  EXPECT_EQ(LastSent(192).at(1), 4);
+  Bytes expected = hosts_own;
+  const std::pair<size_t, size_t> kept[] = {{16, 9}, {96, 8}, {876, 544}, {1912, 32}};
+  for (const auto& [offset, size] : kept) Put(expected, offset, Slice(used, offset, size));
+  expected = With(With(expected, 6, "02 02 03 00 00 00 2A"), 25, "07");
+  Run(1250);
+  EXPECT_TRUE(Same(LastSent(143), WriteBackOf(expected)));
+  EXPECT_TRUE(Same(Raw(*Store().GetAdapterAsiWarnParam()), Slice(expected, 32, 56)));
+  EXPECT_TRUE(gDmsParamChanged && gAdasParamChanged && gAdasCamChanged);
+}
+
+}  // namespace
+}  // namespace test

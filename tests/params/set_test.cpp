@@ -1,0 +1,315 @@
+#include "tests/params/terminal.h"
+
+namespace test {
+namespace {
+
+using namespace zq::rpc;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+using Manager = CParamCfgMng;
+
+int SetWarn(Manager& m, ByteView r, uint16_t source) {
+  return m.ASI_Set_AlgoWarnParam(r, source, true);
+}
+int SetDemarcation(Manager& m, ByteView r, uint16_t source) {
+  return m.ASI_Set_BSDDemarcateRegin(r, source, false);
+}
+
+struct Request {
+  const char* name;
+  std::function<int(Manager&, ByteView, uint16_t)> set;
+  Bytes payload;
+  std::vector<size_t> image_offsets;
+  std::vector<int> messages;
+  std::function<Bytes()> stored;  ///< Null when the store cannot give the record back
+};
+
+template <typename Getter>
+std::function<Bytes()> Stored(Getter getter, size_t size) {
+  return [=] { return Slice(Raw(*(Store().*getter)()), 0, size); };
+}
+
+Bytes Doors() {
+  Bytes doors = With(Bytes(24), 0, "01 55 11");
+  Put<uint16_t>(doors, 4, {1280, 720, 10, 20, 300, 400, 500, 60, 1280, 720});
+  return doors;
+}
+
+Bytes BsdCamera() {
+  Bytes camera = With(Bytes(48), 0, "55 02 01 03");
+  Put<uint32_t>(camera, 4, {2100, 2500, 31'250});
+  Put<uint16_t>(camera, 16, {1234, 500, 600, 100, 11, 22, 33, 44});
+  return With(camera, 36, "0A 14 1E 50 05");
+}
+
+/// One of each request, already within the clamps.
+std::vector<Request> EveryRequest() {
+  using S = zq_svc_param_mgr;
+  const auto stored_camera = [] {
+    CVemla_BSDCameraCalibParam camera{0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}};
+    S::CvtQmCalibToAsiBsdCam(*Store().GetQmBsdCalibParams(3), camera);
+    return Raw(camera);
+  };
+  return {
+      {"warn",
+       SetWarn,
+       With(Ramp(56, 1), 48, "09 1E 00 00 80 02 68 01"),
+       {32},
+       {},
+       Stored(&S::GetAdapterAsiWarnParam, 56)},
+      {"camera",
+       &Manager::ASI_Set_AdasCamParam,
+       Hex("96 14 64 F1 91 01 F5 01"),
+       {88},
+       {3},
+       Stored(&S::GetAdapterAsiADASCam, 8)},
+      {"bsd conf",
+       &Manager::ASI_Set_BSDConfig,
+       Ramp(12, 1),
+       {104, 196, 288, 380, 472, 564},
+       {},
+       Stored(&S::GetAdapterAsiBsdConf, 12)},
+      {"demarcation",
+       SetDemarcation,
+       Demarcation(3, 1),
+       {300},
+       {7},
+       [] { return Raw(Store().GetAdapterAsiBsdParam(3, 1)->Demarcate); }},
+      {"ext",
+       &Manager::ASI_Set_AlgoExtParam,
+       With(With(Ramp(40, 1), 0, "55 28 12 00"), 33, "01"),
+       {656},
+       {19},
+       Stored(&S::GetAdapterAsiAlgoParamExt, 40)},
+      {"overload",
+       &Manager::ASI_Set_OverLoadParamp,
+       Ramp(36, 7),
+       {776},
+       {8},
+       Stored(&S::GetAdapterAsiOverloadParm, 36)},
+      {"bsd camera", &Manager::ASI_Set_BSDCamCalibParam, BsdCamera(), {1276}, {}, stored_camera},
+      {"ext2",
+       &Manager::ASI_Set_AlgoExtParam2,
+       With(Ramp(66, 1), 0, "05 55"),
+       {1660},
+       {22},
+       Stored(&S::GetAdapterAsiAlgoParamExt2, 66)},
+      {"8103",
+       &Manager::ASI_Set_Algo8103ParamExt,
+       With(Ramp(136, 1), 6, "01 FF"),
+       {1728},
+       {},
+       Stored(&S::GetAdapterAsi8103ParamExt, 136)},
+      {"speeds",
+       &Manager::ASI_Set_AlgoWarnSpeed2,
+       With(Ramp(48, 1), 1, "55"),
+       {1864},
+       {},
+       Stored(&S::GetAdapterAsiAlgoWarnSpeed2, 48)},
+      {"doors",
+       &Manager::ASI_Set_WaterParam,
+       Doors(),
+       {1912},
+       {24},
+       Stored(&S::GetAdapterAsiPassenger, 24)},
+      {"water conf", &Manager::ASI_Set_WaterConf, Ramp(8, 1), {1936}, {}, nullptr},
+  };
+}
+
+class SetRequest : public Terminal {
+ protected:
+  SetRequest() { Boot(FactoryImage()); }
+
+  Bytes ImageNow() {
+    Run(250);
+    return LastSent(143);
+  }
+
+  /// The messages to the algorithm manager once everything has been applied.
+  std::vector<int> Settle() {
+    Run(10'000);
+    return link_->Take().messages;
+  }
+};
+
+TEST_F(SetRequest, IsNotifiedWrittenBackAppliedAndSurvivesARestart) {
+  Bytes image = With(FactoryImage(), 25, "FF");
+  for (const Request& request : EveryRequest()) {
+    SCOPED_TRACE(request.name);
+    for (const size_t offset : request.image_offsets) Put(image, offset, request.payload);
+    EXPECT_EQ(request.set(*manager_, View(request.payload), kSourceHost), 0);
+    const Bytes notification = LastSent(192);
+    EXPECT_EQ(notification.at(1), 3);
+    EXPECT_TRUE(Same(Slice(notification, 36, 780), Slice(image, 32, 780)));
+    EXPECT_TRUE(Same(ImageNow(), WriteBackOf(image)));
+
+    Run(750);
+    EXPECT_THAT(link_->Take().messages, IsEmpty());
+    EXPECT_EQ(Settle(), request.messages);
+    EXPECT_TRUE(!request.stored || Same(request.stored(), request.payload));
+  }
+
+  EXPECT_TRUE(Same(Boot(WriteBackOf(image)), WriteBackOf(image)));
+  for (const Request& request : EveryRequest()) {
+    EXPECT_TRUE(!request.stored || Same(request.stored(), request.payload)) << request.name;
+  }
+}
+
+TEST_F(SetRequest, CutShortOrInvalidChangesNothing) {
+  for (const Request& request : EveryRequest()) {
+    for (size_t size = 0; size < request.payload.size(); ++size) {
+      ASSERT_EQ(request.set(*manager_, View(Slice(request.payload, 0, size)), kSourceHost), -3)
+          << request.name << " " << size;
+    }
+  }
+  manager_->MA_RestoreAlgoParam(View(Hex("00")));
+  EXPECT_EQ(manager_->ASI_Set_AlgoExtParam(View(Ramp(40, 0x54)), kSourceHost), -3);
+  EXPECT_EQ(manager_->ASI_Set_AlgoExtParam2(View(Ramp(68, 0x55)), kSourceHost), -3);
+  EXPECT_EQ(manager_->ASI_Set_AlgoWarnSpeed2(View(Ramp(48, 0x55)), kSourceHost), -3);
+  EXPECT_EQ(manager_->ASI_Set_BSDCamCalibParam(View(With(BsdCamera(), 1, "05")), kSourceHost), -3);
+  EXPECT_EQ(SetDemarcation(*manager_, View(Demarcation(5, 1)), kSourceHost), -3);
+  EXPECT_EQ(SetDemarcation(*manager_, View(With(Demarcation(3, 1), 12, "33")), kSourceHost), -3);
+  EXPECT_EQ(SetDemarcation(*manager_, View(With(Demarcation(3, 1), 2, "10")), kSourceHost), -3);
+  Run(2000);
+  EXPECT_THAT(link_->Take().indications, IsEmpty());
+
+  // A request that changes only the source byte shows what the working copies hold.
+  EXPECT_EQ(manager_->ASI_Set_WIDToWDTMap(View(Ramp(8, 1)), kSourceHost), -9);
+  manager_->ASI_On_DsmCalib(0);
+  EXPECT_TRUE(Same(ImageNow(), WriteBackOf(FactoryImage())));
+}
+
+TEST_F(SetRequest, TakesTheShortFormsOfOlderHostsAndClampsValues) {
+  const Bytes ext = Slice(FactoryImage(), 656, 40);
+  const Bytes ext2 = Slice(FactoryImage(), 1660, 68);
+  const struct {
+    decltype(Request::set) set;
+    Bytes payload;
+    size_t offset;
+    Bytes expected;
+  } cases[] = {
+      {&Manager::ASI_Set_AlgoExtParam, Hex("55 08 10 00 01 02 03 04"), 656,
+       With(ext, 4, "01 02 03 04")},
+      {&Manager::ASI_Set_AlgoExtParam, Slice(With(With(ext, 2, "11"), 33, "0C"), 0, 38), 656,
+       With(ext, 33, "02")},
+      {&Manager::ASI_Set_AlgoExtParam2, Slice(With(ext2, 0, "00 55 01"), 0, 62), 1660,
+       With(ext2, 2, "01")},
+      {&Manager::ASI_Set_AlgoExtParam2, Slice(With(With(ext2, 0, "01"), 64, "07"), 0, 65), 1660,
+       With(ext2, 64, "07")},
+      {&Manager::ASI_Set_AdasCamParam, Hex("00 00 09 04 03 00 06 00"), 88,
+       Hex("05 00 05 05 05 00 0A 00")},
+      {&Manager::ASI_Set_AdasCamParam, Hex("C8 00 7D FA FF FF 00 00"), 92, Hex("FA FF FF FF")},
+      {SetWarn, With(Slice(FactoryImage(), 32, 56), 48, "29"), 80, Hex("14")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.set(*manager_, View(c.payload), kSourceHost), 0);
+    EXPECT_TRUE(Same(Slice(ImageNow(), c.offset, c.expected.size()), c.expected));
+  }
+}
+
+TEST_F(SetRequest, AMovedVanishingPointStartsACalibrationAndOneAtTheBorderIsNotTaken) {
+  const struct {
+    uint16_t x, y;
+    bool check;
+    int x_after, y_after;
+    bool calibrates;
+  } steps[] = {{640, 360, true, 640, 360, false},
+               {9, 300, true, 640, 300, false},
+               {600, 711, true, 600, 300, false},
+               {1270, 10, true, 1270, 10, true},
+               {500, 400, false, 500, 400, false}};
+  for (const auto& step : steps) {
+    Bytes warn = Slice(FactoryImage(), 32, 56);
+    Put<uint16_t>(warn, 52, {step.x, step.y});
+    manager_->ASI_Set_AlgoWarnParam(View(warn), kSourceHost, step.check);
+    EXPECT_EQ(Settle(), step.calibrates ? std::vector{3} : std::vector<int>());
+    EXPECT_EQ(Store().GetAdasCalibVanish()->x, step.x_after);
+    EXPECT_EQ(Store().GetAdasCalibVanish()->y, step.y_after);
+    EXPECT_TRUE(gAdasParamChanged.exchange(false) && gDmsParamChanged.exchange(false));
+    EXPECT_EQ(gAdasCamChanged.exchange(false), step.calibrates);
+  }
+}
+
+TEST_F(SetRequest, TheCameraRequestsLengthChoosesTheCalibration) {
+  const std::pair<const char*, std::vector<int>> cases[] = {
+      {"", {3}}, {"01 00", {}}, {"00 00 00 00", {3}}, {"01 00 00 00", {4}}};
+  for (const auto& [tail, messages] : cases) {
+    manager_->ASI_Set_AdasCamParam(View(Hex(std::string("C8 00 7D FA 16 03 70 03 ") + tail)),
+                                   kSourceHost);
+    EXPECT_EQ(Settle(), messages) << tail;
+  }
+  EXPECT_EQ(Store().GetAdasCalibStatus(), 3);
+}
+
+TEST_F(SetRequest, ThePlatformsBlindSpotItemsAreAppliedAsFarAsTheyArrived) {
+  const auto item = [](const char* bsd_type) {
+    return std::string(" 00 ") + bsd_type +
+           " 00  00 64 00 32 00 6E 02 BC  00 C8 00 32 01 F4 02 B2" +
+           "  01 2C 00 46 03 20 02 A8  01 90 00 50 05 00 02 9E";
+  };
+  // Claims seven items; the second names no camera and the fifth is cut off.
+  Bytes request = Hex("01 00 00 00 00 00 02 F5" + item("00") + item("05") + item("06") +
+                      item("03") + item("04"));
+  request.pop_back();
+  std::vector<uint32_t> positions;
+  link_->on_message = [&](int, void* param) {
+    positions.push_back(*static_cast<uint32_t*>(param));
+  };
+
+  EXPECT_EQ(manager_->ASI_Set_Algo8103ParamExt(View(With(request, 7, "F4")), kSourceHost), 0);
+  EXPECT_EQ(manager_->ASI_Set_Algo8103ParamExt(View(request), kSourceHost), 0);
+  Run(2000);
+  EXPECT_THAT(positions, ElementsAre(2, 4, 1));
+  EXPECT_THAT(Sent(51), ElementsAre(Demarcation(3, 1), Demarcation(4, 0), Demarcation(2, 2)));
+}
+
+TEST_F(SetRequest, EachCalibrationsResultReachesTheImageWhateverTheOtherDoes) {
+  constexpr int kNever = -1;
+  // When each reports, in seconds after both were started.
+  const std::pair<int, int> cases[] = {{0, 0},      {0, 3},      {3, 0},
+                                       {kNever, 4}, {4, kNever}, {kNever, kNever}};
+  for (const auto& [forward_s, driver_s] : cases) {
+    Boot(FactoryImage());
+    manager_->ASI_On_DsmCalib(kSourceHost);
+    manager_->ASI_Set_AdasCamParam(View(Slice(FactoryImage(), 88, 8)), kSourceHost);
+    Run(1250);
+    EXPECT_THAT(link_->Take().messages, ElementsAre(5, 3));
+
+    Bytes expected = With(FactoryImage(), 25, "FF");
+    for (int second = 0; second < 5; ++second) {
+      if (second == forward_s) {
+        Save(kRunTrack, Track(300));
+        Store().SetAdasCalibStatus(1);
+        Put(expected, 876, Track(300));
+      }
+      if (second == driver_s) {
+        const Alg_Dms_CalibInfo result = {1, 12.5F, -3.0F};
+        Store().SetDmsCalibInfo(&result);
+        Put<float>(expected, 700, {12.5F, -3.0F});
+        expected[712] = 1;
+      }
+      Run(1000);
+    }
+    Run(250);
+    const auto written = Sent(143);
+    ASSERT_EQ(written.size(), 1U) << forward_s << " " << driver_s;
+    EXPECT_TRUE(Same(written[0], WriteBackOf(expected))) << forward_s << " " << driver_s;
+
+    Boot(written[0]);
+    EXPECT_EQ(Store().GetDmsCalibInfo()->fYaw, driver_s == kNever ? 0 : 12.5F);
+  }
+}
+
+TEST_F(SetRequest, GoesOnWithoutAHostAndStopsWhenFinished) {
+  InstallHostLink(nullptr);
+  EXPECT_EQ(manager_->ASI_Set_OverLoadParamp(View(Ramp(36, 1)), kSourceHost), 0);
+  Run(2000);
+  manager_->OnFinish(true, 0);
+  manager_->ASI_Set_OverLoadParamp(View(Ramp(36, 2)), kSourceHost);
+  Run(2000);
+  EXPECT_EQ(Raw(*Store().GetAdapterAsiOverloadParm()), Ramp(36, 1));
+}
+
+}  // namespace
+}  // namespace test
