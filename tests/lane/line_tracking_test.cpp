@@ -1,0 +1,177 @@
+#include "src/lane/lines/line_tracking.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+#include "src/lane/lines/line_order.h"
+#include "src/lane/lines/line_score.h"
+#include "src/lane/lines/line_type.h"
+#include "src/lane/road_output.h"
+#include "tests/lane/lane_drive.h"
+
+namespace qm::lane::test {
+namespace {
+
+using Offsets = std::array<int, kLaneSlots>;  // mm; 0 for an absent line
+
+// Straight lines, given by their offsets, without the way through the image.
+class Lines : public testing::Test {
+ protected:
+  Lines() {
+    frame_.bottom_row_m = 5;
+    geometry_->gDaxVpWork = DaxInitialVanishPointParas(CameraOf(frame_.settings, false));
+  }
+
+  void See(const std::vector<int>& offsets_mm, int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      ++frame_.count;
+      qmInitPtGroup(*table_);
+      table_->count = 0;
+      for (const int offset : offsets_mm) {
+        PointGroup& group = table_->groups[table_->count];
+        StartGroup(table_->count++, false, group);
+        group.cShape = Shape::kArc;
+        group.dCoef = {static_cast<double>(offset), 0, 0, 0};
+        group.extent = {17'000, 7'000, offset, offset};
+        for (int y = 350; y > 290; y -= 3) group.ptImg.Push({100, y});
+      }
+      qmMulTrackLane(frame_, *geometry_, *table_, road_);
+    }
+  }
+
+  [[nodiscard]] Offsets Tracked() const {
+    Offsets offsets{};
+    for (int slot = 0; slot < kLaneSlots; ++slot) {
+      if (road_.line[slot].present()) offsets[slot] = static_cast<int>(road_.line[slot].c0());
+    }
+    return offsets;
+  }
+
+  Frame frame_{PinholeSettings(1.42)};
+  RoadState road_;
+  std::unique_ptr<RoadGeometry> geometry_ = std::make_unique<RoadGeometry>();
+  std::unique_ptr<GroupTable> table_ = std::make_unique<GroupTable>();
+};
+
+TEST_F(Lines, YoungLinesAreForgottenSooner) {
+  struct Case {
+    int age, missed;
+    bool kept;
+  };
+  for (const Case& c : {Case{4, 3, true}, Case{4, 4, false}, Case{5, 6, true}, Case{5, 7, false}}) {
+    road_ = {};
+    See({-1700}, c.age);
+    See({}, c.missed);
+    EXPECT_EQ(road_.left().present(), c.kept) << c.age << " " << c.missed;
+  }
+}
+
+TEST_F(Lines, ALineDoesNotJump) {
+  See({-1700}, 5);
+  See({-1050});
+  EXPECT_EQ(road_.left().nAge, 5);
+  See({-1150});
+  EXPECT_EQ(road_.left().nAge, 6);
+}
+
+TEST_F(Lines, StartsWithTheInnerLinesAndOnlyAsALaneOfPlausibleWidth) {
+  const std::pair<std::vector<int>, Offsets> cases[] = {
+      {{-750, 750}, {0, -750, 750, 0}},
+      {{-750, 749}, {}},
+      {{-2800, 2800}, {}},
+      {{-3400, -1400, 3000, 1500}, {-3400, -1400, 1500, 3000}},
+  };
+  for (const auto& [seen, tracked] : cases) {
+    road_ = {};
+    See(seen);
+    EXPECT_EQ(Tracked(), tracked);
+  }
+}
+
+TEST_F(Lines, ANewMarkingInsideTheLaneTakesOverInItsFifthFrame) {
+  See({-2400, 1500}, 10);
+  See({-2400, -1400, 1500}, 4);
+  EXPECT_EQ(Tracked(), (Offsets{0, -2400, 1500, 0}));
+  See({-2400, -1400, 1500});
+  EXPECT_EQ(Tracked(), (Offsets{-2400, -1400, 1500, 0}));
+}
+
+TEST_F(Lines, AreReslottedByTheirPlaces) {
+  const std::pair<Offsets, Offsets> cases[] = {
+      {{0, 200, 0, 0}, {0, 0, 200, 0}},
+      {{-3300, 200, 0, 0}, {0, -3300, 200, 0}},
+      {{0, 200, 3700, 0}, {0, 200, 3700, 0}},
+      {{-4400, 200, 0, 0}, {-4400, 200, 0, 0}},
+      {{-3300, 200, 3700, 0}, {0, -3300, 200, 3700}},
+      {{-1000, 200, 3700, 0}, {-1000, 200, 3700, 0}},
+      {{0, -3700, -200, 3300}, {-3700, -200, 3300, 0}},
+      {{-7200, -3700, -200, 0}, {-3700, -200, 0, 0}},
+      {{0, 200, 3700, 7200}, {0, 0, 200, 3700}},
+      {{-3300, 200, 3700, 7200}, {0, -3300, 200, 3700}},
+      {{100, 2000, 5000, 8000}, {0, 0, 100, 2000}},
+      {{-7200, -3700, -200, 3300}, {-3700, -200, 3300, 0}},
+      {{-8000, -5000, -2000, -100}, {-2000, -100, 0, 0}},
+  };
+  for (const auto& [before, after] : cases) {
+    road_ = {};
+    for (const LaneSlot slot : {kOuterLeft, kMainLeft, kMainRight, kOuterRight}) {
+      LaneLine line;
+      line.dCoef[0] = line.kf[0].x[0] = static_cast<float>(before[slot]);
+      if (before[slot] != 0) PlaceLine(line, slot, road_);
+    }
+    qmDaxChangeLaneOrder(frame_, *geometry_, road_);
+    EXPECT_EQ(Tracked(), after) << testing::PrintToString(before);
+  }
+}
+
+TEST_F(Lines, ScoreByTheRoadTheyCover) {
+  See({-1700, 1700}, 4);
+  QmAnalysisLaneScore(frame_, false, road_);
+  EXPECT_EQ(road_.left().fScore, 0.5f);
+  EXPECT_EQ(road_.right().fScore, 0.05f);
+
+  See({-1700, 1700});  // Both 10 m long, from 5 m ahead of the vehicle.
+  road_.line[kMainRight].extent.nMaxY = 37'000;
+  QmAnalysisLaneScore(frame_, false, road_);
+  EXPECT_FLOAT_EQ(road_.left().fScore, (0.6f + 1) / 2);
+  EXPECT_FLOAT_EQ(road_.right().fScore, (0.6f + 1) / 2);
+}
+
+TEST_F(Lines, DashesBesideASolidLineGiveACombinedType) {
+  frame_.speed_kmh = 54;
+  for (const bool on_left : {true, false}) {
+    road_ = {};
+    for (int i = 0; i < 40; ++i) {
+      See({-1700});
+      const int dash = i % 8 < 4 ? 14 : 0;
+      Planes planes;
+      for (int row = 0; row < kSegPlaneHeight; ++row) {
+        Fill(planes.lane, row, 36 - (on_left ? dash : 0), 44 + (on_left ? 0 : dash));
+      }
+      QmAnalysisLaneType(frame_, planes.Pointers(), road_);
+    }
+    EXPECT_EQ(static_cast<int>(road_.left().nType), on_left ? 23 : 24);
+  }
+}
+
+TEST_F(Lines, VelocityWaitsForBothLinesToAgree) {
+  See({-1700, 1700});
+  const auto velocities = [&](float left_mm, float right_mm) {
+    road_.cVeloCounter = 0;
+    road_.line[kMainLeft].kf[0].x[1] = left_mm;
+    road_.line[kMainRight].kf[0].x[1] = right_mm;
+    return std::vector<float>{QmGetLaneVelo(frame_, road_), QmGetLaneVelo(frame_, road_),
+                              QmGetLaneVelo(frame_, road_), QmGetLaneVelo(frame_, road_)};
+  };
+  using ::testing::ElementsAre;
+  EXPECT_THAT(velocities(-60, -30), ElementsAre(0, 0, 0.5f, 0.5f));
+  EXPECT_THAT(velocities(-60, 30), ElementsAre(0, 0, 0, 0));
+  EXPECT_THAT(velocities(-5, -5), ElementsAre(0, 0, 0, 0));
+  frame_.main_lane = true;
+  road_.line[kMainLeft].nType = LineType::kDashedOnRight;
+  EXPECT_THAT(velocities(-60, -30), ElementsAre(0, 0.25f, 0.25f, 0.25f));
+}
+
+}  // namespace
+}  // namespace qm::lane::test
