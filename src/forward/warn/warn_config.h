@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "src/common/forward_records.h"
+#include "src/common/warn_config.h"
 
 /// Configuration of the forward warnings, and the loading of the camera settings file.
 /// Every function may be called from any thread; a frame sees either the old or the new values.

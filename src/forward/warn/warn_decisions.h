@@ -1,9 +1,9 @@
 #pragma once
 
-#include "src/common/vehicle_signals.h"
 #include "src/common/detect_data.h"
 #include "src/common/forward_records.h"
 #include "src/common/road_info.h"
+#include "src/common/vehicle_signals.h"
 
 /// Turns one forward frame into the lane-departure, headway, collision, pedestrian and crosswalk
 /// warnings. Forward worker thread only. The record accessors give 0, or -1 for a null argument.

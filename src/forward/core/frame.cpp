@@ -1,0 +1,14 @@
+#include "src/forward/core/frame.h"
+
+#include "src/common/forward_state.h"
+#include "src/common/vehicle_signals.h"
+
+namespace qm::forward {
+
+Frame CurrentFrame() {
+  const qm_car_info_input& car = *qmGetCanInfo();
+  return {qmGetParas()->nFrameIndex, car.fVelocity, car.fYawRate, *qmGetSettings(),
+          *get_self_status()};
+}
+
+}  // namespace qm::forward

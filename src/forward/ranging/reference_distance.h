@@ -1,0 +1,47 @@
+#pragma once
+
+#include "src/forward/core/frame.h"
+
+/// Chooses each frame's distance among three estimates, by width, by height and by ground contact,
+/// and smooths it over the group's history. All are in metres from the camera.
+namespace qm::forward {
+
+/// The frame's distance. A young history that disagrees with it loses its oldest entry, so
+/// `nHistNum` may be one less afterwards.
+float GetRefDist(const Frame& frame, _AD_GROUP& group);
+
+/// The distances that the size bands allow.
+struct DistanceBounds {
+  float low = -1;
+  float high = 10000;
+};
+
+/// `bounds` apply only while the real size is still unknown.
+float get_forward_dist_by_width(const Frame& frame, _AD_GROUP& group, DistanceBounds bounds);
+float get_forward_dist_by_height(const Frame& frame, _AD_GROUP& group, DistanceBounds bounds);
+
+/// Gives the weight 1 to the estimate that suits the group's class and area mask, and 0 to the
+/// others. True when that is a change.
+bool getAreaVoteWeights(const Frame& frame, _AD_GROUP& group);
+
+struct DistanceEstimates {
+  float by_width;
+  float by_height;
+  float by_ground;
+};
+
+/// The estimate that has the weight, unless it is far from the prediction and another is near it.
+float choose_rational_dist(const Frame& frame, const DistanceEstimates& estimates,
+                           _AD_GROUP& group);
+
+/// Fits a parabola to the raw history, which it replaces, and returns the fit where that agrees
+/// with `raw_m`. A disagreement loosens the distance filter.
+float smooth_group_dist(const Frame& frame, _AD_GROUP& group, float raw_m);
+
+/// The farthest that a distance may lie from its prediction and be believed outright, m.
+inline float DistanceGate(const Frame& frame) { return frame.EgoSpeedStep() < 5 ? 3.996f : 9.6f; }
+
+/// The distance filter's process noise of acceleration while the distance is steady.
+constexpr float kAccelerationNoise = 0.04f;
+
+}  // namespace qm::forward

@@ -1,0 +1,166 @@
+#include "src/forward/warn/lane_departure.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "src/common/forward_records.h"
+#include "src/common/geometry_types.h"
+#include "src/common/numeric_cast.h"
+#include "src/common/print.h"
+#include "src/forward/core/frame.h"
+#include "src/forward/core/recent_values.h"
+
+namespace qm::forward {
+namespace {
+
+constexpr float kAssumedLaneWidthM = 3.5f;
+
+// A side counts as touching from the touch position to this much further out.
+constexpr float kTouchBandM = 0.4f;
+
+std::atomic<float> g_f_touch_lane_threshold{0};
+
+bool IsCautious(float threshold_m) { return !(threshold_m > 0.1); }
+
+bool Has(const __QM_ROAD_INFO& road, LaneSlot slot) { return road.line[slot].nLineId > 0; }
+
+/// From the camera to the road at the image's bottom row, m.
+float BottomRowDistance(const _QM_SETTINGS& settings) {
+  const float rows = kWorkingHeight - 1 - static_cast<float>(settings.ptVanishing.y);
+  return settings.fCameraHeight * settings.pfCameParam[4] * 0.0005f / rows;
+}
+
+/// The image must agree that the line runs under the vehicle's side. An early warning allows for
+/// a line that is still some way off.
+bool IsAtWheel(const _QM_SETTINGS& settings, const RoadLine& line, int side, bool cautious) {
+  const int margin_px = cautious ? 0 : 60;
+  const int64_t outwards_px =
+      side * (int64_t{line.ptNearImg.x} - QmGetWheelsSrcPos(side, settings));
+  return line.fAge > (cautious ? 8.0f : 0.0f) && outwards_px < margin_px;
+}
+
+QmDriveStatus DriftStatus(LineGaps gaps, float speed_to_right_mps) {
+  constexpr float kDriftingFromMps = 0.05f;
+  if (speed_to_right_mps >= kDriftingFromMps && 2 * gaps.right <= gaps.left) return kDriftingRight;
+  if (speed_to_right_mps <= -kDriftingFromMps && 2 * gaps.left <= gaps.right) return kDriftingLeft;
+  return kDrivingNormally;
+}
+
+}  // namespace
+
+bool set_touch_lane_pos(float position_m) {
+  constexpr double kReachM = 0.4001;
+  const float threshold_m = position_m > -kReachM && position_m <= kReachM ? position_m : 0;
+  g_f_touch_lane_threshold = threshold_m;
+  return IsCautious(threshold_m);
+}
+
+LineGaps GapsToLines(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road) {
+  const bool has_left = Has(road, kMainLeft), has_right = Has(road, kMainRight);
+  if (!has_left && !has_right) return {0, 0};
+  // The road record measures from the vehicle's centre line, wherever the camera sits.
+  const float half_width_m =
+      0.5f * (Frame::Metres(settings.m_nCarLeft) + Frame::Metres(settings.m_nCarRight));
+  return {(has_left ? road.fLeftDist : kAssumedLaneWidthM - road.fRightDist) - half_width_m,
+          (has_right ? road.fRightDist : kAssumedLaneWidthM - road.fLeftDist) - half_width_m};
+}
+
+int QmGetWheelsSrcPos(int side, const _QM_SETTINGS& settings) {
+  if (side != -1 && side != 1) return 0;
+  const float distance_m = Frame::Metres(settings.m_nFront) + BottomRowDistance(settings);
+  const float lateral_m =
+      side < 0 ? -Frame::Metres(settings.m_nCarLeft) : Frame::Metres(settings.m_nCarRight);
+  return SaturateCast(static_cast<float>(settings.ptVanishing.x) +
+                      lateral_m * settings.pfCameParam[0] / (2 * distance_m));
+}
+
+QmDriveStatus QmGetLeftAndRightLaneStatus(const _QM_SETTINGS& settings,
+                                          const __QM_ROAD_INFO& road) {
+  const float threshold_m = g_f_touch_lane_threshold;
+  const bool cautious = IsCautious(threshold_m);
+  const LineGaps gaps = GapsToLines(settings, road);
+  // A line that has just been lost is judged by where it was last seen.
+  const bool at_left = IsAtWheel(settings, road.line[kMainLeft], -1, cautious);
+  const bool at_right = IsAtWheel(settings, road.line[kMainRight], 1, cautious);
+
+  const auto touches = [threshold_m](float gap_m) {
+    return threshold_m - kTouchBandM < gap_m && gap_m < threshold_m;
+  };
+  if (at_left && touches(gaps.left)) return kTouchingLeft;
+  if (at_right && touches(gaps.right)) return kTouchingRight;
+
+  const auto is_over = [threshold_m](float gap_m, float other_gap_m) {
+    return other_gap_m > 0 && gap_m + std::fabs(threshold_m) + 0.1f < 0;
+  };
+  if (at_left && is_over(gaps.left, gaps.right)) return kOverLeft;
+  if (at_right && is_over(gaps.right, gaps.left)) return kOverRight;
+  return DriftStatus(gaps, road.fLaneVelo);
+}
+
+void QmShowVeHilceStatus(QmDriveStatus status) {
+  constexpr struct {
+    QmDriveStatus status;
+    const char* text;
+  } kTexts[] = {
+      {kDrivingNormally, "\xD5\xFD\xB3\xA3\xD0\xD0\xCA\xBB"},  // 正常行驶
+      {kDriftingLeft, "\xCD\xF9\xD7\xF3\xCF\xDF\xBF\xBF"},     // 往左线靠
+      {kTouchingLeft, "\xB4\xA5\xC5\xF6\xD7\xF3\xCF\xDF"},     // 触碰左线
+      {kOverLeft, "\xC6\xEF\xD7\xF3\xCF\xDF"},                 // 骑左线
+      {kTouchingRight, "\xB4\xA5\xC5\xF6\xD3\xD2\xCF\xDF"},    // 触碰右线
+      {kDriftingRight, "\xCD\xF9\xD3\xD2\xCF\xDF\xBF\xBF"},    // 往右线靠
+      {kOverRight, "\xC6\xEF\xD3\xD2\xCF\xDF"},                // 骑右线
+  };
+  for (const auto& entry : kTexts) {
+    if (entry.status == status) QM_PRINT("%s\n", entry.text);
+  }
+}
+
+uint32_t DepartureDetector::QmMainProcessLDWFunction(const _QM_SETTINGS& settings,
+                                                     const __QM_ROAD_INFO& road) {
+  const QmDriveStatus status = QmGetVehicleStatus(settings, road);
+  PushRecent(statuses_, status_count_, status);
+  if (status != kTouchingLeft && status != kTouchingRight) return 0;
+  if (!QmConfirmSingleContinue(status)) return 0;
+  return status == kTouchingLeft ? kWarnLdwLeft : kWarnLdwRight;
+}
+
+bool DepartureDetector::QmJudgeCrossRoad() const {
+  const auto came_near = [](const NearLineHistory& history) {
+    return history.count == NearLineHistory::kLength &&
+           std::count(history.near, history.near + history.count, true) > 0;
+  };
+  return came_near(left_) && came_near(right_);
+}
+
+QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings,
+                                                    const __QM_ROAD_INFO& road) {
+  QmUpdateCrossRoad(settings, road);
+  const bool has_line = Has(road, kMainLeft) || Has(road, kMainRight);
+  return has_line ? QmGetLeftAndRightLaneStatus(settings, road) : kDrivingNormally;
+}
+
+void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
+                                          const __QM_ROAD_INFO& road) {
+  const float near_mm = 1000 * (BottomRowDistance(settings) + 1.5f);
+  const auto update = [&](LaneSlot slot, NearLineHistory& history) {
+    const bool near = static_cast<float>(road.line[slot].nFirstPointDist) <= near_mm;
+    PushRecent(history.near, history.count, near);
+    if (!Has(road, slot)) history.count = 0;
+  };
+  update(kMainLeft, left_);
+  update(kMainRight, right_);
+}
+
+bool DepartureDetector::QmConfirmSingleContinue(QmDriveStatus touch) const {
+  const QmDriveStatus drift = touch == kTouchingLeft ? kDriftingLeft : kDriftingRight;
+  int earlier = status_count_ - 2;
+  if (IsCautious(g_f_touch_lane_threshold)) {
+    if (earlier < 1 || statuses_[earlier] != touch || statuses_[earlier - 1] != drift) return false;
+    --earlier;
+  }
+  while (earlier >= 0 && statuses_[earlier] == drift) --earlier;
+  return earlier >= 0 && statuses_[earlier] == kDrivingNormally;
+}
+
+}  // namespace qm::forward

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+#include "src/common/road_info.h"
+#include "src/common/settings.h"
+
+/// Where the vehicle is between its lane lines, and whether it has just touched one of them.
+/// Forward worker thread only, except for the touch position, which any thread may set.
+namespace qm::forward {
+
+enum QmDriveStatus : int32_t {
+  kDrivingNormally = 0,
+  kDriftingLeft = 1,
+  kTouchingLeft = 2,
+  kOverLeft = 3,
+  kTouchingRight = 4,
+  kDriftingRight = 5,
+  kOverRight = 8,
+};
+
+/// Sets how near its side may come to a line before the vehicle touches it: metres, negative for
+/// beyond the line. A value outside +-0.4 means 0. Above 0.1 the first touching frame counts;
+/// otherwise, which is what the result tells, it takes two and a line that is well established.
+bool set_touch_lane_pos(float position_m);
+inline void qmLDW_with_set_pos(float position_m) { set_touch_lane_pos(position_m); }
+
+/// From the vehicle's sides to the lines, m; negative once a side is past its line.
+struct LineGaps {
+  float left;
+  float right;
+};
+
+/// A missing line is assumed a lane's width from the other; without either, both gaps are 0.
+LineGaps GapsToLines(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+
+/// The image column of the vehicle's left (-1) or right (1) side on the nearest road; else 0.
+int QmGetWheelsSrcPos(int side, const _QM_SETTINGS& settings);
+
+/// The status of one frame that has a line of the own lane.
+QmDriveStatus QmGetLeftAndRightLaneStatus(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+
+/// Prints the status in words, in the GBK code page.
+void QmShowVeHilceStatus(QmDriveStatus status);
+
+/// Follows the status over frames. A touch counts only when the vehicle has drifted into it from
+/// normal driving, not when a line jumps or the vehicle comes back from the next lane.
+class DepartureDetector {
+ public:
+  static constexpr int kStatusHistory = 320;
+
+  /// Takes one frame in. Returns `kWarnLdwLeft` or `kWarnLdwRight` in the one frame in which a
+  /// touch is confirmed, else 0.
+  uint32_t QmMainProcessLDWFunction(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+
+  /// True when both lines have been present for 16 frames, and each has come near in that time.
+  [[nodiscard]] bool QmJudgeCrossRoad() const;
+
+  /// The statuses so far, oldest first.
+  [[nodiscard]] int QmGetStatusCouners() const { return status_count_; }
+  [[nodiscard]] const QmDriveStatus* QmGetVehicleStatusBuffer() const { return statuses_; }
+
+ private:
+  /// Whether a line has reached down to the image's bottom, for each frame since it appeared.
+  struct NearLineHistory {
+    static constexpr int kLength = 16;
+    bool near[kLength] = {};
+    int count = 0;
+  };
+
+  QmDriveStatus QmGetVehicleStatus(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+  void QmUpdateCrossRoad(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+  [[nodiscard]] bool QmConfirmSingleContinue(QmDriveStatus touch) const;
+
+  QmDriveStatus statuses_[kStatusHistory] = {};
+  int status_count_ = 0;
+  NearLineHistory left_, right_;
+};
+
+}  // namespace qm::forward

@@ -1,0 +1,99 @@
+#include "src/forward/warn/warning_times.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/common/numeric_cast.h"
+#include "src/forward/core/frame.h"
+#include "src/forward/core/recent_values.h"
+#include "src/forward/output/ttc_status.h"
+#include "src/forward/ranging/series.h"
+#include "src/forward/warn/warn_config.h"
+
+namespace qm::forward {
+namespace {
+
+constexpr float kSlowestKmh = 0.1f;
+
+int32_t WarningTimeMs(float seconds) {
+  return seconds < 10 ? SaturateCast(1000 * seconds) : kNoWarningTimeMs;
+}
+
+/// Close up there is no room left to wait for the time to collision to run down.
+bool IsClosingAtShortRange(const _AD_OBJECT_DETECT& target) {
+  return (target.fDistance < 12 && target.fRelSpeed < -1.5f) ||
+         (target.fDistance < 15 && target.fRelSpeed < -3);
+}
+
+bool IsSlowApproachFromAfar(const _AD_OBJECT_DETECT& target) {
+  return target.fDistance > 25 && target.fRelSpeed < 0 && target.fRelSpeed > -8;
+}
+
+}  // namespace
+
+/// A closing speed that keeps falling means that the driver is already braking.
+bool CollisionTimer::ApproachIsSteady() const {
+  constexpr float kNoticeableRiseMps = 0.15f;
+  if (g_uNumbersVelo < kSpeedHistory) return false;
+  int rises = 0;
+  for (int i = 1; i < kSpeedHistory; ++i) {
+    rises += g_fVeloBufferFcw[i] - g_fVeloBufferFcw[i - 1] > kNoticeableRiseMps;
+  }
+  return rises < 2;
+}
+
+int32_t CollisionTimer::QmFcw(_AD_OBJECT_DETECT& target, uint8_t sensitivity) {
+  constexpr float kShortRangeTtcS = 1;
+  if (target.nTtcStatus == kTtcUnusable && sensitivity != kFcwEager) {
+    target.fTtc = kNoTtcS;
+    return kNoWarningTimeMs;
+  }
+  PushRecent(g_fVeloBufferFcw, g_uNumbersVelo, target.fRelSpeed);
+  if (target.nType != kVehicleTrack || !(target.fTtc > 0)) return kNoWarningTimeMs;
+
+  if ((sensitivity == kFcwSteady && !ApproachIsSteady()) ||
+      (sensitivity == kFcwNearBiased && IsSlowApproachFromAfar(target))) {
+    target.fTtc = kNoTtcS;
+  } else if ((sensitivity == kFcwNearBiased || sensitivity == kFcwEager) &&
+             IsClosingAtShortRange(target)) {
+    target.fTtc = kShortRangeTtcS;
+  }
+  return SaturateCast(1000 * target.fTtc);
+}
+
+int32_t QmPcw(const _AD_OBJECT_DETECT& target, float speed_kmh, const _QM_SETTINGS& settings) {
+  constexpr float kUrgentWithinM = 18;
+  constexpr float kUrgentTimeS = 0.5f;
+  constexpr float kBesidePathM = 0.8f;
+  const bool keeping_ahead = target.fDistance > kUrgentWithinM && target.fRelSpeed > -2;
+  const bool drawing_away = target.nLaneInfo != kOwnLane && target.fRelSpeed > 3;
+  const bool in_path = Within(target.fLateral, -Frame::Metres(settings.m_nCarLeft) - kBesidePathM,
+                              Frame::Metres(settings.m_nCarRight) + kBesidePathM);
+  if (speed_kmh < kSlowestKmh || keeping_ahead || drawing_away || !in_path) return kNoWarningTimeMs;
+  if (target.fDistance < kUrgentWithinM) return WarningTimeMs(kUrgentTimeS);
+  if (!IsPersonClass(target.nClass)) return kNoWarningTimeMs;
+  return WarningTimeMs(target.fDistance * kKmhPerMps / speed_kmh);
+}
+
+int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh) {
+  constexpr float kFarthestM = 70;
+  if (target.nId != target_id_) count_ = 0;
+  target_id_ = target.nId;
+  PushRecent(samples_s_, count_, target.fDistance * kKmhPerMps / std::max(speed_kmh, kSlowestKmh));
+
+  const bool may_be_passed = target.nLaneInfo == kLeavingOwnLane || target.fDistance < 15;
+  if (target.fDistance > kFarthestM || (may_be_passed && std::fabs(target.fLateral) > 1.5f)) {
+    return kNoWarningTimeMs;
+  }
+  float samples[kWindow];
+  std::copy_n(samples_s_, count_, samples);
+  return WarningTimeMs(qmGetHmmHeadWay(count_, samples));
+}
+
+float qmGetHmmHeadWay(int count, float* samples) {
+  if (count <= 2) return samples[count - 1];
+  quickSortArr(samples, 0, count - 1);
+  return samples[count / 2];
+}
+
+}  // namespace qm::forward

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "src/common/forward_records.h"
+#include "src/common/settings.h"
+
+/// The times on which the collision, pedestrian and headway warnings are decided, in milliseconds.
+/// Each is worked out for the main target once a frame. Forward worker thread only.
+namespace qm::forward {
+
+/// The time of a target that gives no cause for a warning.
+constexpr int32_t kNoWarningTimeMs = 10000;
+
+/// The time to collision with a vehicle, as the sensitivity bends it.
+class CollisionTimer {
+ public:
+  /// Also writes the time into the target's `fTtc`.
+  [[nodiscard]] int32_t QmFcw(_AD_OBJECT_DETECT& target, uint8_t sensitivity);
+
+ private:
+  static constexpr int kSpeedHistory = 4;
+
+  [[nodiscard]] bool ApproachIsSteady() const;
+
+  float g_fVeloBufferFcw[kSpeedHistory] = {};  ///< The last relative speeds, oldest first.
+  int g_uNumbersVelo = 0;
+};
+
+/// The time until the vehicle reaches a person in or beside its path.
+[[nodiscard]] int32_t QmPcw(const _AD_OBJECT_DETECT& target, float speed_kmh,
+                            const _QM_SETTINGS& settings);
+
+/// The time gap to the vehicle ahead, as a median over the last frames.
+class HeadwayTimer {
+ public:
+  static constexpr int kWindow = 11;
+
+  [[nodiscard]] int32_t QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh);
+
+ private:
+  float samples_s_[kWindow] = {};
+  int count_ = 0;
+  int32_t target_id_ = -1;
+};
+
+/// The median of 1 to `HeadwayTimer::kWindow` samples, which it reorders: the lower one for an even
+/// count, and of only two the later one.
+float qmGetHmmHeadWay(int count, float* samples);
+
+}  // namespace qm::forward
