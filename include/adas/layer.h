@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "adas/export.h"
+#include "adas/functions.h"
 #include "adas/layer_calibration.h"
 #include "adas/layer_types.h"
 
@@ -34,6 +35,10 @@ ADAS_API int QmObjectEventDetectChannelUnInit(int channel);
 /** Releases the AI and 2-D engines, provided that no channel runs. */
 ADAS_API int QmObjectEventDetectUnInit(void);
 
+/** A channel that is under calibration refuses frames. The getter gives 1 or 0, or -1. */
+ADAS_API int QmSetCalibrationStatus(int on, int channel);
+ADAS_API int QmGetCalibrationStatus(int channel);
+
 /* ---- Results ---- */
 
 /* The result callback runs once per event of a frame, or once with `nEventType` 0 without one. The
@@ -55,7 +60,7 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
 
 /* ---- Forward camera ---- */
 
-/* A failed calibration leaves channel 0 paused until one succeeds. */
+/* A failed calibration leaves channel 0 paused until one succeeds or the status is cleared. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds four marks on the lane lines; the vanishing point is written into the fifth. */
@@ -140,10 +145,9 @@ ADAS_API int QmImageUndistortRectify(void);
 /** The algorithm provider that this layer is. Wrappers refuse ids meant for another. */
 enum { QM_ALGORITHM_ID = 1 };
 
-/** Starts the channels that the host's `_AlgoSwitchParms` and `CVemla_tagAlgoInitParam` ask for.
- * The second may be null. */
+/** Starts the channels that the host's switches ask for. `init_params` may be null. */
 ADAS_API int ZqObjectEventDetectInitFunc(const _ObjectEventDetectConfig* config,
-                                         const void* switches, const void* init_params);
+                                         const _AlgoSwitchParms* switches, const CVemla_tagAlgoInitParam* init_params);
 ADAS_API int ZqObjectEventDetectFunc(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                      const _CarInfoInput* car_info, unsigned algorithm_id);
 ADAS_API int ZqObjectEventDetectChannelUnInitFunc(int channel, unsigned algorithm_id);

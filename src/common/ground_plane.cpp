@@ -46,7 +46,10 @@ void qmTransImage2Ground(_QM_POINT pixel, _QM_FLOAT_POINT* ground) {
 }
 
 void qmTransGround2Image(_QM_FLOAT_POINT ground, _QM_POINT* pixel) {
-  const _QM_SETTINGS& camera = *qmGetSettings();
+  *pixel = GroundToImage(*qmGetSettings(), ground);
+}
+
+_QM_POINT GroundToImage(const _QM_SETTINGS& camera, _QM_FLOAT_POINT ground) {
   const float* k = camera.pfCameParam;
   const Angle pitch(camera.fPitchDeg);
   const Angle yaw(camera.fYawDeg);
@@ -58,7 +61,7 @@ void qmTransGround2Image(_QM_FLOAT_POINT ground, _QM_POINT* pixel) {
   // The last term has fx where a pinhole has cx. Calibration always writes a pitch of 0.
   const double column = k[kFx] * right + k[kCx] * pitch.cos * ahead + k[kFx] * pitch.sin * height;
   const double row = k[kCy] * depth + k[kFy] * (pitch.cos * height - pitch.sin * ahead);
-  *pixel = {SaturateCast<int>(column / depth), SaturateCast<int>(row / depth)};
+  return {SaturateCast<int>(column / depth), SaturateCast<int>(row / depth)};
 }
 
 void qmTransWorldpt2Image(_QM_FLOAT_POINT ground, float height, float fx, float fy,

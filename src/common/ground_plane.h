@@ -14,6 +14,9 @@ namespace qm {
 void qmTransImage2Ground(_QM_POINT pixel, _QM_FLOAT_POINT* ground);
 void qmTransGround2Image(_QM_FLOAT_POINT ground, _QM_POINT* pixel);
 
+/// `qmTransGround2Image` for any camera.
+[[nodiscard]] _QM_POINT GroundToImage(const _QM_SETTINGS& camera, _QM_FLOAT_POINT ground);
+
 // A level pinhole camera given by its height, its focal lengths in pixels and its vanishing point.
 void qmTransWorldpt2Image(_QM_FLOAT_POINT ground, float height, float fx, float fy,
                           _QM_POINT origin, _QM_POINT* pixel);

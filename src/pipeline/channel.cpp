@@ -1,0 +1,170 @@
+// A channel's start and stop.
+
+#include "src/pipeline/channel.h"
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "src/common/camera_crops.h"
+#include "src/common/no_throw.h"
+#include "src/common/print.h"
+#include "src/common/text.h"
+#include "src/forward/warn/warn_config.h"
+#include "src/lane/forward_calibration.h"
+#include "src/pipeline/event_defaults.h"
+#include "src/pipeline/face_features.h"
+#include "src/pipeline/lane_output.h"
+
+namespace qm::pipeline {
+namespace {
+
+constexpr FrameSize kCameraSize = {kCameraWidth, kCameraHeight};
+constexpr FrameSize kFisheyeDetectorSize = {640, 320};
+constexpr FrameSize kCargoHalfwaySize = {320, 180};
+
+std::mutex g_forward_calibration_mutex;
+
+bool Allocate(PoolFrame& frame, FrameSize size) { return frame.Allocate(size.width, size.height); }
+
+// Locks only for the forward channel.
+std::unique_lock<std::mutex> KeepCalibrationOut(const ChannelInfo& info) {
+  std::unique_lock lock(g_forward_calibration_mutex, std::defer_lock);
+  if (info.channel == DATA_CHANNEL_ADAS) lock.lock();
+  return lock;
+}
+
+bool OpenForwardSettings(const _ObjectEventDetectConfig& config) {
+  const std::string path(FieldText(config.szPathName[QM_PATH_ADAS_SETTINGS]));
+  const bool opened = lane::QmCalibrationInit(nullptr, path.c_str(), nullptr) == 0 &&
+                      forward::QmSetGSettingsPathName(path.c_str()) == 0;
+  QM_PRINT("%s", opened ? "QmCalibrationInit ok\n" : "QmCalibrationInit error\n");
+  return opened;
+}
+
+}  // namespace
+
+std::mutex& ForwardCalibrationMutex() { return g_forward_calibration_mutex; }
+
+Channel::~Channel() {
+  // Still running only when the process ends from inside a callback.
+  if (worker_.joinable()) worker_.detach();
+}
+
+bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& config,
+                    SharedDetector& detector) {
+  info_ = &info;
+  output_.Clear();
+  if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
+  if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});
+
+  const int result = NoThrow(__func__, [&] {
+    const bool started =
+        AllocateBuffers() && InitStages(config, detector) && StartWorker() &&
+        (info.channel != DATA_CHANNEL_DSM || OpenFaceRegistration(&detector, &wake_));
+    return started ? 0 : -1;
+  });
+  if (result != 0) {
+    ReleaseAll();
+    return false;
+  }
+  state_ = State::kRunning;
+  return true;
+}
+
+bool Channel::AllocateBuffers() {
+  area_ = std::make_unique<DetectData>();
+  const bool whole_driver_frame = info_->window == Window::kDriver && QmGetDsmMode() != 0;
+  if (!ring_.Allocate(whole_driver_frame ? kCameraSize : info_->slot)) return false;
+  if (IsFisheye(info_->type)) return Allocate(detector_frame_, kFisheyeDetectorSize);
+  if (info_->type == DATA_CHANNEL_TYPE_CARGO) return Allocate(halfway_frame_, kCargoHalfwaySize);
+  return true;
+}
+
+bool Channel::InitStages(const _ObjectEventDetectConfig& config, SharedDetector& detector) {
+  const auto no_calibration = KeepCalibrationOut(*info_);
+  if (info_->channel == DATA_CHANNEL_ADAS && !OpenForwardSettings(config)) return false;
+  QmSetEventWarnInitParam(info_->channel);
+
+  if (!detector.Acquire(*info_, config)) return false;
+  detector_ = &detector;
+
+  const std::lock_guard lock(stage_mutex_);
+  if (stages_.track.QmObjectTrackProcessInit(info_->type) != 0) {
+    QM_PRINT("QmObjectTrackProcessInit error\n");
+    return false;
+  }
+  stages_.track.QmSetDataSegPointer(area_->SegData);
+  stages_.events.QmEventWarnProcessInit(info_->type);
+  return true;
+}
+
+bool Channel::StartWorker() {
+  stop_requested_ = false;
+  translator_ = {};
+  last_result_ = {};
+  try {
+    worker_ = std::thread(&Channel::DetectProcess, this);
+  } catch (const std::system_error&) {
+    QM_PRINT("pthread_create %s error\n", info_->worker_name);
+    return false;
+  }
+  if (info_->announce == Announce::kAlways ||
+      (info_->announce == Announce::kInDebug && GetPrintf())) {
+    QM_PRINT("pthread_create %s ok\n", info_->worker_name);
+  }
+  return true;
+}
+
+void Channel::Stop() {
+  if (!running()) return;
+  {
+    const std::lock_guard no_intake(intake_mutex_);
+    state_ = State::kStopped;
+  }
+  QM_PRINT("wait nDataChannel=%d,g_bExitDetect[nDataChannel]=%d\n", info_->channel, 0);
+  ReleaseAll();
+}
+
+// Copes with a start that got only part of the way.
+void Channel::ReleaseAll() {
+  // First, since a registration in progress needs the worker's answer.
+  if (info_->channel == DATA_CHANNEL_DSM) CloseFaceRegistration();
+  if (worker_.joinable()) {
+    stop_requested_ = true;
+    wake_.Post();
+    worker_.join();
+  }
+
+  QM_PRINT("before QmObjectDetectUnInit\n");
+  if (detector_ != nullptr) std::exchange(detector_, nullptr)->Release();
+  QM_PRINT("after QmObjectDetectUnInit\n");
+
+  const auto no_calibration = KeepCalibrationOut(*info_);
+  const std::lock_guard lock(stage_mutex_);
+  QM_PRINT("before QmObjectTrackUnInit\n");
+  stages_.track.QmObjectTrackProcessUnInit();
+  QM_PRINT("after QmObjectTrackUnInit\n");
+  QM_PRINT("before QmObjectEventWarnUnInit\n");
+  stages_.events.QmEventWarnProcessUnInit();
+  QM_PRINT("after QmObjectEventWarnUnInit\n");
+  if (info_->channel == DATA_CHANNEL_ADAS) lane::QmCalibrationUnInit();
+
+  area_.reset();
+  ring_.Release();
+  halfway_frame_.Release();
+  detector_frame_.Release();
+}
+
+void Channel::SetCalibrating(bool on) {
+  const std::lock_guard between_frames(stage_mutex_);
+  calibrating_ = on;
+}
+
+void Channel::ResetMarks() {
+  SetCalibrating(false);
+  const std::lock_guard lock(intake_mutex_);
+  frames_offered_ = 0;
+}
+
+}  // namespace qm::pipeline

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "adas/layer_types.h"
+#include "platform/clock.h"
+#include "src/pipeline/channel_table.h"
+#include "src/pipeline/events/event_stage.h"
+#include "src/pipeline/frame_ring.h"
+#include "src/pipeline/result_events.h"
+#include "src/pipeline/result_output.h"
+#include "src/pipeline/shared_detector.h"
+#include "src/pipeline/track/track_stage.h"
+
+namespace qm::pipeline {
+
+/// The two stages behind the detector. The host configures them while the worker runs them.
+struct Stages {
+  QmObjectTrackProcess track;
+  QmEventWarnProcess events;
+};
+
+/// One camera function. The host's thread scales frames into its ring; its worker takes them
+/// through detection, tracking and the event decision, and hands the results to the callbacks.
+///
+/// A channel lives as long as the library, so every call is safe whether or not it runs. `Start`
+/// and `Stop` must not overlap; all else may come from any thread.
+class Channel {
+ public:
+  Channel() = default;
+  ~Channel();
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  /// After a failure, or an exception, the channel holds nothing.
+  [[nodiscard]] bool Start(const ChannelInfo& info, const _ObjectEventDetectConfig& config,
+                           SharedDetector& detector);
+  /// Waits for an intake in progress and for the frame in hand; queued frames are dropped.
+  void Stop();
+  [[nodiscard]] bool running() const { return state_ == State::kRunning; }
+
+  /// Never waits for the worker. -1 when the frame is refused.
+  int Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info);
+
+  /// Once this has returned with `on`, the worker stays out of the stages that a calibration
+  /// disturbs, and the intake refuses frames.
+  void SetCalibrating(bool on);
+  [[nodiscard]] bool calibrating() const { return calibrating_; }
+
+  /// Runs `work(Stages&)` between two frames and returns its result.
+  template <typename Work>
+  auto WithStages(Work work) {
+    const std::lock_guard lock(stage_mutex_);
+    return work(stages_);
+  }
+
+  [[nodiscard]] ResultOutput& output() { return output_; }
+
+  /// Forgets what outlasts a stop: the calibration mark and the thinning count.
+  void ResetMarks();
+
+  /// True on any channel's worker, so inside a callback.
+  [[nodiscard]] static bool OnWorkerThread();
+
+ private:
+  enum class State { kNeverStarted, kRunning, kStopped };
+
+  // channel.cpp
+  bool AllocateBuffers();
+  bool InitStages(const _ObjectEventDetectConfig& config, SharedDetector& detector);
+  bool StartWorker();
+  void ReleaseAll();
+
+  // channel_intake.cpp
+  [[nodiscard]] const char* Refusal(const _HD_VIDEO_FRAME* frame,
+                                    const _CarInfoInput* car_info) const;
+  bool FillSlot(const _HD_VIDEO_FRAME& frame, _HD_VIDEO_FRAME* slot);
+
+  // channel_worker.cpp
+  void DetectProcess();
+  void ProcessFrame(_InputDataBufInfo& slot);
+  [[nodiscard]] bool MustSkipStages() const;
+  void QmObjectDetect(const _HD_VIDEO_FRAME& frame);
+  bool TrackAndDecide(const _CarInfoInput& car_info);
+  void Deliver(_HD_VIDEO_FRAME* frame);
+
+  const ChannelInfo* info_ = nullptr;
+  std::atomic<State> state_{State::kNeverStarted};
+  std::atomic<bool> calibrating_{false};
+  ResultOutput output_;
+
+  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next two members.
+  uint32_t frames_offered_ = 0;
+  PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
+  _DetectImageDataBufQueue ring_;
+
+  std::mutex stage_mutex_;
+  Stages stages_;
+
+  std::thread worker_;
+  zq::osal::zq_semaphore wake_;
+  std::atomic<bool> stop_requested_{false};
+
+  // The worker's own.
+  SharedDetector* detector_ = nullptr;
+  PoolFrame detector_frame_;  // Fisheye: its slot stays full size, to be shown.
+  std::unique_ptr<DetectData> area_;
+  EventTranslator translator_;
+  _ObjectTrackEventResult last_result_{};
+};
+
+/// Held while the forward camera is calibrated, and while its channel starts or stops.
+[[nodiscard]] std::mutex& ForwardCalibrationMutex();
+
+}  // namespace qm::pipeline

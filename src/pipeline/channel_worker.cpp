@@ -1,0 +1,130 @@
+// A channel's side that runs on its worker thread.
+
+#include <cstring>
+
+#include "src/common/no_throw.h"
+#include "src/common/print.h"
+#include "src/pipeline/channel.h"
+#include "src/pipeline/face_features.h"
+#include "src/pipeline/lane_output.h"
+#include "src/pipeline/result_objects.h"
+
+namespace qm::pipeline {
+namespace {
+
+constexpr uint64_t kMicrosecondsPerMs = 1000;
+
+thread_local bool t_is_worker = false;
+
+void ClearFrameRecord(out_info* frame) { std::memset(frame, 0, sizeof *frame); }
+
+void PublishSpeed(float speed_kmh) {
+  *qmGetCanInfo() = {};
+  qmGetCanInfo()->fVelocity = speed_kmh;
+  _QM_CAN_INFO_512 can{};
+  can.fVelocity = speed_kmh;
+  QmSetCanInfo(&can);
+}
+
+}  // namespace
+
+bool Channel::OnWorkerThread() { return t_is_worker; }
+
+void Channel::DetectProcess() {
+  t_is_worker = true;
+  QM_PRINT("nDataChannel=%d,nDetectSkipNum=%d,nTrackSkipNum=%d\n", info_->channel, 1, 1);
+  QM_PRINT("nDataChannel=%d,nDataChannelType=%d\n", info_->channel, info_->type);
+
+  // Every frame, stop request and registration posts one wake-up.
+  for (wake_.Wait(); !stop_requested_; wake_.Wait()) {
+    if (info_->channel == DATA_CHANNEL_DSM) AcknowledgeFaceRegisterMode();
+    _InputDataBufInfo* slot = ring_.DequeueDetectImageDataBuf();
+    if (slot == nullptr) continue;
+    NoThrow(info_->worker_name, [&] {
+      ProcessFrame(*slot);
+      return 0;
+    });
+    ring_.FreeDetectImageDataBufQueue();
+  }
+}
+
+void Channel::ProcessFrame(_InputDataBufInfo& slot) {
+  _HD_VIDEO_FRAME frame = *slot.frame.get();  // A copy, since a callback may write to it.
+  const uint64_t start_ms = zq::osal::get_tickcount64();
+  ClearFrameRecord(area_.get());
+  area_->fSpeed = slot.car_info.fVelocity;
+
+  if (!MustSkipStages()) {
+    area_->bValid = 1;
+    QmObjectDetect(frame);
+    area_->bValid = TrackAndDecide(slot.car_info);
+  }
+  QM_DEBUG("QmObjectDetect nDataChannel=%d,uFrameIndex=%d,lTimeStamp=%llu,time=%lld\n",
+           info_->channel, static_cast<int>(frame.count),
+           static_cast<unsigned long long>(frame.timestamp),
+           static_cast<long long>(zq::osal::get_tickcount64() - start_ms));
+  Deliver(&frame);
+}
+
+bool Channel::MustSkipStages() const {
+  switch (info_->channel) {
+    case DATA_CHANNEL_ADAS:
+    case DATA_CHANNEL_BSD_RIGHT_REAR:
+    case DATA_CHANNEL_FISHEYE_FRONT:
+      return calibrating_;
+    case DATA_CHANNEL_DSM:
+      return IsFaceRegisterMode();
+    default:
+      return false;
+  }
+}
+
+void Channel::QmObjectDetect(const _HD_VIDEO_FRAME& frame) {
+  _HD_VIDEO_FRAME input = frame;
+  if (detector_frame_.allocated()) {
+    if (QmVideoProcess::QmResizeImage(&frame, detector_frame_.get()) != 0) return;
+    input = *detector_frame_.get();
+  }
+  // From here on, in the detector and in every stage, time counts in milliseconds.
+  input.timestamp /= kMicrosecondsPerMs;
+  detector_->Run([&](auto& detector) { detector.QmProcessObjectDetectData(&input, area_.get()); });
+}
+
+// False when a calibration has begun during the detection.
+bool Channel::TrackAndDecide(const _CarInfoInput& car_info) {
+  const std::lock_guard lock(stage_mutex_);
+  if (info_->channel == DATA_CHANNEL_ADAS && calibrating_) return false;
+
+  PublishSpeed(car_info.fVelocity);
+  stages_.track.QmProcessObjectTrackData(area_.get());
+
+  _DataFrameInfo header{};
+  header.nWidth = kCameraWidth;
+  header.nHeight = kCameraHeight;
+  header.pDetectData = area_.get();
+  stages_.events.QmGetEventWarnResult(&header);
+
+  last_result_ = {};
+  FillObjects(info_->type, *area_, &last_result_);
+  translator_.FillEvents(info_->type, *area_, &last_result_);
+  return true;
+}
+
+// A skipped frame repeats the last result under its own number.
+void Channel::Deliver(_HD_VIDEO_FRAME* frame) {
+  _ObjectTrackEventResult result = last_result_;
+  result.nFrameId = static_cast<uint32_t>(frame->count);
+  result.nTimeStamp = static_cast<uint32_t>(frame->timestamp);
+  if (IsFisheye(info_->type)) {
+    output_.AlgFishUndistortOutProcess(info_->channel, &result, frame);
+  } else {
+    output_.AlgOutPutResultProcess(info_->channel, &result);
+  }
+
+  if (info_->channel == DATA_CHANNEL_ADAS) AlgOutPutLaneLine(*area_);
+  if (info_->channel == DATA_CHANNEL_DSM && detector_->settings().GetFaceVerify()) {
+    AlgOutPutFaceFeature(*area_, *detector_);
+  }
+}
+
+}  // namespace qm::pipeline

@@ -1,0 +1,159 @@
+// The exported entries of the forward camera: its calibration and what follows from it.
+
+#include <algorithm>
+
+#include "adas/layer.h"
+#include "src/common/forward_state.h"
+#include "src/common/ground_plane.h"
+#include "src/common/no_throw.h"
+#include "src/common/numeric_cast.h"
+#include "src/forward/warn/warn_config.h"
+#include "src/lane/forward_calibration.h"
+#include "src/pipeline/layer.h"
+
+namespace {
+
+using qm::pipeline::Channel;
+using qm::pipeline::kWorkingToCamera;
+using qm::pipeline::Stages;
+
+Channel& ForwardChannel() { return qm::pipeline::Layer::Instance().channel(DATA_CHANNEL_ADAS); }
+
+// During a calibration the live settings are its own, so the last installed ones stand in.
+_QM_SETTINGS CurrentSettings() {
+  return ForwardChannel().WithStages([](Stages&) {
+    _QM_SETTINGS settings;
+    if (ForwardChannel().calibrating()) {
+      qm::QmGetSettings(&settings);
+    } else {
+      settings = *qm::qmGetSettings();
+    }
+    return settings;
+  });
+}
+
+void Echo(const _CameraCalibration& camera) {
+  QM_PRINT("pCameraCalibration->fCarWidth=%d\n", camera.fCarWidth);
+  QM_PRINT("pCameraCalibration->fRefTop=%d\n", camera.fRefTop);
+  QM_PRINT("pCameraCalibration->fRefCenter=%d\n", camera.fRefCenter);
+  QM_PRINT("pCameraCalibration->fDisLen2Tyre=%d\n", camera.fDisLen2Tyre);
+  QM_PRINT("pCameraCalibration->fCameraHeight=%d\n", camera.fCameraHeight);
+  QM_PRINT("pCameraCalibration->fCarLen=%d\n", camera.fCarLen);
+  QM_PRINT("pCameraCalibration->fCameraFocus=%f\n", camera.fCameraFocus);
+  QM_PRINT("pCameraCalibration->fCameraDx=%f\n", camera.fCameraDx);
+}
+
+qm::lane::_Calibration_ VehicleOf(const _CameraCalibration& camera) {
+  const int64_t half_width = camera.fCarWidth / 2;
+  qm::lane::_Calibration_ vehicle;
+  vehicle.CarLength = static_cast<float>(camera.fCarLen);
+  vehicle.CarWidth = static_cast<float>(camera.fCarWidth);
+  vehicle.LeftDistance = static_cast<float>(half_width - camera.fRefCenter);
+  vehicle.RightDistance = static_cast<float>(half_width + camera.fRefCenter);
+  vehicle.FrontDistance = static_cast<float>(camera.fRefTop);
+  vehicle.DisLen2Tyre = static_cast<float>(camera.fDisLen2Tyre);
+  vehicle.CameraHeight = static_cast<float>(camera.fCameraHeight);
+  return vehicle;
+}
+
+// After a failure the channel stays paused: warnings from a camera that could not be calibrated
+// would not be true.
+int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
+  const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
+  ForwardChannel().SetCalibrating(true);
+
+  const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
+  qm::lane::_Camera_ lens;
+  lens.CameraFocus = camera.fCameraFocus;
+  lens.CameraDx = camera.fCameraDx;
+  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic) != 0) {
+    QM_PRINT("QmCalibrationProcess error\n");
+    return -1;
+  }
+
+  ForwardChannel().WithStages([automatic](Stages& stages) {
+    automatic ? stages.track.StartIfWaiting() : stages.track.QmReInit();
+  });
+  QM_PRINT("QmCalibrationProcess ok\n");
+  ForwardChannel().SetCalibrating(false);
+  return 0;
+}
+
+int CalibrateFromInstallation(const _CameraCalibration* camera, bool automatic) {
+  if (camera == nullptr) return -1;
+  Echo(*camera);
+  return qm::NoThrow(__func__, [&] { return Calibrate(*camera, nullptr, automatic); });
+}
+
+}  // namespace
+
+int QmCameraCalibration(const _CameraCalibration* camera) {
+  return CalibrateFromInstallation(camera, false);
+}
+
+int QmAutoCameraCalibration(const _CameraCalibration* camera) {
+  return CalibrateFromInstallation(camera, true);
+}
+
+int QmManualCameraCalibration(const _CameraCalibration* camera, _CalibrationPoint* points) {
+  constexpr int kMarks = 4;
+  if (camera == nullptr || points == nullptr) return -1;
+  std::array<_QM_POINT, qm::lane::kCalibrationPoints> work{};
+  std::copy_n(points, kMarks, work.begin());
+  if (qm::NoThrow(__func__, [&] { return Calibrate(*camera, work.data(), false); }) != 0) return -1;
+
+  points[kMarks] = work.back();
+  QM_PRINT("pCalibrationPoint[4].x=%d,pCalibrationPoint[4].y=%d\n", work.back().x, work.back().y);
+  return 0;
+}
+
+int QmGetCameraCalibrationInfo(_CameraCalibration* out) {
+  if (out == nullptr) return -1;
+  const _QM_SETTINGS settings = CurrentSettings();
+  out->fCarLen = settings.m_nCarLen;
+  out->fCarWidth = settings.m_nCarWidth;
+  out->fRefCenter = settings.m_nCarWidth / 2 - settings.m_nCarLeft;
+  out->fRefTop = settings.m_nFront;
+  out->fDisLen2Tyre = settings.nDisLen2Tyre;
+  out->fCameraHeight = qm::SaturateCast(settings.fCameraHeight);
+  out->fCameraFocus = static_cast<float>(settings.nFocusUm) / 1000;
+  const float focal_pixels = settings.pfCameParam[0];
+  if (focal_pixels > 0) out->fCameraDx = out->fCameraFocus / focal_pixels;
+  return 0;
+}
+
+int QmGetSelfCalibrationStatus() {
+  constexpr int kAutomatic = 2;
+  return CurrentSettings().nCheckType == kAutomatic;
+}
+
+int QmGetVanishPoint(_CalibrationPoint* out) {
+  if (out == nullptr) return -1;
+  const _QM_POINT working = CurrentSettings().ptVanishing;
+  *out = {working.x * kWorkingToCamera, working.y * kWorkingToCamera};
+  return 0;
+}
+
+int QmSetVanishPoint(const _CalibrationPoint* point) {
+  const std::lock_guard not_while_calibrating(qm::pipeline::ForwardCalibrationMutex());
+  return qm::lane::QmSetVanishPoint(point);
+}
+
+int QmGetDistanceLine(_LinePoint* out, float distance, float width) {
+  constexpr float g_fNearDistance = 2;
+  constexpr float kMinWidth = 2;
+  QM_PRINT("fDistance=%f\n", distance);
+  if (out == nullptr || !(distance >= g_fNearDistance && width >= kMinWidth)) return -1;
+
+  const _QM_SETTINGS camera = CurrentSettings();
+  out->ptBegin = qm::GroundToImage(camera, {-width / 2, distance});
+  out->ptEnd = qm::GroundToImage(camera, {width / 2, distance});
+  QM_PRINT("pLinePoint->ptBegin.x=%d,pLinePoint->ptBegin.y=%d\n", out->ptBegin.x, out->ptBegin.y);
+  QM_PRINT("pLinePoint->ptEnd.x=%d,pLinePoint->ptEnd.y=%d\n", out->ptEnd.x, out->ptEnd.y);
+  return 0;
+}
+
+int QmSetFcwWarnSensitivity(int sensitivity) {
+  qm::forward::QmSetFcwSensitivity(static_cast<uint8_t>(sensitivity));
+  return 0;
+}

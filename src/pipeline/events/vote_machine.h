@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qm::pipeline {
+
+/// Turns a noisy vote per frame into a steady state. Votes are weighed by the time until the next
+/// one, so the frame rate does not matter. Used by one channel worker.
+///
+/// A state is entered when its window has filled once, the oldest vote in it is for the state, the
+/// state's share of the window reaches its threshold, and its minimum time has passed since it was
+/// last entered. When several qualify at once, the highest wins.
+class QmStateMachine {
+ public:
+  static constexpr int kNoState = -1;
+
+  struct Rule {
+    float min_time_s;
+    float window_s;
+    float share;  ///< 0 to 1.
+  };
+
+  /// Starts afresh with one state per rule.
+  void QmStateMachineInit(const std::vector<Rule>& rules);
+  void QmStateMachineUnInit();
+
+  /// `vote` is a state's index; any other value counts against all. Returns the current state,
+  /// which is `kNoState` only until the first one is entered.
+  int QmUpdate(int vote, int64_t time_ms);
+
+ private:
+  /// The votes of one state's window. The cost per frame does not depend on its length.
+  class Ballot {
+   public:
+    explicit Ballot(const Rule& rule) : rule_(rule) {}
+
+    void Add(bool in_favour, int64_t time_ms);
+    [[nodiscard]] bool IsCarried() const;
+    void MarkEntered() { since_entered_ms_ = 0; }
+    void DropExpired();
+
+   private:
+    struct Vote {
+      int64_t time_ms;
+      bool in_favour;
+    };
+
+    [[nodiscard]] bool OldestIsExpired() const;
+
+    Rule rule_;
+    std::vector<Vote> votes_;  // Those before `oldest_` have expired and await compaction.
+    size_t oldest_ = 0;
+    int64_t in_favour_ms_ = 0;
+    int64_t since_entered_ms_ = 0;
+    bool window_filled_ = false;
+  };
+
+  std::vector<Ballot> ballots_;
+  int m_nCurState = kNoState;
+};
+
+}  // namespace qm::pipeline

@@ -1,0 +1,89 @@
+#include "src/pipeline/layer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/media.h"
+#include "src/common/device_config.h"
+#include "src/common/engine_slots.h"
+#include "src/common/print.h"
+
+namespace qm::pipeline {
+namespace {
+
+Layer g_layer;
+
+// Registered at the first start, so it runs before the statics that the workers use are destroyed.
+void StopAtUnload() {
+  [[maybe_unused]] static const int registered = std::atexit([] {
+    for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) g_layer.StopChannel(number);
+  });
+}
+
+}  // namespace
+
+Layer& Layer::Instance() { return g_layer; }
+
+int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
+  if (Channel::OnWorkerThread()) return -1;
+  const std::lock_guard lock(mutex_);
+  if (!set_up_ && !SetUp()) return -1;
+
+  for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) {
+    const ChannelInfo* info = FindChannelInfo(number);
+    if ((flags >> number & 1) == 0 || info == nullptr || channels_[number].running()) continue;
+    if (!channels_[number].Start(*info, config, DetectorFor(*info))) return -1;
+  }
+  QM_PRINT("g_nStartChannel[0]=%d,g_nStartChannel[1]=%d,g_nStartChannel[2]=%d,g_nStartChannel[3]=%d\n",
+           channels_[0].running(), channels_[1].running(), channels_[2].running(),
+           channels_[3].running());
+  QM_PRINT("QmObjectEventDetectInit ok\n");
+  return 0;
+}
+
+bool Layer::SetUp() {
+  StopAtUnload();
+  if (QmCnnInit() != 0) return false;
+  if (hd_gfx_init() != HD_OK) QM_PRINT("hd_gfx_init fail\n");
+  QmSetDeviceInitInfo(nullptr);
+  SetDetectThread(0);
+  for (Channel& channel : channels_) channel.ResetMarks();
+  set_up_ = true;
+  return true;
+}
+
+SharedDetector& Layer::DetectorFor(const ChannelInfo& info) {
+  const int lender = info.detector_lender;
+  return detectors_[lender != kOwnDetector && channels_[lender].running() ? lender : info.channel];
+}
+
+int Layer::StopChannel(int number) {
+  if (!IsChannelNumber(number) || Channel::OnWorkerThread()) return -1;
+  const std::lock_guard lock(mutex_);
+  channels_[number].Stop();
+  if (RunningChannels() == 0) set_up_ = false;
+  return 0;
+}
+
+int Layer::ReleaseEngines() {
+  if (Channel::OnWorkerThread()) return -1;
+  const std::lock_guard lock(mutex_);
+  const int running = RunningChannels();
+  QM_PRINT("nCount=%d\n", running);
+  if (running != 0) return 0;
+
+  QM_PRINT("all channel function closed\n");
+  QmUnInitCnn();
+  QM_PRINT("before hd_gfx_uninit\n");
+  hd_gfx_uninit();
+  QM_PRINT("after hd_gfx_uninit\n");
+  set_up_ = false;
+  return 0;
+}
+
+int Layer::RunningChannels() const {
+  return static_cast<int>(std::count_if(channels_.begin(), channels_.end(),
+                                        [](const Channel& channel) { return channel.running(); }));
+}
+
+}  // namespace qm::pipeline

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "src/common/detect_data.h"
+
+namespace qm::pipeline {
+
+/// Tells from the curbs on both sides how many lanes the road has, and whether the vehicle is in
+/// the leftmost or the rightmost. Forward worker only; reads the live settings.
+class LanePositionEstimator {
+ public:
+  enum Position : int32_t { kUnknown = 0, kLeftmost = 1, kRightmost = 2 };
+
+  /// Writes `nLanePosition` and `nLaneCount` from the frame's lanes, its tracked objects and the
+  /// 256 x 128 curb plane, which may be null.
+  void QmDistanceWarn(const uint8_t* curb_plane, out_info* frame);
+
+ private:
+  Position Decide(const uint8_t* curb_plane, out_info* frame) const;
+  Position Confirm(Position decision);
+
+  float m_fLaneWidth = -1;  // mm; the last one measured.
+  Position last_decision_ = kUnknown;
+  int repeats_ = 0;
+};
+
+}  // namespace qm::pipeline
