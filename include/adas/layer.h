@@ -147,7 +147,8 @@ enum { QM_ALGORITHM_ID = 1 };
 
 /** Starts the channels that the host's switches ask for. `init_params` may be null. */
 ADAS_API int ZqObjectEventDetectInitFunc(const _ObjectEventDetectConfig* config,
-                                         const _AlgoSwitchParms* switches, const CVemla_tagAlgoInitParam* init_params);
+                                         const _AlgoSwitchParms* switches,
+                                         const CVemla_tagAlgoInitParam* init_params);
 ADAS_API int ZqObjectEventDetectFunc(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                      const _CarInfoInput* car_info, unsigned algorithm_id);
 ADAS_API int ZqObjectEventDetectChannelUnInitFunc(int channel, unsigned algorithm_id);

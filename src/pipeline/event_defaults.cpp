@@ -1,6 +1,5 @@
 #include "src/pipeline/event_defaults.h"
 
-#include "src/common/warn_config.h"
 #include "src/forward/warn/warn_config.h"
 #include "src/pipeline/channel_table.h"
 

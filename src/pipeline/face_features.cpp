@@ -180,8 +180,8 @@ int RegisterFace(const void* jpeg, int length, _FACE_FEATURE_INFO* out) {
   if (state.detector == nullptr) return -1;
   *out = {};
 
-  const cv::Mat picture =
-      cv::imdecode(cv::_InputArray(static_cast<const uint8_t*>(jpeg), length), cv::IMREAD_GRAYSCALE);
+  const cv::Mat picture = cv::imdecode(cv::_InputArray(static_cast<const uint8_t*>(jpeg), length),
+                                       cv::IMREAD_GRAYSCALE);
   if (picture.empty()) {
     QM_PRINT("pImage == NULL\n");
     return -1;

@@ -34,9 +34,10 @@ int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
     if ((flags >> number & 1) == 0 || info == nullptr || channels_[number].running()) continue;
     if (!channels_[number].Start(*info, config, DetectorFor(*info))) return -1;
   }
-  QM_PRINT("g_nStartChannel[0]=%d,g_nStartChannel[1]=%d,g_nStartChannel[2]=%d,g_nStartChannel[3]=%d\n",
-           channels_[0].running(), channels_[1].running(), channels_[2].running(),
-           channels_[3].running());
+  QM_PRINT(
+      "g_nStartChannel[0]=%d,g_nStartChannel[1]=%d,g_nStartChannel[2]=%d,g_nStartChannel[3]=%d\n",
+      channels_[0].running(), channels_[1].running(), channels_[2].running(),
+      channels_[3].running());
   QM_PRINT("QmObjectEventDetectInit ok\n");
   return 0;
 }

@@ -61,11 +61,14 @@ _ObjectInfo Describe(_DATA_CHANNEL_TYPE_ type, const _AD_OBJECT_DETECT& object) 
   info.nRight = object.nRight * kWorkingToCamera;
   info.nBottom = object.nBottom * kWorkingToCamera;
   if (type == DATA_CHANNEL_TYPE_ADAS) {
-    info.nDetectType = IsSpeedSignCode(object.nClass) ? kSpeedSignCode : RoadUserCode(object.nClass);
+    info.nDetectType =
+        IsSpeedSignCode(object.nClass) ? kSpeedSignCode : RoadUserCode(object.nClass);
     info.fDistance = object.fDistance;
     info.fTtc = object.fTtc;
   } else if (type == DATA_CHANNEL_TYPE_OVERBOARD || IsPassengerDoor(type)) {
-    info.nDetectType = object.nClass == 0 ? kPersonCode : object.nClass == 6 ? kOtherCode : kUnknownCode;
+    info.nDetectType = object.nClass == 0   ? kPersonCode
+                       : object.nClass == 6 ? kOtherCode
+                                            : kUnknownCode;
     info.nTargetX = info.nLeft + info.nRight;
     info.nTargetY = info.nBottom;
   }
@@ -76,7 +79,8 @@ _ObjectInfo Describe(_DATA_CHANNEL_TYPE_ type, const _QmBlindRegionObj& object) 
   const _QmBlindRefBlock& box = object.tRef[CameraSlot(type)];
   _ObjectInfo info{};
   info.nId = object.nId;
-  info.nDetectType = object.nClass == 6 || object.nClass == 7 ? kOtherCode : RoadUserCode(object.nClass);
+  info.nDetectType =
+      object.nClass == 6 || object.nClass == 7 ? kOtherCode : RoadUserCode(object.nClass);
   info.nLeft = box.x * kWorkingToCamera;
   info.nTop = box.y * kWorkingToCamera;
   info.nRight = (box.x + box.nWidth) * kWorkingToCamera;

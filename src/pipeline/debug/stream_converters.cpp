@@ -115,12 +115,21 @@ void DescribePlanes(int channel_type, Seg_Summary_Info_1k5* summary) {
     summary->map = MapSize(ViewOf(type)->input);
   }
 
-  const bool unknown_to_stream = type == DATA_CHANNEL_TYPE_BELT || type == DATA_CHANNEL_TYPE_CARGO ||
-                                 type == DATA_CHANNEL_TYPE_OVERBOARD || type == DATA_CHANNEL_TYPE_DSM_BELT;
+  const bool unknown_to_stream =
+      type == DATA_CHANNEL_TYPE_BELT || type == DATA_CHANNEL_TYPE_CARGO ||
+      type == DATA_CHANNEL_TYPE_OVERBOARD || type == DATA_CHANNEL_TYPE_DSM_BELT;
   if (type == DATA_CHANNEL_TYPE_ADAS) {
-    NamePlanes({{3, "curb"}, {1, "lane"}, {2, "freespace"}, {4, "zebracross"}, {12, "whiteline"}, {13, "yellowline"}}, summary);
+    NamePlanes({{3, "curb"},
+                {1, "lane"},
+                {2, "freespace"},
+                {4, "zebracross"},
+                {12, "whiteline"},
+                {13, "yellowline"}},
+               summary);
   } else if (IsFisheye(type)) {
-    NamePlanes({{0, "empty"}, {7, "bike"}, {5, "people"}, {2, "freespace"}, {3, "curb"}, {6, "car"}}, summary);
+    NamePlanes(
+        {{0, "empty"}, {7, "bike"}, {5, "people"}, {2, "freespace"}, {3, "curb"}, {6, "car"}},
+        summary);
   } else if (!unknown_to_stream) {
     NamePlanes({}, summary);
   }

@@ -21,7 +21,8 @@ void FillNetSendContentInfo(Net_Send_to_QmPlayer_Content_Info_1k_* header,
 /// What a channel type sees, and at which sizes. An unknown type keeps the crop and the input size.
 void FillBufInfo(Buf_Info_64_* info, int value1, int value2, int channel_type);
 
-void ConvertDetectObjToPlantObj(int count, const _QM_ALGINPUTOBJECT* objects, Detect_Info_30k_* out);
+void ConvertDetectObjToPlantObj(int count, const _QM_ALGINPUTOBJECT* objects,
+                                Detect_Info_30k_* out);
 void ConvertTrackObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Track_Info_20k_* out);
 /// Takes the speed signs among `objects`.
 void ConvertTsrObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Tsr_Info_1k* out);

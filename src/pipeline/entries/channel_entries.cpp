@@ -11,8 +11,8 @@ using qm::pipeline::Layer;
 
 int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags) {
   if (config == nullptr) return -1;
-  return qm::NoThrow(__func__,
-                     [&] { return Layer::Instance().Start(*config, static_cast<uint32_t>(flags)); });
+  return qm::NoThrow(
+      __func__, [&] { return Layer::Instance().Start(*config, static_cast<uint32_t>(flags)); });
 }
 
 int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,

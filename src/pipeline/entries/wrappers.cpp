@@ -145,25 +145,43 @@ int ZqSetDsmCropPositionFunc(int x, int y) {
 
 int ZqSetPrintfFunc(int on) { return QmSetPrintf(on); }
 
-int ZqSetEventWarnParamConfigFunc(const _EventWarnParamConfig* params) { return QmSetEventWarnParamConfig(params); }
+int ZqSetEventWarnParamConfigFunc(const _EventWarnParamConfig* params) {
+  return QmSetEventWarnParamConfig(params);
+}
 
-int ZqGetEventWarnParamConfigFunc(_EventWarnParamConfig* out) { return QmGetEventWarnParamConfig(out); }
+int ZqGetEventWarnParamConfigFunc(_EventWarnParamConfig* out) {
+  return QmGetEventWarnParamConfig(out);
+}
 
-int ZqSetAlgLaneLineFuncCallbackFunc(QmAlgLaneLineFunc callback, void* user) { return QmSetAlgLaneLineFuncCallback(callback, user); }
+int ZqSetAlgLaneLineFuncCallbackFunc(QmAlgLaneLineFunc callback, void* user) {
+  return QmSetAlgLaneLineFuncCallback(callback, user);
+}
 
-int ZqSetFaceFeatureFuncCallbackFunc(QmFaceFeatureFunc callback, void* user) { return QmSetFaceFeatureFuncCallback(callback, user); }
+int ZqSetFaceFeatureFuncCallbackFunc(QmFaceFeatureFunc callback, void* user) {
+  return QmSetFaceFeatureFuncCallback(callback, user);
+}
 
 int ZqGetYuvFaceFeatureFunc(int on) { return QmGetYuvFaceFeature(on); }
 
-int ZqGetJpgFaceFeatureFunc(const void* jpeg, int length, _FACE_FEATURE_INFO* out) { return QmGetJpgFaceFeature(jpeg, length, out); }
+int ZqGetJpgFaceFeatureFunc(const void* jpeg, int length, _FACE_FEATURE_INFO* out) {
+  return QmGetJpgFaceFeature(jpeg, length, out);
+}
 
-int ZqCameraCalibrationFunc(const _CameraCalibration* camera) { return QmCameraCalibration(camera); }
+int ZqCameraCalibrationFunc(const _CameraCalibration* camera) {
+  return QmCameraCalibration(camera);
+}
 
-int ZqAutoCameraCalibrationFunc(const _CameraCalibration* camera) { return QmAutoCameraCalibration(camera); }
+int ZqAutoCameraCalibrationFunc(const _CameraCalibration* camera) {
+  return QmAutoCameraCalibration(camera);
+}
 
-int ZqManualCameraCalibrationFunc(const _CameraCalibration* camera, _CalibrationPoint* points) { return QmManualCameraCalibration(camera, points); }
+int ZqManualCameraCalibrationFunc(const _CameraCalibration* camera, _CalibrationPoint* points) {
+  return QmManualCameraCalibration(camera, points);
+}
 
-int ZqGetCameraCalibrationInfoFunc(_CameraCalibration* out) { return QmGetCameraCalibrationInfo(out); }
+int ZqGetCameraCalibrationInfoFunc(_CameraCalibration* out) {
+  return QmGetCameraCalibrationInfo(out);
+}
 
 int ZqGetSelfCalibrationStatusFunc() { return QmGetSelfCalibrationStatus(); }
 
@@ -171,25 +189,32 @@ int ZqGetVanishPointFunc(_CalibrationPoint* out) { return QmGetVanishPoint(out);
 
 int ZqSetVanishPointFunc(const _CalibrationPoint* point) { return QmSetVanishPoint(point); }
 
-int ZqGetDistanceLineFunc(_LinePoint* out, float distance, float width) { return QmGetDistanceLine(out, distance, width); }
+int ZqGetDistanceLineFunc(_LinePoint* out, float distance, float width) {
+  return QmGetDistanceLine(out, distance, width);
+}
 
 int ZqSetFcwWarnSensitivityFunc(int sensitivity) { return QmSetFcwWarnSensitivity(sensitivity); }
 
-int ZqGetBsdVanishPointFunc(int camera, _CalibrationPoint* out) { return QmGetBsdVanishPoint(camera, out); }
+int ZqGetBsdVanishPointFunc(int camera, _CalibrationPoint* out) {
+  return QmGetBsdVanishPoint(camera, out);
+}
 
 int ZqSetBsdFreeSpaceLimitFunc(int on) { return QmSetBsdFreeSpaceLimit(on); }
 
-int ZqSetOverBoardWarnRegionFunc(const _OverBoardWarnRegion* region) { return QmSetOverBoardWarnRegion(region); }
+int ZqSetOverBoardWarnRegionFunc(const _OverBoardWarnRegion* region) {
+  return QmSetOverBoardWarnRegion(region);
+}
 
 int ZqGetDsmCalibrationFunc(float* yaw, float* pitch) { return QmGetDsmCalibration(yaw, pitch); }
 
 int ZqSetDsmCalibrationFunc(float yaw, float pitch) { return QmSetDsmCalibration(yaw, pitch); }
 
-int ZqSetDsmCalibrationModeFunc(int mode, float min_speed, float average_time, float third) { return QmSetDsmCalibrationMode(mode, min_speed, average_time, third); }
+int ZqSetDsmCalibrationModeFunc(int mode, float min_speed, float average_time, float third) {
+  return QmSetDsmCalibrationMode(mode, min_speed, average_time, third);
+}
 
 int ZqSetDsmBlurValueFunc(int value) { return QmSetDsmBlurValue(value); }
 
 int ZqSetFameRateFunc(int rate) { return QmSetFameRate(rate); }
 
 int ZqImageUndistortRectifyFunc() { return QmImageUndistortRectify(); }
-

@@ -10,18 +10,21 @@
 namespace qm::pipeline {
 namespace {
 
-constexpr QmEventIndex kConfigOfSlot[] = {
-    HANDS_OFF_WHEEL_TYPE, HANDS_OFF_WHEEL_TYPE, PHONE_TYPE, SEAT_BELT_TYPE, SEAT_BELT_TYPE};
+constexpr QmEventIndex kConfigOfSlot[] = {HANDS_OFF_WHEEL_TYPE, HANDS_OFF_WHEEL_TYPE, PHONE_TYPE,
+                                          SEAT_BELT_TYPE, SEAT_BELT_TYPE};
 
 struct Check {
   detect::CabinSlot slot;
   WarnFlag event;
 };
 
-constexpr Check kCabinChecks[] = {
-    {detect::kHandsOffSlot, kWarnHandsOff}, {detect::kPhoneSlot, kWarnPhoneInHand}, {detect::kBeltMissingSlot, kWarnSeatBelt}};
+constexpr Check kCabinChecks[] = {{detect::kHandsOffSlot, kWarnHandsOff},
+                                  {detect::kPhoneSlot, kWarnPhoneInHand},
+                                  {detect::kBeltMissingSlot, kWarnSeatBelt}};
 
-bool IsCabinSlot(int slot) { return slot >= 0 && slot < static_cast<int>(std::size(kConfigOfSlot)); }
+bool IsCabinSlot(int slot) {
+  return slot >= 0 && slot < static_cast<int>(std::size(kConfigOfSlot));
+}
 
 }  // namespace
 
@@ -40,8 +43,8 @@ void CabinDecision::QmGetBeltOutput(out_info* frame) {
   for (int check = 0; check < kChecks; ++check) {
     const auto [slot, event] = kCabinChecks[check];
     if (slot >= frame->tOutInfo.nObjectNum) break;
-    const bool seat_taken =
-        QmGetBeltEventTypeCount(check, ScoreOf(*frame, detect::kBeltWornSlot), ScoreOf(*frame, detect::kBeltMissingSlot));
+    const bool seat_taken = QmGetBeltEventTypeCount(check, ScoreOf(*frame, detect::kBeltWornSlot),
+                                                    ScoreOf(*frame, detect::kBeltMissingSlot));
     const int vote = ScoreOf(*frame, slot) > kSeenAbove ? kAbnormal : kNormal;
     const int state = m_tBeltStateMachine[check].QmUpdate(vote, frame->tOutInfo.llTimeStamp);
     if (state == kAbnormal && seat_taken) Raise(frame, event);
@@ -64,11 +67,13 @@ void DriverBeltDecision::QmGetDmsBeltOutput(const _QmEventWarnParamConfig& param
   ClearEvents(frame);
   for (int i = 0; i < frame->tOutInfo.nObjectNum; ++i) {
     const float not_worn = frame->tOutInfo.mDetectArrObj[i].nClass == kNotWornClass ? 1 : 0;
-    const float run = QmGetAbnormalBeltWeightValueFromBuff(
-        params, detect::kBeltMissingSlot, {frame->tOutInfo.llTimeStamp, not_worn}, &m_tBeltAbnormalWeight);
-    m_fBeltNormalWeightBuf.Push(not_worn, QmGetBeltNormalBuffSize(params, detect::kBeltMissingSlot));
-    const float lately =
-        QmGetNormalBeltWeightValueFromBuff(params, detect::kBeltMissingSlot, m_fBeltNormalWeightBuf);
+    const float run = QmGetAbnormalBeltWeightValueFromBuff(params, detect::kBeltMissingSlot,
+                                                           {frame->tOutInfo.llTimeStamp, not_worn},
+                                                           &m_tBeltAbnormalWeight);
+    m_fBeltNormalWeightBuf.Push(not_worn,
+                                QmGetBeltNormalBuffSize(params, detect::kBeltMissingSlot));
+    const float lately = QmGetNormalBeltWeightValueFromBuff(params, detect::kBeltMissingSlot,
+                                                            m_fBeltNormalWeightBuf);
 
     alarm_ = alarm_ ? lately > 1 - params.fNormalWarnScoreThreshold[SEAT_BELT_TYPE]
                     : run >= params.fAbnormalWarnScoreThreshold[SEAT_BELT_TYPE];

@@ -114,7 +114,8 @@ void DriverDecision::QmGetDmsOutput(const _QmEventWarnParamConfig& params, out_i
     if (!rule.config) continue;
 
     const _QmTimeWeightInfo sample = {frame->tOutInfo.llTimeStamp, ScoreOf(*frame, slot)};
-    const int vote = IsAbnormal(slot, sample, ThresholdOf(params, slot), face) ? kAbnormal : kNormal;
+    const int vote =
+        IsAbnormal(slot, sample, ThresholdOf(params, slot), face) ? kAbnormal : kNormal;
     m_nDmsEventState[slot] = m_tDmsStateMachine[slot].QmUpdate(vote, sample.time_ms);
     if (rule.event && m_nDmsEventState[slot] == kAbnormal && params.bStartWarn[*rule.config] &&
         IsCredible(slot, *frame, face)) {
@@ -123,7 +124,8 @@ void DriverDecision::QmGetDmsOutput(const _QmEventWarnParamConfig& params, out_i
   }
 
   _WARN_EVENT_INFO_& event = frame->tWarnEvent;
-  if (count > detect::kMouthOpeningSlot) event.fYawnScore = ScoreOf(*frame, detect::kMouthOpeningSlot);
+  if (count > detect::kMouthOpeningSlot)
+    event.fYawnScore = ScoreOf(*frame, detect::kMouthOpeningSlot);
   if (count > detect::kEyeOpeningSlot) event.fEyeScore = ScoreOf(*frame, detect::kEyeOpeningSlot);
   if (event.nEventFlags & kHidesTheEyes) event.nEventFlags &= ~kWarnEyeClosing;
 }
@@ -170,7 +172,8 @@ bool DriverDecision::IsCredible(DriverSlot slot, const out_info& frame, bool fac
     case detect::kEyesMaskedSlot:
       return present && normal(detect::kAtBorderSlot);
     case detect::kEyeOpeningSlot:
-      return present && normal(detect::kAtBorderSlot) && normal(detect::kEyesMaskedSlot) && normal(detect::kPitchNegativeSlot);
+      return present && normal(detect::kAtBorderSlot) && normal(detect::kEyesMaskedSlot) &&
+             normal(detect::kPitchNegativeSlot);
     default:
       return present;
   }

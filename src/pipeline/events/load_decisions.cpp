@@ -106,8 +106,10 @@ void OverboardDecision::QmGetOverBoardOutput(const _QmEventWarnParamConfig& para
   m_nOverBoardOutCount = inside ? 0 : m_nOverBoardOutCount + 1;
 
   // Each configured second stands for one frame of this thinned channel.
-  const int frames_to_raise = params.nAbnormalWarnFrameCount[OVERBOARD_TYPE] / kNominalFramesPerSecond;
-  const int frames_to_clear = params.nNormalWarnFrameCount[OVERBOARD_TYPE] / kNominalFramesPerSecond;
+  const int frames_to_raise =
+      params.nAbnormalWarnFrameCount[OVERBOARD_TYPE] / kNominalFramesPerSecond;
+  const int frames_to_clear =
+      params.nNormalWarnFrameCount[OVERBOARD_TYPE] / kNominalFramesPerSecond;
   if (inside && m_nOverBoardInCount >= frames_to_raise) alarm_ = true;
   if (!inside && m_nOverBoardOutCount >= frames_to_clear) alarm_ = false;
   if (alarm_) Raise(frame, kWarnInArea);

@@ -39,14 +39,15 @@ std::optional<RoadEdge> FindRoadEdge(const uint8_t* plane, int first, int last) 
   _QM_POINT lowest{};
   for (int row = kFirstRoadRow; row < kSegPlaneHeight; ++row) {
     const uint8_t* cells = plane + row * kSegPlaneWidth;
-    const uint8_t* set = std::find_if(cells + first, cells + last, [](uint8_t c) { return c != 0; });
+    const uint8_t* set =
+        std::find_if(cells + first, cells + last, [](uint8_t c) { return c != 0; });
     if (set == cells + last) continue;
     lowest = {static_cast<int32_t>(set - cells), row};
     if (!highest) highest = lowest;
   }
   if (!highest || highest->x == lowest.x) return std::nullopt;
-  return RoadEdge{
-      lowest, static_cast<float>(lowest.y - highest->y) / static_cast<float>(lowest.x - highest->x)};
+  return RoadEdge{lowest, static_cast<float>(lowest.y - highest->y) /
+                              static_cast<float>(lowest.x - highest->x)};
 }
 
 // From the vehicle's flank to where the edge would leave the image's bottom row.
@@ -93,7 +94,8 @@ Position ChooseLane(const Side& left, const Side& right, int lanes, float lane_w
   };
 
   const float margin_mm = OuterLaneMarginMm(lanes, lane_width_mm);
-  if (right.room_mm < margin_mm) return is_middle(right) ? Position::kUnknown : Position::kRightmost;
+  if (right.room_mm < margin_mm)
+    return is_middle(right) ? Position::kUnknown : Position::kRightmost;
   if (left.room_mm < margin_mm) return is_middle(left) ? Position::kUnknown : Position::kLeftmost;
   if (lanes == 3 && right.IsOverLine()) return Position::kRightmost;
   if (lanes == 3 && left.IsOverLine()) return Position::kLeftmost;

@@ -66,7 +66,8 @@ void ListDetections(_DATA_CHANNEL_TYPE_ type, out_info* frame) {
   for (int i = 0; i < frame->tOutInfo.nObjectNum; ++i) {
     const _QM_ALGINPUTOBJECT& in = frame->tOutInfo.mDetectArrObj[i];
     if (driver && in.nClass >= kFirstDriverMeasurement) continue;
-    _AD_OBJECT_DETECT& object = AddObject(frame, in.nClass, in.fLeft, in.fTop, in.fRight, in.fBottom);
+    _AD_OBJECT_DETECT& object =
+        AddObject(frame, in.nClass, in.fLeft, in.fTop, in.fRight, in.fBottom);
     object.nId = static_cast<int32_t>(in.nLastWord);
     if (KeepsScore(type)) object.fScore = in.fWeight;
 
