@@ -1,0 +1,214 @@
+#include <array>
+#include <cmath>
+#include <thread>
+
+#include "adas_svc/algo/forward/lane_segments.h"
+#include "adas_svc/algo/forward/th_adas.h"
+#include "adas_svc/base/common_data.h"
+#include "platform/clock_control.h"
+#include "tests/algo/algo_fixture.h"
+
+namespace test {
+namespace {
+
+constexpr uint32_t kInfoIndication = 61;
+
+/// Straight lines of 52 points, 5 px apart going up; `k`'s begins at x = 400 + 500 k and leans in.
+_DARW_POINT_INFO StraightLines(int count) {
+  _DARW_POINT_INFO lines{};
+  std::fill_n(lines.nLaneId, 4, -1);
+  for (int k = 0; k < count; ++k) {
+    const int slot = k + 1;
+    lines.nLaneId[slot] = slot;
+    lines.nPointCount[slot] = 52;
+    for (int i = 0; i < 52; ++i) {
+      lines.nPointX[slot][i] = 400 + 500 * k + (k == 0 ? 4 : -4) * i;
+      lines.nPointY[slot][i] = 700 - 5 * i;
+    }
+  }
+  return lines;
+}
+
+std::vector<int> Head(const int32_t* values, int count) { return {values, values + count}; }
+
+Bytes RadarRecord(uint8_t kind, double ahead_m, double lateral_m) {
+  const auto ahead = std::lround((ahead_m + 500.0) / 0.2);
+  const auto lateral = std::lround((lateral_m + 204.6) / 0.2);
+  Bytes record(12);
+  record[0] = kind;
+  record[5] = static_cast<uint8_t>(ahead >> 5);
+  record[6] = static_cast<uint8_t>(ahead << 3 | lateral >> 8);
+  record[7] = static_cast<uint8_t>(lateral);
+  return record;
+}
+
+class Forward : public AlgoTest {
+ protected:
+  static void Show(uint32_t event, uint32_t duration_ms = 40) {
+    AlgoTest::Show(DATA_CHANNEL_ADAS, ResultOf(event), duration_ms);
+  }
+
+  std::unique_ptr<th_adas> adas_ = Start<th_adas>(DATA_CHANNEL_ADAS);
+};
+
+TEST_F(Forward, AnnouncesItselfToTheHost) {
+  Bytes expected = {0, 0, 0, 0, 32, 0, 0, 0, 0x02, 0x0A, 0x06, 0x00, 0x00, 0x0B, 0x06};
+  expected.resize(40);
+  EXPECT_THAT(TakeIndications(55), ElementsAre(expected));
+}
+
+TEST_F(Forward, ARunThatBeginsTooSlowlyStaysSilent) {
+  SetSpeed(29);
+  Show(EVENT_FCW);
+  SetSpeed(50);
+  Show(EVENT_FCW, 1000);
+  EXPECT_THAT(TakeAlarms(), IsEmpty());
+  Show(0);
+  Show(EVENT_FCW, 20'000);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{44}));
+}
+
+TEST_F(Forward, ADepartureToOneSideSilencesTheOther) {
+  Show(EVENT_LDW_LEFT);
+  Show(EVENT_LDW_RIGHT, 14'960);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{45, 1}));
+  Show(EVENT_LDW_RIGHT);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{45, 2}));
+}
+
+TEST_F(Forward, ACoveredLensMustLastItsHoldTimeUnbroken) {
+  EditExt2([](auto& ext2) { ext2.AdCamShi = {1, 2, 60, 200, 0}; });
+  adas_->OnExt2ParamChange();
+  Show(EVENT_CAMERA_SHIELD, 2000);
+  Show(0);
+  Show(EVENT_CAMERA_SHIELD, 2000);
+  EXPECT_THAT(TakeAlarms(), IsEmpty());
+  Show(EVENT_CAMERA_SHIELD);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{51}));
+}
+
+TEST_F(Forward, TakesNewWarningSettingsInItsCycle) {
+  SetSpeed(20);
+  EditWarn([](auto& warn) { warn.u8HwlUpSpeed = 20; });
+  gAdasParamChanged = true;
+  adas_->OnEnvent();
+  Show(EVENT_FCW);
+  Show(EVENT_HMW);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{46}));
+  EXPECT_FALSE(gAdasParamChanged);
+}
+
+TEST_F(Forward, TwelveVehiclesGiveTenBoxesAndTheMainOnesDistance) {
+  std::vector<_ObjectInfo> objects = {Object(50, 1, 5, 5, 20, 60)};  // A pedestrian.
+  for (int i = 0; i < 12; ++i)
+    objects.push_back(Object(i, 2 + i % 5, 100 * i, 300, 101 * i + 40, 350));
+  objects[2].fDistance = 23.9f;
+  Result result = ResultOf(0, objects);
+  result.nMainObjectId = 1;
+  layer.Deliver(DATA_CHANNEL_ADAS, result);
+  EXPECT_THAT(host_->Take().targets, IsEmpty()) << "the overlay is off";
+
+  adas_->SetWaterMask(1);
+  layer.Deliver(DATA_CHANNEL_ADAS, result);
+  const FakeHostLink::Traffic traffic = host_->Take();
+  ASSERT_THAT(traffic.targets, SizeIs(1));
+  const tagFcwInfo& list = traffic.targets[0];
+  ASSERT_EQ(list.count, 10);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_THAT((std::array{list.x[i], list.y[i], list.width[i], list.height[i]}),
+                ElementsAre(100 * i, 300, 40 + i, 50));
+  }
+  EXPECT_THAT(traffic.indications.at(0).payload, ElementsAre(1, 1, 0, 0, 6, 0, 2, 0, 23, 0));
+
+  Show(0, 4 * 40);
+  EXPECT_THAT(host_->Take().targets, IsEmpty());
+  Show(0, 10 * 40);
+  EXPECT_THAT(host_->Take().targets, ElementsAre(testing::Field(&tagFcwInfo::count, 0)));
+}
+
+TEST_F(Forward, TwoStraightLinesGiveFiveSegmentsEach) {
+  const LdwInfo info = CvtQmLineToZqLine(StraightLines(2));
+  ASSERT_EQ(info.last_lane, 1);
+  for (const LdwInfo::Lane& lane : {info.lanes[0], info.lanes[1]}) {
+    ASSERT_EQ(lane.segment_count, 5);
+    EXPECT_THAT(Head(lane.start_y, 5), ElementsAre(700, 655, 610, 565, 520));
+    EXPECT_THAT(Head(lane.end_y, 5), ElementsAre(655, 610, 565, 520, 475));
+  }
+  EXPECT_THAT(Head(info.lanes[0].start_x, 5), ElementsAre(400, 436, 472, 508, 544));
+  EXPECT_THAT(Head(info.lanes[1].end_x, 5), ElementsAre(864, 828, 792, 756, 720));
+}
+
+TEST_F(Forward, SegmentsAvoidPointsOffTheImageAndStrayOnes) {
+  _DARW_POINT_INFO lines = StraightLines(1);
+  lines.nPointY[1][0] = 720;   // The line starts at point 2.
+  lines.nPointX[1][20] = 900;  // The second segment ends at point 21.
+  const LdwInfo::Lane lane = CvtQmLineToZqLine(lines).lanes[0];
+  EXPECT_THAT(Head(lane.start_y, lane.segment_count), ElementsAre(690, 645, 595, 550, 505));
+}
+
+TEST_F(Forward, SendsEverySecondLaneRecordAndOneMoreWhenTheLaneIsLost) {
+  adas_->SetWaterMask(1);
+  for (int i = 0; i < 5; ++i) layer.Deliver(StraightLines(2));
+  EXPECT_THAT(host_->Take().lanes, SizeIs(3));
+  for (int i = 0; i < 12; ++i) layer.Deliver(StraightLines(1));
+  EXPECT_THAT(host_->Take().lanes, ElementsAre(testing::Field(&LdwInfo::last_lane, 0)));
+}
+
+TEST_F(Forward, ReportsTheNearestRadarObjectInTheLane) {
+  Bytes can;
+  for (const Bytes& record :
+       {RadarRecord(10, 3.0, 0), RadarRecord(11, 2.0, 0), RadarRecord(11, 4.0, -2.0),
+        RadarRecord(11, 10.0, 0), RadarRecord(11, 8.0, 1.8), RadarRecord(11, 5.0, 0)}) {
+    can.insert(can.end(), record.begin(), record.end());
+  }
+  const Bytes cut(can.begin(), can.end() - 1);  // The last record is incomplete.
+  th_adas::ProcCanRecvData(static_cast<unsigned>(cut.size()), cut.data());
+  EXPECT_THAT(TakeIndications(kInfoIndication), ElementsAre(Bytes{1, 1, 0, 0, 19, 0, 2, 0, 8, 0}));
+
+  const Bytes stub(7, 11);
+  th_adas::ProcCanRecvData(7, stub.data());
+  th_adas::ProcCanRecvData(12, RadarRecord(11, 50.0, 0).data());
+  g_nRadarType = 1;
+  th_adas::ProcCanRecvData(12, RadarRecord(11, 20.0, 0).data());
+  EXPECT_THAT(TakeIndications(kInfoIndication), IsEmpty());
+}
+
+TEST_F(Forward, AManualCalibrationGivesTheLayersResultAndResumesTheObject) {
+  const _CameraCalibration camera{};
+  const _CalibrationPoint point{630, 350};
+  adas_->Pause();
+  EXPECT_EQ(adas_->AdasCalibration(&camera, &point), 0);
+  EXPECT_EQ(layer.vanishing_point.x, 630);
+  EXPECT_FALSE(adas_->IsPaused());
+
+  layer.calibration_result = -1;
+  std::thread host_api([&] { EXPECT_EQ(adas_->AdasCalibration(&camera, &point), -1); });
+  EXPECT_TRUE(zq::platform::WaitForSleepers(1, 60'000));
+  EXPECT_TRUE(adas_->IsPaused());
+  Advance(200);
+  host_api.join();
+}
+
+TEST_F(Forward, SelfCalibrationSurvivesARefusalAndStoresItsResult) {
+  const auto request = [&] {
+    adas_->EnableAutoCalib(true);
+    adas_->OnEnvent();
+    return layer.auto_calibrations;
+  };
+  layer.calibration_result = -1;
+  EXPECT_EQ(request(), 1);
+  layer.calibration_result = 0;
+  EXPECT_EQ(request(), 2);
+  EXPECT_EQ(request(), 2) << "it is still running";
+  EXPECT_EQ(LockedParams()->GetAdasCalibStatus(), 0);
+
+  layer.self_calibration_status = 1;
+  layer.vanishing_point = {652, 341};
+  adas_->OnEnvent();
+  EXPECT_EQ(LockedParams()->GetAdasCalibStatus(), 2);
+  EXPECT_EQ(LockedParams()->GetAdasCalibVanish()->y, 341);
+  EXPECT_EQ(request(), 2) << "the camera is calibrated";
+}
+
+}  // namespace
+}  // namespace test
