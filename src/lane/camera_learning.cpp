@@ -129,6 +129,7 @@ PositionClass Verdict(const CameraLearning& learning, const CameraLearning::Samp
 
 using qm::lane::CameraLearning;
 using qm::lane::Detector;
+using qm::lane::qmGetSecondRoadInfo;
 
 void QmInitalSelfLearningHeadingAngle() {
   CameraLearning& learning = Detector().learning;
@@ -139,8 +140,7 @@ void QmInitalSelfLearningHeadingAngle() {
 }
 
 int QmStartSelfLearningHeadingAngle(float min_speed_kmh) {
-  return qm::lane::StepHeadingLearning(Detector().g_SecondRoadInfo, min_speed_kmh,
-                                       Detector().learning);
+  return qm::lane::StepHeadingLearning(qmGetSecondRoadInfo(), min_speed_kmh, Detector().learning);
 }
 
 void QmUnInitalSelfLearningHeadingAngle() {}
@@ -156,7 +156,7 @@ int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanis
   if (height_mm == nullptr || samples == nullptr || vanishing == nullptr) return 0;
 
   CameraLearning& learning = Detector().learning;
-  qm::lane::SampleLaneWidth(Detector().g_SecondRoadInfo, learning);
+  qm::lane::SampleLaneWidth(qmGetSecondRoadInfo(), learning);
   *samples = learning.g_nCameraStatusNumbers;
   if (!qm::lane::RoundIsComplete(learning) || learning.vanishing.count == 0) return 0;
 
@@ -167,7 +167,7 @@ int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanis
 }
 
 void QmCameraPositionStatusBuffer() {
-  qm::lane::SamplePosition(Detector().g_SecondRoadInfo, Detector().learning);
+  qm::lane::SamplePosition(qmGetSecondRoadInfo(), Detector().learning);
 }
 
 void QmGetCameraPositionStatus(int* height, int* lateral) {

@@ -36,4 +36,26 @@ struct DetectorState {
 /// The process's one detector.
 [[nodiscard]] DetectorState& Detector();
 
+// Its parts by name, for diagnostics on the forward channel's worker thread.
+inline RoadState& qmGetSecondRoadInfo() { return Detector().g_SecondRoadInfo; }
+inline GroupTable& qmGetg_tmpGroupPtr() { return Detector().g_SecondtmpGroup; }
+inline GroupTable& qmGetCircularArcg_tmpGroupPtr() { return Detector().g_CircularArctmpGroup; }
+inline int QmGetCircularGroupNumber() { return Detector().g_CircularArctmpGroup.count; }
+inline LanePointArray& DaxGetVanishArrayPtr() { return Detector().points.g_VanishPointArray; }
+inline LanePointArray& DaxGetVanishArrayCurbPtr() {
+  return Detector().points.g_VanishPointArrayCurb;
+}
+inline SelectedSlots& DaxGetTureVanishArrayPtr() {
+  return Detector().road_fit.g_TureVanishPointArray;
+}
+inline bool QmGetShortLaneFlag() { return Detector().road_fit.g_nShortLaneFlag; }
+inline void QmSetShortLaneFlag(bool flag) { Detector().road_fit.g_nShortLaneFlag = flag; }
+inline bool QmGetConfidenceLane() { return Detector().road_fit.g_nConfidenceLane; }
+inline bool QmGetArcSuccessFlag() { return Detector().geometry.g_nArcCircleSuccessFlag; }
+inline void QmSetArcSuccessFlag(bool flag) { Detector().geometry.g_nArcCircleSuccessFlag = flag; }
+inline CameraParams& QmGetCameraParamsPtr() { return Detector().geometry.g_CameraParams; }
+inline VanishPointModel& qmGetSVDWork() { return Detector().geometry.gDaxVpWork; }
+inline _QM_FLOAT_POINT& DaxGetVanishPoint() { return qmGetSVDWork().g_CorrectVanishPoint; }
+inline ArcFit& qmGetArcFitWork() { return Detector().geometry.gDaxArcFitWork; }
+
 }  // namespace qm::lane

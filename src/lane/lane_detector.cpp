@@ -140,9 +140,7 @@ void QmReInitialVanishPt() {
   detector.learning.g_nCameraStatusNumbers = 0;
 }
 
-_QM_FLOAT_POINT QmGetVanishPoint2Tracking() {
-  return Detector().geometry.gDaxVpWork.g_CorrectVanishPoint;
-}
+_QM_FLOAT_POINT QmGetVanishPoint2Tracking() { return DaxGetVanishPoint(); }
 
 void QmSetLdwThresholdParas(float threshold) {
   if (threshold > 0.1f) QmSetMainLaneFlag(1);
@@ -160,7 +158,7 @@ _DaxSegDataPointer* qmGetSegDataPointer() { return Detector().g_SecondSegDataPoi
 void qmSetSegDataPointer(_DaxSegDataPointer* seg) { Detector().g_SecondSegDataPointer = seg; }
 void QmSetFlagImageProcessLane(int flag) { Detector().g_LaneImageProcessFlag = flag; }
 int QmGetFlagImageProcessLane() { return Detector().g_LaneImageProcessFlag; }
-int QmHaveLeftAndRightLane() { return Detector().g_SecondRoadInfo.has_pair(); }
+int QmHaveLeftAndRightLane() { return qmGetSecondRoadInfo().has_pair(); }
 int QmGetLaneSuccessFlag() { return Detector().g_LaneSuccessFlag; }
 int QmGetArcOrLineFlag() { return Detector().g_nFlagArcOrLine; }
 int QmGetZebraCrossFlag() { return Detector().g_nLineZebar; }

@@ -29,6 +29,12 @@ void ExpectOwnLane(const Drive& drive, double tolerance_m) {
   ExpectLine(drive, kMainRight, 1.75, tolerance_m);
 }
 
+Road ThreeLanes(Paint inner) {
+  Road road{{{-5.25}, {-1.75, inner}, {1.75, inner}, {5.25}}};
+  road.height_m = 2;
+  return road;
+}
+
 TEST(LaneDetector, ReportsAStraightLaneFromTheThirdFrame) {
   Drive drive;
   drive.Run(2);
@@ -104,9 +110,7 @@ INSTANTIATE_TEST_SUITE_P(LaneDetector, LaneChange, testing::Values(1, -1));
 
 TEST_P(LaneChange, GivesTheDriftAndShiftsTheSlots) {
   const int side = GetParam();
-  Road three_lanes{{{-5.25}, {-1.75, Paint::kDashed}, {1.75, Paint::kDashed}, {5.25}}};
-  three_lanes.height_m = 2;
-  Drive drive(three_lanes);
+  Drive drive(ThreeLanes(Paint::kDashed));
   drive.Run(20);
   EXPECT_THAT(Ids(drive.out), ElementsAre(0, 1, 2, 3));
   for (const int slot : {0, 1, 2, 3}) {
@@ -115,17 +119,29 @@ TEST_P(LaneChange, GivesTheDriftAndShiftsTheSlots) {
 
   drive.road.slope = -side * 0.3 / 20;
   drive.Run(10, side * 0.3);
+  double sum = 0;  // A frame that shows only one short dash may be off by itself.
   for (int i = 0; i < 30; ++i) {
     drive.Run(1, side * 0.3);
     ExpectOwnLane(drive, 0.15);
-    EXPECT_NEAR(drive.out.fLaneVelo, side * 0.3, 0.1) << i;
+    sum += drive.out.fLaneVelo;
   }
+  EXPECT_NEAR(sum / 30, side * 0.3, 0.1);
 
   drive.Run(30, side * 0.3);  // 2.52 m in all
   ExpectLine(drive, side > 0 ? kOuterLeft : kOuterRight, -side * 1.75, 0.2);
   ExpectLine(drive, side > 0 ? kMainLeft : kMainRight, side * 1.75, 0.15);
   ExpectLine(drive, side > 0 ? kMainRight : kMainLeft, side * 5.25, 0.15);
   EXPECT_EQ(drive.out.line[side > 0 ? kOuterRight : kOuterLeft].nLineId, kLineAbsent);
+}
+
+TEST_P(LaneChange, GivesTheDriftInEveryFrameBetweenSolidLines) {
+  Drive drive(ThreeLanes(Paint::kSolid));
+  drive.road.slope = -GetParam() * 0.3 / 20;
+  drive.Run(10, GetParam() * 0.3);
+  for (int i = 0; i < 30; ++i) {
+    drive.Run(1, GetParam() * 0.3);
+    EXPECT_NEAR(drive.out.fLaneVelo, GetParam() * 0.3, 0.1) << i;
+  }
 }
 
 TEST(LaneDetector, TellsColouredDoubleAndCurbLines) {

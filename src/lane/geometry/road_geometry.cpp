@@ -22,8 +22,8 @@ _QM_POINT DaxArcGetWorldtoImgImu(const LaneTracker& tracker, _QM_POINT world) {
 }
 
 const CarRotation& CarRotationOf(const RoadGeometry& geometry) {
-  return geometry.method == FitMethod::kImu ? geometry.tracker.car_rotation
-                                            : geometry.gDaxArcFitWork.car_rotation;
+  return geometry.g_FitArcMethord == FitMethod::kImu ? geometry.tracker.car_rotation
+                                                     : geometry.gDaxArcFitWork.car_rotation;
 }
 
 _QM_POINT Rotate(const Mat3& rotation, _QM_POINT point) {
@@ -35,7 +35,7 @@ _QM_POINT Rotate(const Mat3& rotation, _QM_POINT point) {
 
 std::optional<Arc> FittedArc(const RoadGeometry& geometry, int slot) {
   if (!geometry.g_nArcCircleSuccessFlag) return std::nullopt;
-  if (geometry.method != FitMethod::kImu) {
+  if (geometry.g_FitArcMethord != FitMethod::kImu) {
     const DaxArcFitParam& fit = qmGetArcFitParam(geometry.gDaxArcFitWork);
     return Arc{fit.curvature, fit.offsets[slot]};
   }
@@ -47,15 +47,18 @@ std::optional<Arc> FittedArc(const RoadGeometry& geometry, int slot) {
 std::optional<_QM_POINT> DaxGetImgtoWorldPtFromVanishPoint(const RoadGeometry& geometry,
                                                            _QM_POINT pixel) {
   if (!geometry.g_nArcCircleSuccessFlag) return QmGetOriginalImgPt2WPt(geometry.gDaxVpWork, pixel);
-  if (geometry.method == FitMethod::kImu) return DaxArcGetImgtoWorldImu(geometry.tracker, pixel);
-  return geometry.method == FitMethod::kArc ? DaxArcGetImgtoWorldPt(geometry.gDaxArcFitWork, pixel)
-                                            : QmImgPt2WPt(geometry.gDaxVpWork, pixel);
+  if (geometry.g_FitArcMethord == FitMethod::kImu)
+    return DaxArcGetImgtoWorldImu(geometry.tracker, pixel);
+  return geometry.g_FitArcMethord == FitMethod::kArc
+             ? DaxArcGetImgtoWorldPt(geometry.gDaxArcFitWork, pixel)
+             : QmImgPt2WPt(geometry.gDaxVpWork, pixel);
 }
 
 _QM_POINT DaxArcGetWorldtoImgPt(const RoadGeometry& geometry, _QM_POINT world) {
   if (!geometry.g_nArcCircleSuccessFlag) return QmGetOriginalWPt2ImgPt(geometry.gDaxVpWork, world);
-  return geometry.method == FitMethod::kImu ? DaxArcGetWorldtoImgImu(geometry.tracker, world)
-                                            : QmArcWPt2ImgPt(geometry.gDaxArcFitWork, world);
+  return geometry.g_FitArcMethord == FitMethod::kImu
+             ? DaxArcGetWorldtoImgImu(geometry.tracker, world)
+             : QmArcWPt2ImgPt(geometry.gDaxArcFitWork, world);
 }
 
 _QM_POINT WorkingPixelOf(const RoadGeometry& geometry, _QM_POINT world) {

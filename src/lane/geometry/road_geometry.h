@@ -20,8 +20,8 @@ struct RoadGeometry {
   ArcFit gDaxArcFitWork;
   LaneTracker tracker;
 
-  FitMethod method = FitMethod::kArc;    ///< Of this frame.
-  bool g_nArcCircleSuccessFlag = false;  ///< Until it is set, a level camera is assumed.
+  FitMethod g_FitArcMethord = FitMethod::kArc;  ///< Of this frame.
+  bool g_nArcCircleSuccessFlag = false;         ///< Until it is set, a level camera is assumed.
 };
 
 struct Arc {

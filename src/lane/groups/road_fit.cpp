@@ -8,6 +8,10 @@
 namespace qm::lane {
 namespace {
 
+FitMethod QmGetFitMethord(const Frame& frame) {
+  return frame.imu ? FitMethod::kImu : FitMethod::kArc;
+}
+
 void UpdateShortLaneFlag(const RoadState& road, RoadFit& fit) {
   constexpr int kMatureAge = 11;
   if (road.has_pair() && road.left().nAge >= kMatureAge && road.right().nAge >= kMatureAge) {
@@ -56,7 +60,7 @@ bool TrackArcs(const Frame& frame, RoadFit& fit, RoadGeometry& geometry) {
 int QmGetRadiusAndIntercepFromSourceImage(const Frame& frame, const RoadState& road,
                                           PlanePoints& points, RoadGeometry& geometry,
                                           RoadFit& fit) {
-  geometry.method = frame.imu ? FitMethod::kImu : FitMethod::kArc;
+  geometry.g_FitArcMethord = QmGetFitMethord(frame);
   geometry.g_nArcCircleSuccessFlag = false;
   geometry.gDaxVpWork.g_CorrectVanishPoint = {0, 0};
   UpdateShortLaneFlag(road, fit);

@@ -69,6 +69,7 @@ void QmInitialImuData() {
     qm::lane::ForgetStartUp(imu);
     imu.g_GyroDataBuffer.clear();
     imu.g_ImuChangeBuffer.clear();
+    imu.g_ImuChangeFlag = false;
     imu.filter = {};
   });
 }
