@@ -54,6 +54,11 @@ void MA_InitParam_Merge_AlgoExt2(const CVemla_tagAlgoParamExt2& host, ChangeMask
   mask.Merge(host, working, Ext2Length(host.uVersion));
 }
 
+template <typename Record>
+void MergeMarked(const Record& host, ChangeMask& mask, Record& working) {
+  mask.Merge(host, working);
+}
+
 /// For the records whose first two bytes, version and validity, are taken whatever the mask says.
 template <typename Record>
 void MergeWithHead(const Record& host, ChangeMask& mask, Record& working) {
@@ -61,14 +66,24 @@ void MergeWithHead(const Record& host, ChangeMask& mask, Record& working) {
   mask.Merge(host, working);
 }
 
+constexpr auto MA_InitParam_Merge_WarnParam = MergeMarked<tagAsiCVemla_WARNPARAM>;
+constexpr auto MA_InitParam_Merge_AdasParam = MergeMarked<tagAsiCVemla_ADASCAMPARAM>;
+constexpr auto MA_InitParam_Merge_AlgoSpeed2 = MergeWithHead<CVemla_tagAlgoWranSpeedUp2>;
+constexpr auto MA_InitParam_Merge_AlgoDuaHb = MergeWithHead<tagAsiCVemla_DuaHeightByte>;
+constexpr auto MA_InitParam_Merge_AlgoWaterConf = MergeWithHead<tagAsiCVemla_WATERINJECTIONCONF>;
+
 void MergeRecords(const capi_SendInitParamToSvc& host, ChangeMask mask, EepromPayload& params) {
-  mask.Merge(host.Warn, params.warn);
-  mask.Merge(host.AdasCam, params.adas_cam);
+  MA_InitParam_Merge_WarnParam(host.Warn, mask, params.warn);
+  MA_InitParam_Merge_AdasParam(host.AdasCam, mask, params.adas_cam);
   MA_InitParam_Merge_AlgoExt(host.Ext, mask, params.ext);
-  if (host.Ver >= kInitVersionExt2) MA_InitParam_Merge_AlgoExt2(host.Ext2, mask, params.ext2);
-  if (host.Ver >= kInitVersionSpeed2) MergeWithHead(host.Speed2, mask, params.speed2);
-  if (host.Ver >= kInitVersionDuaHigh) MergeWithHead(host.DuaHigh, mask, params.dua_high);
-  if (host.Ver >= kInitVersionWaterConf) MergeWithHead(host.WaterConf, mask, params.water_conf);
+  if (host.Ver < kInitVersionExt2) return;
+  MA_InitParam_Merge_AlgoExt2(host.Ext2, mask, params.ext2);
+  if (host.Ver < kInitVersionSpeed2) return;
+  MA_InitParam_Merge_AlgoSpeed2(host.Speed2, mask, params.speed2);
+  if (host.Ver < kInitVersionDuaHigh) return;
+  MA_InitParam_Merge_AlgoDuaHb(host.DuaHigh, mask, params.dua_high);
+  if (host.Ver < kInitVersionWaterConf) return;
+  MA_InitParam_Merge_AlgoWaterConf(host.WaterConf, mask, params.water_conf);
 }
 
 /// Whether the host's copy has changes that the image has not seen.

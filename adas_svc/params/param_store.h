@@ -18,14 +18,13 @@ namespace zq::rpc {
 /// Hold `gAllParamLock` around every use of a non-static member, up to the last read through a
 /// returned pointer. Only `SetupEnv`, `InitAsiParam`, `InitDefault` and `ReadOccIni` lock by
 /// themselves. Getters point into the store and give null only for a position or door that does not
-/// exist. Setters copy their record and ignore null; those that can say so return 1 for a record
-/// and 0 for null.
+/// exist. Setters copy their record and ignore null. Their results are not uniform: some tell a
+/// record (1) from null (0), others are constant.
 class zq_svc_param_mgr : public zq_singleton<zq_svc_param_mgr> {
  public:
   ~zq_svc_param_mgr() override;
 
-  // ---- Warning settings. From `InitDefault` on, the first three reach the algorithm layer at
-  // once.
+  // ---- Warning settings. After `InitDefault` the first three reach the layer at once.
 
   /// Also takes the record's vanishing point into the forward calibration.
   int SetAdapterAsiWarnParam(const tagAsiCVemla_WARNPARAM* warn);

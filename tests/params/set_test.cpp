@@ -47,7 +47,7 @@ Bytes BsdCamera() {
 std::vector<Request> EveryRequest() {
   using S = zq_svc_param_mgr;
   const auto stored_camera = [] {
-    CVemla_BSDCameraCalibParam camera{0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}};
+    auto camera = As<CVemla_BSDCameraCalibParam>(Hex("00 02 01"));
     S::CvtQmCalibToAsiBsdCam(*Store().GetQmBsdCalibParams(3), camera);
     return Raw(camera);
   };
