@@ -1,7 +1,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <new>
 #include <opencv2/imgproc.hpp>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "sim/device/scratch_device.h"
 
 namespace bench {
 namespace {
@@ -115,16 +115,11 @@ uint64_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 [[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 int main(int argc, char** argv) {
-  namespace fs = std::filesystem;
-  std::string root = fs::temp_directory_path() / "adas-bench-XXXXXX";
-  if (mkdtemp(root.data()) == nullptr) return EXIT_FAILURE;
-  setenv("ADAS_ROOT", root.c_str(), 1);
-  fs::current_path(root);
+  const sim::ScratchDevice device;
   cv::setNumThreads(0);
 
   bench::RegisterMatching(argc > 1 ? argv[1] : "");
   bench::Collector results;
   benchmark::RunSpecifiedBenchmarks(&results);
-  fs::remove_all(root);
   return bench::PrintRatios(results) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "adas/export.h"
+
 namespace zq::rpc {
 
 /// 1 while the front driver camera is the source of driver monitoring, 0 while the rear one is.
-inline std::atomic<uint8_t> DMS_CHANNEL_FRONT{1};
+extern "C" ADAS_API std::atomic<uint8_t> DMS_CHANNEL_FRONT;
 
 inline constexpr uint8_t kFrontDriverCamera = 0x20;
 inline constexpr uint8_t kRearDriverCamera = 0x40;
@@ -16,13 +18,13 @@ inline constexpr uint8_t kRearDriverCamera = 0x40;
 inline std::atomic<uint8_t> g_dmsChannelType{0};
 
 /// Asks the frame router to log every blind-spot frame.
-inline std::atomic<uint8_t> g_f360BsdFrameLog{0};
+extern "C" ADAS_API std::atomic<uint8_t> g_f360BsdFrameLog;
 
 /// Millisecond tick of the last lane-departure, forward-collision or headway event.
 inline std::atomic<uint64_t> g_nAdasAlarmHappenTick{0};
 
 /// Set by the host's debug request; 100 switches the radar logs on.
-inline std::atomic<uint32_t> g_nTestVal1{0};
-inline std::atomic<uint32_t> g_nTestVal2{0};
+ADAS_API extern std::atomic<uint32_t> g_nTestVal1;
+ADAS_API extern std::atomic<uint32_t> g_nTestVal2;
 
 }  // namespace zq::rpc

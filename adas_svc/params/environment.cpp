@@ -87,9 +87,9 @@ int zq_svc_param_mgr::SetupModel_Zq() {
 }
 
 bool zq_svc_param_mgr::GetConfigFullname(const std::string& name, std::string& full_path,
-                                         std::string& stray_copies) {
+                                         std::vector<std::string>& stray_copies) {
   const std::string stray = GetConfigPath() + name;
-  if (IsFileExisted(stray, false)) stray_copies += ShellWord(stray) + " ";
+  if (IsFileExisted(stray, false)) stray_copies.push_back(stray);
   full_path = GetConfigPathVar() + name;
   return IsFileExisted(full_path, true);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "adas/layer_types.h"
 #include "adas_svc/base/change_flags.h"
@@ -225,9 +226,9 @@ class zq_svc_param_mgr : public zq_singleton<zq_svc_param_mgr> {
   /// Unpacks the model archive unless the models are there already.
   static int SetupModel_Zq();
   /// Whether the unpacked model `name` (with its leading slash) exists and is not empty. A stray
-  /// copy in the configuration directory is appended to `stray_copies` as a shell word and a blank.
+  /// copy in the configuration directory is appended to `stray_copies`.
   static bool GetConfigFullname(const std::string& name, std::string& full_path,
-                                std::string& stray_copies);
+                                std::vector<std::string>& stray_copies);
 
   // The run copy of the forward camera's settings file. 1 when all `length` bytes were moved.
   static int GetAdasCalibFileSize();

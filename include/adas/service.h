@@ -2,11 +2,75 @@
 
 #pragma once
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #include "adas/export.h"
+#include "adas/video_frame.h"
 
 ADAS_BEGIN_C
+
+/* ---- Start and control ---- */
+
+/* The first call starts the service, which then listens for the host on its channel. A later call
+ * reopens the channel when gReopenPktCh is set, and clears that. Always 0. The service stops by
+ * itself when the host exits or unloads the library. */
+ADAS_API int ASI_InitSvcInstance(void);
+ADAS_API extern uint8_t gReopenPktCh;
+
+/* 1 once the service has started its algorithms. Frames are routed about a second later. */
+ADAS_API extern uint8_t g_HT6Initted;
+
+enum ASI_AlgoStatus {
+  ASI_ALGO_PAUSE = 1, /* the forward, driver, blind-spot and cabin functions */
+  ASI_ALGO_RESUME = 2,
+  ASI_ALGO_EXIT = 3, /* for good; waits for the workers, so never from ASI_OnEventInd */
+};
+
+/* Acts for camera id 0 or 31 only. `context` is only logged. -1 when the service does not run. */
+ADAS_API int ASI_ControlAlgoStatus(void* context, int camera_id, int status);
+
+/* The service calls `monitor` as frames reach its functions, for a watchdog. Null keeps the
+ * present one. */
+typedef void (*ASI_MonitorFunc)(uint32_t code, uint32_t value, const char* text, bool flag);
+ADAS_API int SetWriteMonitorFunc(ASI_MonitorFunc monitor);
+
+/* Not supported: both log that and return 0. */
+ADAS_API int ASI_SetRectify360Callback(const void* callable);
+ADAS_API int ASI_SetFusion360Callback(const void* callable);
+
+/* ---- Frames ---- */
+
+enum ASI_CameraId {
+  ASI_CAMERA_FORWARD = 1,
+  ASI_CAMERA_DRIVER = 2,
+  ASI_CAMERA_LEFT = 5,  /* serves as ASI_CAMERA_LEFT_REAR */
+  ASI_CAMERA_RIGHT = 6, /* serves as ASI_CAMERA_RIGHT_REAR */
+  ASI_CAMERA_FRONT = 7,
+  ASI_CAMERA_REAR = 8,
+  ASI_CAMERA_LEFT_REAR = 9,
+  ASI_CAMERA_RIGHT_REAR = 10,
+  ASI_CAMERA_LEFT_FRONT = 11,
+  ASI_CAMERA_RIGHT_FRONT = 12,
+  ASI_CAMERA_CABIN = 13,
+  ASI_CAMERA_LOAD = 14,
+  ASI_CAMERA_SURROUND_FRONT = 15,
+  ASI_CAMERA_SURROUND_RIGHT = 16,
+  ASI_CAMERA_SURROUND_REAR = 17,
+  ASI_CAMERA_SURROUND_LEFT = 18,
+  ASI_CAMERA_DRIVER_REAR = 19,
+  ASI_CAMERA_FRONT_DOOR = 20,
+  ASI_CAMERA_REAR_DOOR = 21,
+  ASI_CAMERA_ID_COUNT = 31,
+};
+
+/* Hands over a 1280 x 720 NV12 frame of `size` bytes, which is the host's again on return. The
+ * call may hold its thread until the frame is 40 ms old, so each camera needs its own. Without a
+ * frame it records `status` as the camera's process status. 0; -1 when the service does not run
+ * or `size` is 0. */
+ADAS_API int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size);
+
+/* ---- Alarms ---- */
 
 /* An alarm's id is the first id of its group plus its number in the group. */
 enum ASI_AlarmGroup {

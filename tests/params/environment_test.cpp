@@ -39,10 +39,11 @@ TEST_F(Environment, AnArchiveOfManyModelsIsUnpackedWholeAndOnlyOnce) {
             0);
 
   Store().SetupModel_Kt4();
-  std::string path, strays;
+  std::string path;
+  std::vector<std::string> strays;
   for (int i = 0; i < kModels; ++i)
     ASSERT_TRUE(Store().GetConfigFullname(name(i), path, strays)) << i;
-  EXPECT_EQ(strays, "");
+  EXPECT_TRUE(strays.empty());
   RemovePath(path);
   EXPECT_EQ(Store().SetupModel_Zq(), 0);
   EXPECT_FALSE(FileExists(path));
@@ -54,12 +55,12 @@ TEST_F(Environment, LooseModelsAreCopiedAndStrayOnesListedForRemoval) {
   Save("/appset/qmconfig/qmmodel/empty.bin", {});
   Save("/appset/qmconfig/empty.bin", {});
   Store().SetupModel_Kt4();
-  std::string path, strays;
+  std::string path;
+  std::vector<std::string> strays;
   EXPECT_FALSE(Store().GetConfigFullname("/empty.bin", path, strays));
   EXPECT_TRUE(Store().GetConfigFullname("/a.bin", path, strays));
   EXPECT_EQ(path, DevicePath("/var/run/qmmodel/a.bin"));
-  PopenSystem(("rm -f " + strays).c_str());
-  EXPECT_FALSE(FileExists("/appset/qmconfig/empty.bin"));
+  EXPECT_EQ(strays, std::vector{DevicePath("/appset/qmconfig/empty.bin")});
 }
 
 TEST_F(Environment, TheRunCopiesAreMadeOncePerProcess) {

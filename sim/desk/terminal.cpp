@@ -1,0 +1,220 @@
+#include "sim/desk/terminal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <stdexcept>
+
+#include "platform/clock_control.h"
+#include "sim/desk/quiescence.h"
+#include "sim/scene/frames.h"
+#include "sim/scene/scripted_networks.h"
+
+namespace sim {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr uint64_t kUptimeAtBootUs = 600'000'000;
+constexpr int kReportPeriodMs = 200;
+
+// The start takes about 5 s. Giving it always the same time keeps the service's 200 ms cycle in
+// the same phase to every scene.
+constexpr int kBootMs = 10'000;
+constexpr int kPatienceMs = 60'000;
+constexpr uint32_t kRealPatienceMs = 120'000;
+
+// After its objects exist the service calibrates the forward camera, with a pause of 1 s.
+constexpr int kCalibrationMs = 1'600;
+
+// A rise of more than 24 km/h in one cycle mutes the alarms for 5 s.
+constexpr double kSpeedRisePerReportKmh = 20;
+
+/// 08:00:00 on 1 June 2026, plus the time since the boot.
+Bytes BcdTime(int64_t elapsed_ms) {
+  const int64_t seconds = int64_t{8} * 3600 + elapsed_ms / 1000;
+  Bytes time;
+  for (const int64_t value : {int64_t{26}, int64_t{6}, 1 + seconds / 86400, seconds / 3600 % 24,
+                              seconds / 60 % 60, seconds % 60}) {
+    time.push_back(static_cast<uint8_t>(value / 10 * 16 + value % 10));
+  }
+  return time;
+}
+
+}  // namespace
+
+Terminal::Terminal(TerminalSetup setup, Scene scene)
+    : setup_(std::move(setup)), scene_(std::move(scene)), scene_start_ms_(kBootMs) {
+  LayOutDevice(setup_, scene_.rig);
+  PlayScene(scene_);
+  zq::platform::HoldClock();
+  zq::platform::SetClock(kUptimeAtBootUs);
+}
+
+Terminal::~Terminal() { zq::platform::SetClockRate(1); }
+
+void Terminal::Boot(Bytes eeprom) {
+  SERVICE_SYMBOL(library_, ASI_InitSvcInstance)();
+  channel_.emplace();
+  channel_->KeepEeprom(std::move(eeprom));
+  // The service's first pause comes when it has unpacked the models.
+  if (!zq::platform::WaitForSleepers(1, kRealPatienceMs)) {
+    throw std::runtime_error("the service did not start");
+  }
+  Configure();
+  AwaitAlgorithms();
+  Expect(kSetControl, OverlayRequest());
+  RegisterDrivers();
+  GetUpToSpeed();
+  StartCameras();
+}
+
+void Terminal::Configure() {
+  unanswered_.insert(channel_->Send(kApiInit));
+  StepUntil([this] { return unanswered_.empty(); }, "answer the initialisation");
+  Expect(kSetFunctions, FunctionsRequest(setup_));
+  Expect(kSetLens, LensRequest(scene_.rig));
+  Expect(kSetInitialParameters, InitialParametersRequest(setup_, scene_.rig));
+}
+
+void Terminal::AwaitAlgorithms() {
+  const uint8_t* objects_exist = SERVICE_SYMBOL(library_, g_HT6Initted);
+  StepUntil([&] { return __atomic_load_n(objects_exist, __ATOMIC_ACQUIRE) != 0; },
+            "start its algorithms");
+  RunUntil(t_s() + kCalibrationMs / 1000.0);
+}
+
+void Terminal::RegisterDrivers() {
+  for (const int identity : setup_.drivers) {
+    Expect(kAddDriver,
+           AddDriverRequest(identity, "Driver " + std::to_string(identity), Portrait(identity)));
+  }
+}
+
+void Terminal::GetUpToSpeed() {
+  const double wanted_kmh = scene_.speed_kmh.At(0);
+  while (boot_speed_kmh_ < wanted_kmh) {
+    boot_speed_kmh_ = std::min(wanted_kmh, boot_speed_kmh_ + kSpeedRisePerReportKmh);
+    RunUntil(t_s() + kReportPeriodMs / 1000.0);
+  }
+  while (scene_start_ms_ <= elapsed_ms_) scene_start_ms_ += kBootMs;
+  RunUntil(-kStepMs / 1000.0);
+}
+
+void Terminal::StartCameras() {
+  for (const std::string& name : setup_.functions) {
+    const Function& function = FunctionNamed(name);
+    cameras_.try_emplace(function.camera_id, scene_, function.camera, function.camera_id,
+                         SERVICE_SYMBOL(library_, ASI_WriteImageFrame));
+  }
+  playing_ = true;
+  Step();
+}
+
+void Terminal::Expect(uint32_t common_id, const Bytes& payload) {
+  const int result = Common(common_id, payload).header.result;
+  if (result != 0) {
+    throw std::runtime_error("the service answered request " + std::to_string(common_id) +
+                             " with " + std::to_string(result));
+  }
+}
+
+Message Terminal::Common(uint32_t common_id, const Bytes& payload) {
+  const uint32_t sequence = channel_->SendCommon(common_id, payload);
+  unanswered_.insert(sequence);
+  const std::optional<Message>& answer = answers_[sequence];
+  Settle();
+  StepUntil([&] { return answer.has_value(); }, "answer a request");
+  return *answers_.extract(sequence).mapped();
+}
+
+void Terminal::WhileStepping(const std::function<void()>& call) {
+  std::future<void> result = std::async(std::launch::async, call);
+  while (result.wait_for(milliseconds(1)) != std::future_status::ready) Step();
+  result.get();
+}
+
+void Terminal::Shutdown() {
+  WhileStepping([this] {
+    SERVICE_SYMBOL(library_, ASI_ControlAlgoStatus)(nullptr, 0, ASI_ALGO_EXIT);
+  });
+}
+
+void Terminal::StepUntil(const std::function<bool()>& done, const char* what) {
+  const int64_t deadline_ms = elapsed_ms_ + kPatienceMs;
+  while (!done()) {
+    if (elapsed_ms_ > deadline_ms)
+      throw std::runtime_error(std::string("the service did not ") + what);
+    Step();
+  }
+}
+
+void Terminal::RunUntil(double until_s) {
+  while (t_s() < until_s - kStepMs / 2000.0) Step();
+}
+
+void Terminal::Step() {
+  elapsed_ms_ += kStepMs;
+  zq::platform::AdvanceClock(uint64_t{kStepMs} * 1000);
+  Settle();
+  if (elapsed_ms_ % kReportPeriodMs == 0) ReportVehicle();
+  for (const double at_s : setup_.identify_at_s) {
+    if (std::llround(at_s * 1000 / kStepMs) * kStepMs == elapsed_ms_ - scene_start_ms_) {
+      unanswered_.insert(channel_->SendCommon(kIdentify));
+    }
+  }
+  Settle();
+  ExposeCameras();
+  Settle();
+  for (const ASI_AlarmEvent& alarm : ServiceLibrary::TakeAlarms()) {
+    events_.push_back(AlarmEvent(alarm, t_s()));
+  }
+}
+
+void Terminal::ReportVehicle() {
+  VehicleReport report;
+  report.bcd_time = BcdTime(elapsed_ms_);
+  report.speed_kmh = std::lround(playing_ ? scene_.speed_kmh.At(t_s()) : boot_speed_kmh_);
+  unanswered_.insert(channel_->Send(kApiRealTime, EncodeVehicleReport(report)));
+}
+
+void Terminal::ExposeCameras() {
+  for (auto& [id, camera] : cameras_) {
+    if ((elapsed_ms_ - scene_start_ms_) % camera.period_ms() == 0) camera.Expose(t_s());
+  }
+}
+
+void Terminal::Settle() {
+  while (!HasCaughtUp() && !AllOtherThreadsAreBlocked()) continue;
+  for (const Message& message : channel_->TakeMessages()) Collect(message);
+}
+
+/// Waits a moment for it.
+bool Terminal::HasCaughtUp() {
+  constexpr uint32_t kMomentMs = 2;
+  while (!unanswered_.empty()) {
+    const auto message =
+        channel_->Await([](const Message&) { return true; }, milliseconds(kMomentMs));
+    if (!message) return false;
+    Collect(*message);
+  }
+  const auto is_busy = [](const auto& entry) { return entry.second.busy(); };
+  // A camera's thread counts for the platform only if the exposure found it waiting.
+  return zq::platform::WaitUntilIdle(kMomentMs) &&
+         std::none_of(cameras_.begin(), cameras_.end(), is_busy) &&
+         zq::platform::WaitUntilIdle(kMomentMs);
+}
+
+void Terminal::Collect(const Message& message) {
+  if (message.header.type == kResponse && unanswered_.erase(message.header.sequence) != 0) {
+    const auto awaited = answers_.find(message.header.sequence);
+    if (awaited != answers_.end()) awaited->second = message;
+    return;
+  }
+  overlay_.Update(message);
+  if (std::optional<Event> event = ReportEvent(message, t_s()))
+    events_.push_back(std::move(*event));
+  if (on_message) on_message(message);
+}
+
+}  // namespace sim

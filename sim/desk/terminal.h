@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "sim/desk/camera_feed.h"
+#include "sim/desk/event.h"
+#include "sim/desk/service_library.h"
+#include "sim/desk/terminal_setup.h"
+#include "sim/host_channel/host_channel.h"
+
+namespace sim {
+
+/// What a terminal's main application would be, driving through a scene. One per process, on a
+/// device that ADAS_ROOT names, and used from one thread.
+///
+/// It holds the platform's clock and moves it in steps, each only once the library has done
+/// everything that the last one set off. So the outcome does not depend on the machine's speed.
+class Terminal {
+ public:
+  static constexpr int kStepMs = 20;
+
+  /// Lays the device out and loads the library.
+  Terminal(TerminalSetup setup, Scene scene);
+  /// Lets the clock run again, so that the library can stop.
+  ~Terminal();
+
+  /// Starts the service and takes it through to where frames are routed, with the vehicle up to
+  /// the scene's first speed. Scene time starts here. Throws when the service does not come up.
+  void Boot(Bytes eeprom = HostChannel::BlankEeprom());
+
+  void Step();
+  void RunUntil(double t_s);
+
+  /// Sends a common-API request and steps until it is answered. Throws when it never is.
+  Message Common(uint32_t common_id, const Bytes& payload = {});
+
+  /// Makes a call that waits for the library's threads, stepping meanwhile.
+  void WhileStepping(const std::function<void()>& call);
+
+  /// Ends the algorithms, as a host does before it powers down.
+  void Shutdown();
+
+  double t_s() const { return static_cast<double>(elapsed_ms_ - scene_start_ms_) / 1000; }
+  const Scene& scene() const { return scene_; }
+  const std::vector<Event>& events() const { return events_; }
+  const Overlay& overlay() const { return overlay_; }
+  const ServiceLibrary& library() const { return library_; }
+  HostChannel& channel() { return *channel_; }
+
+  /// Sees every message that is no answer to a request of this class.
+  std::function<void(const Message&)> on_message;
+
+ private:
+  void Configure();
+  void AwaitAlgorithms();
+  void RegisterDrivers();
+  void GetUpToSpeed();
+  void StartCameras();
+  void Expect(uint32_t common_id, const Bytes& payload);
+  void StepUntil(const std::function<bool()>& done, const char* what);
+
+  void ReportVehicle();
+  void ExposeCameras();
+  void Settle();
+  bool HasCaughtUp();
+  void Collect(const Message& message);
+
+  const TerminalSetup setup_;
+  const Scene scene_;
+  ServiceLibrary library_;
+  std::optional<HostChannel> channel_;
+  std::map<int, CameraFeed> cameras_;  // by camera id; empty until the scene starts
+
+  int64_t elapsed_ms_ = 0;
+  int64_t scene_start_ms_;
+  bool playing_ = false;
+  double boot_speed_kmh_ = 0;
+  std::map<uint32_t, std::optional<Message>> answers_;  // awaited, by sequence number
+  std::set<uint32_t> unanswered_;
+  std::vector<Event> events_;
+  Overlay overlay_;
+};
+
+}  // namespace sim

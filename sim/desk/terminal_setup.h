@@ -1,0 +1,77 @@
+// How a terminal is equipped and configured, and the requests that tell the service so.
+
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "adas/functions.h"
+#include "sim/host_channel/wire.h"
+#include "sim/scene/scene.h"
+
+namespace sim {
+
+/// A function that a terminal can switch on, and the camera that it needs.
+struct Function {
+  const char* name;
+  Camera camera;
+  int camera_id;
+  CVemla_AlgoFunc CVemla_tagAlgoInitParam::*entry;
+  uint8_t properties;
+};
+
+const std::vector<Function>& Functions();
+
+/// Throws std::invalid_argument for an unknown name.
+const Function& FunctionNamed(const std::string& name);
+
+/// The names of the warning settings that `TerminalSetup::settings` takes.
+std::vector<std::string> SettingNames();
+
+struct TerminalSetup {
+  std::set<std::string> functions{"forward", "driver"};
+  /// Where they differ from the factory's.
+  std::map<std::string, uint16_t> settings;
+  /// Identities whose portraits are registered after the start, each under that driver id.
+  std::vector<int> drivers;
+  /// Scene times at which the host asks who is driving.
+  std::vector<double> identify_at_s;
+
+  // Faults of the device.
+  bool has_factory_settings = true;
+  std::set<std::string> missing_models;
+};
+
+/// The common-API requests and indications that the desk host uses.
+enum CommonId : uint32_t {
+  kSetFunctions = 5,
+  kHeartbeat = 8,
+  kInformation = 61,
+  kSetControl = 137,
+  kSetLens = 139,
+  kCargoState = 141,
+  kReadEeprom = 142,
+  kWriteEeprom = 143,
+  kSetInitialParameters = 196,
+  kBlindSpotResult = 199,
+  kAddDriver = 200,
+  kRecognition = 209,
+  kIdentify = 214,
+  kPassengerCounts = 221,
+};
+
+Bytes FunctionsRequest(const TerminalSetup& setup);
+Bytes InitialParametersRequest(const TerminalSetup& setup, const Rig& rig);
+Bytes LensRequest(const Rig& rig);
+/// Asks for lanes, targets, face points and blind-spot boxes to be reported.
+Bytes OverlayRequest();
+Bytes AddDriverRequest(uint32_t driver_id, const std::string& name, const Bytes& picture);
+
+/// Puts on the device what the factory does: the model archive, the head-pose files and the
+/// forward camera's settings. Keeps whatever the service has stored there.
+void LayOutDevice(const TerminalSetup& setup, const Rig& rig);
+
+}  // namespace sim
