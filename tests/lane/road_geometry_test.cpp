@@ -21,6 +21,7 @@ Mat3 Rodrigues(const Vec3& rotation_vector) {
 class Geometry : public testing::Test {
  protected:
   Geometry() {
+    DaxInitialRadiusAndIntercep(*fit_);
     qmLaneTrackingInit({camera_.matrix, 1.42f, Mat3::eye()}, *tracker_);
     qmLaneTrackingConfig({2000, 1, 20, 20, 0.01, 0}, *tracker_);
   }

@@ -87,6 +87,7 @@ ArcParameters StartParameters(const SelectedSlots& selected, const ArcFit& fit) 
 }  // namespace
 
 void DaxInitialRadiusAndIntercep(ArcFit& fit) {
+  PrepareMinimiser();
   fit.fit_count = 0;
   fit.result = {};
   fit.camera_rotation = {};

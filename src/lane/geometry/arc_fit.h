@@ -29,7 +29,7 @@ struct ArcFit {
   DaxRtMatrixInfo pose;
 };
 
-/// Forgets all earlier fits.
+/// Readies the minimiser, for the IMU-aided tracking too, and forgets all earlier fits.
 void DaxInitialRadiusAndIntercep(ArcFit& fit);
 
 /// Sets the two weights for the next fit only.

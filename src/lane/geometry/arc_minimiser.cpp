@@ -5,12 +5,14 @@
 
 namespace qm::lane {
 
-FitResult Minimise(const ArcProblem& problem, const dax_levmarqt_config_struct& config,
-                   ArcParameters& parameters) {
+void PrepareMinimiser() {
   constexpr int kMaxResiduals = kMaxArcPriors + kMaxArcLanes * kMaxArcPoints;
   static std::array<float, LevmarqtWorkSize(kMaxArcParameters, kMaxResiduals)> work;
   dax_levmarqt_minimizer_init(work.data(), kMaxArcParameters, kMaxResiduals);
+}
 
+FitResult Minimise(const ArcProblem& problem, const dax_levmarqt_config_struct& config,
+                   ArcParameters& parameters) {
   dax_levmarqt_status_struct status;
   const int result =
       dax_levmarqt_minimizer(parameters.size(), parameters.begin(), problem.residual_count,

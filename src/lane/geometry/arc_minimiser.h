@@ -25,7 +25,10 @@ struct ArcProblem {
   JacobianFunction jacobian;
 };
 
-/// Improves `parameters` in place. Uses one process-wide work block: one thread at a time.
+/// Gives the minimiser its process-wide work block, sized for the largest arc model.
+void PrepareMinimiser();
+
+/// Improves `parameters` in place, without allocating. One thread at a time.
 [[nodiscard]] FitResult Minimise(const ArcProblem& problem,
                                  const dax_levmarqt_config_struct& config,
                                  ArcParameters& parameters);
