@@ -31,6 +31,7 @@ namespace {
 struct Core {
   __INNER_PARA g_stInnerPara;
   std::unique_ptr<__INNER_DATA> g_stInnerData;
+  __AD_DATA_BUS* g_BusPtr = nullptr;
 } core;
 
 bool IsRunning(const __AD_DATA_BUS* bus) { return bus != nullptr && bus->pInnerData != nullptr; }
@@ -47,7 +48,7 @@ void InitInnerPara(__INNER_PARA& para) {
 bool DistributeStorage() {
   try {
     core.g_stInnerData = std::make_unique<__INNER_DATA>();
-    QmInitKltTracker();
+    QmInitalTracker();
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -92,16 +93,20 @@ int adInit(__AD_DATA_BUS* bus) {
 
 void adUnInit(__AD_DATA_BUS* bus) {
   if (bus != nullptr) *bus = {};
+  core.g_BusPtr = nullptr;
   core.g_stInnerData.reset();
-  QmUnInitKltTracker();
+  QmUnInitalTracker();
 }
 
 void qmReInit(__AD_DATA_BUS* bus) {
   if (IsRunning(bus)) InitInnerPara(*bus->pInnerPara);
 }
 
+__AD_DATA_BUS* QmGetBusDataPtr() { return core.g_BusPtr; }
+
 void adMainProc(__AD_DATA_BUS* bus) {
   if (!IsRunning(bus)) return;
+  core.g_BusPtr = bus;
   const Frame frame = CurrentFrame();
   _QM_PARAS& input = *qmGetParas();
   QmFilterObjectByCurbSeg(Plane(_DaxSegDataPointer::kCurb), input);

@@ -28,6 +28,9 @@ void adUnInit(__AD_DATA_BUS* bus);
 /// Forgets every object and restarts the ego state, as is needed after a calibration.
 void qmReInit(__AD_DATA_BUS* bus);
 
+/// The bus of the last frame tracked; null before the first and after `adUnInit`.
+__AD_DATA_BUS* QmGetBusDataPtr();
+
 /// Tracks one frame. The input block must be filled and the lane detector must have run.
 void adMainProc(__AD_DATA_BUS* bus);
 

@@ -12,6 +12,8 @@ namespace qm::forward {
 /// Acquire and release the images. Running out of memory throws.
 void QmInitKltTracker();
 void QmUnInitKltTracker();
+inline void QmInitalTracker() { QmInitKltTracker(); }
+inline void QmUnInitalTracker() { QmUnInitKltTracker(); }
 
 /// Stores the frame's grey image, if it has one; the current image becomes the previous one.
 void QmUpDateImage(const _QM_PARAS& input);
@@ -27,6 +29,9 @@ int QmGetKltImageFrameNumber();
 /// Clears the corner mask and lists, in `pMaskRects`, where new corners are wanted: on the main
 /// target, unless it has all the tracks it can hold.
 void QmGetMaskImage(const __AD_DATA_BUS& bus);
+
+/// Would narrow the corner mask to the main target's outline; without an engine it is ignored.
+inline void QmSetMainObjSegData(const uint8_t* /*outline*/) {}
 
 /// The engine's own pyramids, which are only remembered here.
 void adSetOpticalFlowBuffers(uint8_t* previous, uint8_t* current);

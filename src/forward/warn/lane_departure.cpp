@@ -119,7 +119,7 @@ void QmShowVeHilceStatus(QmDriveStatus status) {
 uint32_t DepartureDetector::QmMainProcessLDWFunction(const _QM_SETTINGS& settings,
                                                      const __QM_ROAD_INFO& road) {
   const QmDriveStatus status = QmGetVehicleStatus(settings, road);
-  PushRecent(statuses_, status_count_, status);
+  PushRecent(g_VehicleStatusBuffer, g_nCountersStatus, status);
   if (status != kTouchingLeft && status != kTouchingRight) return 0;
   if (!QmConfirmSingleContinue(status)) return 0;
   return status == kTouchingLeft ? kWarnLdwLeft : kWarnLdwRight;
@@ -130,7 +130,7 @@ bool DepartureDetector::QmJudgeCrossRoad() const {
     return history.count == NearLineHistory::kLength &&
            std::count(history.near, history.near + history.count, true) > 0;
   };
-  return came_near(left_) && came_near(right_);
+  return came_near(g_LeftBuffer) && came_near(g_RightBuffer);
 }
 
 QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings,
@@ -148,19 +148,21 @@ void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
     PushRecent(history.near, history.count, near);
     if (!Has(road, slot)) history.count = 0;
   };
-  update(kMainLeft, left_);
-  update(kMainRight, right_);
+  update(kMainLeft, g_LeftBuffer);
+  update(kMainRight, g_RightBuffer);
 }
 
 bool DepartureDetector::QmConfirmSingleContinue(QmDriveStatus touch) const {
   const QmDriveStatus drift = touch == kTouchingLeft ? kDriftingLeft : kDriftingRight;
-  int earlier = status_count_ - 2;
+  int earlier = g_nCountersStatus - 2;
   if (IsCautious(g_f_touch_lane_threshold)) {
-    if (earlier < 1 || statuses_[earlier] != touch || statuses_[earlier - 1] != drift) return false;
+    if (earlier < 1 || g_VehicleStatusBuffer[earlier] != touch ||
+        g_VehicleStatusBuffer[earlier - 1] != drift)
+      return false;
     --earlier;
   }
-  while (earlier >= 0 && statuses_[earlier] == drift) --earlier;
-  return earlier >= 0 && statuses_[earlier] == kDrivingNormally;
+  while (earlier >= 0 && g_VehicleStatusBuffer[earlier] == drift) --earlier;
+  return earlier >= 0 && g_VehicleStatusBuffer[earlier] == kDrivingNormally;
 }
 
 }  // namespace qm::forward

@@ -57,8 +57,10 @@ class DepartureDetector {
   [[nodiscard]] bool QmJudgeCrossRoad() const;
 
   /// The statuses so far, oldest first.
-  [[nodiscard]] int QmGetStatusCouners() const { return status_count_; }
-  [[nodiscard]] const QmDriveStatus* QmGetVehicleStatusBuffer() const { return statuses_; }
+  [[nodiscard]] int QmGetStatusCouners() const { return g_nCountersStatus; }
+  [[nodiscard]] const QmDriveStatus* QmGetVehicleStatusBuffer() const {
+    return g_VehicleStatusBuffer;
+  }
 
  private:
   /// Whether a line has reached down to the image's bottom, for each frame since it appeared.
@@ -72,9 +74,9 @@ class DepartureDetector {
   void QmUpdateCrossRoad(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
   [[nodiscard]] bool QmConfirmSingleContinue(QmDriveStatus touch) const;
 
-  QmDriveStatus statuses_[kStatusHistory] = {};
-  int status_count_ = 0;
-  NearLineHistory left_, right_;
+  QmDriveStatus g_VehicleStatusBuffer[kStatusHistory] = {};
+  int g_nCountersStatus = 0;
+  NearLineHistory g_LeftBuffer, g_RightBuffer;
 };
 
 }  // namespace qm::forward

@@ -1,0 +1,127 @@
+#include "src/forward/warn/lane_departure.h"
+
+#include <gtest/gtest.h>
+
+#include "src/forward/warn/departure_latch.h"
+#include "tests/forward/drive.h"
+
+namespace qm::forward::test {
+namespace {
+
+constexpr uint32_t kEitherSide = kWarnLdwLeft | kWarnLdwRight;
+
+/// Keeps the lane for three seconds, then drifts at 0.3 m/s to the left (-1) or right (1).
+sim::Scene Drift(double speed_kmh, int side) {
+  sim::Scene scene = SceneOf(speed_kmh);
+  scene.x_m = {{3, 0}, {8, side * 1.5}};
+  return scene;
+}
+
+/// How far the vehicle's side is over the line.
+double OverLineM(const Drive& drive) {
+  return std::abs(drive.scene.x_m.At(drive.time_s)) + 0.9 - 1.75;
+}
+
+TEST(LaneDeparture, IsRaisedOnceTheSideIsOverTheLine) {
+  for (const auto& [side, flag] : {std::pair(-1, kWarnLdwLeft), std::pair(1, kWarnLdwRight)}) {
+    Drive drive(Drift(72, side));
+    ASSERT_TRUE(drive.RunUntil(kEitherSide, 70));
+    EXPECT_EQ(drive.event.nEventFlags, flag);
+    // The line's column, taken 7.14 m ahead, must pass that of the vehicle's side, taken 8.83 m
+    // ahead. Confirming that takes up to two frames of 3.6 cm.
+    EXPECT_NEAR(OverLineM(drive), 0.9 * (1 - 7.14 / 8.83) + 0.05, 0.03);
+    EXPECT_NEAR(side < 0 ? drive.event.fLeftWheelDist : drive.event.fRightWheelDist,
+                -OverLineM(drive), 1e-3);
+  }
+}
+
+TEST(LaneDeparture, IsSilentAtLowSpeedAndWhileSignalling) {
+  for (const int side : {-1, 1}) {
+    EXPECT_FALSE(Drive(Drift(50, side)).RunUntil(kEitherSide, 70));
+    for (const int signalled : {side, -side}) {
+      Drive drive(Drift(72, side));
+      (signalled < 0 ? drive.can.nTurnLeft : drive.can.nTurnRight) = 1;
+      EXPECT_EQ(drive.RunUntil(kEitherSide, 70), signalled != side);
+    }
+  }
+}
+
+// With the real lane detector, since it is the one that decides what distances are measured from.
+TEST(LaneDeparture, AllowsForACameraOffTheCentreLine) {
+  for (const int side : {-1, 1}) {
+    sim::Scene scene = Drift(72, side);
+    scene.rig.left_m = 0.5;
+    scene.rig.right_m = 1.3;
+    Drive drive(scene);
+    drive.detect_lanes = true;
+    drive.Run(22);
+    EXPECT_NEAR(drive.event.fLeftWheelDist, 0.85, 0.1);
+    EXPECT_NEAR(drive.event.fRightWheelDist, 0.85, 0.1);
+    ASSERT_TRUE(drive.RunUntil(kEitherSide, 50)) << side;
+    EXPECT_GT(OverLineM(drive), 0.05) << side;
+    EXPECT_LT(OverLineM(drive), 0.35) << side;
+  }
+}
+
+/// The frames that confirm a touch, for a left gap and a sideways speed in each.
+std::vector<int> Confirmations(float touch_position_m, std::string_view course) {
+  const _QM_SETTINGS settings = sim::FactorySettings({});
+  set_touch_lane_pos(touch_position_m);
+  DepartureDetector detector;
+  std::vector<int> frames;
+  for (size_t i = 0; i < course.size(); ++i) {
+    const float gap_m = course[i] == 'T' ? -0.1f : course[i] == 'O' ? -0.6f : 0.4f;
+    __QM_ROAD_INFO road{};
+    road.line[kMainLeft].nLineId = kMainLeft;
+    road.line[kMainLeft].fAge = 16;
+    road.line[kMainLeft].ptNearImg.x = 260;
+    road.line[kMainRight].nLineId = kLineAbsent;
+    road.fLeftDist = 0.9f + gap_m;
+    road.fLaneVelo = course[i] == 'n' ? 0 : -0.3f;
+    if (detector.QmMainProcessLDWFunction(settings, road) != 0) frames.push_back(int(i));
+  }
+  return frames;
+}
+
+TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
+  // n normal, d drifting, T touching, O over the line.
+  const struct {
+    float position_m;
+    const char* course;
+    std::vector<int> confirmed;
+  } kCases[] = {
+      {-0.05f, "nddTTT", {4}}, {-0.05f, "nTTT", {}}, {-0.05f, "ddTT", {}},
+      {-0.05f, "nOdTT", {}},   {0.09f, "ndTT", {3}}, {0.1f, "ndTT", {2}},
+      {0.2f, "nTT", {1}},      {0.2f, "T", {}},      {0.5f, "ndTT", {3}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Confirmations(c.position_m, c.course), c.confirmed) << c.position_m << c.course;
+  }
+  EXPECT_EQ(Confirmations(-0.05f, std::string(400, 'n') + "dTT"), std::vector{402});
+}
+
+TEST(DepartureLatch, HoldsForFiftyFramesAndEndsWhenTheCounterRestarts) {
+  __QM_ROAD_INFO road{};
+  road.line[kMainLeft].nLineType = 20;
+  road.line[kMainRight].nLineType = 21;
+  const struct {
+    uint32_t frame, touch;
+    DepartureSide side;
+    bool solid;
+  } kFrames[] = {
+      {1000, kWarnLdwLeft, kDepartureLeft, true},
+      {1020, kWarnLdwRight, kDepartureLeft, false},
+      {1050, 0, kDepartureLeft, false},
+      {1051, 0, kNoDeparture, false},
+      {1060, kWarnLdwRight, kDepartureRight, false},
+      {3, 0, kNoDeparture, false},
+  };
+  DepartureLatch latch;
+  for (const auto& f : kFrames) {
+    const DepartureLatch::Warning warning = latch.Update(f.touch, {}, road, f.frame);
+    EXPECT_EQ(std::pair(warning.side, warning.solid_line), std::pair(f.side, f.solid)) << f.frame;
+  }
+}
+
+}  // namespace
+}  // namespace qm::forward::test

@@ -1,0 +1,108 @@
+#include "src/forward/ranging/distance_filter.h"
+#include "src/forward/ranging/relative_speed.h"
+#include "src/forward/ranging/series.h"
+#include "tests/forward/core_fixture.h"
+
+namespace qm::forward::test {
+namespace {
+
+using sim::Kind;
+using Ranging = Core;
+
+TEST(RealSize, IsLearnedRatherThanAssumed) {
+  const struct {
+    Kind kind;
+    sim::Size size;
+  } kObjects[] = {{Kind::kCar, {1.55, 1.5, 4}},
+                  {Kind::kCar, {2.05, 1.9, 5}},
+                  {Kind::kTruck, {2.0, 3.8, 8}},
+                  {Kind::kPerson, {0.55, 1.4, 0.3}}};
+  for (const auto& object : kObjects) {
+    sim::Scene scene = SceneOf(40, {User(object.kind, 35, 40)});
+    scene.road_users[0].size = object.size;
+    Drive drive(scene);
+    drive.Run(40);
+    ASSERT_NE(drive.MainTarget(), nullptr);
+    EXPECT_NEAR(drive.MainTarget()->fWidth, object.size.width_m, 0.03);
+    EXPECT_NEAR(drive.MainTarget()->fHeight, object.size.height_m, 0.05);
+    EXPECT_NEAR(drive.MainTarget()->fDistance, 35, 0.5);
+  }
+}
+
+TEST(Distance, HoldsWhenTheVehiclePitches) {
+  Drive drive(SceneOf(72, {User(Kind::kCar, 40, 72)}));
+  drive.Run(60);
+  // By the ground contact alone this is an error of 6 m.
+  for (int i = 0; i < 40; ++i) {
+    drive.scene.rig.vanishing.y = 360 + 8 * std::sin(0.7 * i);
+    drive.Step();
+    ASSERT_NE(drive.MainTarget(), nullptr);
+    EXPECT_NEAR(drive.MainTarget()->fDistance, 40, 1);
+    EXPECT_EQ(drive.event.nEventFlags, 0u);
+  }
+}
+
+TEST(Distance, IsKeptWhenTheWheelsSinkBelowTheImage) {
+  // Creeps up to 3 m behind a standing car; the road is visible from 5.4 m.
+  sim::Scene scene = SceneOf(0, {User(Kind::kCar, 21)});
+  scene.speed_kmh = {{0, 10.8}, {12, 0}};
+  Drive drive(scene);
+  drive.Run(130);
+  ASSERT_NE(drive.MainTarget(), nullptr);
+  EXPECT_NEAR(drive.MainTarget()->fDistance, 3, 0.3);
+  EXPECT_EQ(drive.MainTarget()->fTtc, kNoTtcS);
+}
+
+TEST_F(Ranging, AJumpIsFollowedOnlyInPart) {
+  const struct {
+    float measured_m, restarted_at_m;
+  } kJumps[] = {{20, 0.6f * 30 + 0.4f * 20}, {40, 30 + 0.05f * 40}};
+  for (const auto& jump : kJumps) {
+    // A group without learned sizes or trusted edges, so that its ground distance decides.
+    _AD_GROUP& group = AddGroup(kCar, {300, 200, 10, 10});
+    InitStartPos(CurrentFrame(), group, 30);
+    group.nHistNum = 8;
+    group.fCalDist = jump.measured_m + 1.695f;
+    ComputeDist(CurrentFrame(), group);
+    EXPECT_NEAR(group.fDistance, jump.restarted_at_m, 1e-3);
+    EXPECT_EQ(group.nDistUnstable, 5);
+  }
+}
+
+TEST_F(Ranging, AWrongFirstDistanceIsForgotten) {
+  _AD_GROUP& group = AddGroup(kCar);
+  InitStartPos(CurrentFrame(), group, 80);
+  group.nHistNum = 2;
+  group.fCalDist = 31.695f;
+  ComputeDist(CurrentFrame(), group);
+  EXPECT_EQ(group.nHistNum, 1);
+  EXPECT_NEAR(group.stDispHist[0].forward, 30, 1e-3);
+}
+
+TEST_F(Ranging, TimeToCollisionConvergesOnceTheHistoryIsLongEnough) {
+  const struct {
+    int entries;
+    float speed_mps, latency_s, expected_s;
+  } kCases[] = {
+      {20, -10, 0, 3}, {20, -10, 0.5f, 2.5f}, {12, -10, 0, 10}, {20, 0, 0, 20}, {20, 5, 0, 20}};
+  for (const auto& c : kCases) {
+    _AD_GROUP& group = AddGroup(kCar);
+    group.nHistNum = c.entries;
+    group.fDistance = 30;
+    group.fRelSpeed = c.speed_mps;
+    ego.fTimeComp = c.latency_s;
+    for (int i = 0; i < 10; ++i) ComputeTTC(CurrentFrame(), group);
+    EXPECT_NEAR(group.fTtc, c.expected_s, 0.01) << &c - kCases;
+  }
+}
+
+TEST(Series, Statistics) {
+  float values[] = {1, 2, 3, 100, 0};
+  EXPECT_NEAR(_std_array(3, values), std::sqrt(2.0 / 3), 1e-6);
+  EXPECT_EQ(_std_array(2, values + 3), 31);
+  EXPECT_EQ(qmAvgDifference(values, 4), 33);
+  EXPECT_FLOAT_EQ(qmAvgMoving(values, 4), 3 + (3 - 1) / 3.0f);
+}
+
+}  // namespace
+}  // namespace qm::forward::test

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "adas/forward_warning.h"
+#include "src/forward/warn/lane_curve.h"
+#include "src/forward/warn/region_tests.h"
+#include "src/forward/warn/warning_times.h"
+#include "tests/forward/drive.h"
+
+namespace qm::forward::test {
+namespace {
+
+_AD_OBJECT_DETECT Vehicle(float distance_m, float speed_mps, float ttc_s) {
+  _AD_OBJECT_DETECT object{};
+  object.nType = kVehicleTrack;
+  object.nClass = kCar;
+  object.bMainTarget = object.nTtcStatus = 1;
+  object.fDistance = distance_m;
+  object.fRelSpeed = speed_mps;
+  object.fTtc = ttc_s;
+  return object;
+}
+
+_QM_WARN_PARA_INI ActiveConfig() {
+  _QM_WARN_PARA_INI config;
+  QmGetWarnConf(&config);
+  return config;
+}
+
+TEST(CollisionTime, FollowsTheSensitivity) {
+  const struct {
+    FcwSensitivity mode;
+    float distance_m, speed_mps;
+    int8_t status;
+    int32_t expected_ms;
+  } kCases[] = {
+      {kFcwNearBiased, 30, -5, 1, 20000}, {kFcwNearBiased, 30, -9, 1, 4000},
+      {kFcwNearBiased, 10, -2, 1, 1000},  {kFcwNearBiased, 10, -2, 0, 10000},
+      {kFcwEager, 13, -2, 1, 4000},       {kFcwEager, 13, -3.5f, 0, 1000},
+      {kFcwEager, 30, -5, 1, 4000},       {kFcwEager, 10, 2, 1, 4000},
+  };
+  for (const auto& c : kCases) {
+    _AD_OBJECT_DETECT target = Vehicle(c.distance_m, c.speed_mps, 4);
+    target.nTtcStatus = c.status;
+    EXPECT_EQ(CollisionTimer().QmFcw(target, c.mode), c.expected_ms) << &c - kCases;
+  }
+}
+
+TEST(CollisionTime, IsWithheldAtFirstAndWhileTheDriverBrakes) {
+  CollisionTimer timer;
+  std::vector<int32_t> times;
+  for (const float speed_mps : {-9.0f, -9.0f, -9.0f, -9.0f, -8.7f, -8.4f, -8.4f, -8.4f}) {
+    _AD_OBJECT_DETECT target = Vehicle(18, speed_mps, 2);
+    times.push_back(timer.QmFcw(target, kFcwSteady));
+  }
+  EXPECT_EQ(times, (std::vector{20000, 20000, 20000, 2000, 2000, 20000, 20000, 2000}));
+}
+
+TEST(HeadwayTime, IsAMedianOverOneTarget) {
+  HeadwayTimer timer;
+  const auto headway_ms = [&timer](int32_t id, float distance_m, float lateral_m = 0) {
+    _AD_OBJECT_DETECT target = Vehicle(distance_m, 0, 20);
+    target.nId = id;
+    target.fLateral = lateral_m;
+    return timer.QmHmw(target, 3.6f * 16);
+  };
+  for (int i = 0; i < 20; ++i) headway_ms(1, 48);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(headway_ms(1, 16), 3000, 1);
+  EXPECT_NEAR(headway_ms(1, 16), 1000, 1);
+  EXPECT_NEAR(headway_ms(2, 32), 2000, 1);
+  EXPECT_EQ(headway_ms(3, 71), kNoWarningTimeMs);
+  EXPECT_EQ(headway_ms(4, 14, 1.6f), kNoWarningTimeMs);
+}
+
+TEST(WarnDecisions, FollowTheHostsConfiguration) {
+  const struct {
+    float fcw_from_kmh;
+    int32_t hmw_on;
+    uint32_t expected;
+  } kCases[] = {{0, 1, 0}, {30, 1, kWarnUfcw}, {30, 0, 0}};
+  for (const auto& c : kCases) {
+    // A gap of 1.35 s.
+    Drive drive(SceneOf(24, {User(sim::Kind::kCar, 9, 24)}));
+    _QM_WARN_PARA_INI config = ActiveConfig();
+    config.fFcwVel = c.fcw_from_kmh;
+    config.bHmwOn = c.hmw_on;
+    ASSERT_EQ(QmSetWarnConf(&config), 0);
+    drive.Run(30);
+    EXPECT_EQ(drive.event.nEventFlags, c.expected) << &c - kCases;
+  }
+}
+
+TEST(WarnDecisions, LeaveTheRecordsAloneOnAnInvalidFrame) {
+  Drive drive(SceneOf(72, {User(sim::Kind::kCar, 20, 72)}));
+  ASSERT_TRUE(drive.RunUntil(kWarnHmw));
+  drive.out->bValid = 0;
+  drive.out->nObjectNum = 0;
+  EXPECT_EQ(QmWarnEventDetect(&drive.can, drive.out.get(), qm_get_roadinfo()), -1);
+  _WARN_EVENT_INFO_ event;
+  QmGetWarnEventInfo(&event);
+  EXPECT_EQ(event.nEventFlags, kWarnHmw);
+}
+
+TEST(WarnConfig, ComesFromTheIniItsKeyDefaultsOrTheBuiltInValues) {
+  sim::WriteDeviceFile("/appset/warn.ini",
+                       "[warn]\nHmwTime=1.25\nLdwDistance=-5.9\nPcwOn=false\nCarVel=42\n"
+                       "FcwWarnSensitivity=2\n");
+  ASSERT_EQ(QmSetWarnConfPathName("/appset/warn.ini"), 0);
+  EXPECT_EQ(QmSetWarnConfPathName(std::string(256, 'x').c_str()), -1);
+  QmWarnInit(1);
+  _QM_WARN_PARA_INI config = ActiveConfig();
+  EXPECT_EQ(std::tuple(config.nHmwTime, config.nLdwDistance, config.bPcwOn, config.bLdwOn),
+            std::tuple(1250, -5, 0, 1));
+  EXPECT_EQ(std::pair(config.nUFcwTime, config.nFcwHighTime), std::pair(1000, 500));
+  EXPECT_EQ(QmGetFcwSensitivity(), kFcwEager);
+  _QM_CAN_INFO_512 can;
+  QmGetCanInfo(&can);
+  EXPECT_EQ(can.fVelocity, 42);
+
+  QmSetWarnConfPathName("");
+  QmWarnInit(0);
+  config = ActiveConfig();
+  EXPECT_EQ(std::pair(config.nUFcwTime, config.nFcwHighTime), std::pair(1500, 2400));
+  EXPECT_EQ(QmGetFcwSensitivity(), kFcwSteady);
+}
+
+TEST(SettingsFile, IsLoadedWholeOrNotAtAll) {
+  const auto loaded = [] {
+    _QM_SETTINGS settings;
+    QmGetSettings(&settings);
+    return settings;
+  };
+  sim::Rig rig;
+  rig.right_m = 1.1;
+  rig.vanishing.y = 2 * 186;
+  sim::WriteFactorySettings("/appset/track.bin", rig);
+  QmSetGSettingsPathName("/appset/track.bin");
+  ASSERT_EQ(QmLoadSettings(), 0);
+  EXPECT_FLOAT_EQ(loaded().fXOffset, 0.1f);
+  EXPECT_EQ(GetVanishingPointStatus(), 0);
+
+  QmSetGSettingsPathName("/appset/none.bin");
+  EXPECT_EQ(QmLoadSettings(), -1);
+  EXPECT_EQ(std::pair(QmGetLoadSettingResult(), loaded().m_nCarRight), std::pair(0, 1100));
+
+  sim::WriteDeviceFile("/appset/none.bin", std::string(207, 'x'));
+  EXPECT_EQ(QmLoadSettings(), -1);
+  EXPECT_EQ(std::pair(QmGetLoadSettingResult(), loaded().m_nCarRight), std::pair(-1, 0));
+}
+
+using Polygon = std::vector<cv::Point2f>;
+
+/// Compares with OpenCV on every pixel, for each starting corner and both turning orders.
+template <typename Test>
+void ExpectSameRegion(Polygon corners, Test contains) {
+  for (size_t variant = 0; variant < 2 * corners.size(); ++variant) {
+    std::rotate(corners.begin(), corners.begin() + 1, corners.end());
+    if (variant == corners.size()) std::reverse(corners.begin(), corners.end());
+    std::vector<_QM_FLOAT_POINT> c;
+    for (const cv::Point2f& corner : corners) c.push_back({corner.x, corner.y});
+    for (int i = 0; i < 25 * 25; ++i) {
+      const cv::Point2f p(float(i % 25 - 2), float(i / 25 - 2));
+      ASSERT_EQ(contains(c, _QM_FLOAT_POINT{p.x, p.y}),
+                cv::pointPolygonTest(corners, p, false) >= 0)
+          << p << ", variant " << variant;
+    }
+  }
+}
+
+TEST(Regions, AgreeWithOpenCv) {
+  const auto quadrilateral = [](const auto& c, auto p) {
+    return QmPointInRect(c[0], c[1], c[2], c[3], p);
+  };
+  ExpectSameRegion({{0, 0}, {20, 4}, {6, 18}},
+                   [](const auto& c, auto p) { return PointInTriangle(c[0], c[1], c[2], p); });
+  ExpectSameRegion({{0, 0}, {20, 2}, {18, 16}, {4, 20}}, quadrilateral);
+  ExpectSameRegion({{0, 0}, {10, 6}, {20, 0}, {10, 20}}, quadrilateral);
+  ExpectSameRegion({{4, 0}, {16, 0}, {20, 12}, {10, 20}, {0, 12}}, [](const auto& c, auto p) {
+    return QmPointInPolygon(c[0], c[1], c[2], c[3], c[4], {-100, -100}, p);
+  });
+  EXPECT_TRUE(QmPointInRect({}, {}, {}, {}, {300, 200}));
+
+  const float xs[] = {0, 10, 10, 5, 0}, ys[] = {0, 0, 10, 2, 10};
+  EXPECT_TRUE(InOrOutPolygon(5, xs, ys, 9, 7));
+  EXPECT_FALSE(InOrOutPolygon(5, xs, ys, 5, 7));
+}
+
+TEST(LaneCurve, HasTheRadiusOfItsOsculatingCircle) {
+  EXPECT_NEAR(QmGetLaneRadius({3, 0, 0.001f}, 0), 500, 0.01);
+  EXPECT_NEAR(QmGetLaneRadius({0, 0, 0.5f}, 1), std::sqrt(8), 1e-6);
+}
+
+}  // namespace
+}  // namespace qm::forward::test
