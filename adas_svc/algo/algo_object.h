@@ -46,6 +46,8 @@ class th_zq_algo {
 
   /// The host has changed `CVemla_tagAlgoParamExt`.
   virtual int OnExtParamChange() { return 0; }
+  /// The host has changed `CVemla_tagAlgoParamExt2`.
+  virtual int OnExt2ParamChange() { return 0; }
 
   /// Asks the host for `frame_rate` frames a second from the camera that it knows as `id`.
   virtual void SetAlgoFrame(uint8_t id, uint8_t frame_rate, const std::string& name);

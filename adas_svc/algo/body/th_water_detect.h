@@ -14,7 +14,6 @@ class th_water_detect : public BodyCameraAlgo {
 
   int Init(osal::zq_executor* executor) { return Subscribe(executor); }
   void OnEnvent() { m_SpeedJump.SetCurSpeed(SpeedKmh()); }
-  int OnExt2ParamChange() { return 0; }
   /// The camera has no region, so this only logs.
   int Calibrate();
 

@@ -29,7 +29,7 @@ class th_dms : public SpanKeepingAlgo {
                  unsigned size) override;
   int RunSimulate() override;
   int OnExtParamChange() override;
-  int OnExt2ParamChange();
+  int OnExt2ParamChange() override;
 
   /// The driver's present head pose, to be stored as looking ahead; its status is left 0. Nothing
   /// when the layer could not measure it.

@@ -52,8 +52,8 @@ tagAsiDsmFrontalEstimate CalibFaceFrontal(const _FACE_FEATURE_INFO& face) {
     return estimate;
   }
 
-  const double off_centre_squared = Squared(estimate.uCenterX - kReferenceWidth / 2) +
-                                    Squared(estimate.uCenterY - kReferenceHeight / 2);
+  const double off_centre_squared = Squared(estimate.uCenterX - kReferenceWidth / 2.0) +
+                                    Squared(estimate.uCenterY - kReferenceHeight / 2.0);
   const auto loss =
       static_cast<float>(kPitchDeg.Of(Squared(face.pitch)) + kYawDeg.Of(Squared(face.yaw)) +
                          kOffCentrePx.Of(off_centre_squared));

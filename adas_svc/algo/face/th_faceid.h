@@ -33,7 +33,6 @@ class th_faceid : public th_zq_algo, public FaceTools {
                  unsigned size) override;
   int RunSimulate() override { return 0; }
   int OnExtParamChange() override;
-  int OnExt2ParamChange() { return 0; }
 
   int OnGetFaceVerify(const float* a, const float* b, float* similarity) override;
   int OnYuvToJpg(const uint8_t* luma, uint16_t width, uint16_t height, CMemBlock& out) override;

@@ -28,7 +28,7 @@ class th_adas : public th_zq_algo {
   /// Re-reads the lane-departure, forward-collision and headway settings.
   int ConfigAdasFilters();
   /// Re-reads the settings of the other warnings.
-  int OnExt2ParamChange();
+  int OnExt2ParamChange() override;
 
   /// Calibrates from the installer's measurements, refusing frames meanwhile. Returns 0, or the
   /// layer's error: the channel then stays without a calibration.
