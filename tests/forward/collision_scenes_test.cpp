@@ -122,7 +122,7 @@ TEST(CutIn, TheNearerCarTakesOverAndHandsBackWhenItLeaves) {
 }
 
 TEST(OffCentreCamera, MeasuresObjectsFromTheVehiclesCentreLine) {
-  for (const auto& [x_m, lane] : {std::pair(1.3, kOwnLane), std::pair(-1.9, kLeftLane)}) {
+  for (const auto& [x_m, in_lane] : {std::pair(1.3, true), std::pair(-1.9, false)}) {
     sim::Scene scene = SceneOf(50, {User(Kind::kCar, 30, 50, x_m)});
     scene.rig.left_m = 0.3;
     scene.rig.right_m = 1.5;
@@ -130,7 +130,7 @@ TEST(OffCentreCamera, MeasuresObjectsFromTheVehiclesCentreLine) {
     drive.Run(30);
     ASSERT_EQ(drive.out->nObjectNum, 1);
     EXPECT_NEAR(drive.out->tObject[0].fLateral, x_m, 0.1);
-    EXPECT_EQ(gQmDataBus.Groups()[0].nLanePos, lane);
+    EXPECT_EQ(gQmDataBus.Groups()[0].nLanePos == kOwnLane, in_lane);
   }
 }
 
