@@ -87,6 +87,12 @@ void BecomeIdle(Clock& clock) {
   clock.activity_changed.notify_all();
 }
 
+/// For a thread that finds a Post already waiting for it.
+void BecomeBusy(Clock& clock) {
+  if (!t_activity.busy) ++clock.busy_threads;
+  t_activity.busy = true;
+}
+
 /// True when released by a Post, false at the deadline.
 bool Block(Clock& clock, Lock& lock, const void* semaphore, uint64_t deadline_us) {
   Waiter waiter{semaphore, deadline_us};
@@ -200,6 +206,7 @@ void zq_semaphore::Wait() {
   Lock lock(clock.mutex);
   if (count_ > 0) {
     --count_;
+    platform::BecomeBusy(clock);
   } else {
     Block(clock, lock, this, platform::kNoDeadline);
   }
@@ -210,6 +217,7 @@ bool zq_semaphore::Wait(uint32_t timeout_ms) {
   Lock lock(clock.mutex);
   if (count_ == 0) return timeout_ms > 0 && Block(clock, lock, this, DeadlineIn(clock, timeout_ms));
   --count_;
+  platform::BecomeBusy(clock);
   return true;
 }
 

@@ -103,12 +103,18 @@ bool Channel::StartWorker() {
   stop_requested_ = false;
   translator_ = {};
   last_result_ = {};
+  std::promise<void> up;
+  const std::future<void> worker_is_up = up.get_future();
   try {
-    worker_ = std::thread(&Channel::DetectProcess, this);
+    worker_ = std::thread(&Channel::DetectProcess, this, std::move(up));
   } catch (const std::system_error&) {
     QM_PRINT("pthread_create %s error\n", info_->worker_name);
     return false;
   }
+  // Once it has answered a wake-up, a host that steps the clock can tell when it is busy.
+  wake_.Post();
+  worker_is_up.wait();
+
   if (info_->announce == Announce::kAlways ||
       (info_->announce == Announce::kInDebug && GetPrintf())) {
     QM_PRINT("pthread_create %s ok\n", info_->worker_name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -80,7 +81,7 @@ class Channel {
   bool FillSlot(const _HD_VIDEO_FRAME& frame, _HD_VIDEO_FRAME* slot);
 
   // channel_worker.cpp
-  void DetectProcess();
+  void DetectProcess(std::promise<void> up);
   void ProcessFrame(_InputDataBufInfo& slot);
   [[nodiscard]] bool MustSkipStages() const;
   void QmObjectDetect(const _HD_VIDEO_FRAME& frame);

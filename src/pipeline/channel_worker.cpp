@@ -30,10 +30,12 @@ void PublishSpeed(float speed_kmh) {
 
 bool Channel::OnWorkerThread() { return t_is_worker; }
 
-void Channel::DetectProcess() {
+void Channel::DetectProcess(std::promise<void> up) {
   t_is_worker = true;
   QM_PRINT("nDataChannel=%d,nDetectSkipNum=%d,nTrackSkipNum=%d\n", info_->channel, 1, 1);
   QM_PRINT("nDataChannel=%d,nDataChannelType=%d\n", info_->channel, info_->type);
+  wake_.Wait();
+  up.set_value();
 
   // Every frame, stop request and registration posts one wake-up.
   for (wake_.Wait(); !stop_requested_; wake_.Wait()) {

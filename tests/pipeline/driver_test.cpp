@@ -1,0 +1,161 @@
+#include <atomic>
+#include <future>
+#include <opencv2/imgcodecs.hpp>
+#include <thread>
+
+#include "platform/clock_control.h"
+#include "sim/scene/frames.h"
+#include "sim/scene/scripted_networks.h"
+#include "tests/pipeline/layer_rig.h"
+
+namespace {
+
+using sim::Curve;
+
+constexpr int kChannel = DATA_CHANNEL_DSM;
+
+struct Onset {
+  const char* name;
+  Curve sim::Driver::*behaviour;
+  double before, after;
+  uint32_t event;
+  double delay_s;
+};
+
+void PrintTo(const Onset& onset, std::ostream* out) { *out << onset.name; }
+
+class DriverOnset : public LayerRig,
+                    public testing::WithParamInterface<std::tuple<Onset, double>> {};
+
+TEST_P(DriverOnset, FiresAfterItsTimeWhateverTheFrameRate) {
+  constexpr double kOnsetS = 1.2;
+  const auto& [onset, step_s] = GetParam();
+  scene_.speed_kmh = 50;
+  scene_.driver.*onset.behaviour = Curve::Step(kOnsetS, onset.before, onset.after);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, kOnsetS + onset.delay_s + 0.4, step_s);
+  EXPECT_EQ(Events(), onset.event);
+  EXPECT_NEAR(FirstTime(onset.event).value_or(0), kOnsetS + onset.delay_s, step_s + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, DriverOnset,
+    testing::Combine(testing::Values(Onset{"phone", &sim::Driver::phone, 0, 1, EVENT_CALL, 3},
+                                     Onset{"smoke", &sim::Driver::cigarette, 0, 1, EVENT_SMOKE, 2},
+                                     Onset{"absent", &sim::Driver::present, 1, 0, EVENT_ABSENT_DRIVER, 4}),
+                     testing::Values(0.04, 0.08)));
+
+class Driver : public LayerRig {
+ protected:
+  static float Similarity(const _FACE_FEATURE_INFO& face, int identity) {
+    float similarity = -1;
+    EXPECT_EQ(QmGetFaceVerify(face.fFaceFeature, sim::FeatureOf(identity).data(), &similarity), 0);
+    return similarity;
+  }
+
+  static int Register(const std::vector<uint8_t>& jpeg, _FACE_FEATURE_INFO* face) {
+    return QmGetJpgFaceFeature(jpeg.data(), static_cast<int>(jpeg.size()), face);
+  }
+
+  static std::vector<uint8_t> Jpeg(const cv::Mat& picture) {
+    std::vector<uint8_t> bytes;
+    cv::imencode(".jpg", picture, bytes);
+    return bytes;
+  }
+};
+
+TEST_F(Driver, ABlinkNeverFiresAndClosedEyesDo) {
+  scene_.speed_kmh = 50;
+  scene_.driver.eye_opening = {{21, 0.3}, {21, 0.01}, {21.5, 0.01}, {21.5, 0.3}, {25, 0.3}, {25, 0.01}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 20.5, 0.5);
+  EXPECT_NEAR(Last().fEyeRatio, 0.3, 0.05);
+  EXPECT_EQ(Last().nFaceLandMarkNum, 68);
+  Play(kChannel, 20.5, 29, 0.1);
+  EXPECT_EQ(Events(), uint32_t{EVENT_EYE_CLOSING});
+  EXPECT_NEAR(FirstTime(EVENT_EYE_CLOSING).value_or(0), 28.2, 0.25);
+}
+
+TEST_F(Driver, NewParametersTakeEffectWhileRunning) {
+  scene_.driver.yaw_deg = 40;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  _EventWarnParamConfig params;
+  QmGetEventWarnParamConfig(&params);
+  params.nAbnormalWarnFrameCount[SWINGING_LEFT_TYPE] = 30;
+  params.nAbnormalWarnFrameCount[SWINGING_RIGHT_TYPE] = 30;
+  QmSetEventWarnParamConfig(&params);
+  Play(kChannel, 0, 1.6, 0.1);
+  EXPECT_NEAR(FirstTime(EVENT_SWINGING_LEFT | EVENT_SWINGING_RIGHT).value_or(0), 1.2, 0.11);
+  EXPECT_NEAR(std::abs(Last().fHeadDeflection), 40, 5);
+}
+
+TEST_F(Driver, RegistersAPictureWhileFramesFlow) {
+  zq::platform::HoldClock();  // However slow the machine, the worker answers in time.
+  _FACE_FEATURE_INFO face;
+  EXPECT_EQ(Register(sim::Portrait(5), &face), -1);
+  EXPECT_EQ(QmGetYuvFaceFeature(1), -1);
+  scene_.driver.identity = 2;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  ASSERT_EQ(QmGetYuvFaceFeature(1), 0);
+
+  std::atomic<bool> done{false};
+  std::thread camera([&] {
+    for (double t_s = 0; !done; t_s += kFrameS) EXPECT_EQ(Offer(kChannel, t_s), 0);
+  });
+  for (const int identity : {5, 6, 7}) {
+    EXPECT_EQ(Register(sim::Portrait(identity), &face), 0);
+    EXPECT_EQ(face.nFaceNum, 1);
+    EXPECT_GT(Similarity(face, identity), 0.99);
+  }
+  done = true;
+  camera.join();
+
+  Settle();
+  Play(kChannel, 0, 0.2);
+  ASSERT_TRUE(face_);
+  EXPECT_GT(Similarity(*face_, 2), 0.99);
+  EXPECT_NEAR(Similarity(*face_, 5), 0.5, 0.1);
+  EXPECT_NEAR((face_->bbox[0] + face_->bbox[2]) / 2, 600, 8);
+}
+
+TEST_F(Driver, FindsTheFaceInPicturesOfAnyShape) {
+  zq::platform::HoldClock();
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  const cv::Mat portrait = cv::imdecode(sim::Portrait(3), cv::IMREAD_GRAYSCALE);
+  const sim::Box truth = sim::ReadPortrait(portrait.data, portrait.cols, portrait.rows)->box;
+  cv::Mat wide;
+  cv::copyMakeBorder(portrait, wide, 0, 0, 200, 200, cv::BORDER_REPLICATE);
+
+  _FACE_FEATURE_INFO face;
+  for (const auto& [picture, shift] :
+       {std::pair{portrait, 0}, {portrait.colRange(128, 640), -128}, {wide, 200}}) {
+    ASSERT_EQ(Register(Jpeg(picture), &face), 0) << shift;
+    // The reported box is the face with a margin, mostly below the chin.
+    EXPECT_NEAR((face.bbox[0] + face.bbox[2]) / 2, truth.centre().x + shift, 3);
+    EXPECT_NEAR(face.bbox[2] - face.bbox[0], truth.width(), 0.1 * truth.width());
+    EXPECT_NEAR(face.bbox[3], truth.bottom, 0.1 * truth.height());
+  }
+  for (const cv::Size size : {cv::Size(1, 60000), cv::Size(60000, 1)}) {
+    EXPECT_EQ(Register(Jpeg(cv::Mat::zeros(size, CV_8UC1)), &face), -1);
+    EXPECT_EQ(face.nErrorCode, 2);
+  }
+  EXPECT_EQ(Register({1, 2, 3}, &face), -1);
+}
+
+TEST_F(Driver, RegistrationGivesUpOnABusyWorker) {
+  zq::platform::SetClockRate(100);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  std::promise<void> entered, go_on;
+  in_callback_ = [&] {
+    entered.set_value();
+    go_on.get_future().wait();
+  };
+  EXPECT_EQ(Offer(kChannel, 0), 0);
+  entered.get_future().wait();
+  _FACE_FEATURE_INFO face;
+  EXPECT_EQ(Register(sim::Portrait(1), &face), -1);
+  go_on.set_value();
+  Settle();
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "tests/pipeline/layer_rig.h"
+
+#include <cmath>
+
+#include "platform/clock_control.h"
+#include "platform/testing.h"
+#include "sim/scene/device_files.h"
+#include "sim/scene/frames.h"
+#include "sim/scene/scripted_networks.h"
+
+namespace {
+
+// Far from 0, and with bits beyond the 32 that the result record keeps.
+constexpr uint64_t kFirstStampUs = 7ull << 32;
+
+}  // namespace
+
+LayerRig::LayerRig() : config_(sim::WriteLayerFiles(scene_.rig)) {}
+
+LayerRig::~LayerRig() {
+  zq::platform::testing::ClearFailures();
+  StopAll();
+  sim::ObserveInputs(nullptr);
+}
+
+int LayerRig::OnResult(int channel, _ObjectTrackEventResult* result, void* rig) {
+  auto& self = *static_cast<LayerRig*>(rig);
+  if (self.in_callback_) self.in_callback_();
+  const std::lock_guard lock(self.mutex_);
+  self.delivered_.push_back({channel, result->nTimeStamp / 1e6, *result});
+  return 0;
+}
+
+int LayerRig::Start(int flags) {
+  sim::PlayScene(scene_);
+  const int result = QmObjectEventDetectInit(&config_, flags);
+
+  for (int channel = 0; channel < DATA_CHANNEL_COUNT; ++channel) {
+    QmSetAlgResultFuncCallback(channel, OnResult, this);
+    QmSetFishUndistortOutFuncCallback(
+        channel, 0,
+        [](int from, _ObjectTrackEventResult* found, _HD_VIDEO_FRAME*, void* rig) {
+          return OnResult(from, found, rig);
+        },
+        this);
+  }
+  QmSetAlgLaneLineFuncCallback(
+      [](_DARW_POINT_INFO* lanes, void* rig) {
+        static_cast<LayerRig*>(rig)->lanes_ = *lanes;
+        return 0;
+      },
+      this);
+  QmSetFaceFeatureFuncCallback(
+      [](_FACE_FEATURE_INFO* face, void* rig) {
+        static_cast<LayerRig*>(rig)->face_ = *face;
+        return 0;
+      },
+      this);
+
+  _EventWarnParamConfig params;
+  QmGetEventWarnParamConfig(&params);
+  QmSetEventWarnParamConfig(&params);
+  return result;
+}
+
+void LayerRig::StopAll() {
+  for (int channel = 0; channel < DATA_CHANNEL_COUNT; ++channel) {
+    EXPECT_EQ(QmObjectEventDetectChannelUnInit(channel), 0);
+  }
+  EXPECT_EQ(QmObjectEventDetectUnInit(), 0);
+}
+
+int LayerRig::Offer(int channel, double t_s) {
+  const sim::Camera camera = sim::CameraOfChannel(channel);
+  if (drawn_ != camera) sim::DrawFrame(scene_, camera, t_s, *frame_.get());
+  drawn_ = camera;
+  sim::TagFrame(camera, t_s, *frame_.get());
+
+  ++frame_->count;
+  frame_->timestamp = kFirstStampUs + static_cast<uint64_t>(std::llround(t_s * 1e6));
+  const _CarInfoInput car = {static_cast<float>(scene_.speed_kmh.At(t_s)), {}};
+  return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
+}
+
+void LayerRig::Settle() { ASSERT_TRUE(zq::platform::WaitUntilIdle(300'000)); }
+
+void LayerRig::Play(int channel, double from_s, double until_s, double step_s) {
+  for (int i = 0; i < std::lround((until_s - from_s) / step_s); ++i) {
+    ASSERT_EQ(Offer(channel, std::round((from_s + i * step_s) * 1000) / 1000), 0);
+    Settle();
+  }
+}
+
+std::optional<double> LayerRig::FirstTime(uint32_t event) const {
+  for (const Delivered& call : delivered_) {
+    if (call.result.nEventType & event) return call.t_s;
+  }
+  return std::nullopt;
+}
+
+uint32_t LayerRig::Events() const {
+  uint32_t events = 0;
+  for (const Delivered& call : delivered_) events |= call.result.nEventType;
+  return events;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "adas/layer.h"
+#include "platform/pool_frame.h"
+#include "sim/scene/scene.h"
+
+/// What one callback was given.
+struct Delivered {
+  int channel;
+  double t_s;
+  _ObjectTrackEventResult result;
+};
+
+/// Drives the layer through its exported entries with the frames of a scene, and records what the
+/// callbacks get. Whatever runs is stopped at the end.
+class LayerRig : public testing::Test {
+ protected:
+  static constexpr double kFrameS = 0.04;
+
+  LayerRig();
+  ~LayerRig() override;
+
+  static constexpr int Flag(int channel) { return 1 << channel; }
+
+  /// Plays `scene_`, starts the channels, registers all callbacks and, as the service does, pushes
+  /// the warning parameters. Returns the start's result.
+  int Start(int flags);
+  /// Every channel in ascending order, then the layer.
+  static void StopAll();
+
+  /// Offers the scene's frame at `t_s`, without waiting. A camera is drawn once; after that only
+  /// the scripted networks see the scene move.
+  int Offer(int channel, double t_s);
+  /// Waits until every worker has dealt with its frames.
+  static void Settle();
+  /// Offers the frames from `from_s` up to but without `until_s`, waiting for each.
+  void Play(int channel, double from_s, double until_s, double step_s = kFrameS);
+
+  /// When the event was first delivered.
+  [[nodiscard]] std::optional<double> FirstTime(uint32_t event) const;
+  /// All events delivered so far.
+  [[nodiscard]] uint32_t Events() const;
+  [[nodiscard]] const _ObjectTrackEventResult& Last() const { return delivered_.back().result; }
+
+  sim::Scene scene_;
+  _ObjectEventDetectConfig config_;
+  zq::platform::PoolFrame frame_{sim::kFrameWidth, sim::kFrameHeight};
+
+  // Read these only while the workers are settled.
+  std::vector<Delivered> delivered_;
+  std::optional<_DARW_POINT_INFO> lanes_;
+  std::optional<_FACE_FEATURE_INFO> face_;
+  std::function<void()> in_callback_;  ///< Runs on the worker, before the result is recorded.
+
+ private:
+  static int OnResult(int channel, _ObjectTrackEventResult* result, void* rig);
+
+  std::mutex mutex_;
+  std::optional<sim::Camera> drawn_;
+};

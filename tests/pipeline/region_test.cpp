@@ -1,0 +1,154 @@
+#include <array>
+#include <set>
+#include <utility>
+
+#include "sim/scene/device_files.h"
+#include "tests/pipeline/layer_rig.h"
+
+namespace {
+
+using sim::Camera;
+using sim::Kind;
+
+void SetBox(_CalibrationPoint (&corners)[6], int left, int top, int right, int bottom) {
+  corners[0] = {left, top};
+  corners[1] = {right, top};
+  corners[2] = {right, bottom};
+  corners[3] = corners[4] = corners[5] = {left, bottom};
+}
+
+// Three upright bands, 150 pixels wide each.
+_BsdWarnRegion Bands() {
+  _BsdWarnRegion region;
+  SetBox(region.tFirstRegionPoint, 350, 300, 500, 700);
+  SetBox(region.tSecondRegionPoint, 500, 300, 650, 700);
+  SetBox(region.tThirdRegionPoint, 650, 300, 800, 700);
+  return region;
+}
+
+class BlindSpot : public LayerRig, public testing::WithParamInterface<int> {};
+
+TEST_P(BlindSpot, GradesAPersonByTheBandThatTheFeetAreIn) {
+  const int channel = GetParam();
+  scene_.figures = {{sim::CameraOfChannel(channel), Kind::kPerson, {{0.4, 900}, {2.4, 400}}}};
+  ASSERT_EQ(Start(Flag(channel)), 0);
+  const _BsdWarnRegion region = Bands();
+  ASSERT_EQ(QmSetBsdWarnRegion(&region, channel), 0);
+
+  std::set<int> ids;
+  double t_s = 0;
+  for (const auto& [until_s, level] : {std::pair{0.6, 0}, {1.12, 3}, {1.72, 2}, {2.32, 1}}) {
+    Play(channel, std::exchange(t_s, until_s), until_s);
+    ASSERT_EQ(Last().nObjectNumber, 1);
+    const _ObjectInfo& person = Last().objInfo[0];
+    ids.insert(person.nId);
+    EXPECT_EQ(Last().nDangerLevel, level);
+    EXPECT_EQ(Last().nEventType, level == 0 ? 0u : uint32_t{EVENT_BSD_WARN});
+    EXPECT_EQ(person.nDetectType, 1);
+    EXPECT_NEAR(person.nTargetX, scene_.figures[0].x_px.At(until_s - kFrameS), 12);
+    EXPECT_NEAR(person.nTargetY, 500, 6);
+  }
+  EXPECT_EQ(ids, std::set<int>{Last().nMainObjectId});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, BlindSpot, testing::Values(1, 3, 6, 10, 15, 16, 17, 18));
+
+using Regions = LayerRig;
+
+TEST_F(Regions, OnlyASetAreaWarns) {
+  constexpr int kChannel = DATA_CHANNEL_BSD_RIGHT_REAR;
+  scene_.figures = {{Camera::kRightRear, Kind::kPerson, 720}};
+  sim::WriteDeviceFile("./right_img_point.ini", "[right]\nnumber=5000\npoint=(1,2)\n");
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  double t_s = 0;
+  const auto level_with = [&](const _BsdWarnRegion* region, int result) {
+    EXPECT_EQ(QmSetBsdWarnRegion(region, kChannel), result);
+    Play(kChannel, t_s, t_s + 0.4);
+    t_s += 0.4;
+    EXPECT_EQ(Last().nObjectNumber, 1);
+    return Last().nDangerLevel;
+  };
+  EXPECT_EQ(level_with(nullptr, -1), 0);
+
+  _BsdWarnRegion region = Bands();
+  SetBox(region.tFirstRegionPoint, 0, 0, 0, 0);
+  EXPECT_EQ(level_with(&region, 0), 3);
+  SetBox(region.tFirstRegionPoint, -2, 0, 1000, 700);
+  EXPECT_EQ(level_with(&region, -1), 3);
+  region = {};
+  EXPECT_EQ(level_with(&region, -1), 0);
+}
+
+TEST_F(Regions, BlindSpotCalibrationProjectsAndInstallsItsBands) {
+  scene_.figures = {{Camera::kRightFront, Kind::kPerson, 660, 520}};
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_BSD_RIGHT_FRONT)), 0);
+  _CameraCalibration camera = {0, 0, 0, 0, 0, 2000, 2.4f, 0.003f, 5, 5};  // 800 pixels
+  const _BsdWarnDistance distances = {1000, 2000, 3500, 12000};
+  const double nearest = 2000.0 * 800 / (719 - 100);
+  const auto expect_at = [](_CalibrationPoint corner, int origin_x, double lateral, double ahead) {
+    EXPECT_NEAR(corner.x, std::max(0.0, origin_x + 800 * lateral / ahead), 1);
+    EXPECT_NEAR(corner.y, 100 + 800 * 2000 / ahead, 1);
+  };
+
+  _BsdWarnRegion region;
+  _CalibrationPoint vanishing = {500, 100};
+  ASSERT_EQ(QmBsdCalibration(0, &camera, &vanishing, &distances, &region), 0);
+  expect_at(region.tFirstRegionPoint[0], 320, 0, nearest);
+  expect_at(region.tSecondRegionPoint[1], 320, 1000, 12000);
+  expect_at(region.tThirdRegionPoint[2], 320, 3500, 12000);
+  expect_at(region.tThirdRegionPoint[5], 320, 3500, nearest);
+
+  ASSERT_EQ(QmBsdCalibration(1, &camera, &vanishing, &distances, &region), 0);
+  expect_at(region.tFirstRegionPoint[1], 960, -1000, nearest);
+  expect_at(region.tThirdRegionPoint[1], 960, -3500, nearest);
+  expect_at(region.tThirdRegionPoint[5], 960, -2000, 12000);
+  QmGetBsdVanishPoint(1, &vanishing);
+  EXPECT_EQ(vanishing.x, 960);
+
+  // The person stands 1.43 m from the flank.
+  Play(DATA_CHANNEL_BSD_RIGHT_FRONT, 0, 0.4);
+  EXPECT_EQ(Last().nDangerLevel, 2);
+  camera.fCameraDx = 0;
+  EXPECT_EQ(QmBsdCalibration(1, &camera, &vanishing, &distances, &region), -1);
+}
+
+TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
+  constexpr int kChannel = DATA_CHANNEL_PASSENGER_FRONT;
+  // Two at a time, side by side; `rows` are those of the chin at the start, middle and end.
+  const auto pass = [this](double x, double from_s, std::array<double, 3> rows) {
+    const sim::Curve chin = {{from_s, rows[0]}, {from_s + 0.6, rows[1]}, {from_s + 1.2, rows[2]}};
+    scene_.figures.push_back({Camera::kFrontDoor, Kind::kHead, x, chin, 120, 120, from_s, from_s + 1.2});
+  };
+  pass(400, 0, {200, 350, 500});
+  pass(900, 0, {200, 450, 700});
+  pass(400, 1.6, {500, 350, 200});
+  pass(900, 1.6, {200, 400, 200});  // Turns back.
+  pass(400, 3.2, {200, 350, 500});
+  pass(900, 3.2, {500, 350, 200});
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  _BsdWarnRegion door{};
+  SetBox(door.tFirstRegionPoint, 200, 220, 1100, 480);
+  ASSERT_EQ(QmSetBsdWarnRegion(&door, kChannel), 0);
+
+  Play(kChannel, 0, 4.8);
+  EXPECT_EQ(Last().nPassOnNum, 3);
+  EXPECT_EQ(Last().nPassOffNum, 2);
+}
+
+TEST_F(Regions, ALoadIsOverboardOnlyInsideASetRegion) {
+  constexpr int kChannel = DATA_CHANNEL_OVERBOARD;
+  scene_.figures = {{Camera::kLoad, Kind::kLoad, 640, 400, 200, 150, 0, 3.5}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 1.92);
+  EXPECT_EQ(Last().nObjectNumber, 1);
+  EXPECT_EQ(Events(), 0u);
+
+  const _OverBoardWarnRegion region = {{{500, 300}, {800, 300}, {800, 450}, {500, 450}}};
+  ASSERT_EQ(QmSetOverBoardWarnRegion(&region), 0);
+  Play(kChannel, 1.92, 3.4);
+  EXPECT_NEAR(FirstTime(EVENT_OVERBOARD).value_or(0), 1.92 + 3 * 0.24, 0.01) << "the fourth look";
+  Play(kChannel, 3.4, 3.64);
+  EXPECT_EQ(Last().nEventType, 0u);
+}
+
+}  // namespace
