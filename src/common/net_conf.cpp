@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -82,7 +83,7 @@ class Socket {
 
 }  // namespace
 
-int LoadNetConf() {
+int LoadNetConf() try {
   QM_INFO("src/QmCommon", "now begin get net conf!\n");
   qm::CProfile file;
   const bool loaded = file.load(kNetConfPath) == 0;
@@ -97,6 +98,8 @@ int LoadNetConf() {
             conf.szMask, conf.szGateway);
   }
   return 0;
+} catch (const std::exception&) {
+  return -1;
 }
 
 int QmGetNetConf(_NetConf* out) {
@@ -105,7 +108,7 @@ int QmGetNetConf(_NetConf* out) {
   return 0;
 }
 
-int QmSetNetConf(const _NetConf* conf) {
+int QmSetNetConf(const _NetConf* conf) try {
   QM_ERR("src/QmCommon", "now begin set net conf!\n");
   if (conf == nullptr) return QM_NET_NULL_ARGUMENT;
   if (!IsIpv4(FieldText(conf->szIp))) return QM_NET_BAD_IP;
@@ -119,6 +122,8 @@ int QmSetNetConf(const _NetConf* conf) {
     kept = *conf;
     return 0;
   });
+} catch (const std::exception&) {
+  return -1;
 }
 
 int GetMacAddress(char* out) {

@@ -1,6 +1,7 @@
 // The device's identity record: one copy in memory, one in the device-information store.
 
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -60,15 +61,17 @@ int QmSetDeveiceInfo(const _DevicePartInfo* info) {
   return 0;
 }
 
-int QmReadDataFromInfo(_DevicePartInfo* out) {
+int QmReadDataFromInfo(_DevicePartInfo* out) try {
   if (out == nullptr) return -1;
   const auto store = ReadStore();
   if (!store) return -1;
   std::memcpy(out, store->data(), sizeof *out);
   return 0;
+} catch (const std::exception&) {
+  return -1;
 }
 
-int QmSetDevSn(const char* serial) {
+int QmSetDevSn(const char* serial) try {
   if (serial == nullptr) return -1;
   auto store = ReadStore();
   if (!store) return -1;
@@ -83,4 +86,6 @@ int QmSetDevSn(const char* serial) {
   }
   g_part_info.Update([serial](_DevicePartInfo& kept) { SetText(kept, kSerialText, serial); });
   return 0;
+} catch (const std::exception&) {
+  return -1;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <exception>
 #include <string>
 
 #include "adas/layer_device.h"
@@ -46,7 +47,7 @@ double RoundedProduct(const char* raw_node, const char* scale_node) {
 
 }  // namespace
 
-int QmSaveFile(const char* path, const void* data, int length) {
+int QmSaveFile(const char* path, const void* data, int length) try {
   if (path == nullptr || length < 0 || (data == nullptr && length > 0)) return 1;
   QM_INFO("src/QmCommon", "begin save file %s len %d!\n", path, length);
   if (!zq::platform::ReplaceFile(path, data, static_cast<size_t>(length))) {
@@ -54,12 +55,16 @@ int QmSaveFile(const char* path, const void* data, int length) {
     return 1;
   }
   return 0;
+} catch (const std::exception&) {
+  return 1;
 }
 
-int QmGetFileSize(const char* path) {
+int QmGetFileSize(const char* path) try {
   if (path == nullptr) return -1;
   const std::optional<uint64_t> size = zq::platform::FileSize(path);
   return size && *size <= INT_MAX ? static_cast<int>(*size) : -1;
+} catch (const std::exception&) {
+  return -1;
 }
 
 uint64_t QmGetSystemTimeus() {
@@ -102,7 +107,7 @@ int QmSetTimeDate(const _QMTimeDate* time) {
   return 0;
 }
 
-int QmGetDeviceTempVccInfo(_QMDeviceState* out) {
+int QmGetDeviceTempVccInfo(_QMDeviceState* out) try {
   using qm::SaturateCast;
   if (out == nullptr) return -1;
   const double millidegrees =
@@ -116,6 +121,8 @@ int QmGetDeviceTempVccInfo(_QMDeviceState* out) {
   out->nVccInput =
       SaturateCast(RoundedProduct("in_voltage8_vccpsintfp_raw", "in_voltage8_vpvn_scale") * 16);
   return 0;
+} catch (const std::exception&) {
+  return -1;
 }
 
 void QmSetRebootFlag() {

@@ -28,8 +28,9 @@ TEST(Profile, StoreKeepsCommentsSpacingAndAnUnterminatedLastLine) {
   ini.SetProperty("one", "next", "");
   ini.SetProperty("Three", "x", "y");
   ASSERT_EQ(ini.store(), 0);
-  EXPECT_EQ(ReadTextFile(kPath),
-            "top=1\n\n[One]\n# a=b\nKey = Value\nadded=7\n=odd\n\n\n\n[Two]\nlast=3\n[Three]\nx=y\n");
+  EXPECT_EQ(
+      ReadTextFile(kPath),
+      "top=1\n\n[One]\n# a=b\nKey = Value\nadded=7\n=odd\n\n\n\n[Two]\nlast=3\n[Three]\nx=y\n");
 }
 
 TEST(Profile, CutsAnOverlongLineAndReadsOn) {
@@ -44,7 +45,7 @@ TEST(Profile, CutsAnOverlongLineAndReadsOn) {
 
 TEST(Profile, ReadsIntegers) {
   const std::pair<const char*, int> cases[] = {
-      {"", 0},     {"\"0x1F\"", 31}, {"0x12G4", 18},     {"0x", 0},
+      {"", 0},      {"\"0x1F\"", 31}, {"0x12G4", 18},     {"0x", 0},
       {"-12", -12}, {"010", 10},      {"0xFFFFFFFF", -1}, {"99999999999", 2147483647}};
   for (const auto& [text, value] : cases) {
     WriteIni(std::string("n=") + text + "\n");

@@ -93,7 +93,8 @@ TEST(DebugStream, MovesThePiecesOfTheRoadRecord) {
 
 TEST(DebugStream, EncodesPlanesBottomUpUntilTheRunsAreUsedUp) {
   std::vector<uint8_t> maps(kSegDataBytes);
-  for (const int cell : {127 * 256 + 254, 127 * 256 + 255, 3, kSegPlaneBytes + 9, kSegPlaneBytes + 11}) {
+  for (const int cell :
+       {127 * 256 + 254, 127 * 256 + 255, 3, kSegPlaneBytes + 9, kSegPlaneBytes + 11}) {
     maps[cell] = 1;
   }
   maps[4] = 2;

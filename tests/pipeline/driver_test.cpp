@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     Defaults, DriverOnset,
     testing::Combine(testing::Values(Onset{"phone", &sim::Driver::phone, 0, 1, EVENT_CALL, 3},
                                      Onset{"smoke", &sim::Driver::cigarette, 0, 1, EVENT_SMOKE, 2},
-                                     Onset{"absent", &sim::Driver::present, 1, 0, EVENT_ABSENT_DRIVER, 4}),
+                                     Onset{"absent", &sim::Driver::present, 1, 0,
+                                           EVENT_ABSENT_DRIVER, 4}),
                      testing::Values(0.04, 0.08)));
 
 class Driver : public LayerRig {
@@ -66,7 +67,8 @@ class Driver : public LayerRig {
 
 TEST_F(Driver, ABlinkNeverFiresAndClosedEyesDo) {
   scene_.speed_kmh = 50;
-  scene_.driver.eye_opening = {{21, 0.3}, {21, 0.01}, {21.5, 0.01}, {21.5, 0.3}, {25, 0.3}, {25, 0.01}};
+  scene_.driver.eye_opening = {{21, 0.3},   {21, 0.01}, {21.5, 0.01},
+                               {21.5, 0.3}, {25, 0.3},  {25, 0.01}};
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   Play(kChannel, 0, 20.5, 0.5);
   EXPECT_NEAR(Last().fEyeRatio, 0.3, 0.05);

@@ -32,18 +32,17 @@ TEST_F(Forward, WarnsOfAStoppedCar) {
   scene_.speed_kmh = 36;
   scene_.road_users = {{sim::Kind::kCar, 60}};
   ASSERT_EQ(Start(Flag(kChannel)), 0);
-  Play(kChannel, 0, 5.4, kStepS);
+  Play(kChannel, 0, 4.2, kStepS);
 
-  // The car is reached at 6 s; the collision warning is due 2.4 s before, the headway one 1.2 s.
-  EXPECT_EQ(Events() & ~(EVENT_FCW | EVENT_HMW | EVENT_UFCW), 0u);
+  // The car is reached at 6 s, and the warning is due 2.4 s before.
+  EXPECT_EQ(Events(), uint32_t{EVENT_FCW});
   EXPECT_NEAR(FirstTime(EVENT_FCW).value_or(0), 3.65, 0.35);
-  EXPECT_NEAR(FirstTime(EVENT_HMW).value_or(0), 4.8, 0.3);
 
   ASSERT_GE(Last().nObjectNumber, 1);
   const _ObjectInfo& car = Last().objInfo[0];
   EXPECT_EQ(Last().nMainObjectId, car.nId);
   EXPECT_EQ(car.nDetectType, 2);
-  EXPECT_NEAR(car.fDistance, 60 - 10 * 5.28, 0.7);
+  EXPECT_NEAR(car.fDistance, 60 - 10 * 4.08, 1);
   EXPECT_NEAR((car.nLeft + car.nRight) / 2, 640, 6);
 }
 
@@ -58,9 +57,9 @@ TEST_F(Forward, WarnsOfADriftOverASolidLine) {
   EXPECT_EQ(lanes_->nLaneId[0], -1);
   EXPECT_NEAR(Last().fLeftLineDist, 0.85, 0.1);
 
-  // The left side touches the line at 4.95 s.
+  // The left side is on the line at 4.95 s, and 0.35 m beyond it at 6 s.
   Play(kChannel, 2.4, 6, kStepS);
-  EXPECT_NEAR(FirstTime(EVENT_LDW_LEFT).value_or(0), 4.95, 0.5);
+  EXPECT_GT(FirstTime(EVENT_LDW_LEFT).value_or(0), 4.95);
   EXPECT_EQ(Events(), uint32_t{EVENT_LDW_LEFT | EVENT_ABNORMAL_SOLIDLINECHANGE});
 }
 

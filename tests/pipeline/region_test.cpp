@@ -117,7 +117,8 @@ TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
   // Two at a time, side by side; `rows` are those of the chin at the start, middle and end.
   const auto pass = [this](double x, double from_s, std::array<double, 3> rows) {
     const sim::Curve chin = {{from_s, rows[0]}, {from_s + 0.6, rows[1]}, {from_s + 1.2, rows[2]}};
-    scene_.figures.push_back({Camera::kFrontDoor, Kind::kHead, x, chin, 120, 120, from_s, from_s + 1.2});
+    scene_.figures.push_back(
+        {Camera::kFrontDoor, Kind::kHead, x, chin, 120, 120, from_s, from_s + 1.2});
   };
   pass(400, 0, {200, 350, 500});
   pass(900, 0, {200, 450, 700});
