@@ -1,8 +1,9 @@
 // The store's directories, the unpacked models and the working copies of the calibration files.
+// No shell is involved: the log only names each step by the command that would repeat it by hand.
 
 #include "adas_svc/base/file_util.h"
+#include "adas_svc/base/zq_tool.h"
 #include "adas_svc/params/param_store.h"
-#include "adas_svc/params/shell.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -16,21 +17,39 @@ constexpr char kCalibJson[] = "/qmcalib.json";
 constexpr char kTrackFile[] = "/adas_track.bin";
 constexpr char kLutFile[] = "/imagefusion_calibration.bin";
 
+constexpr char kLooseModels[] = "/appset/qmconfig/qmmodel";
+
 std::string ModelArchive() { return Store::GetConfigPath() + "/qmmodel.tgz"; }
-std::string LooseModels() { return Store::GetConfigPath() + "/qmmodel"; }
 std::string RunTrackFile() { return Store::GetRunConfigPath() + kTrackFile; }
 
-int RunLogged(const std::string& command) {
-  ZQ_LOG_DETAIL("SvcMgr: cmd %s ", command.c_str());
-  return PopenSystem(command.c_str());
+void LogStep(const std::string& command) { ZQ_LOG_DETAIL("SvcMgr: cmd %s ", command.c_str()); }
+
+bool MakeRunCopy(const char* name) {
+  const std::string source = Store::GetConfigPath() + name;
+  const std::string target = Store::GetRunConfigPath() + name;
+  LogStep(ZqTool::Str_Format("cp -rf %s %s", source.c_str(), target.c_str()));
+  return platform::CopyFile(source, target);
 }
 
-int Copy(const std::string& source, const std::string& target) {
-  return RunLogged("cp -rf " + ShellWord(source) + " " + ShellWord(target));
+bool UnpackModels() {
+  const std::string archive = ModelArchive();
+  LogStep(ZqTool::Str_Format("tar -zxvf %s -C /var/run", archive.c_str()));
+  const int status =
+      platform::RunProgram({"tar", "-zxvf", archive, "-C", platform::DevicePath("/var/run")});
+  if (status != 0) ZQ_LOG_ERROR("SvcMgr: exit status %d of tar", status);
+  return status == 0;
 }
 
-int MakeRunCopy(const char* name) {
-  return Copy(Store::GetConfigPath() + name, Store::GetRunConfigPath() + name);
+bool CopyLooseModels() {
+  LogStep("cp /appset/qmconfig/qmmodel /var/run -rf");
+  // Without a source no folder may appear: it would pass for unpacked models.
+  return IsDir(kLooseModels) && CopyFolder(kLooseModels, Store::GetConfigPathVar());
+}
+
+int LoggedResult(bool done) {
+  const int result = done ? 0 : -1;
+  ZQ_LOG_DETAIL("SvcMgr: ret %d", result);
+  return result;
 }
 
 }  // namespace
@@ -62,26 +81,21 @@ int zq_svc_param_mgr::SetupEnv(bool restore_default) {
 
 void zq_svc_param_mgr::SetupKeld_KT4() {
   MakeRunCopy(kCalibJson);
-  int result = MakeRunCopy(kTrackFile);
+  bool copied = MakeRunCopy(kTrackFile);
   platform::SyncFileSystems();
   if (!IsFileExisted(GetRunConfigPath() + kCalibJson, true)) {
-    result = MakeRunCopy(kCalibJson);
+    copied = MakeRunCopy(kCalibJson);
     platform::SyncFileSystems();
   }
-  ZQ_LOG_DETAIL("SvcMgr: ret %d", result);
+  LoggedResult(copied);
 }
 
 int zq_svc_param_mgr::SetupModel_Kt4() {
-  const std::string target = ShellWord(platform::DevicePath("/var/run"));
-  const int result = RunLogged(IsFileExisted(ModelArchive(), true)
-                                   ? "tar -zxvf " + ShellWord(ModelArchive()) + " -C " + target
-                                   : "cp " + ShellWord(LooseModels()) + " " + target + " -rf");
-  ZQ_LOG_DETAIL("SvcMgr: ret %d", result);
-  return result;
+  return LoggedResult(IsFileExisted(ModelArchive(), true) ? UnpackModels() : CopyLooseModels());
 }
 
 int zq_svc_param_mgr::SetupModel_Zq() {
-  if (!IsFileExisted(ModelArchive(), true) && !IsFileExisted(LooseModels(), false)) return -1;
+  if (!IsFileExisted(ModelArchive(), true) && !IsFileExisted(kLooseModels, false)) return -1;
   if (IsFileExisted(GetConfigPathVar(), false)) return 0;
   return SetupModel_Kt4();
 }
@@ -133,12 +147,10 @@ int zq_svc_param_mgr::CheckLutTable() {
   ZQ_LOG_DETAIL("Will copy raw lut");
   bool copied = false;
   for (int attempt = 0; attempt < kCopyAttempts && !copied; ++attempt) {
-    Copy(factory, working);
-    copied = GetLutTableSize() == size;
+    // All or nothing: the next start would take a short copy for a finished one.
+    copied = platform::CopyFile(factory, working) && GetLutTableSize() == size;
     if (!copied) ZQ_LOG_ERROR("AlgoMng: Copy lut table size error");
   }
-  // The next start would take a short copy for a finished one.
-  if (!copied) platform::RemovePath(working);
   platform::SyncFileSystems();
   return copied ? 0 : -1;
 }

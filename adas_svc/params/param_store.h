@@ -221,9 +221,9 @@ class zq_svc_param_mgr : public zq_singleton<zq_svc_param_mgr> {
   /// Once per process: makes the run copies of the calibration files and sets the defaults.
   int SetupEnv(bool restore_default);
   static void SetupKeld_KT4();
-  /// Unpacks the model archive, or copies the models when there is none.
+  /// Unpacks the model archive, or copies the models when there is none. 0, or -1 on failure.
   static int SetupModel_Kt4();
-  /// Unpacks the model archive unless the models are there already.
+  /// The same, unless the models are there already.
   static int SetupModel_Zq();
   /// Whether the unpacked model `name` (with its leading slash) exists and is not empty. A stray
   /// copy in the configuration directory is appended to `stray_copies`.

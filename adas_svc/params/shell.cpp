@@ -21,14 +21,6 @@ int PopenSystem(const char* command) {
   return 2;
 }
 
-std::string ShellWord(const std::string& text) {
-  constexpr char kPlain[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-";
-  if (!text.empty() && text.find_first_not_of(kPlain) == std::string::npos) return text;
-  std::string word = "'";
-  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
-
 int zq_svc_param_mgr::ZqSystem(const char* command) {
   const int status = command != nullptr ? std::system(command) : -1;
   if (status == -1) {

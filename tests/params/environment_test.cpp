@@ -1,12 +1,10 @@
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 
 #include "adas_svc/base/file_util.h"
 #include "adas_svc/params/occlusion_config.h"
 #include "adas_svc/params/shell.h"
 #include "platform/device.h"
+#include "platform/testing.h"
 #include "tests/params/terminal.h"
 
 namespace test {
@@ -16,7 +14,7 @@ using namespace zq::platform;
 using zq::rpc::PopenSystem;
 
 /// A device whose root has a name that a shell would take apart.
-class Environment : public testing::Test {
+class Environment : public ::testing::Test {
  protected:
   Environment() {
     setenv("ADAS_ROOT", DevicePath("/it's a $root").c_str(), 1);
@@ -38,7 +36,7 @@ TEST_F(Environment, AnArchiveOfManyModelsIsUnpackedWholeAndOnlyOnce) {
                         DevicePath("/tmp"), "qmmodel"}),
             0);
 
-  Store().SetupModel_Kt4();
+  EXPECT_EQ(Store().SetupModel_Kt4(), 0);
   std::string path;
   std::vector<std::string> strays;
   for (int i = 0; i < kModels; ++i)
@@ -47,6 +45,13 @@ TEST_F(Environment, AnArchiveOfManyModelsIsUnpackedWholeAndOnlyOnce) {
   RemovePath(path);
   EXPECT_EQ(Store().SetupModel_Zq(), 0);
   EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(Environment, MissingOrDamagedModelsAreAFailureAndLeaveNoFolder) {
+  EXPECT_EQ(Store().SetupModel_Kt4(), -1);
+  Save("/appset/qmconfig/qmmodel.tgz", Ramp(100, 0));
+  EXPECT_EQ(Store().SetupModel_Zq(), -1);
+  EXPECT_FALSE(FileExists("/var/run/qmmodel"));
 }
 
 TEST_F(Environment, LooseModelsAreCopiedAndStrayOnesListedForRemoval) {
@@ -84,18 +89,13 @@ TEST_F(Environment, TheSurroundTableIsCopiedWholeOrNotAtAll) {
   EXPECT_EQ(Store().CheckLutTable(), -1);
   Save("/appset/qmconfig/imagefusion_calibration.bin", Ramp(1416, 0));
 
-  x_log_set_filter_level(0);
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit usual{};
-  getrlimit(RLIMIT_FSIZE, &usual);
-  const rlimit disk_full = {1024, usual.rlim_max};
-  setrlimit(RLIMIT_FSIZE, &disk_full);
-  const int result = Store().CheckLutTable();
-  setrlimit(RLIMIT_FSIZE, &usual);
-  EXPECT_EQ(result, -1);
+  namespace faults = zq::platform::testing;
+  faults::Fail(faults::Call::kFileWrite, 0, 2);
+  EXPECT_EQ(Store().CheckLutTable(), -1);
   EXPECT_FALSE(FileExists(kWorking));
 
-  EXPECT_EQ(Store().CheckLutTable(), 0);
+  faults::Fail(faults::Call::kFileWrite);
+  EXPECT_EQ(Store().CheckLutTable(), 0) << "the second attempt succeeds";
   EXPECT_EQ(ReadFile(kWorking), Ramp(1416, 0));
   Save(kWorking, {7});  // calibrated since
   EXPECT_EQ(Store().CheckLutTable(), -1);
