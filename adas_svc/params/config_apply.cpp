@@ -97,10 +97,13 @@ void CParamCfgMng::OnDsmCalc() {
 }
 
 void CParamCfgMng::OnBsdParamChange(const std::vector<uint32_t>& positions, bool indicate) {
-  const std::lock_guard lock(gAllParamLock);
   for (const uint32_t position : positions) {
-    uint32_t argument = position;
-    SendToAlgoManager(e_ZQ_SVC_MSG_SET_BSD_REGION, &argument);
+    {
+      const std::lock_guard lock(gAllParamLock);
+      uint32_t argument = position;
+      SendToAlgoManager(e_ZQ_SVC_MSG_SET_BSD_REGION, &argument);
+    }
+    // Sending pauses this thread, and every camera would wait with it for the lock.
     if (indicate) SendToHost(ASI_CAPI_BSD_DEMARCATE_IND, BytesOf(m_Params.bsd[position].Demarcate));
   }
 }

@@ -37,11 +37,10 @@ void ConfigureOcclusionDetector() {
   const bool high = ZqTool::File_Exist("/appset/cfgocc.ini");
   if (high) ZQ_LOG_DETAIL("PInit: OCC HIGH SENSE");
   const int sensitivity = high ? kOccHigh : kOccNormal;
-  const LockedParams store;
-  store->ReadOccIni();
+  zq_svc_param_mgr::ReadOccIni();
   if (g_SigmaGT != OccSigmaOf(sensitivity)) {
-    store->ConfigOccParam(sensitivity);
-    store->ReadOccIni();
+    zq_svc_param_mgr::ConfigOccParam(sensitivity);
+    zq_svc_param_mgr::ReadOccIni();
   }
 }
 

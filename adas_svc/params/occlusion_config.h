@@ -5,7 +5,8 @@
 #include "adas/export.h"
 
 // The camera-occlusion detector's settings as last read from its file by
-// `zq_svc_param_mgr::ReadOccIni`. Guarded by `gAllParamLock`.
+// `zq_svc_param_mgr::ReadOccIni`. The host-API thread writes them; others read under
+// `gAllParamLock`.
 extern "C" {
 ADAS_API extern int32_t g_SigmaGT;  ///< -1 when the file is missing or incomplete
 ADAS_API extern int32_t g_SustainC;

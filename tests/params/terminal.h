@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <thread>
 
 #include "adas_svc/params/config_manager.h"
 #include "adas_svc/params/param_store.h"
@@ -33,6 +34,14 @@ class Terminal : public testing::Test {
       EXPECT_EQ(target, 4);
       if (on_message) on_message(msgid, param);
       return FakeHostLink::SendMsg(target, msgid, param);
+    }
+    /// The real link pauses here, so a sender that held the store's lock would stall the cameras.
+    int ASI_SendMsg(zq::rpc::E_ASI_COMMON_API_ID id, const void* data, size_t size) override {
+      std::thread([id] {
+        const std::unique_lock lock(zq::rpc::gAllParamLock, std::try_to_lock);
+        EXPECT_TRUE(lock.owns_lock()) << "while sending " << id;
+      }).join();
+      return FakeHostLink::ASI_SendMsg(id, data, size);
     }
     std::function<void(int, void*)> on_message;
   };
