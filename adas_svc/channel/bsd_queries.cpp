@@ -53,17 +53,23 @@ int zq_capi_param::BSDGetParams(tagAsiCVemla_BSDPARAM& param, int position) {
   const LockedParams store;
   const tagAsiCVemla_BSDPARAM* stored = store->GetAdapterAsiBsdParamExt(position);
   param = stored != nullptr ? *stored : tagAsiCVemla_BSDPARAM{};
-  return stored != nullptr ? kResultOk : kResultNoRecord;
+  const int result = stored != nullptr ? kResultOk : kResultNoRecord;
+  ZQ_LOG_DETAIL("result=%d", result);
+  return result;
 }
 
 CapiReply zq_capi_param::ASI_BSDGetParamReq(ByteView payload) {
   tagAsiCVemla_BSDPARAM param;
-  if (BSDGetParams(param, RequestedPosition(payload)) != kResultOk) {
+  CapiReply reply = CapiReply::NoData(BSDGetParams(param, RequestedPosition(payload)));
+  if (reply.result == kResultOk) {
+    LogBsdParam(param);
+    ZQ_LOG_DETAIL("vp_capiId %d datalen %d ", ASI_CAPI_BSD_GET_PARAM, int{sizeof param});
+    Append(reply.data, BytesOf(param));
+  } else {
     ZQ_LOG_ERROR("nullptr");
-    return CapiReply::NoData(kResultNoRecord);
   }
-  LogBsdParam(param);
-  return CapiReply::Data(BytesOf(param));
+  ZQ_LOG_DETAIL("capi: %d success, Ret %d", ASI_CAPI_BSD_GET_PARAM, reply.result);
+  return reply;
 }
 
 CapiReply zq_capi_param::ASI_BSDGet4ChParamsReq() {
@@ -72,6 +78,8 @@ CapiReply zq_capi_param::ASI_BSDGet4ChParamsReq() {
   for (const int position : kFourCameraOrder) {
     Append(reply.data, BytesOf(*store->GetAdapterAsiBsdParamExt(position)));
   }
+  ZQ_LOG_DETAIL("success vp_capiId: %d ,datalen %d  ,Ret %d", ASI_CAPI_BSD_GET_ALL_PARAM,
+                static_cast<int>(reply.data.size()), reply.result);
   return reply;
 }
 
@@ -84,7 +92,6 @@ CapiReply zq_capi_param::ASI_Get_BSDCamera_CalibParamReq(ByteView payload) {
     ZQ_LOG_ERROR("nullptr");
     return CapiReply::Data(BytesOf(reply), kResultNoRecord);
   }
-  reply.uValid = kRecordValid;
   zq_svc_param_mgr::CvtQmCalibToAsiBsdCam(*calibration, reply);
   return CapiReply::Data(BytesOf(reply));
 }

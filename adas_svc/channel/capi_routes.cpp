@@ -22,14 +22,27 @@ using Faces = zq_capi_faceid;
 using Params = zq_capi_param;
 
 /// What a request needs of the parameter configuration manager; it is answered -13 without it.
-enum Gate { kOpen, kNeedsManager, kNeedsReady };
+struct Gate {
+  bool needs_manager;
+  bool needs_ready;
+  const char* complaint = nullptr;  ///< Logged when the request does not pass.
+};
+constexpr Gate kOpen = {false, false};
+constexpr Gate kNeedsReady = {true, true};
+constexpr Gate NeedsManager(const char* complaint = nullptr) { return {true, false, complaint}; }
+
+/// How a request's entry and exit appear in the log.
+struct LogName {
+  const char* text = nullptr;  ///< Null keeps the request out of the log.
+  int severity = X_LOG_DETAIL;
+};
 
 /// Whether the host awaits an answer.
 enum Answer { kAnswered, kSilent };
 
 struct Route {
   E_ASI_COMMON_API_ID id;
-  const char* log_name;  ///< Null keeps the request out of the log.
+  LogName log_name;
   Gate gate;
   size_t (*least_size)(ByteView payload);
   CapiReply (*serve)(const CapiCall& call);
@@ -163,6 +176,13 @@ CapiReply TakePackageV2(const CapiCall& call) {
   return CapiReply::Ack(whole ? kResultOk : kResultDataLost);
 }
 
+CapiReply ConfirmWriteBack(const CapiCall& call) {
+  ZQ_LOG_DETAIL("-----Go to ASI_CAPI_SVC_REQUST_WRITE_EEP_V3 %p",
+                static_cast<const void*>(call.payload.data));
+  const bool ready = call.config != nullptr && call.config->IsReady();
+  return CapiReply::Ack(ready ? kResultOk : kResultNotReady);
+}
+
 CapiReply GetPackageV2(const CapiCall& call) {
   const auto head = ReadRecord<CVemla_tagEepromDataPkg>(call.payload);
   if (head.uHead != kEepromMagic) {
@@ -216,8 +236,11 @@ CapiReply LoopTest(const CapiCall& call) {
   return CapiReply::Data(BytesOf(kAnswer));
 }
 
-// A request that the log knows by the name of its id.
-#define NAMED(id) id, #id
+// A request that the log knows by the name of its id, as a detail or as information.
+// clang-format off
+#define NAMED(id) id, {#id}
+#define NOTED(id) id, {#id, X_LOG_INFO}
+// clang-format on
 
 constexpr Route kRoutes[] = {
     // Stored parameters, set through the configuration manager.
@@ -229,7 +252,7 @@ constexpr Route kRoutes[] = {
     {NAMED(ASI_CAPI_SET_PARAM_EXT), kNeedsReady, ExtSize, ByConfig<&Config::ASI_Set_AlgoExtParam>},
     {NAMED(ASI_CAPI_SET_PARAM_EXT2), kNeedsReady, Ext2Size,
      ByConfig<&Config::ASI_Set_AlgoExtParam2>},
-    {NAMED(ASI_CAPI_SET_WARN_PARAM), kNeedsManager, NoneOr<tagAsiCVemla_WARNPARAM>,
+    {NAMED(ASI_CAPI_SET_WARN_PARAM), NeedsManager(), NoneOr<tagAsiCVemla_WARNPARAM>,
      ByConfig<&Config::ASI_Set_AlgoWarnParam, /*check_vanish=*/true>},
     {NAMED(ASI_CAPI_ADAS_SET_CAM_PARAM), kNeedsReady, NoneOr<tagAsiCVemla_ADASCAMPARAM>,
      ByConfig<&Config::ASI_Set_AdasCamParam>},
@@ -251,40 +274,64 @@ constexpr Route kRoutes[] = {
      ToConfig<&Config::MA_RestoreAlgoParam>},
 
     // The parameter image and the host's initialisation parameters.
-    {NAMED(ASI_CAPI_SET_ALGO_PARAM), kNeedsManager, AnySize, TakeImageV1},
-    {NAMED(ASI_CAPI_SET_EEPROM_PARAM_V2), kNeedsManager, AnySize, TakePackageV2},
-    {NAMED(ASI_CAPI_SVC_REQUST_READ_EEP_V3), kNeedsManager, AnySize,
+    {NAMED(ASI_CAPI_SET_ALGO_PARAM), NeedsManager("ASI_CAPI_SET_ALGO_PARAM param init null"),
+     AnySize, TakeImageV1},
+    {NAMED(ASI_CAPI_SET_EEPROM_PARAM_V2),
+     NeedsManager("ASI_CAPI_SET_EEPROM_PARAM_V2 param init null"), AnySize, TakePackageV2},
+    {NAMED(ASI_CAPI_SVC_REQUST_READ_EEP_V3),
+     NeedsManager("ASI_CAPI_SVC_REQUST_READ_EEP_V3 param init null"), AnySize,
      ToConfig<&Config::EepData_V3_Rsp>, kSilent},
-    {NAMED(ASI_CAPI_SVC_REQUST_WRITE_EEP_V3), kNeedsReady, AnySize, Accept},
-    {NAMED(ASI_CAPI_SET_INITPARAM), kNeedsManager, InitParamSize,
-     ToConfig<&Config::MA_InitParam_Set>},
+    {ASI_CAPI_SVC_REQUST_WRITE_EEP_V3, {}, kOpen, AnySize, ConfirmWriteBack},
+    {NAMED(ASI_CAPI_SET_INITPARAM), NeedsManager("ASI_CAPI_SET_INITPARAM param init null"),
+     InitParamSize, ToConfig<&Config::MA_InitParam_Set>},
     {NAMED(ASI_CAPI_GET_INITPARAM), kOpen, AnySize, ByParams<&Params::ASI_GetInitParamReq>},
-    {NAMED(ASI_CAPI_GET_ALGO_PARAM), kOpen, AnySize, ByParams<&Params::ASI_GetAlgoParamV1>},
-    {NAMED(ASI_CAPI_GET_EEPROM_PARAM_V2), kOpen, PackageRequestSize, GetPackageV2},
+    {NOTED(ASI_CAPI_GET_ALGO_PARAM), kOpen, AnySize, ByParams<&Params::ASI_GetAlgoParamV1>},
+    {NOTED(ASI_CAPI_GET_EEPROM_PARAM_V2), kOpen, PackageRequestSize, GetPackageV2},
 
     // Parameters that go straight to the store.
-    {ASI_CAPI_SET_INIT_ALGO, "CAPI SET_INIT_ALGO", kOpen, AlgoInitSize,
+    {ASI_CAPI_SET_INIT_ALGO,
+     {"CAPI SET_INIT_ALGO"},
+     kOpen,
+     AlgoInitSize,
      ByParams<&Params::ASI_SetInitAlgoParam>},
-    {ASI_CAPI_SET_DEVICE_PARAM, "CAPI SET_DEVICE_PARAM", kOpen, NoneOr<CVemla_tagDeviceParam>,
+    {ASI_CAPI_SET_DEVICE_PARAM,
+     {"CAPI SET_DEVICE_PARAM"},
+     kOpen,
+     NoneOr<CVemla_tagDeviceParam>,
      ByParams<&Params::ASI_SetDeviceParam>},
-    {ASI_CAPI_SET_UPGRADE_INFO, "CAPI SET_DEVICE_PARAM", kOpen, NoneOr<UpgradeInfoHead>,
+    {ASI_CAPI_SET_UPGRADE_INFO,
+     {"CAPI SET_DEVICE_PARAM"},
+     kOpen,
+     NoneOr<UpgradeInfoHead>,
      ByParams<&Params::ASI_SetUpgradeInfo>},
-    {ASI_CAPI_ALGO_ALARM_START_TIME, "Set algo alarm start time", kOpen,
-     NoneOr<CVemla_tagAlgoAlarmStartTime>, ByParams<&Params::ASI_SetAlgoAlarmTimeInfo>},
-    {ASI_CAPI_SET_ALGO_FEED_INFO, "CAPI SET ALGO FEED INFO", kOpen, NoneOr<CVemla_CtrlAlgoFeed>,
+    {ASI_CAPI_ALGO_ALARM_START_TIME,
+     {"Set algo alarm start time"},
+     kOpen,
+     NoneOr<CVemla_tagAlgoAlarmStartTime>,
+     ByParams<&Params::ASI_SetAlgoAlarmTimeInfo>},
+    {ASI_CAPI_SET_ALGO_FEED_INFO,
+     {"CAPI SET ALGO FEED INFO"},
+     kOpen,
+     NoneOr<CVemla_CtrlAlgoFeed>,
      ByParams<&Params::ASI_SetAlgoFeedCtrlParam>},
-    {NAMED(ASI_CAPI_SET_CTRL_PARAM), kOpen, NoneOr<CVemla_CtrlParam>,
+    {NOTED(ASI_CAPI_SET_CTRL_PARAM), kOpen, NoneOr<CVemla_CtrlParam>,
      ByParams<&Params::ASI_SetCtrlParm>},
-    {NAMED(ASI_CAPI_SET_CAMERA_INTER), kOpen, NoneOr<CVemla_CameraInter>,
+    {NOTED(ASI_CAPI_SET_CAMERA_INTER), kOpen, NoneOr<CVemla_CameraInter>,
      ByParams<&Params::ASI_SetCameraInter>},
     {NAMED(ASI_CAPI_REQ_PHOTO), kOpen, NoneOr<CVemla_ReqPhotoParam>,
      ByParams<&Params::ASI_GetPhotoReq>},
 
     // Queries.
-    {ASI_CAPI_HEART_BEAT, "CAPI HEART_BEAT", kOpen, AnySize, ByParams<&Params::ASI_GetHeartBeat>},
-    {ASI_CAPI_GET_DEVICE_PARAM, "CAPI GET_DEVICE_PARAM", kOpen, AnySize,
+    {ASI_CAPI_HEART_BEAT, {"CAPI HEART_BEAT"}, kOpen, AnySize, ByParams<&Params::ASI_GetHeartBeat>},
+    {ASI_CAPI_GET_DEVICE_PARAM,
+     {"CAPI GET_DEVICE_PARAM"},
+     kOpen,
+     AnySize,
      ByParams<&Params::ASI_GetDeviceParam>},
-    {ASI_CAPI_GET_INIT_ALGO, "CAPI GET_INIT_ALGO", kOpen, AnySize,
+    {ASI_CAPI_GET_INIT_ALGO,
+     {"CAPI GET_INIT_ALGO"},
+     kOpen,
+     AnySize,
      ByParams<&Params::ASI_GetInitAlgoParam>},
     {NAMED(ASI_CAPI_GET_WARNSPEEDUP2), kOpen, AnySize,
      ByParams<&Params::ASI_GetAlgoWarnSpeed2Param>},
@@ -293,10 +340,10 @@ constexpr Route kRoutes[] = {
     {NAMED(ASI_CAPI_GET_PARAM_EXT2), kOpen, AnySize, ByParams<&Params::ASI_GetParamExt2>},
     {NAMED(ASI_CAPI_GET_WARN_PARAM), kOpen, AnySize, ByParams<&Params::ASI_GetWarnParamReq>},
     {NAMED(ASI_CAPI_ADAS_GET_CAM_PARAM), kOpen, AnySize, ByParams<&Params::ASI_ADASGetCamParamReq>},
-    {NAMED(ASI_CAPI_GET_PARAM_INTER), kOpen, AnySize, ByParams<&Params::ASI_GetParamInter>},
-    {NAMED(ASI_CAPI_GET_INFO_COMM), kOpen, AnySize, ByParams<&Params::ASI_GetInfoCom>},
-    {NAMED(ASI_CAPI_GET_OVERLOAD_PARAM), kOpen, AnySize, ByParams<&Params::ASI_GetOverloadParm>},
-    {NAMED(ASI_CAPI_GET_CTRL_PARAM), kOpen, AnySize, ByParams<&Params::ASI_GetCtrlParm>},
+    {NOTED(ASI_CAPI_GET_PARAM_INTER), kOpen, AnySize, ByParams<&Params::ASI_GetParamInter>},
+    {NOTED(ASI_CAPI_GET_INFO_COMM), kOpen, AnySize, ByParams<&Params::ASI_GetInfoCom>},
+    {NOTED(ASI_CAPI_GET_OVERLOAD_PARAM), kOpen, AnySize, ByParams<&Params::ASI_GetOverloadParm>},
+    {NOTED(ASI_CAPI_GET_CTRL_PARAM), kOpen, AnySize, ByParams<&Params::ASI_GetCtrlParm>},
     {NAMED(ASI_CAPI_GET_WATER_INJECTION_CALIBINFO), kOpen, AnySize,
      ByParams<&Params::ASI_Get_WaterDemarcateRegion>},
     {NAMED(ASI_CAPI_GET_WATER_INJECTION_CONFINFO), kOpen, AnySize,
@@ -311,35 +358,75 @@ constexpr Route kRoutes[] = {
     // The face database.
     {NAMED(ASI_CAPI_FID_ADD_RECORD), kOpen, Needs<fid_IMGSDATA>,
      ByFaces<&Faces::ASI_FID_Add_Record>},
-    {ASI_CAPI_FID_DELETE_RECORD, "AID_AIS_FID_DELETE_RECORD", kOpen, Needs<uint32_t>,
+    {ASI_CAPI_FID_DELETE_RECORD,
+     {"AID_AIS_FID_DELETE_RECORD"},
+     kOpen,
+     Needs<uint32_t>,
      ByFaces<&Faces::ASI_FID_Delete_Record>},
-    {ASI_CAPI_FID_UPDATE_RECORD, "AID_AIS_FID_UPDATE_RECORD", kOpen, Needs<fid_IMGSDATA>,
+    {ASI_CAPI_FID_UPDATE_RECORD,
+     {"AID_AIS_FID_UPDATE_RECORD"},
+     kOpen,
+     Needs<fid_IMGSDATA>,
      ByFaces<&Faces::ASI_FID_Update_Record>},
-    {ASI_CAPI_FID_LIST_RECORD, "AID_AIS_FID_LIST_RECORD", kOpen, AnySize,
+    {ASI_CAPI_FID_LIST_RECORD,
+     {"AID_AIS_FID_LIST_RECORD"},
+     kOpen,
+     AnySize,
      ByFaces<&Faces::ASI_FID_List_Record>},
-    {ASI_CAPI_FID_LIST_FEATURE, "AID_AIS_FID_LIST_FEATURE", kOpen, Needs<uint32_t>,
+    {ASI_CAPI_FID_LIST_FEATURE,
+     {"AID_AIS_FID_LIST_FEATURE"},
+     kOpen,
+     Needs<uint32_t>,
      ByFaces<&Faces::ASI_FID_List_Feature>},
-    {ASI_CAPI_FID_QUERY_INFO, "AID_AIS_FID_QUERY_INFO", kOpen, Needs<uint32_t>,
+    {ASI_CAPI_FID_QUERY_INFO,
+     {"AID_AIS_FID_QUERY_INFO"},
+     kOpen,
+     Needs<uint32_t>,
      ByFaces<&Faces::ASI_FID_Query_Info>},
-    {ASI_CAPI_FID_LIST_PIC, "AID_AIS_FID_LIST_PIC", kOpen, Needs<uint32_t>,
+    {ASI_CAPI_FID_LIST_PIC,
+     {"AID_AIS_FID_LIST_PIC"},
+     kOpen,
+     Needs<uint32_t>,
      ByFaces<&Faces::ASI_FID_List_Pic>},
-    {ASI_CAPI_FID_FETCH_PIC, "AID_AIS_FID_FETCH_PIC", kOpen, Needs<fid_FETCHREQUEST>, FetchPicture},
-    {ASI_CAPI_FID_CHANGE_PIC, "AID_AIS_FID_CHANGE_PIC", kOpen, Needs<fid_DBPIC>,
+    {ASI_CAPI_FID_FETCH_PIC,
+     {"AID_AIS_FID_FETCH_PIC"},
+     kOpen,
+     Needs<fid_FETCHREQUEST>,
+     FetchPicture},
+    {ASI_CAPI_FID_CHANGE_PIC,
+     {"AID_AIS_FID_CHANGE_PIC"},
+     kOpen,
+     Needs<fid_DBPIC>,
      ByFaces<&Faces::ASI_FID_Change_Pic>},
-    {ASI_CAPI_FID_SET_MODE, "AID_AIS_FID_SET_MODE", kOpen, NoneOr<fid_CVemla_tagRECOGMODE>,
+    {ASI_CAPI_FID_SET_MODE,
+     {"AID_AIS_FID_SET_MODE"},
+     kOpen,
+     NoneOr<fid_CVemla_tagRECOGMODE>,
      ByFaces<&Faces::ASI_FID_Set_Mode>},
-    {ASI_CAPI_FID_RESET_RECORD, "AID_AIS_FID_RESET_RECORD", kOpen, AnySize,
+    {ASI_CAPI_FID_RESET_RECORD,
+     {"AID_AIS_FID_RESET_RECORD"},
+     kOpen,
+     AnySize,
      ByFaces<&Faces::ASI_FID_Reset_Record>},
-    {ASI_CAPI_FID_GET_PROTOCOL_VERSION, "AID_AIS_FID_GET_PROTOCOL_VERSION", kOpen, AnySize,
+    {ASI_CAPI_FID_GET_PROTOCOL_VERSION,
+     {"AID_AIS_FID_GET_PROTOCOL_VERSION"},
+     kOpen,
+     AnySize,
      ByFaces<&Faces::ASI_FID_Get_Protocol_Version>},
-    {ASI_CAPI_FID_RECOG_IND_ACK, "AID_AIS_FID_RECOG_IND", kOpen, AnySize,
+    {ASI_CAPI_FID_RECOG_IND_ACK,
+     {"AID_AIS_FID_RECOG_IND"},
+     kOpen,
+     AnySize,
      ByFaces<&Faces::ASI_FID_Recog_Ind_Ack>},
-    {ASI_CAPI_FID_RECOG_CMD, "ASI_FID_Recog_CMD ACK", kOpen, AnySize,
+    {ASI_CAPI_FID_RECOG_CMD,
+     {"ASI_FID_Recog_CMD ACK"},
+     kOpen,
+     AnySize,
      ByFaces<&Faces::ASI_FID_Recog_CMD>},
 
     // Data streams and diagnostics.
-    {ASI_CAPI_CAN_DATA, nullptr, kOpen, Needs<CanDataHead>, TakeCanData, kSilent},
-    {ASI_CAPI_SET_COMMON_DATA, nullptr, kOpen, Needs<CommonDataHead>, TakeCommonData, kSilent},
+    {ASI_CAPI_CAN_DATA, {}, kOpen, Needs<CanDataHead>, TakeCanData, kSilent},
+    {ASI_CAPI_SET_COMMON_DATA, {}, kOpen, Needs<CommonDataHead>, TakeCommonData, kSilent},
     {NAMED(ASI_CAPI_GET_DEBUG_INFO), kOpen, Needs<capi_GetVaritateDbgInfo>, TakeDebugRequest,
      kSilent},
     {NAMED(ASI_CAPI_ID_SELF_LOOP), kOpen, AnySize, LoopTest},
@@ -347,24 +434,24 @@ constexpr Route kRoutes[] = {
     // Requests that hosts send and that have nothing to do here.
     {NAMED(ASI_CAPI_ID_SYNC_PARAM), kOpen, AnySize, Accept},
     {NAMED(ASI_CAPI_SET_AVIN_CHANNEL), kOpen, AnySize, Accept},
-    {NAMED(ASI_CAPI_ADAS_GET_WID_WDT_MAP), kOpen, AnySize, Accept},
+    {NOTED(ASI_CAPI_ADAS_GET_WID_WDT_MAP), kOpen, AnySize, Accept},
     {NAMED(ASI_CAPI_REQ_QRSTRING), kOpen, AnySize, Accept, kSilent},
     {NAMED(ASI_CAPI_GET_AVIN_CHANNEL), kOpen, AnySize, Accept, kSilent},
-    {NAMED(ASI_CAPI_GET_SVC_VERSION), kOpen, AnySize, Accept, kSilent},
+    {NOTED(ASI_CAPI_GET_SVC_VERSION), kOpen, AnySize, Accept, kSilent},
 };
 
 #undef NAMED
+#undef NOTED
 
-bool PassesGate(const Route& route, const Config* config) {
-  if (route.gate == kOpen) return true;
-  if (config == nullptr && route.gate == kNeedsManager && route.log_name != nullptr) {
-    ZQ_LOG_ERROR("%s param init null", route.log_name);
-  }
-  return config != nullptr && (route.gate == kNeedsManager || config->IsReady());
+bool Passes(const Gate& gate, const Config* config) {
+  if (!gate.needs_manager) return true;
+  if (config != nullptr && (!gate.needs_ready || config->IsReady())) return true;
+  if (gate.complaint != nullptr) ZQ_LOG_ERROR("%s", gate.complaint);
+  return false;
 }
 
 CapiReply CheckAndServe(const Route& route, const CapiCall& call) {
-  if (!PassesGate(route, call.config)) return CapiReply::Ack(kResultNotReady);
+  if (!Passes(route.gate, call.config)) return CapiReply::Ack(kResultNotReady);
   const size_t least_size = route.least_size(call.payload);
   if (call.payload.size < least_size) {
     ZQ_LOG_ERROR("capiId %u: payload of %zu bytes, %zu needed", route.id, call.payload.size,
@@ -384,13 +471,14 @@ CapiReply ServeCapiRequest(E_ASI_COMMON_API_ID id, const CapiCall& call) {
     return CapiReply::None();
   }
 
-  if (route->log_name != nullptr) ZQ_LOG_DETAIL("-----Go to %s", route->log_name);
+  const auto [name, severity] = route->log_name;
+  if (name != nullptr) ZQ_LOG(severity, "-----Go to %s", name);
   CapiReply reply = CheckAndServe(*route, call);
   if (route->answer == kSilent) reply.kind = CapiReply::Kind::kNone;
-  if (route->log_name != nullptr) {
+  if (name != nullptr) {
     ZQ_LOG_DETAIL("vp_capiId:%d datalen:%u ret:%d", id, static_cast<unsigned>(reply.data.size()),
                   reply.result);
-    ZQ_LOG_DETAIL("-----Leave to %s", route->log_name);
+    ZQ_LOG(severity, "-----Leave to %s", name);
   }
   return reply;
 }

@@ -14,6 +14,24 @@ struct Finalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
+/// Each takes SQLite's code and may take its message.
+struct FailureFormats {
+  const char* not_prepared;
+  const char* not_finished;
+};
+
+constexpr char kCommandFailed[] = "Faceid: sqlite3_exec failed, ret:%d, errMsg:%s ";
+constexpr char kQueryFailed[] = "Faceid: sqlite3_get_table failed, ret:%d, ErrMsg:%s ";
+constexpr char kRowFailed[] = "Faceid: sqlite3_finalize failed ,ret:%d ";
+
+// In the order of `FaceDb::Kind`.
+constexpr FailureFormats kFailureFormats[] = {
+    {kCommandFailed, kCommandFailed},
+    {kQueryFailed, kQueryFailed},
+    {"Faceid: sqlite3_prepare_v2 failed ,ret %d ", kRowFailed},
+    {"Faceid: sqlite3_prepare_v2 failed, ret %d  ", kRowFailed},
+};
+
 /// Binds without copying: the values outlive the statement.
 struct Binder {
   sqlite3_stmt* statement;
@@ -61,15 +79,22 @@ FaceDb::FaceDb(const std::string& path) {
   }
 }
 
-int FaceDb::Run(const std::string& sql, std::initializer_list<Value> values,
+int FaceDb::Run(Kind kind, const std::string& sql, std::initializer_list<Value> values,
                 const RowReader& read_row) {
-  if (m_openResult != SQLITE_OK) return m_openResult;
+  const int result =
+      m_openResult != SQLITE_OK ? m_openResult : Execute(kind, sql, values, read_row);
+  ZQ_LOG_DETAIL("Faceid:  ret %d  ", result);
+  return result;
+}
 
+int FaceDb::Execute(Kind kind, const std::string& sql, std::initializer_list<Value> values,
+                    const RowReader& read_row) {
+  const FailureFormats& failure = kFailureFormats[static_cast<size_t>(kind)];
   sqlite3_stmt* prepared = nullptr;
   int result = sqlite3_prepare_v2(m_connection.get(), sql.c_str(), -1, &prepared, nullptr);
   const std::unique_ptr<sqlite3_stmt, Finalizer> statement(prepared);
   if (result != SQLITE_OK) {
-    ZQ_LOG_ERROR("Faceid: sqlite3_prepare_v2 failed, ret %d  ", result);
+    ZQ_LOG_ERROR(failure.not_prepared, result, sqlite3_errmsg(m_connection.get()));
     return result;
   }
 
@@ -86,19 +111,17 @@ int FaceDb::Run(const std::string& sql, std::initializer_list<Value> values,
     if (read_row) read_row(prepared);
   }
   if (result == SQLITE_DONE) return SQLITE_OK;
-  ZQ_LOG_ERROR("Faceid: sqlite3_exec failed, ret:%d, errMsg:%s ", result,
-               sqlite3_errmsg(m_connection.get()));
+  ZQ_LOG_ERROR(failure.not_finished, result, sqlite3_errmsg(m_connection.get()));
   return result;
 }
 
 int FaceDb::InTransaction(const std::function<int(FaceDb&)>& changes) {
-  int result = Run("begin immediate");
+  int result = Run(Kind::kCommand, "begin immediate");
   if (result != SQLITE_OK) return result;
   result = changes(*this);
-  if (result == SQLITE_OK) result = Run("commit");
+  if (result == SQLITE_OK) result = Run(Kind::kCommand, "commit");
   // Some failures, such as a full disk, end the transaction by themselves.
-  if (sqlite3_get_autocommit(m_connection.get()) == 0) Run("rollback");
-  ZQ_LOG_DETAIL("Faceid:  ret %d  ", result);
+  if (sqlite3_get_autocommit(m_connection.get()) == 0) Run(Kind::kCommand, "rollback");
   return result;
 }
 
@@ -112,7 +135,7 @@ int FaceDb::FID_CreateDB() {
              SlotColumn(content, "data", slot) + " blob";
     }
   }
-  const int result = Run(sql + ")");
+  const int result = Run(Kind::kCommand, sql + ")");
   if (result == SQLITE_OK) {
     ZQ_LOG_DETAIL("Faceid: create DB ok  ");
   } else {
@@ -125,7 +148,7 @@ int FaceDb::FID_CreateDB() {
 int FaceDb::FID_Db_Get_DriverID_Info(uint32_t driver_id, size_t& driver_count, bool& is_new) {
   driver_count = 0;
   is_new = true;
-  return Run("select driver_id from DriverInfoTb", {}, [&](sqlite3_stmt* row) {
+  return Run(Kind::kTableQuery, "select driver_id from DriverInfoTb", {}, [&](sqlite3_stmt* row) {
     ++driver_count;
     if (sqlite3_column_int(row, 0) == StoredId(driver_id)) is_new = false;
   });
@@ -133,8 +156,8 @@ int FaceDb::FID_Db_Get_DriverID_Info(uint32_t driver_id, size_t& driver_count, b
 
 int FaceDb::FID_Db_Get_Driver_Name_Id(std::vector<DriverName>& drivers) {
   drivers.clear();
-  return Run("select driver_id,driver_name from DriverInfoTb limit ?", {int32_t{kMaxDrivers}},
-             [&](sqlite3_stmt* row) {
+  return Run(Kind::kTableQuery, "select driver_id,driver_name from DriverInfoTb limit ?",
+             {int32_t{kMaxDrivers}}, [&](sqlite3_stmt* row) {
                const auto id = static_cast<uint32_t>(sqlite3_column_int(row, 0));
                drivers.push_back({id, ColumnName(row, 1)});
              });
@@ -143,8 +166,8 @@ int FaceDb::FID_Db_Get_Driver_Name_Id(std::vector<DriverName>& drivers) {
 int FaceDb::ReadBlob(uint32_t driver_id, const std::string& length_column,
                      const std::string& data_column, DriverBlob& blob) {
   const std::string columns = "driver_name," + length_column + "," + data_column;
-  return Run("select " + columns + " from DriverInfoTb where driver_id=?", {StoredId(driver_id)},
-             [&](sqlite3_stmt* row) {
+  return Run(Kind::kRowRead, "select " + columns + " from DriverInfoTb where driver_id=?",
+             {StoredId(driver_id)}, [&](sqlite3_stmt* row) {
                blob.name = ColumnName(row, 0);
                const auto length = static_cast<size_t>(std::max(sqlite3_column_int(row, 1), 0));
                const ByteView bytes = ColumnBytes(row, 2).Sub(0, length);
@@ -157,17 +180,26 @@ int FaceDb::FID_Db_Get_Driver_Other_Info(uint32_t driver_id, DriverBlob& info) {
 }
 
 int FaceDb::FID_Db_Get_Feature(uint32_t driver_id, uint32_t slot, DriverBlob& feature) {
-  return ReadBlob(driver_id, SlotColumn("feature", "len", slot),
-                  SlotColumn("feature", "data", slot), feature);
+  const int result = ReadBlob(driver_id, SlotColumn("feature", "len", slot),
+                              SlotColumn("feature", "data", slot), feature);
+  if (feature.bytes.empty()) {
+    ZQ_LOG_DETAIL("Faceid: feature_len %d, pReadBolbData %p,blob_len %d ", 0,
+                  static_cast<void*>(feature.bytes.data()), 0);
+  }
+  return result;
 }
 
 int FaceDb::FID_Db_Get_Image(uint32_t driver_id, uint32_t slot, DriverBlob& image) {
-  return ReadBlob(driver_id, SlotColumn("img", "len", slot), SlotColumn("img", "data", slot),
-                  image);
+  const int result =
+      ReadBlob(driver_id, SlotColumn("img", "len", slot), SlotColumn("img", "data", slot), image);
+  const int32_t length = LengthOf(ViewOf(image.bytes));
+  ZQ_LOG_DETAIL("Faceid: img_len %d, img_len %d ", length, length);
+  return result;
 }
 
 int FaceDb::FID_Db_Get_Image_List(uint32_t driver_id, std::string& name, SlotFlags& has_picture) {
   return Run(
+      Kind::kTableQuery,
       "select driver_name,img_len_1,img_len_2,img_len_3,img_len_4,img_len_5 from DriverInfoTb "
       "where driver_id=?",
       {StoredId(driver_id)}, [&](sqlite3_stmt* row) {
@@ -179,12 +211,14 @@ int FaceDb::FID_Db_Get_Image_List(uint32_t driver_id, std::string& name, SlotFla
 
 int FaceDb::FID_Db_Add_Driver_Baseinfo(uint32_t driver_id, const std::string& name, ByteView info) {
   return Run(
+      Kind::kRowWrite,
       "insert into DriverInfoTb(driver_id,driver_name,driverinfo_len,driverinfo) values(?,?,?,?)",
       {StoredId(driver_id), name, LengthOf(info), info});
 }
 
 int FaceDb::WriteSlot(uint32_t driver_id, const char* content, uint32_t slot, ByteView bytes) {
-  return Run("update DriverInfoTb set " + SlotColumn(content, "len", slot) + "=?," +
+  return Run(Kind::kRowWrite,
+             "update DriverInfoTb set " + SlotColumn(content, "len", slot) + "=?," +
                  SlotColumn(content, "data", slot) + "=? where driver_id=?",
              {LengthOf(bytes), bytes, StoredId(driver_id)});
 }
@@ -198,11 +232,11 @@ int FaceDb::FID_Db_Update_Feature(uint32_t driver_id, uint32_t slot, ByteView fe
 }
 
 int FaceDb::FID_Db_Delete_Driver(uint32_t driver_id) {
-  return Run("delete from DriverInfoTb where driver_id=?", {StoredId(driver_id)});
+  return Run(Kind::kCommand, "delete from DriverInfoTb where driver_id=?", {StoredId(driver_id)});
 }
 
-int FaceDb::FID_Db_Delete_ALL() { return Run("delete from DriverInfoTb"); }
+int FaceDb::FID_Db_Delete_ALL() { return Run(Kind::kCommand, "delete from DriverInfoTb"); }
 
-int FaceDb::FID_Db_Vacuum() { return Run("VACUUM"); }
+int FaceDb::FID_Db_Vacuum() { return Run(Kind::kCommand, "VACUUM"); }
 
 }  // namespace zq::rpc

@@ -71,8 +71,13 @@ class FaceDb {
     void operator()(sqlite3* connection) const;
   };
 
-  int Run(const std::string& sql, std::initializer_list<Value> values = {},
+  /// The log's wording for a failure depends on the kind of statement.
+  enum class Kind { kCommand, kTableQuery, kRowRead, kRowWrite };
+
+  int Run(Kind kind, const std::string& sql, std::initializer_list<Value> values = {},
           const RowReader& read_row = {});
+  int Execute(Kind kind, const std::string& sql, std::initializer_list<Value> values,
+              const RowReader& read_row);
   int ReadBlob(uint32_t driver_id, const std::string& length_column, const std::string& data_column,
                DriverBlob& blob);
   int WriteSlot(uint32_t driver_id, const char* content, uint32_t slot, ByteView bytes);

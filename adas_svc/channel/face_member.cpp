@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "adas_svc/base/common_api_id.h"
-#include "adas_svc/base/file_util.h"
 #include "adas_svc/channel/wire_bytes.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -30,7 +29,12 @@ int GetFeatureList(FaceDb& db, uint32_t driver_id, fid_FEATURELIST& list) {
     if (const int result = db.FID_Db_Get_Feature(driver_id, slot, feature)) return result;
     PutText(feature.name, list.uDriverName);
     // A blob of any other size is no feature, and would shift the ones behind it.
-    if (feature.bytes.size() != kFeatureBytes) continue;
+    if (feature.bytes.size() != kFeatureBytes) {
+      ZQ_LOG_DETAIL("Faceid: driverID %d ,index %d,image size: %d , pkgdata: %p ", driver_id, slot,
+                    static_cast<int>(feature.bytes.size()),
+                    static_cast<void*>(feature.bytes.data()));
+      continue;
+    }
     std::memcpy(&list.pFeatureData[list.featureNum++ * kFaceFeatureLength], feature.bytes.data(),
                 kFeatureBytes);
   }
@@ -74,7 +78,7 @@ int zq_capi_faceid::OnMsg(int msgid, void* param) {
 }
 
 bool zq_capi_faceid::HasDatabase() const {
-  if (IsFileExisted(m_dbPath, /*need_content=*/true)) return true;
+  if (is_file_existed(m_dbPath)) return true;
   ZQ_LOG_ERROR("Faceid: no sqlite db file : %s ", m_dbPath.c_str());
   return false;
 }
@@ -124,6 +128,7 @@ CapiReply zq_capi_faceid::ASI_FID_List_Feature(uint32_t driver_id) {
   fid_FEATURELIST list{};
   const int result = WithDb([&](FaceDb& db) { return GetFeatureList(db, driver_id, list); });
   if (result != kResultOk) return CapiReply::NoData(result);
+  ZQ_LOG_DETAIL("Faceid:  datalen %d  ", int{kFeatureReplySize});
   ZQ_LOG_DETAIL("Faceid: ASI_FID_List_Feature success ,Ret: %d", result);
   return CapiReply::Data(BytesOf(list).Sub(0, kFeatureReplySize));
 }
@@ -187,6 +192,7 @@ CapiReply zq_capi_faceid::ASI_FID_Get_Protocol_Version() {
   const uint32_t length = sizeof kProtocolVersion;
   CapiReply reply = CapiReply::Data(BytesOf(length));
   Append(reply.data, BytesOf(kProtocolVersion));
+  ZQ_LOG_DETAIL("Faceid:  datalen %d  ", static_cast<int>(reply.data.size()));
   ZQ_LOG_DETAIL("Faceid: version is %s , lenth is %d, vp_capiId %d ", kProtocolVersion, length,
                 ASI_CAPI_FID_GET_PROTOCOL_VERSION);
   return reply;
@@ -198,6 +204,8 @@ CapiReply zq_capi_faceid::ASI_FID_Recog_CMD() {
 }
 
 int zq_capi_faceid::ASI_FID_Set_Mode(ByteView payload) {
+  ZQ_LOG_DETAIL("Faceid:  pMode : %p , vp_capiId %d ", static_cast<const void*>(payload.data),
+                ASI_CAPI_FID_SET_MODE);
   if (payload.empty()) return kResultNoRecord;
   auto mode = ReadRecord<fid_CVemla_tagRECOGMODE>(payload);
   ZQ_LOG_DETAIL("Faceid:  uDriverId: %d , uMode: %d , uDbMode: %d , uTimeInterval: %d ",

@@ -29,7 +29,7 @@ class zq_capi_faceid : public zq_svc_member_base {
   /// Nothing without a database or after a failed read: a partial list would forget drivers.
   std::optional<fid_All_FEATURELIST> GetAllDriverFeature();
 
-  // Changes (face_enrolment.cpp). Each tells the algorithm manager when the table has changed.
+  // Changes (face_enrolment.cpp). Each tells the algorithm manager when it is done.
 
   /// Adds a driver, or pictures to a known one. The result is that of the last picture.
   int ASI_FID_Add_Record(ByteView payload);
@@ -68,8 +68,9 @@ class zq_capi_faceid : public zq_svc_member_base {
   /// Applies all of `changes` or none.
   int Change(const DbWork& changes);
   /// A change that frees pages: tried twice, after which the file is shrunk.
-  int ChangeAndShrink(const DbWork& changes);
-  void AnnounceChanges();
+  int ChangeAndShrink(const DbWork& changes, const char* retry_text);
+  /// After a request that succeeded, or that failed and still changed the table.
+  void AnnounceChanges(int result);
 
   Census LookUp(uint32_t driver_id);
   int AddNewDriver(const DriverRequest& request, const PictureLimits& limits);

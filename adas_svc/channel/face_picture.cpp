@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "adas_svc/base/file_util.h"
 #include "adas_svc/channel/capi_reply.h"
 #include "adas_svc/channel/wire_bytes.h"
 #include "adas_svc/params/param_store.h"
@@ -45,26 +46,34 @@ std::optional<DriverRequest> DriverRequest::Parse(ByteView payload, uint32_t lar
   request.m_head = ReadRecord<fid_IMGSDATA>(payload);
   const auto& sizes = request.m_head.imgDataSizes;
   ByteView rest = payload.Sub(sizeof(fid_IMGSDATA));
-  ZQ_LOG_DETAIL("Faceid: vp_body info :id: %d, name: %s, info: %s,num: %d,data: %p ", request.id(),
-                request.name().c_str(), TextOf(request.info()).c_str(), request.m_head.imgNum,
-                static_cast<const void*>(rest.data));
 
   if (!rest.empty() && rest.data[0] == '/') {
     if (sizes[0] > rest.size) return std::nullopt;
-    const std::string path = TextOf(rest.Sub(0, sizes[0]));
-    request.m_filePicture = ReadPictureFile(path, largest_bytes);
-    ZQ_LOG_DETAIL("Faceid: Driver path: %s , length: %d", path.c_str(),
-                  static_cast<int>(request.m_filePicture.size()));
+    request.m_path = TextOf(rest.Sub(0, sizes[0]));
+    request.m_filePicture = ReadPictureFile(request.m_path, largest_bytes);
     return request;
   }
 
   for (size_t i = 0; i < request.picture_count(); ++i) {
-    ZQ_LOG_DETAIL("Faceid: Driver imageSizes[%d] : %d ", static_cast<int>(i), sizes[i]);
     if (sizes[i] > rest.size) return std::nullopt;
     request.m_inlinePictures[i] = rest.Sub(0, sizes[i]);
     rest = rest.Sub(sizes[i]);
   }
   return request;
+}
+
+void DriverRequest::LogPictures(const char* path_format) const {
+  if (!m_path.empty()) {
+    ZQ_LOG_DETAIL(path_format, m_path.c_str(), static_cast<int>(m_filePicture.size()));
+    return;
+  }
+  uint32_t total = 0;
+  for (int i = 0; i < int{kFaceSlotCount}; ++i) {
+    ZQ_LOG_DETAIL("Faceid: Driver imageSizes[%d] : %d ", i, m_head.imgDataSizes[i]);
+    total += m_head.imgDataSizes[i];
+  }
+  ZQ_LOG_DETAIL("Faceid: Driver pkgData: %p , length: %d  ",
+                static_cast<const void*>(picture(0).data), total);
 }
 
 std::string DriverRequest::name() const { return TextOf(BytesOf(m_head.driver.uDriverName)); }
@@ -93,7 +102,6 @@ int PreparePicture(ByteView picture, const PictureLimits& limits, const std::str
   }
   if (zq_svc_param_mgr::ExtractFeatureFromImage(picture.data, static_cast<uint32_t>(picture.size),
                                                 content.feature.data(), kFaceFeatureLength) == 0) {
-    ZQ_LOG_ERROR("Faceid: Extract feature from img failed");
     return kResultNotEnrolled;
   }
   content.picture = limits.keep_picture ? picture : ByteView();
@@ -107,6 +115,8 @@ bool is_image_file(ByteView data, uint32_t largest_bytes) {
       std::begin(kImageSignatures), std::end(kImageSignatures),
       [&](std::string_view start) { return bytes.substr(0, start.size()) == start; });
 }
+
+bool is_file_existed(const std::string& path) { return IsFileExisted(path, /*need_content=*/true); }
 
 bool Check_Space(const std::string& directory, uint64_t bytes) {
   const std::optional<uint64_t> free_bytes = platform::FreeSpace(directory);

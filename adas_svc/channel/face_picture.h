@@ -30,14 +30,19 @@ class DriverRequest {
   static std::optional<DriverRequest> Parse(ByteView payload, uint32_t largest_bytes);
 
   [[nodiscard]] uint32_t id() const { return m_head.driver.uDriverId; }
+  [[nodiscard]] uint32_t offered_count() const { return m_head.imgNum; }
   [[nodiscard]] std::string name() const;
   [[nodiscard]] ByteView info() const;
   [[nodiscard]] size_t picture_count() const;  ///< At most five.
   [[nodiscard]] ByteView picture(size_t index) const;
 
+  /// `path_format` takes the path and the length of a picture that was given as a file.
+  void LogPictures(const char* path_format) const;
+
  private:
   fid_IMGSDATA m_head{};
   std::array<ByteView, kFaceSlotCount> m_inlinePictures;
+  std::string m_path;  ///< Empty when the pictures are in the payload.
   std::vector<uint8_t> m_filePicture;
 };
 
@@ -47,12 +52,16 @@ struct SlotContent {
 };
 
 /// Checks a picture and the free space of `directory`, then extracts the face feature.
-/// Returns a `ResultCode`. Runs a network: call it without the database's lock.
+/// Returns a `ResultCode`, and leaves the log of a failed extraction to the caller. Runs a network:
+/// call it without the database's lock.
 int PreparePicture(ByteView picture, const PictureLimits& limits, const std::string& directory,
                    uint32_t needed_bytes, SlotContent& content);
 
 /// Whether the bytes begin like a JPEG, PNG or BMP file and are at most `largest_bytes`.
 bool is_image_file(ByteView data, uint32_t largest_bytes);
+
+/// An empty file counts as absent.
+bool is_file_existed(const std::string& path);
 
 /// Whether the file system of `directory` has that many bytes free.
 bool Check_Space(const std::string& directory, uint64_t bytes);

@@ -57,9 +57,11 @@ int zq_capi_param::ASI_SetDeviceParam(ByteView payload) {
   if (payload.empty()) return NoRecord();
   auto device = ReadRecord<CVemla_tagDeviceParam>(payload);
   ZQ_LOG_DETAIL("Version=%d,TermNo=%s", device.uVersion, TextOf(BytesOf(device.TermNo)).c_str());
-  if (LockedParams()->SetAdapterAsiDeviceParam(&device) == 0) return kResultFailed;
-  TellAlgoManager(e_ZQ_SVC_MSG_SET_DEVICE_PARAM, &device);
-  return kResultOk;
+  const int result =
+      LockedParams()->SetAdapterAsiDeviceParam(&device) != 0 ? kResultOk : kResultFailed;
+  if (result == kResultOk) TellAlgoManager(e_ZQ_SVC_MSG_SET_DEVICE_PARAM, &device);
+  ZQ_LOG_DETAIL("result=%d", result);
+  return result;
 }
 
 int zq_capi_param::ASI_SetAlgoAlarmTimeInfo(ByteView payload) {
@@ -94,6 +96,7 @@ int zq_capi_param::ASI_SetCtrlParm(ByteView payload) {
   LogCtrlParam(control);
   LockedParams()->SetAdapterAsiCtrlParam(&control);
   TellAlgoManager(e_ZQ_SVC_MSG_SET_CTRL_PARAM);
+  ZQ_LOG_DETAIL("result:%d", kResultOk);
   return kResultOk;
 }
 
@@ -106,6 +109,7 @@ int zq_capi_param::ASI_SetCameraInter(ByteView payload) {
     LockedParams()->SetAdapterAdasCamInter(&lens);
     TellAlgoManager(e_ZQ_SVC_MSG_CALIB_ADAS);
   }
+  ZQ_LOG_DETAIL("End,result:%d", kResultOk);
   return kResultOk;
 }
 

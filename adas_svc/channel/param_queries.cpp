@@ -68,6 +68,8 @@ CapiReply SendEepromDataPkg(uint8_t type, ByteView data) {
   CapiReply reply = CapiReply::Data(BytesOf(head));
   Append(reply.data, data);
   Append(reply.data, BytesOf(kEepromPackageTail));
+  ZQ_LOG_DETAIL("eepromv2 vp_capiId:%d uType %d datalen:%u ret:%d", ASI_CAPI_GET_EEPROM_PARAM_V2,
+                type, static_cast<unsigned>(reply.data.size()), reply.result);
   return reply;
 }
 
@@ -256,13 +258,13 @@ CapiReply zq_capi_param::ASI_GetAlgoParamV2() {
 
 CapiReply zq_capi_param::ASI_GetAdasCalibData() {
   const int size = zq_svc_param_mgr::GetAdasCalibFileSize();
+  ZQ_LOG_DETAIL("vp_capiId:%d ret:%d dataSize=%d", ASI_CAPI_GET_EEPROM_PARAM_V2, kResultOk, size);
   if (size <= 0) return CapiReply::None();
   std::vector<uint8_t> track(static_cast<size_t>(size));
   if (zq_svc_param_mgr::LoadAdasCalibFile(track.data(), size) != 1) {
     ZQ_LOG_ERROR("nullptr");
     return CapiReply::NoData(kResultNoRecord);
   }
-  ZQ_LOG_DETAIL("vp_capiId:%d ret:%d dataSize=%d", ASI_CAPI_GET_EEPROM_PARAM_V2, kResultOk, size);
   return SendEepromDataPkg(kPackageTrack, ViewOf(track));
 }
 

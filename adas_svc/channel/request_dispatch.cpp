@@ -125,34 +125,34 @@ int zq_svc_capi_thread::Dispatch(Request& request) {
   using Self = zq_svc_capi_thread;
   struct Route {
     uint32_t id;
-    const char* log_name;  // Null for the requests that arrive continually.
+    const char* log_text;  // Null for the requests that arrive continually.
     int (Self::*serve)(Request&);
   };
   // clang-format off
   static constexpr Route kRoutes[] = {
-      {api::AID_AIS_INIT,                "AID_AIS_INIT",                &Self::OnInit},
-      {api::AID_AIS_UNINIT,              "AID_AIS_UNINIT",              &Self::OnUninit},
-      {api::AID_AIS_CONFIG1,             "AID_AIS_CONFIG1",             &Self::Echo<api::CVemla_PARAMDEV1>},
-      {api::AID_AIS_CONFIG2,             "AID_AIS_CONFIG2",             &Self::Echo<api::CVemla_PARAMDEV2>},
-      {api::AID_AIS_QUERY1,              "AID_AIS_QUERY1",              &Self::AnswerQuery<api::CVemla_PARAMDEV1, kForwardCapMode>},
-      {api::AID_AIS_QUERY2,              "AID_AIS_QUERY2",              &Self::AnswerQuery<api::CVemla_PARAMDEV2, kDriverCapMode>},
-      {api::AID_AIS_REALTIMEINFO,        nullptr,                       &Self::OnRealTimeInfo},
-      {api::AID_AIS_CFGLOG,              "AID_AIS_CFGLOG",              &Self::Acknowledge},
-      {api::AID_AIS_UPGRATE1,            "AID_AIS_UPGRATE1",            &Self::Acknowledge},
-      {api::AID_AIS_UPGRATE2,            "AID_AIS_UPGRATE2",            &Self::Acknowledge},
-      {api::AID_AIS_SENDUPGATEDATA,      "AID_AIS_SENDUPGATEDATA",      &Self::Acknowledge},
-      {api::AID_AIS_FORWARDDOWNTRANSFER, "AID_AIS_FORWARDDOWNTRANSFER", &Self::Acknowledge},
-      {api::AID_AIS_REQUESTMEDIACMD,     "AID_AIS_REQUESTMEDIACMD",     &Self::Echo<api::MediaList_S>},
-      {api::AID_AIS_CMDREQUEST,          "AID_AIS_CMDREQUEST",          &Self::Echo<api::CVemla_CommonCmd>},
-      {api::AID_AIS_WRITEIMAGEFRAME,     "AID_AIS_WRITEIMAGEFRAME",     &Self::Acknowledge},
-      {api::AID_AIS_CAPI_REQUEST,        nullptr,                       &Self::OnCapiRequest},
+      {api::AID_AIS_INIT,                "Go to AID_AIS_INIT",                &Self::OnInit},
+      {api::AID_AIS_UNINIT,              "Go to AID_AIS_UNINIT",              &Self::OnUninit},
+      {api::AID_AIS_CONFIG1,             "Go to AID_AIS_CONFIG1",             &Self::Echo<api::CVemla_PARAMDEV1>},
+      {api::AID_AIS_CONFIG2,             "Go to AID_AIS_CONFIG2",             &Self::Echo<api::CVemla_PARAMDEV2>},
+      {api::AID_AIS_QUERY1,              "Go to AID_AIS_QUERY1",              &Self::AnswerQuery<api::CVemla_PARAMDEV1, kForwardCapMode>},
+      {api::AID_AIS_QUERY2,              "Go to AID_AIS_QUERY2",              &Self::AnswerQuery<api::CVemla_PARAMDEV2, kDriverCapMode>},
+      {api::AID_AIS_REALTIMEINFO,        nullptr,                             &Self::OnRealTimeInfo},
+      {api::AID_AIS_CFGLOG,              "Go to AID_AIS_CFGLOG",              &Self::Acknowledge},
+      {api::AID_AIS_UPGRATE1,            "Go to AID_AIS_UPGRATE1",            &Self::Acknowledge},
+      {api::AID_AIS_UPGRATE2,            "Go to AID_AIS_UPGRATE2",            &Self::Acknowledge},
+      {api::AID_AIS_SENDUPGATEDATA,      "Go to AID_AIS_SENDUPGATEDATA",      &Self::Acknowledge},
+      {api::AID_AIS_FORWARDDOWNTRANSFER, "Go to AID_AIS_FORWARDDOWNTRANSFER", &Self::Acknowledge},
+      {api::AID_AIS_REQUESTMEDIACMD,     "Go to AID_AIS_REQUESTMEDIACMD",     &Self::Echo<api::MediaList_S>},
+      {api::AID_AIS_CMDREQUEST,          "Go to AID_AIS_CMDREQUEST",          &Self::Echo<api::CVemla_CommonCmd>},
+      {api::AID_AIS_WRITEIMAGEFRAME,     "Go to AID_AIS_WRITEIMAGEFRAME",     &Self::Acknowledge},
+      {api::AID_AIS_CAPI_REQUEST,        nullptr,                             &Self::OnCapiRequest},
   };
   // clang-format on
 
   const Header& header = request.header;
   for (const Route& route : kRoutes) {
     if (route.id != header.apiid()) continue;
-    if (route.log_name != nullptr) ZQ_LOG_DETAIL("Go to %s", route.log_name);
+    if (route.log_text != nullptr) ZQ_LOG_DETAIL("%s", route.log_text);
     return (this->*route.serve)(request);
   }
   ZQ_LOG_DETAIL("%p %d", static_cast<const void*>(request.body.data),

@@ -146,7 +146,7 @@ void CParamCfgMng::LoadImageOrCopy(ByteView image) {
 }
 
 void CParamCfgMng::LoadImage(ByteView image) {
-  DumpInDetail(image);
+  DumpImageInDetail(image);
   if (EepV3_Decode(image, m_Header, m_Params) != Decoded::kAll) UseDefaultTrack();
   ParamChgNotify(NotifyReason::kImageLoaded);
   Eep_Load_End();

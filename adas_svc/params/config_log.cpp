@@ -7,8 +7,16 @@
 namespace zq::rpc {
 namespace {
 
-void PrintRecord(const char* label, ByteView bytes) {
-  ZQ_LOG_DETAIL("PInit: Mem: %s: (Crc=%u,Dt=%s)", label, Crc32(bytes), Hex(bytes).c_str());
+/// `format` takes the record's CRC and its hex text.
+void PrintRecord(const char* format, ByteView bytes) {
+  ZQ_LOG_DETAIL(format, Crc32(bytes), Hex(bytes).c_str());
+}
+
+size_t ImageLength(uint16_t version) {
+  if (version > kImageVersion8103) return sizeof(Cvemla_EepromDataV3);
+  if (version == kImageVersion8103) return 1896;
+  if (version == kImageVersionExt2) return 1760;
+  return version == kImageVersionFirst ? 1692 : 1876;
 }
 
 }  // namespace
@@ -28,6 +36,11 @@ void DumpInDetail(ByteView bytes) {
   if (g_ParamInit_LogDetail) DumpData(bytes);
 }
 
+void DumpImageInDetail(ByteView image) {
+  const auto padded = ReadRecord<Cvemla_EepromDataV3>(image);
+  DumpInDetail(BytesOf(padded).Sub(0, ImageLength(padded.header.version)));
+}
+
 void Dump8103(const CVemla_8103ParamExt& block) {
   DumpData(BytesOf(block.uData).Sub(0, block.uSize));
 }
@@ -35,17 +48,17 @@ void Dump8103(const CVemla_8103ParamExt& block) {
 void Param_Mem_Print(const EepromPayload& params) {
   if (!g_ParamInit_LogDetail) return;
   ZQ_LOG_DETAIL("PInit: Mem: Detail: ============================");
-  PrintRecord("WarnParam", BytesOf(params.warn));
-  PrintRecord("Adas", BytesOf(params.adas_cam));
-  PrintRecord("WidWdtMap", BytesOf(params.wid_map));
+  PrintRecord("PInit: Mem: WarnParam: (Crc=%u,Dt=%s)", BytesOf(params.warn));
+  PrintRecord("PInit: Mem: Adas: (Crc=%u,Dt=%s)", BytesOf(params.adas_cam));
+  PrintRecord("PInit: Mem: WidWdtMap: (Crc=%u,Dt=%s)", BytesOf(params.wid_map));
   for (unsigned position = 0; position < params.bsd.size(); ++position) {
     ZQ_LOG_DETAIL("PInit: Mem: Bsd: [%u]: %s", position,
                   Hex(BytesOf(params.bsd[position])).c_str());
   }
   ZQ_LOG_DETAIL("PInit: Mem: Bsd: (Crc32=%u)", Crc32(BytesOf(params.bsd)));
-  PrintRecord("AlgoEx", BytesOf(params.ext));
-  PrintRecord("AlgoInter", BytesOf(params.algo_inter));
-  PrintRecord("Overload", BytesOf(params.overload));
+  PrintRecord("PInit: Mem: AlgoEx: (Crc=%u,Dt=%s)", BytesOf(params.ext));
+  PrintRecord("PInit: Mem: AlgoInter: (Crc=%u,Dt=%s)", BytesOf(params.algo_inter));
+  PrintRecord("PInit: Mem: Overload: (Crc=%u,Dt=%s)", BytesOf(params.overload));
   ZQ_LOG_DETAIL("PInit: Mem: AlgoCrc: (Dt=%s)", Hex(BytesOf(params.algo_crc)).c_str());
   ZQ_LOG_DETAIL("PInit: Mem: Kt4: (Dt=Dump)");
   DumpData(BytesOf(params.track));
@@ -130,10 +143,10 @@ void LogWaterConf(const tagAsiCVemla_WATERINJECTIONCONF& c) {
 }
 
 void LogWaterRegions(const CVemla_tagWATERINJECEYIONParam& r) {
-  const char* kind = "water";
-  if (r.uKind == kRegionKindPassenger) kind = "passenger";
-  if (r.uKind == kRegionKindPedestrian) kind = "Pedestrian";
-  ZQ_LOG_DETAIL("Pinit: %s: (wid,hei,ver)-(%u,%u,0x%x)", kind, r.uWidth, r.uHeight, r.uVersion);
+  const char* format = "Pinit: water: (wid,hei,ver)-(%u,%u,0x%x)";
+  if (r.uKind == kRegionKindPassenger) format = "Pinit: passenger: (wid,hei,ver)-(%u,%u,0x%x)";
+  if (r.uKind == kRegionKindPedestrian) format = "Pinit: Pedestrian: (wid,hei,ver)-(%u,%u,0x%x)";
+  ZQ_LOG_DETAIL(format, r.uWidth, r.uHeight, r.uVersion);
   const auto& [first, second] = r.Rect;
   ZQ_LOG_DETAIL("first(%u,%u,%u,%u),second(%u,%u,%u,%u)", first.x1, first.y1, first.x2, first.y2,
                 second.x1, second.y1, second.x2, second.y2);

@@ -22,6 +22,8 @@ std::string Hex(ByteView bytes);
 void DumpData(ByteView bytes);
 /// `DumpData` with detailed logging, else nothing.
 void DumpInDetail(ByteView bytes);
+/// `DumpInDetail` over the length that images of this layout version have.
+void DumpImageInDetail(ByteView image);
 /// The block's data, however much of it the block claims to have.
 void Dump8103(const CVemla_8103ParamExt& block);
 /// Every working copy with its CRC, with detailed logging only.

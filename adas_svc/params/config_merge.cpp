@@ -94,13 +94,17 @@ bool NeedsMerge(const capi_SendInitParamToSvc& host, uint32_t my_sync) {
   if (host_sync != 0) {
     if (my_sync == kNeverSynced) my_sync = 0;
     needed = my_sync < host_sync;
-    verdict = needed ? "Sync large, need merge" : "no need merge";
+    verdict = needed
+                  ? "PInit: Ma: Init: Merge: ver:0x%x Sync large, need merge (MySync=%u,MaSync=%u)"
+                  : "PInit: Ma: Init: Merge: ver:0x%x no need merge (MySync=%u,MaSync=%u)";
   } else {
     needed = my_sync != 0;
-    verdict = needed ? "Ma Sync is 0, need merge" : "sync all is 0, no need merge";
+    verdict =
+        needed
+            ? "PInit: Ma: Init: Merge: ver:0x%x Ma Sync is 0, need merge (MySync=%u,MaSync=%u)"
+            : "PInit: Ma: Init: Merge: ver:0x%x sync all is 0, no need merge (MySync=%u,MaSync=%u)";
   }
-  ZQ_LOG_DETAIL("PInit: Ma: Init: Merge: ver:0x%x %s (MySync=%u,MaSync=%u)", host.Ver, verdict,
-                my_sync, host_sync);
+  ZQ_LOG_DETAIL(verdict, host.Ver, my_sync, host_sync);
   return needed;
 }
 

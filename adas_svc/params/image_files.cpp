@@ -12,11 +12,21 @@
 namespace zq::rpc {
 namespace {
 
-constexpr char kGoodCopy[] = "EepV3_Data.bin";
-constexpr char kBadCopy[] = "EepV3_Data_err.bin";
+struct DiskCopy {
+  const char* name;
+  const char* open_error;
+  const char* write_error;
+};
+
+constexpr DiskCopy kGoodCopy = {
+    "/EepV3_Data.bin", "PInit: EepV3: EepV3_Data.bin open err (File=%s)",
+    "PInit: EepV3: EepV3_Data.bin write err (NeedLen=%u,WriteLen=%u,File=%s)"};
+constexpr DiskCopy kBadCopy = {
+    "/EepV3_Data_err.bin", "PInit: EepV3: EepV3_Data_err.bin open err (File=%s)",
+    "PInit: EepV3: EepV3_Data_err.bin write err (NeedLen=%u,WriteLen=%u,File=%s)"};
 constexpr unsigned kImageSize = sizeof(Cvemla_EepromDataV3);
 
-std::string PathOf(const char* name) { return zq_svc_param_mgr::GetConfigPathRw() + "/" + name; }
+std::string PathOf(const DiskCopy& copy) { return zq_svc_param_mgr::GetConfigPathRw() + copy.name; }
 
 std::vector<uint8_t> ReadGoodCopy() {
   const std::string path = PathOf(kGoodCopy);
@@ -29,14 +39,13 @@ std::vector<uint8_t> ReadGoodCopy() {
   return bytes;
 }
 
-bool WriteCopy(const char* name, ByteView image) {
-  const std::string path = PathOf(name);
+bool WriteCopy(const DiskCopy& copy, ByteView image) {
+  const std::string path = PathOf(copy);
   if (platform::ReplaceFile(path, image.data, image.size)) return true;
   if (IsDir(zq_svc_param_mgr::GetConfigPathRw())) {
-    ZQ_LOG_ERROR("PInit: EepV3: %s write err (NeedLen=%u,WriteLen=%u,File=%s)", name,
-                 static_cast<unsigned>(image.size), 0U, path.c_str());
+    ZQ_LOG_ERROR(copy.write_error, static_cast<unsigned>(image.size), 0U, path.c_str());
   } else {
-    ZQ_LOG_ERROR("PInit: EepV3: %s open err (File=%s)", name, path.c_str());
+    ZQ_LOG_ERROR(copy.open_error, path.c_str());
   }
   return false;
 }

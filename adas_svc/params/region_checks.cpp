@@ -63,10 +63,11 @@ bool IsFisheyeView(const BsdBands& bands) {
          });
 }
 
+/// `good` and `bad` are formats that take the camera's position.
 bool Report(const Demarcation& demarcation, bool valid, const char* good, const char* bad) {
   const auto position = static_cast<uint8_t>(
       zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(demarcation.Deviceid, demarcation.Dettype));
-  ZQ_LOG(valid ? X_LOG_DETAIL : X_LOG_INFO, "BSD(%d): %s", position, valid ? good : bad);
+  ZQ_LOG(valid ? X_LOG_DETAIL : X_LOG_INFO, valid ? good : bad, position);
   return valid;
 }
 
@@ -76,25 +77,26 @@ bool ZqTool::IsValidPentagonBsdParam(const Demarcation* demarcation) {
   if (demarcation == nullptr) return false;
   const auto& polylines = demarcation->Polylines.Point;
   return Report(*demarcation, std::all_of(std::begin(polylines), std::end(polylines), IsPentagon),
-                "Pentagon BSD  calc paran valid", "Pentagon BSD calc param invalid");
+                "BSD(%d): Pentagon BSD  calc paran valid",
+                "BSD(%d): Pentagon BSD calc param invalid");
 }
 
 bool ZqTool::IsValidRightBackBsdParam(const Demarcation* demarcation) {
-  return demarcation != nullptr &&
-         Report(*demarcation, IsSideView(*demarcation, true), "RightBack BSD  calc paran valid",
-                "RightBack BSD calc param invalid");
+  return demarcation != nullptr && Report(*demarcation, IsSideView(*demarcation, true),
+                                          "BSD(%d): RightBack BSD  calc paran valid",
+                                          "BSD(%d): RightBack BSD calc param invalid");
 }
 
 bool ZqTool::IsValidRightForntBsdParam(const Demarcation* demarcation) {
-  return demarcation != nullptr &&
-         Report(*demarcation, IsSideView(*demarcation, false), "RightFornt BSD  calc paran valid",
-                "RightFornt BSD calc param invalid");
+  return demarcation != nullptr && Report(*demarcation, IsSideView(*demarcation, false),
+                                          "BSD(%d): RightFornt BSD  calc paran valid",
+                                          "BSD(%d): RightFornt BSD calc param invalid");
 }
 
 bool ZqTool::IsValidFishEyeBsdParam(const Demarcation* demarcation) {
   return demarcation != nullptr &&
-         Report(*demarcation, IsFisheyeView(demarcation->Bands), "fish eye calc paran valid",
-                "fish eye calc param invalid");
+         Report(*demarcation, IsFisheyeView(demarcation->Bands),
+                "BSD(%u): fish eye calc paran valid", "BSD(%u): fish eye calc param invalid");
 }
 
 }  // namespace zq::rpc

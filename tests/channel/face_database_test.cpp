@@ -69,10 +69,10 @@ std::string Sql(const std::string& sql) {
 class FaceDatabase : public ChannelTest {
  protected:
   /// Makes a request and checks its result and whether face identification was told of a change.
-  void Expect(uint32_t id, const Bytes& payload, int result, bool changed) {
+  void Expect(uint32_t id, const Bytes& payload, int result, bool announced) {
     SCOPED_TRACE("step " + std::to_string(++step_));
     EXPECT_EQ(Result(id, payload), result);
-    EXPECT_EQ(core_->Take().messages, changed ? std::vector{11} : std::vector<int>());
+    EXPECT_EQ(core_->Take().messages, announced ? std::vector{11} : std::vector<int>());
   }
 
   std::vector<uint32_t> Slots(uint32_t id) {
@@ -97,13 +97,13 @@ class FaceDatabase : public ChannelTest {
   int step_ = 0;
 };
 
-constexpr bool kChanged = true;
-constexpr bool kUnchanged = false;
+constexpr bool kAnnounced = true;
+constexpr bool kNotAnnounced = false;
 
 TEST_F(FaceDatabase, KeepsADriverFromAddToDeleteAcrossARestart) {
   const uint32_t id = 0x80000007;
   const Bytes key = Words({id});
-  Expect(kAdd, Driver(id, {Jpeg(1, 50'000), Jpeg(2, 102'400), Jpeg(3, 9'000)}), 0, kChanged);
+  Expect(kAdd, Driver(id, {Jpeg(1, 50'000), Jpeg(2, 102'400), Jpeg(3, 9'000)}), 0, kAnnounced);
   EXPECT_EQ(platform::ReadFile("/var/run/add.jpg"), Jpeg(1, 50'000));
   EXPECT_EQ(Sql("select driver_id from DriverInfoTb"), "-2147483641");
   Stop();
@@ -121,19 +121,19 @@ TEST_F(FaceDatabase, KeepsADriverFromAddToDeleteAcrossARestart) {
   EXPECT_EQ(Get(kFetch, Words({id, 2})), key + kNameField + Words({2, 64}) + Text(path, 64));
   EXPECT_EQ(platform::ReadFile(path), Jpeg(2, 102'400));
 
-  Expect(kChange, Picture(id, 2, {}), 0, kChanged);
-  Expect(kChange, Picture(id, 5, Jpeg(5)), 0, kChanged);
+  Expect(kChange, Picture(id, 2, {}), 0, kAnnounced);
+  Expect(kChange, Picture(id, 5, Jpeg(5)), 0, kAnnounced);
   EXPECT_THAT(Slots(id), ElementsAre(1, 3, 5));
   EXPECT_THAT(Faces(id), ElementsAre(1, 3, 5));
   EXPECT_EQ(Result(kFetch, Words({id, 2})), -3);
 
   const auto full_size = platform::FileSize(kDatabase);
-  Expect(kUpdate, Driver(id, {Jpeg(8)}, ""), 0, kChanged);
+  Expect(kUpdate, Driver(id, {Jpeg(8)}, ""), 0, kAnnounced);
   EXPECT_THAT(Faces(id), ElementsAre(8));
   EXPECT_EQ(Result(kInfo, key), 2001) << "no information";
   EXPECT_LT(platform::FileSize(kDatabase), full_size);
 
-  Expect(kDelete, key, 0, kChanged);
+  Expect(kDelete, key, 0, kAnnounced);
   EXPECT_EQ(Get(kList), Words({0}));
   EXPECT_THAT(core_->FetchFeatures().value().drivers, IsEmpty());
 }
@@ -142,66 +142,67 @@ TEST_F(FaceDatabase, WithoutAFileOrADriverNothingChanges) {
   ASSERT_TRUE(platform::ReplaceFile(kDatabase, ""));
   for (const uint32_t id :
        {kDelete, kUpdate, kFeatures, kInfo, kPictures, kFetch, kChange, kReset}) {
-    Expect(id, Bytes(576), 2001, kUnchanged);
+    Expect(id, Bytes(576), 2001, kNotAnnounced);
   }
   EXPECT_EQ(Get(kList), Words({0}));
   EXPECT_FALSE(core_->FetchFeatures());
 
-  Expect(kAdd, Driver(1, {Jpeg(1)}), 0, kChanged);
-  Expect(kDelete, Words({2}), 1015, kUnchanged);
-  Expect(kUpdate, Driver(2, {Jpeg(1)}), 1016, kUnchanged);
-  Expect(kChange, Picture(2, 1, Jpeg(1)), 1019, kUnchanged);
-  Expect(kChange, Picture(1, 6, Jpeg(1)), SQLITE_ERROR, kUnchanged);
+  Expect(kAdd, Driver(1, {Jpeg(1)}), 0, kAnnounced);
+  Expect(kDelete, Words({2}), 1015, kNotAnnounced);
+  Expect(kUpdate, Driver(2, {Jpeg(1)}), 1016, kNotAnnounced);
+  Expect(kChange, Picture(2, 1, Jpeg(1)), 1019, kNotAnnounced);
+  Expect(kChange, Picture(1, 6, Jpeg(1)), SQLITE_ERROR, kNotAnnounced);
   EXPECT_EQ(Get(kFeatures, Words({2})), With(With(Bytes(2608), 0, {2}), 40, Words({512})));
-  Expect(kReset, {}, 0, kChanged);
+  Expect(kReset, {}, 0, kAnnounced);
   EXPECT_EQ(Get(kList), Words({0}));
 }
 
 TEST_F(FaceDatabase, AnAddAnswersForItsLastPictureAndFillsFreeSlots) {
-  Expect(kAdd, Driver(1, {kNotAPicture, Jpeg(1, 102'401)}), -3, kUnchanged);
+  Expect(kAdd, Driver(1, {kNotAPicture, Jpeg(1, 102'401)}), -3, kNotAnnounced);
   EXPECT_EQ(Get(kList), Words({0}));
 
-  Expect(kAdd, Driver(1, {Jpeg(1), kNotAPicture, Text("\x89PNG"), kNoFace}), 100, kChanged);
+  Expect(kAdd, Driver(1, {Jpeg(1), kNotAPicture, Text("\x89PNG"), kNoFace}), 100, kAnnounced);
   EXPECT_THAT(Slots(1), ElementsAre(1, 3));
-  Expect(kAdd, Driver(1, {Jpeg(2), Text("BM\x01\x04"), Jpeg(5), Jpeg(6)}), 0, kChanged);
+  Expect(kAdd, Driver(1, {Jpeg(2), Text("BM\x01\x04"), Jpeg(5), Jpeg(6)}), 0, kAnnounced);
   EXPECT_THAT(Faces(1), ElementsAre(1, 2, 'G', 4, 5));
-  Expect(kAdd, Driver(1, {kNotAPicture}), 0, kUnchanged);
+  Expect(kAdd, Driver(1, {kNotAPicture}), 0, kAnnounced);  // All slots are full.
+  EXPECT_THAT(Faces(1), ElementsAre(1, 2, 'G', 4, 5));
 }
 
 TEST_F(FaceDatabase, AFailedUpdateLeavesTheDriver) {
-  Expect(kAdd, Driver(1, {Jpeg(1), Jpeg(2)}), 0, kChanged);
-  Expect(kUpdate, Driver(1, {kNotAPicture}, "new"), -3, kUnchanged);
-  Expect(kUpdate, Driver(1, {kNoFace}, "new"), 100, kUnchanged);
+  Expect(kAdd, Driver(1, {Jpeg(1), Jpeg(2)}), 0, kAnnounced);
+  Expect(kUpdate, Driver(1, {kNotAPicture}, "new"), -3, kNotAnnounced);
+  Expect(kUpdate, Driver(1, {kNoFace}, "new"), 100, kNotAnnounced);
   Sql("create trigger refuse before update on DriverInfoTb begin select raise(abort, 'no'); end");
-  Expect(kUpdate, Driver(1, {Jpeg(3)}, "new"), SQLITE_CONSTRAINT, kUnchanged);
+  Expect(kUpdate, Driver(1, {Jpeg(3)}, "new"), SQLITE_CONSTRAINT, kNotAnnounced);
   Sql("drop trigger refuse");
   EXPECT_THAT(Faces(1), ElementsAre(1, 2));
   EXPECT_EQ(Sql("select driverinfo from DriverInfoTb"), "route 5");
 
-  Expect(kUpdate, Driver(1, {Jpeg(3), kNotAPicture}), -3, kChanged);
+  Expect(kUpdate, Driver(1, {Jpeg(3), kNotAPicture}), -3, kAnnounced);
   EXPECT_THAT(Faces(1), ElementsAre(3));
-  Expect(kUpdate, Driver(1, {}), 0, kChanged);
+  Expect(kUpdate, Driver(1, {}), 0, kAnnounced);
   EXPECT_EQ(Get(kList), Words({0}));
 }
 
 TEST_F(FaceDatabase, The201stDriverIsRefused) {
-  Expect(kAdd, Driver(1, {Jpeg(1)}), 0, kChanged);
+  Expect(kAdd, Driver(1, {Jpeg(1)}), 0, kAnnounced);
   Sql("with recursive n(i) as (select 2 union all select i + 1 from n where i < 199) "
       "insert into DriverInfoTb(driver_id) select i from n");
-  Expect(kAdd, Driver(200, {Jpeg(1)}), 0, kChanged);
-  Expect(kAdd, Driver(201, {Jpeg(1)}), 100, kUnchanged);
-  Expect(kAdd, Driver(200, {Jpeg(2)}), 0, kChanged);
+  Expect(kAdd, Driver(200, {Jpeg(1)}), 0, kAnnounced);
+  Expect(kAdd, Driver(201, {Jpeg(1)}), 100, kNotAnnounced);
+  Expect(kAdd, Driver(200, {Jpeg(2)}), 0, kAnnounced);
   EXPECT_EQ(Get(kList).size(), 4u + 37 * 200);
 }
 
 TEST_F(FaceDatabase, PicturesMustLieWithinThePayload) {
   const Bytes driver = Driver(1, {Jpeg(1), Jpeg(2)});
-  Expect(kAdd, Slice(driver, 0, driver.size() - 1), -6, kUnchanged);
-  Expect(kAdd, With(driver, 556, Words({16, 0xFFFFFFF8})), -6, kUnchanged);
-  Expect(kAdd, With(Driver(1, {Text("/tmp/a")}), 556, {7}), -6, kUnchanged);
-  Expect(kChange, With(Picture(1, 1, Jpeg(1)), 40, {17}), -6, kUnchanged);
+  Expect(kAdd, Slice(driver, 0, driver.size() - 1), -6, kNotAnnounced);
+  Expect(kAdd, With(driver, 556, Words({16, 0xFFFFFFF8})), -6, kNotAnnounced);
+  Expect(kAdd, With(Driver(1, {Text("/tmp/a")}), 556, {7}), -6, kNotAnnounced);
+  Expect(kChange, With(Picture(1, 1, Jpeg(1)), 40, {17}), -6, kNotAnnounced);
 
-  Expect(kAdd, With(driver, 36, Words({9999}) + Pattern(512)), 0, kChanged);
+  Expect(kAdd, With(driver, 36, Words({9999}) + Pattern(512)), 0, kAnnounced);
   EXPECT_EQ(Slice(Get(kInfo, Words({1})), 36, 516), Words({512}) + Pattern(512));
 }
 
@@ -210,24 +211,24 @@ TEST_F(FaceDatabase, APictureByPathMustBeASmallRegularFile) {
   ASSERT_TRUE(platform::ReplaceFile("/tmp/large", Jpeg(1, 102'401).data(), 102'401));
   ASSERT_TRUE(platform::ReplaceFile("/tmp/face", Jpeg(4).data(), 16));
   for (const char* path : {"/tmp/fifo", "/tmp/large", "/tmp/missing", "/tmp"}) {
-    Expect(kAdd, Driver(1, {Text(path)}), -3, kUnchanged);
+    Expect(kAdd, Driver(1, {Text(path)}), -3, kNotAnnounced);
   }
-  Expect(kAdd, Driver(1, {Text("/tmp/face")}) + Text("trailing"), 0, kChanged);
+  Expect(kAdd, Driver(1, {Text("/tmp/face")}) + Text("trailing"), 0, kAnnounced);
   EXPECT_THAT(Faces(1), ElementsAre(4));
 }
 
 TEST_F(FaceDatabase, ThePicturelessModeKeepsOnlyFeatures) {
   Result(5, With(Bytes(56), 22, {2}));
   core_->Take();
-  Expect(kAdd, Driver(1, {Jpeg(1, 102'401), Jpeg(2), Jpeg(3)}), 0, kChanged);
+  Expect(kAdd, Driver(1, {Jpeg(1, 102'401), Jpeg(2), Jpeg(3)}), 0, kAnnounced);
   EXPECT_THAT(Slots(1), IsEmpty());
   EXPECT_EQ(Sql("select img_len_1 || typeof(img_data_1) from DriverInfoTb"), "0null");
-  Expect(kAdd, Driver(1, {Jpeg(7), Jpeg(8)}), 0, kChanged);
+  Expect(kAdd, Driver(1, {Jpeg(7), Jpeg(8)}), 0, kAnnounced);
   EXPECT_THAT(Faces(1), ElementsAre(7, 8, 3));
 }
 
 TEST_F(FaceDatabase, FailuresAreNotReportedAsSuccess) {
-  Expect(kAdd, Driver(1, {Jpeg(1)}), 0, kChanged);
+  Expect(kAdd, Driver(1, {Jpeg(1)}), 0, kAnnounced);
   platform::testing::Fail(platform::testing::Call::kFileWrite);
   const sim::Message fetch = host_->Common(kFetch, Words({1, 1}));
   EXPECT_EQ(fetch.header.result, -1);
@@ -235,6 +236,12 @@ TEST_F(FaceDatabase, FailuresAreNotReportedAsSuccess) {
 
   Sql("alter table DriverInfoTb drop column feature_data_4");
   EXPECT_FALSE(core_->FetchFeatures());
+
+  Sql("drop table DriverInfoTb");
+  for (const uint32_t id : {kAdd, kUpdate, kList, kFeatures, kPictures, kChange}) {
+    Expect(id, Bytes(576), SQLITE_ERROR, kNotAnnounced);
+  }
+  Expect(kDelete, Words({1}), 1015, kNotAnnounced);
 }
 
 TEST(FacePicture, NeedsFreeSpace) {
@@ -247,7 +254,7 @@ TEST(FacePicture, NeedsFreeSpace) {
 }
 
 TEST_F(FaceDatabase, TheFeatureListIsWholeWhileTheHostWrites) {
-  Expect(kAdd, Driver(1, {Jpeg(1), Jpeg(1)}), 0, kChanged);
+  Expect(kAdd, Driver(1, {Jpeg(1), Jpeg(1)}), 0, kAnnounced);
   std::atomic<bool> writing{true};
   std::thread loop([&] {
     while (writing) {
