@@ -53,6 +53,15 @@ TEST(Distance, IsKeptWhenTheWheelsSinkBelowTheImage) {
   EXPECT_EQ(drive.MainTarget()->fTtc, kNoTtcS);
 }
 
+TEST(Distance, FollowsTheBodyWhenTheTailIsNoLongerDetected) {
+  Drive drive(SceneOf(72, {User(Kind::kCar, 60, 54)}));
+  drive.Run(30);
+  while (drive.GapM() > 18) drive.Step({drive.Detections(drive.time_s + kStepS).front()});
+  ASSERT_NE(drive.MainTarget(), nullptr);
+  EXPECT_NEAR(drive.MainTarget()->fDistance, drive.GapM(), 1);
+  EXPECT_EQ(drive.event.nEventFlags, kWarnHmw);
+}
+
 TEST_F(Ranging, AJumpIsFollowedOnlyInPart) {
   const struct {
     float measured_m, restarted_at_m;

@@ -32,12 +32,31 @@ void MoveTailByFlow(const Frame& frame, _AD_GROUP& group, float margin_x, float 
   tail.y = MovedEdge(tail.y, tail.height, group.fFlowDy, scale_y);
 }
 
+/// Left where it was last seen, the tail would hold the distance there while the body comes nearer.
+/// It grows with the body's height, since the body's width also grows as its side comes into view.
+void MoveTailWithBody(_AD_GROUP& group) {
+  const Box& body_before = group.stRectHist[group.nHistNum - 1];
+  const Box& tail_before = group.stRectHist2[group.nHistNum - 2];
+  const Box& body = group.stRect;
+  if (body_before.width < 1 || body_before.height < 1) return;
+  const float growth = body.height / body_before.height;
+  const float place = (CenterX(tail_before) - body_before.x) / body_before.width;
+  const float width = growth * tail_before.width;
+  group.stTailRect = {body.x + place * body.width - 0.5f * width,
+                      body.y + growth * (tail_before.y - body_before.y), width,
+                      growth * tail_before.height};
+}
+
 void MoveTail(const Frame& frame, _AD_GROUP& group) {
   constexpr float kMarginPx = 200;
   Box& tail = group.stTailRect;
   const Box& match = group.stTailMatchRect;
   if (!frame.TailMatched(group)) {
-    if (group.HasFlow()) MoveTailByFlow(frame, group, kMarginPx, frame.Width() / 4);
+    if (group.HasFlow()) {
+      MoveTailByFlow(frame, group, kMarginPx, frame.Width() / 4);
+    } else if (group.nHistNum > 1 && frame.Matched(group) && group.fDistance > frame.NearM()) {
+      MoveTailWithBody(group);
+    }
   } else if (group.fDistance > 10) {
     tail = group.bScaleValid ? Box{match.x, match.y, tail.width, tail.height} : match;
   } else if (!group.HasFlow()) {

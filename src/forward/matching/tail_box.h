@@ -15,7 +15,8 @@ void UpdateGroupTail(const Frame& frame, const __AD_DATA_BUS& bus, const PairLis
 /// Moves the tail box, records it and filters its size.
 void update_tail_info(const Frame& frame, _AD_GROUP& group);
 
-/// Carries the tail on by the flow, with the help of this frame's match when there is one.
+/// Carries the tail on by the flow, with the help of this frame's match when there is one. Without
+/// either it follows the body.
 void update_group_tail(const Frame& frame, _AD_GROUP& group);
 
 /// Follows `match` as far as a real vehicle can have moved and grown in one frame.
