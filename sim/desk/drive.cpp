@@ -10,8 +10,9 @@ bool Meets(const Event& event, const Expectation& expected, const Scene& scene) 
   const Truth truth = TruthAt(scene, event.t_s);
   return event.kind == expected.kind && event.alarm_id == expected.alarm_id &&
          event.attribute == expected.attribute.value_or(event.attribute) &&
-         event.values == expected.values && expected.t_s.Holds(event.t_s) &&
-         expected.gap_m.Holds(truth.gap_m) && expected.ttc_s.Holds(truth.ttc_s);
+         event.flag == expected.flag.value_or(event.flag) && event.values == expected.values &&
+         expected.t_s.Holds(event.t_s) && expected.gap_m.Holds(truth.gap_m) &&
+         expected.ttc_s.Holds(truth.ttc_s);
 }
 
 std::string Describe(const Expectation& expected) {
@@ -20,6 +21,7 @@ std::string Describe(const Expectation& expected) {
   if (expected.kind == Event::Kind::kAlarm) text << ' ' << expected.alarm_id;
   for (const int value : expected.values) text << ' ' << value;
   if (expected.attribute) text << ", attribute " << *expected.attribute;
+  if (expected.flag) text << ", flag " << *expected.flag;
   for (const auto& [name, range] :
        {std::pair("t_s", expected.t_s), std::pair("gap_m", expected.gap_m),
         std::pair("ttc_s", expected.ttc_s)}) {

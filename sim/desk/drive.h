@@ -22,7 +22,7 @@ struct Range {
 struct Expectation {
   Event::Kind kind = Event::Kind::kAlarm;
   int alarm_id = 0;
-  std::optional<int> attribute;
+  std::optional<int> attribute, flag;
   std::vector<int> values;
   Range t_s, gap_m, ttc_s;
 };

@@ -331,7 +331,9 @@ void Read(const Value& value, Expectation& expected) {
   if (record.Has("report")) {
     record.Must("report", expected.kind).Must("values", expected.values);
   } else {
-    record.Must("alarm", expected.alarm_id).May("attribute", expected.attribute);
+    record.Must("alarm", expected.alarm_id)
+        .May("attribute", expected.attribute)
+        .May("flag", expected.flag);
   }
   record.May("t_s", expected.t_s)
       .May("gap_m", expected.gap_m)

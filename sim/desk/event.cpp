@@ -8,6 +8,7 @@ namespace sim {
 namespace {
 
 constexpr int kAnyAttribute = -1;
+constexpr int kDriverPresence = 14;  // told apart by its flag
 
 const std::map<std::pair<int, int>, const char*> kAlarmWords = {
     {{7, kAnyAttribute}, "drowsy driver: eyes closed"},
@@ -18,7 +19,6 @@ const std::map<std::pair<int, int>, const char*> kAlarmWords = {
     {{11, kAnyAttribute}, "driver absent"},
     {{12, kAnyAttribute}, "hands off the wheel"},
     {{13, kAnyAttribute}, "driver camera covered"},
-    {{14, kAnyAttribute}, "driver left or came back"},
     {{21, kAnyAttribute}, "seat belt not worn (cabin camera)"},
     {{23, kAnyAttribute}, "driver changed"},
     {{26, kAnyAttribute}, "driver out of the camera's view"},
@@ -76,10 +76,12 @@ std::optional<Event> ReportEvent(const Message& message, double t_s) {
   };
   switch (message.common_id) {
     case kInformation: {
-      // Behind a 4-byte head, one item: its id, its length and its value. Frame rates are one byte.
-      const bool is_frame_rate = data.size() >= 9 && ReadU16(data, 6) == 1;
+      // Behind a 4-byte head, one item: its id, its length and its value.
+      constexpr int kDoorRate = 4, kBlindSpotRate = 21;
+      const bool is_frame_rate =
+          ReadU16(data, 4) == kDoorRate || ReadU16(data, 4) == kBlindSpotRate;
       if (!is_frame_rate) return {};
-      return report(Event::Kind::kFrameRate, {ReadU16(data, 4), data[8]});
+      return report(Event::Kind::kFrameRate, {ReadU16(data, 4), data.at(8)});
     }
     case kPassengerCounts:
       return report(Event::Kind::kPassengers,
@@ -117,6 +119,8 @@ std::string InWords(const Event& event) {
     case Event::Kind::kAlarm:
       break;
   }
+  if (event.alarm_id == kDriverPresence)
+    return event.flag == 1 ? "driver in the seat" : "driver gone";
   auto found = kAlarmWords.find({event.alarm_id, event.attribute});
   if (found == kAlarmWords.end()) found = kAlarmWords.find({event.alarm_id, kAnyAttribute});
   return found == kAlarmWords.end() ? "unknown alarm" : found->second;

@@ -64,6 +64,7 @@ void Terminal::Boot(Bytes eeprom) {
   Configure();
   AwaitAlgorithms();
   Expect(kSetControl, OverlayRequest());
+  for (const Bytes& region : BlindSpotRegionRequests(setup_)) Expect(kSetBlindSpotRegion, region);
   RegisterDrivers();
   GetUpToSpeed();
   StartCameras();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "adas/service.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "sim/scene/device_files.h"
@@ -167,23 +168,24 @@ void WriteModelArchive(const TerminalSetup& setup) {
 
 const std::vector<Function>& Functions() {
   static const std::vector<Function> kFunctions = {
-      {"forward", Camera::kForward, 1, &Init::Adas, 0},
-      {"driver", Camera::kDriver, 2, &Init::Dms, 0},
-      {"identification", Camera::kDriver, 2, &Init::Fid, 0},
-      {"fisheye_front", Camera::kFisheyeFront, 7, &Init::BsdFront, kFisheye},
-      {"fisheye_rear", Camera::kFisheyeRear, 8, &Init::BsdRear, kFisheye},
-      {"left_rear", Camera::kLeftRear, 9, &Init::BsdLeftRear, 0},
-      {"right_rear", Camera::kRightRear, 10, &Init::BsdRightRear, 0},
-      {"left_front", Camera::kLeftFront, 11, &Init::BsdLeftFront, 0},
-      {"fisheye_left", Camera::kFisheyeLeft, 11, &Init::BsdLeftFront, kFisheye},
-      {"right_front", Camera::kRightFront, 12, &Init::BsdRightFront, 0},
-      {"fisheye_right", Camera::kFisheyeRight, 12, &Init::BsdRightFront, kFisheye},
-      {"cabin", Camera::kCabin, 13, &Init::Wrd, 0},
-      {"overboard", Camera::kLoad, 14, &Init::Obd, 0},
-      {"cargo", Camera::kLoad, 14, &Init::Obd, 2},
-      {"water", Camera::kLoad, 14, &Init::Obd, 4},
-      {"front_door", Camera::kFrontDoor, 20, &Init::PassengerFront, 0},
-      {"rear_door", Camera::kRearDoor, 21, &Init::PassengerRear, 0},
+      {"forward", Camera::kForward, ASI_CAMERA_FORWARD, &Init::Adas, 0},
+      {"driver", Camera::kDriver, ASI_CAMERA_DRIVER, &Init::Dms, 0},
+      {"identification", Camera::kDriver, ASI_CAMERA_DRIVER, &Init::Fid, 0},
+      {"fisheye_front", Camera::kFisheyeFront, ASI_CAMERA_FRONT, &Init::BsdFront, kFisheye},
+      {"fisheye_rear", Camera::kFisheyeRear, ASI_CAMERA_REAR, &Init::BsdRear, kFisheye},
+      {"left_rear", Camera::kLeftRear, ASI_CAMERA_LEFT_REAR, &Init::BsdLeftRear, 0},
+      {"right_rear", Camera::kRightRear, ASI_CAMERA_RIGHT_REAR, &Init::BsdRightRear, 0},
+      {"left_front", Camera::kLeftFront, ASI_CAMERA_LEFT_FRONT, &Init::BsdLeftFront, 0},
+      {"fisheye_left", Camera::kFisheyeLeft, ASI_CAMERA_LEFT_FRONT, &Init::BsdLeftFront, kFisheye},
+      {"right_front", Camera::kRightFront, ASI_CAMERA_RIGHT_FRONT, &Init::BsdRightFront, 0},
+      {"fisheye_right", Camera::kFisheyeRight, ASI_CAMERA_RIGHT_FRONT, &Init::BsdRightFront,
+       kFisheye},
+      {"cabin", Camera::kCabin, ASI_CAMERA_CABIN, &Init::Wrd, 0},
+      {"overboard", Camera::kLoad, ASI_CAMERA_LOAD, &Init::Obd, 0},
+      {"cargo", Camera::kLoad, ASI_CAMERA_LOAD, &Init::Obd, 2},
+      {"water", Camera::kLoad, ASI_CAMERA_LOAD, &Init::Obd, 4},
+      {"front_door", Camera::kFrontDoor, ASI_CAMERA_FRONT_DOOR, &Init::PassengerFront, 0},
+      {"rear_door", Camera::kRearDoor, ASI_CAMERA_REAR_DOOR, &Init::PassengerRear, 0},
   };
   return kFunctions;
 }
@@ -248,6 +250,31 @@ Bytes OverlayRequest() {
   request[2] = 32;                         // length
   std::fill_n(request.begin() + 4, 3, 1);  // forward, driver, blind spot
   return request;
+}
+
+std::vector<Bytes> BlindSpotRegionRequests(const TerminalSetup& setup) {
+  // The host names a camera by its side and, on the left and right, by rear (1) or front (2).
+  static const std::map<int, Bytes> kNames = {
+      {ASI_CAMERA_REAR, {1, 0}},        {ASI_CAMERA_LEFT_REAR, {2, 1}},
+      {ASI_CAMERA_LEFT_FRONT, {2, 2}},  {ASI_CAMERA_RIGHT_REAR, {3, 1}},
+      {ASI_CAMERA_RIGHT_FRONT, {3, 2}}, {ASI_CAMERA_FRONT, {4, 0}},
+  };
+  // The vehicle's edge, then the bands' outer edges from the farthest in.
+  constexpr uint32_t kEdges[][4] = {
+      {36, 713, 1243, 713}, {145, 351, 1134, 351}, {109, 474, 1170, 474}, {72, 597, 1207, 597}};
+  std::vector<Bytes> requests;
+  for (const std::string& function : setup.functions) {
+    const auto name = kNames.find(FunctionNamed(function).camera_id);
+    if (name == kNames.end()) continue;
+    Bytes& request = requests.emplace_back(name->second);
+    request.resize(16);
+    Put(request, 4, 4, kFrameWidth);
+    Put(request, 8, 4, kFrameHeight);
+    for (const auto& edge : kEdges) {
+      for (const uint32_t coordinate : edge) AppendU32(request, coordinate);
+    }
+  }
+  return requests;
 }
 
 Bytes AddDriverRequest(uint32_t driver_id, const std::string& name, const Bytes& picture) {

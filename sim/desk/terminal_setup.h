@@ -50,6 +50,7 @@ enum CommonId : uint32_t {
   kSetFunctions = 5,
   kHeartbeat = 8,
   kInformation = 61,
+  kSetBlindSpotRegion = 101,
   kSetControl = 137,
   kSetLens = 139,
   kCargoState = 141,
@@ -68,6 +69,9 @@ Bytes InitialParametersRequest(const TerminalSetup& setup, const Rig& rig);
 Bytes LensRequest(const Rig& rig);
 /// Asks for lanes, targets, face points and blind-spot boxes to be reported.
 Bytes OverlayRequest();
+/// For each blind-spot camera, three bands across the lower half of its image: level 1 from row
+/// 713 up to 597, level 2 up to 474, level 3 up to 351.
+std::vector<Bytes> BlindSpotRegionRequests(const TerminalSetup& setup);
 Bytes AddDriverRequest(uint32_t driver_id, const std::string& name, const Bytes& picture);
 
 /// Puts on the device what the factory does: the model archive, the head-pose files and the

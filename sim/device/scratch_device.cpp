@@ -8,6 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+/// Read by the thread sanitizer. OpenCV's image decoder starts GDAL, which takes two of its own
+/// locks in both orders.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "deadlock:libgdal.so\n";
+}
+
 namespace sim {
 namespace {
 

@@ -4,12 +4,6 @@
 
 #include "sim/device/scratch_device.h"
 
-/// Read by the thread sanitizer. OpenCV's image decoder starts GDAL, which takes two of its own
-/// locks in both orders.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
-  return "deadlock:libgdal.so\n";
-}
-
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   const sim::ScratchDevice device;

@@ -1,0 +1,102 @@
+#include "adas_svc/core/frame_router.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "adas/service.h"
+#include "adas_svc/algo/shared_flags.h"
+
+int ASI_OnEventInd(void*, uint32_t, const ASI_AlarmEvent*) { return 0; }
+
+namespace zq::rpc {
+namespace {
+
+using Change = void (*)(FunctionChoice&);
+
+FunctionChoice Everything() {
+  FunctionChoice choice{};
+  std::memset(&choice.on, 1, sizeof choice.on);
+  choice.on.uVersion = 21;
+  choice.on.F360 = 0;
+  choice.init.Fid.uOn = 1;
+  return choice;
+}
+
+void AsItIs(FunctionChoice&) {}
+void Fisheyes(FunctionChoice& c) { c.init.BsdRightFront.uPro = c.init.BsdLeftFront.uPro = 3; }
+void Panorama(FunctionChoice& c) {
+  Fisheyes(c);
+  c.on.F360 = 1;
+}
+
+/// The names of the objects that a frame reaches.
+std::string Reached(int camera_id, Change change) {
+  FunctionChoice choice = Everything();
+  change(choice);
+  const SharedRealTimeInfo real_time;
+  AlgoObjects objects;
+  CreateAlgoObjects(choice, {&real_time, std::make_shared<std::string>(), nullptr}, objects);
+  std::string names;
+  for (const th_zq_algo* object : RouteFrame(camera_id, choice, objects)) {
+    if (object != nullptr) names += (names.empty() ? "" : " ") + object->name();
+  }
+  return names;
+}
+
+TEST(FrameRouter, TakesEachCameraToItsObjects) {
+  zq_svc_param_mgr::GetInstance()->InitAsiParam();
+  const struct {
+    int camera_id;
+    Change change;
+    const char* reached;
+  } cases[] = {
+      {-1, AsItIs, ""},
+      {0, AsItIs, ""},
+      {1, AsItIs, "adas"},
+      {1, [](FunctionChoice& c) { c.on.uAdasOn = 0; }, ""},
+      {2, AsItIs, "dms faceid"},
+      {2, [](FunctionChoice& c) { c.on.uDmsOn = 0; }, "faceid"},
+      {2, [](FunctionChoice& c) { c.init.Fid.uOn = 0; }, "dms"},
+      {3, AsItIs, ""},
+      {5, AsItIs, "bsd-left-rear"},
+      {6, AsItIs, "bsd-right-rear"},
+      {7, AsItIs, "bsd-front-fish"},
+      {7, Panorama, ""},
+      {8, AsItIs, "bsd-rear-fish"},
+      {9, Panorama, "bsd-left-rear"},
+      {10, AsItIs, "bsd-right-rear"},
+      {11, AsItIs, "bsd-left-front"},
+      {12, Fisheyes, "bsd-right-front-fish"},
+      {12, Panorama, ""},
+      {13, AsItIs, "wrongdoing"},
+      {13, [](FunctionChoice& c) { c.init.Wrd.uPro = 1; }, "wrongdoingEx"},
+      {14, AsItIs, "overboard"},
+      {14, [](FunctionChoice& c) { c.init.Obd.uPro = 6; }, "Cargo"},
+      {14, [](FunctionChoice& c) { c.init.Obd.uPro = 4; }, "WaterDetect"},
+      {15, Fisheyes, "bsd-front-fish"},
+      {15, [](FunctionChoice& c) { c.on.uVersion = 16; }, ""},
+      {16, Fisheyes, ""},
+      {16, Panorama, "bsd-right-front-fish"},
+      {17, Panorama, "bsd-rear-fish"},
+      {18, Fisheyes, "bsd-left-front-fish"},
+      {18, [](FunctionChoice& c) { c.on.F360 = 1; }, ""},
+      {19, AsItIs, ""},
+      {20, AsItIs, "PassengerFront"},
+      {20, [](FunctionChoice& c) { c.on.uVersion = 20; }, ""},
+      {21, AsItIs, "PassengerRear"},
+      {21, [](FunctionChoice& c) { c.init.PassengerRear.uPro = 1; }, ""},
+      {22, AsItIs, ""},
+      {31, AsItIs, ""},
+  };
+  for (const auto& [camera_id, change, reached] : cases) {
+    EXPECT_EQ(Reached(camera_id, change), reached) << "camera " << camera_id;
+  }
+
+  DMS_CHANNEL_FRONT = 0;
+  EXPECT_EQ(Reached(2, AsItIs), "");
+  EXPECT_EQ(Reached(19, AsItIs), "dms faceid");
+}
+
+}  // namespace
+}  // namespace zq::rpc

@@ -1,0 +1,59 @@
+#include "sim/desk/drive.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/device.h"
+#include "sim/scene/device_files.h"
+#include "sim/scene/forward_view.h"
+
+namespace sim {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+Drive Load(const std::string& text) {
+  WriteDeviceFile("/tmp/scene.yaml", text);
+  return LoadDrive(zq::platform::DevicePath("/tmp/scene.yaml"));
+}
+
+TEST(SceneFile, ABadOneIsRefusedWithItsKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"speed: 50", "line 1: speed: unknown key"},
+      {"road_users:\n  - {kind: tram, gap_m: 5}", "line 2: road_users[0].kind: expected one of"},
+      {"road_users: [{kind: car}]", "road_users[0]: gap_m is missing"},
+      {"driver: {yaw_deg: [[2, 0], [1, 5]]}", "driver.yaw_deg: a curve needs points in order"},
+      {"terminal: {settings: {colision: 1}}", "terminal.settings.colision: unknown key"},
+      {"duration_s: soon", "duration_s: expected a number"},
+      {"speed_kmh: [", "scene.yaml"},
+  };
+  for (const auto& [text, error] : cases) {
+    EXPECT_THAT([text = text] { Load(text); },
+                testing::ThrowsMessage<std::runtime_error>(HasSubstr(error)));
+  }
+}
+
+TEST(SceneFile, MissingAndUnexpectedAlarmsFailIt) {
+  // 10 m/s toward a car at 50 m: 2 s to collision at 3 s.
+  const Drive drive = Load(
+      "{speed_kmh: 36, road_users: [{kind: car, gap_m: 50}], expect: [{alarm: 44, ttc_s: [1.9, "
+      "2.1]}]}");
+  const auto at = [](double t_s) { return Event{t_s, Event::Kind::kAlarm, 44}; };
+  EXPECT_THAT(Failures(drive, {at(3)}), ElementsAre());
+  EXPECT_THAT(Failures(drive, {at(3), at(3)}), ElementsAre(HasSubstr("not expected")));
+  EXPECT_THAT(Failures(drive, {at(4)}),
+              ElementsAre(HasSubstr("missing"), HasSubstr("not expected")));
+}
+
+TEST(Scene, ABrakingVehicleSeesACarWhereThePinholePutsIt) {
+  Scene scene;
+  scene.rig.front_m = 2;
+  scene.speed_kmh = {{1, 36}, {3, 0}};  // 10 m, then 10 m of braking
+  scene.road_users.push_back({Kind::kCar, 38});
+  const Box tail = ForwardView(scene, 5).Sightings().at(0).tail;  // 20 m from the camera
+  EXPECT_NEAR(tail.left, 640 - 1800 * 0.9 / 20, 1e-9);
+  EXPECT_NEAR(tail.bottom, 360 + 1800 * 1.42 / 20, 1e-9);
+}
+
+}  // namespace
+}  // namespace sim

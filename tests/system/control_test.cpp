@@ -1,0 +1,120 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <thread>
+
+#include "adas/server.h"
+#include "platform/clock_control.h"
+#include "platform/testing.h"
+#include "sim/desk/quiescence.h"
+#include "sim/scene/scripted_networks.h"
+#include "tests/system/drives.h"
+
+namespace sim {
+namespace {
+
+using zq::platform::testing::LiveBlocks;
+using zq::platform::testing::OpenNetworks;
+
+int Control(const Terminal& terminal, int camera_id, int status) {
+  return SERVICE_SYMBOL(terminal.library(), ASI_ControlAlgoStatus)(nullptr, camera_id, status);
+}
+
+int StopService(const Terminal& terminal, uintptr_t handle) {
+  const auto stop = reinterpret_cast<decltype(&zq::rpc::zx_server_stop)>(
+      terminal.library().Find("_ZN2zq3rpc14zx_server_stopEPv"));
+  return stop(reinterpret_cast<void*>(handle));
+}
+
+/// How often networks run while the scene goes on for 0.4 s.
+int RunsSoon(Terminal& terminal) {
+  std::atomic<int> runs{0};
+  ObserveInputs([&](const std::string&, const zq::platform::NetworkInput&) { ++runs; });
+  terminal.RunUntil(terminal.t_s() + 0.4);
+  ObserveInputs(nullptr);
+  return runs;
+}
+
+TEST(Control, PauseResumeAndExitActForAllCamerasOnly) {
+  Terminal terminal({}, CarelessDrive());
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_PAUSE), -1);
+  terminal.Boot();
+  EXPECT_EQ(Control(terminal, 5, ASI_ALGO_PAUSE), 0);
+  EXPECT_GT(RunsSoon(terminal), 0);
+  EXPECT_EQ(Control(terminal, 31, ASI_ALGO_PAUSE), 0);
+  EXPECT_EQ(RunsSoon(terminal), 0);
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+  EXPECT_GT(RunsSoon(terminal), 0);
+
+  // Switched off meanwhile, the functions' channels must still be stopped.
+  terminal.Common(kSetFunctions, FunctionsRequest({{"cargo"}, {}, {}, {}, true, {}}));
+  EXPECT_EQ(RunsSoon(terminal), 0);
+  terminal.Shutdown();
+  EXPECT_EQ(OpenNetworks(), 0);
+  EXPECT_EQ(LiveBlocks(), 2) << "the two cameras' own frames";
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_EXIT), 0);
+  EXPECT_EQ(terminal.Common(kHeartbeat).header.result, 0);
+}
+
+TEST(Control, AStopWhileFramesFlowLeavesNoThreadAndFreesThePort) {
+  Terminal terminal({}, CarelessDrive());
+  terminal.Boot();
+  const int threads_while_running = ThreadCount();
+  terminal.WhileStepping([&] {
+    for (int i = 0; i < 200; ++i) {
+      Control(terminal, 0, i % 2 == 0 ? ASI_ALGO_PAUSE : ASI_ALGO_RESUME);
+      SERVICE_SYMBOL(terminal.library(), ASI_WriteImageFrame)(1, i - 100, nullptr, 0);
+    }
+    EXPECT_EQ(StopService(terminal, 2), -1);
+    EXPECT_EQ(StopService(terminal, 1), 0);
+    EXPECT_EQ(StopService(terminal, 1), -1);
+  });
+  terminal.Step();
+  // Two executors, the loop and two workers, and the host's own reader of the channel.
+  while (ThreadCount() > threads_while_running - 6) std::this_thread::yield();
+  EXPECT_EQ(OpenNetworks(), 0);
+  EXPECT_EQ(SERVICE_SYMBOL(terminal.library(), ASI_WriteImageFrame)(1, 1, nullptr, 0), -1);
+  EXPECT_THROW(PacketSocket(ChannelPort(), std::chrono::milliseconds(0)), std::runtime_error);
+}
+
+TEST(Control, FramesOfUnknownCamerasAreAcceptedAndDropped) {
+  Terminal terminal({}, CarelessDrive());
+  terminal.Boot();
+  zq::platform::PoolFrame frame(kFrameWidth, kFrameHeight);
+  const auto write = SERVICE_SYMBOL(terminal.library(), ASI_WriteImageFrame);
+  for (const int camera_id : {INT32_MIN, -1, 0, 22, 30, 31, INT32_MAX}) {
+    EXPECT_EQ(write(0, camera_id, frame.get(), frame.size()), 0) << camera_id;
+  }
+  EXPECT_EQ(write(0, ASI_CAMERA_FORWARD, frame.get(), 0), -1);
+}
+
+TEST(Control, AHostMayExitWithTheServiceRunning) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const auto drive_and_exit = [] {
+    auto* const terminal = new Terminal({}, CarelessDrive());
+    terminal->Boot();
+    terminal->RunUntil(0.5);
+    zq::platform::SetClockRate(1);
+    // A camera that is still at work during the stop.
+    std::thread([terminal] {
+      zq::platform::PoolFrame frame(kFrameWidth, kFrameHeight);
+      const auto write = SERVICE_SYMBOL(terminal->library(), ASI_WriteImageFrame);
+      while (write(0, ASI_CAMERA_FORWARD, frame.get(), frame.size()) == 0) ++frame->count;
+    }).detach();
+    std::exit(0);
+  };
+  EXPECT_EXIT(drive_and_exit(), testing::ExitedWithCode(0), "AlgoMng:unint done");
+}
+
+TEST(Control, UnloadingTheLibraryStopsTheService) {
+  {
+    Terminal terminal({}, CarelessDrive());
+    terminal.Boot();
+    terminal.RunUntil(0.5);
+  }
+  EXPECT_EQ(OpenNetworks(), 0);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+}  // namespace
+}  // namespace sim

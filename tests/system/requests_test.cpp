@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "adas/layer.h"
+#include "platform/files.h"
+#include "sim/scene/scripted_networks.h"
+#include "tests/system/drives.h"
+
+namespace sim {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Requests, BlindSpotFrameRateFollowsTheSpeed) {
+  TerminalSetup setup;
+  setup.functions = {"right_rear", "left_rear"};
+  setup.settings["blind_spot_until_kmh"] = 60;
+  Scene scene;
+  scene.speed_kmh = {{1, 0}, {1, 31}, {2, 31}, {2, 61}, {3, 61}, {3, 30}, {4, 30}, {4, 29}};
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  terminal.RunUntil(5);
+
+  std::vector<std::pair<int, int>> rate_by_second;
+  for (const Event& event : terminal.events()) {
+    if (event.kind != Event::Kind::kFrameRate) continue;
+    rate_by_second.emplace_back(static_cast<int>(event.t_s), event.values.at(1));
+  }
+  EXPECT_THAT(rate_by_second, ElementsAre(std::pair(1, 12), std::pair(4, 6)));
+}
+
+TEST(Requests, TheFirstDriveCalibratesTheDriverCameraWithoutLosingFrames) {
+  constexpr uint32_t kGetDriverCalibration = 119;
+  TerminalSetup setup;
+  setup.functions = {"driver"};
+  Scene scene;
+  scene.speed_kmh = 50;
+  scene.driver.yaw_deg = 15;
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  terminal.RunUntil(7.5);
+  std::atomic<int> frames{0};
+  ObserveInputs([&](const std::string& name, const auto&) { frames += name == "dsm_face_detect"; });
+  terminal.RunUntil(9.5);
+  ObserveInputs(nullptr);
+  EXPECT_EQ(frames, 50);
+
+  const Bytes record = terminal.Common(kGetDriverCalibration).payload;
+  float yaw_deg = 0;
+  std::memcpy(&yaw_deg, &record.at(4), sizeof yaw_deg);
+  EXPECT_NEAR(yaw_deg, 15, 2);
+  EXPECT_EQ(record.at(16), 1);
+}
+
+TEST(Requests, ADriverCalibrationThatSeesNobodyStoresNothing) {
+  constexpr uint32_t kCalibrateDriver = 0, kGetDriverCalibration = 119;
+  TerminalSetup setup;
+  setup.functions = {"driver"};
+  Scene scene;
+  scene.driver.present = 0;
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  EXPECT_EQ(terminal.Common(kCalibrateDriver).header.result, 0);
+  terminal.RunUntil(4.5);
+  EXPECT_NE(terminal.Common(kGetDriverCalibration).payload.at(16), 1);
+}
+
+class DebugRequests : public testing::Test {
+ protected:
+  static constexpr uint32_t kTag = 0xABCD, kDump = 16, kText = 32, kSetting = 33;
+
+  DebugRequests() {
+    terminal_.on_message = [this](const Message& message) {
+      if (message.common_id == 193) reports_.push_back(message.payload);
+    };
+    terminal_.Boot();
+  }
+
+  /// The report that it brings, or nothing.
+  Bytes Ask(uint32_t type, uint32_t subject, uint32_t a = 0, uint32_t b = 0) {
+    Bytes request;
+    for (const uint32_t word : {kTag, 0u, type, subject, a, b}) AppendU32(request, word);
+    reports_.clear();
+    terminal_.channel().SendCommon(194, request);
+    terminal_.Common(kHeartbeat);
+    return reports_.empty() ? Bytes() : reports_.back();
+  }
+
+  static std::vector<size_t> Head(const Bytes& report) {
+    return {report.size(), ReadU32(report, 0), ReadU32(report, 8), ReadU32(report, 12)};
+  }
+
+  Terminal terminal_{{}, {}};
+  std::vector<Bytes> reports_;
+};
+
+TEST_F(DebugRequests, ReportsCarryTheirTagAndWholeLength) {
+  EXPECT_THAT(Head(Ask(kDump, 100)), ElementsAre(976, kTag, kDump, 1948));
+  const Bytes dump = Ask(kDump, 200);
+  EXPECT_THAT(Head(dump), ElementsAre(976, kTag, kDump, 296));
+  const Bytes sent = InitialParametersRequest({}, {});
+  EXPECT_TRUE(std::equal(sent.begin(), sent.end(), dump.begin() + 16));
+
+  const std::string expected =
+      "MaInit:Ver=34 SyncNo=0 ClientSeq=0 Mask=00000000-00000000-00000000-00000000";
+  const Bytes text = Ask(kText, 200);
+  EXPECT_THAT(Head(text), ElementsAre(976, kTag, kText, expected.size()));
+  EXPECT_EQ(reinterpret_cast<const char*>(&text[16]), expected);
+  EXPECT_THAT(reinterpret_cast<const char*>(&Ask(kText, 100).at(16)),
+              testing::StartsWith("NotifyData:Ver=776 "));
+  EXPECT_TRUE(Ask(kText, 300).empty());
+  EXPECT_TRUE(Ask(17, 100).empty());
+}
+
+TEST_F(DebugRequests, SettingsInRangeReachTheLayerAndTheirFile) {
+  const std::string file = "/appset/qmconfig/data/KTDFW.txt";
+  Ask(kSetting, 50, 0, 99);
+  EXPECT_FALSE(zq::platform::FileExists(file));
+  Ask(kSetting, 50, 0, 88);
+  EXPECT_EQ(zq::platform::ReadTextFile(file), "88");
+  _EventWarnParamConfig config{};
+  SERVICE_SYMBOL(terminal_.library(), ZqGetEventWarnParamConfigFunc)(&config);
+  EXPECT_FLOAT_EQ(float{config.fAbnormalWarnScoreThreshold[EYE_CLOSING_TYPE]}, 0.88f);
+
+  Ask(kSetting, 40, 400, 300);
+  terminal_.RunUntil(terminal_.t_s() + 3);
+  _CalibrationPoint vanishing{};
+  SERVICE_SYMBOL(terminal_.library(), ZqGetVanishPointFunc)(&vanishing);
+  EXPECT_EQ(std::pair(vanishing.x, vanishing.y), std::pair(400, 300));
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/testing.h"
+#include "sim/scene/device_files.h"
+#include "tests/system/drives.h"
+
+namespace sim {
+namespace {
+
+namespace platform = zq::platform;
+
+TEST(Start, ADeviceWithoutFactorySettingsIsCalibratedFromTheHostsFigures) {
+  TerminalSetup setup;
+  setup.has_factory_settings = false;
+  Terminal terminal(setup, CarelessDrive());
+  terminal.Boot();
+  terminal.RunUntil(kCarelessDriveS);
+  EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+}
+
+TEST(Start, AMissingModelSwitchesOffOnlyItsFunctionAndStrayCopiesAreRemoved) {
+  TerminalSetup setup;
+  setup.missing_models = {"adas_detect"};
+  Terminal terminal(setup, CarelessDrive());
+  WriteModelFiles("/appset/qmconfig");
+  terminal.Boot();
+  terminal.RunUntil(kCarelessDriveS);
+  EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 0);
+  EXPECT_FALSE(platform::FileExists("/appset/qmconfig/adas_detect.bin"));
+  EXPECT_FALSE(platform::FileExists("/appset/qmconfig/water_detect.bin"));
+  EXPECT_TRUE(platform::FileExists("/appset/qmconfig/adas_track.bin"));
+}
+
+TEST(Start, AFailedStartOfTheLayerIsRepeated) {
+  Terminal terminal({}, CarelessDrive());
+  platform::testing::Fail(platform::testing::Call::kNetStart, 2, 3);
+  terminal.Boot();
+  terminal.RunUntil(kCarelessDriveS);
+  EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+  terminal.Shutdown();
+  EXPECT_EQ(platform::testing::OpenNetworks(), 0);
+}
+
+}  // namespace
+}  // namespace sim
