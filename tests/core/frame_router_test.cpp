@@ -31,12 +31,13 @@ void Panorama(FunctionChoice& c) {
 }
 
 /// The names of the objects that a frame reaches.
-std::string Reached(int camera_id, Change change) {
+std::string Reached(int camera_id, Change change, bool front_drivers_turn = true) {
   FunctionChoice choice = Everything();
   change(choice);
   const SharedRealTimeInfo real_time;
   AlgoObjects objects;
   CreateAlgoObjects(choice, {&real_time, std::make_shared<std::string>(), nullptr}, objects);
+  DMS_CHANNEL_FRONT = front_drivers_turn;
   std::string names;
   for (const th_zq_algo* object : RouteFrame(camera_id, choice, objects)) {
     if (object != nullptr) names += (names.empty() ? "" : " ") + object->name();
@@ -93,9 +94,8 @@ TEST(FrameRouter, TakesEachCameraToItsObjects) {
     EXPECT_EQ(Reached(camera_id, change), reached) << "camera " << camera_id;
   }
 
-  DMS_CHANNEL_FRONT = 0;
-  EXPECT_EQ(Reached(2, AsItIs), "");
-  EXPECT_EQ(Reached(19, AsItIs), "dms faceid");
+  EXPECT_EQ(Reached(2, AsItIs, false), "");
+  EXPECT_EQ(Reached(19, AsItIs, false), "dms faceid");
 }
 
 }  // namespace
