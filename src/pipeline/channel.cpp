@@ -76,7 +76,9 @@ bool Channel::AllocateBuffers() {
   area_ = std::make_unique<DetectData>();
   const bool whole_driver_frame = info_->window == Window::kDriver && QmGetDsmMode() != 0;
   if (!ring_.Allocate(whole_driver_frame ? kCameraSize : info_->slot)) return false;
-  if (IsFisheye(info_->type)) return Allocate(detector_frame_, kFisheyeDetectorSize);
+  if (IsFisheye(info_->type)) {
+    return Allocate(detector_frame_, kFisheyeDetectorSize) && fisheye_output_.Allocate();
+  }
   if (info_->type == DATA_CHANNEL_TYPE_CARGO) return Allocate(halfway_frame_, kCargoHalfwaySize);
   return true;
 }
@@ -160,6 +162,7 @@ void Channel::ReleaseAll() {
   ring_.Release();
   halfway_frame_.Release();
   detector_frame_.Release();
+  fisheye_output_.Release();
 }
 
 void Channel::SetCalibrating(bool on) {

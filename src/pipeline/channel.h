@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "src/pipeline/channel_table.h"
 #include "src/pipeline/events/event_stage.h"
+#include "src/pipeline/fisheye_output.h"
 #include "src/pipeline/frame_ring.h"
 #include "src/pipeline/result_events.h"
 #include "src/pipeline/result_output.h"
@@ -108,6 +109,7 @@ class Channel {
   // The worker's own.
   SharedDetector* detector_ = nullptr;
   PoolFrame detector_frame_;  // Fisheye: its slot stays full size, to be shown.
+  FisheyeOutput fisheye_output_;
   std::unique_ptr<DetectData> area_;
   EventTranslator translator_;
   _ObjectTrackEventResult last_result_{};

@@ -118,7 +118,7 @@ void Channel::Deliver(_HD_VIDEO_FRAME* frame) {
   result.nFrameId = static_cast<uint32_t>(frame->count);
   result.nTimeStamp = static_cast<uint32_t>(frame->timestamp);
   if (IsFisheye(info_->type)) {
-    output_.AlgFishUndistortOutProcess(info_->channel, &result, frame);
+    fisheye_output_.QmFisheyeBsdImageUndistortRectify(frame, info_->channel, &result, output_);
   } else {
     output_.AlgOutPutResultProcess(info_->channel, &result);
   }

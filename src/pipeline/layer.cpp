@@ -28,6 +28,7 @@ int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
   if (Channel::OnWorkerThread()) return -1;
   const std::lock_guard lock(mutex_);
   if (!set_up_ && !SetUp()) return -1;
+  if ((flags >> DATA_CHANNEL_SURROUND & 1) != 0) surround_view_.Start(config);
 
   for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) {
     const ChannelInfo* info = FindChannelInfo(number);
@@ -63,6 +64,7 @@ int Layer::StopChannel(int number) {
   const std::lock_guard lock(mutex_);
   channels_[number].Stop();
   if (RunningChannels() == 0) set_up_ = false;
+  surround_view_.End();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "src/pipeline/channel.h"
 #include "src/pipeline/shared_detector.h"
+#include "src/pipeline/surround_view.h"
 
 namespace qm::pipeline {
 
@@ -23,6 +24,7 @@ class Layer {
   /// `number` is 0 to 20.
   [[nodiscard]] Channel& channel(int number) { return channels_[number]; }
   [[nodiscard]] std::array<SharedDetector, DATA_CHANNEL_COUNT>& detectors() { return detectors_; }
+  [[nodiscard]] SurroundView& surround_view() { return surround_view_; }
 
  private:
   bool SetUp();
@@ -33,6 +35,7 @@ class Layer {
   bool set_up_ = false;
   std::array<SharedDetector, DATA_CHANNEL_COUNT> detectors_;
   std::array<Channel, DATA_CHANNEL_COUNT> channels_;
+  SurroundView surround_view_;
 };
 
 }  // namespace qm::pipeline

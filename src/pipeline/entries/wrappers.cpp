@@ -218,3 +218,14 @@ int ZqSetDsmBlurValueFunc(int value) { return QmSetDsmBlurValue(value); }
 int ZqSetFameRateFunc(int rate) { return QmSetFameRate(rate); }
 
 int ZqImageUndistortRectifyFunc() { return QmImageUndistortRectify(); }
+
+int ZqSetImageFusionResolutionTypeFunc(int type) { return QmSetImageFusionResolutionType(type); }
+
+int ZqImageFusionFunc(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
+                      const _CarInfoInput* car_info) {
+  return QmImageFusion(frames, out, car_info);
+}
+
+int ZqGetDynamicAuxiliaryLineFunc(int mode, _QmAuxiliaryLines* out, float steering_deg) {
+  return QmGetDynamicAuxiliaryLine(mode, out, steering_deg);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "adas/layer_types.h"
+#include "src/common/video_process.h"
+#include "src/pipeline/result_output.h"
+#include "src/surround/fisheye_correction.h"
+
+namespace qm::pipeline {
+
+/// With the gate on, as it is at load, pictures are corrected only for `hold_us` after a warning
+/// on any fisheye channel. Any thread.
+void SetUndistortionGate(bool on, int64_t hold_us);
+
+/// Hands a fisheye channel's result to the host with the picture that it should show: the
+/// corrected one, with the boxes carried into it, or the camera's own. On the channel's worker.
+class FisheyeOutput {
+ public:
+  [[nodiscard]] bool Allocate();
+  /// The maps stay for the next start.
+  void Release() { picture_.Release(); }
+
+  /// `frame` is 1280 x 720.
+  void QmFisheyeBsdImageUndistortRectify(_HD_VIDEO_FRAME* frame, int channel,
+                                         _ObjectTrackEventResult* result,
+                                         const ResultOutput& output);
+
+ private:
+  surround::CorrectionMaps maps_;  // Built for the first picture that needs them.
+  PoolFrame picture_;
+};
+
+}  // namespace qm::pipeline
