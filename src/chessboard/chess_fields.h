@@ -21,7 +21,7 @@ struct FieldContact {
 /// One dark square.
 struct DChessFieldInfo {
   std::vector<cv::Point2f> points;       ///< Its convex hull, in image coordinates.
-  std::array<FieldContact, 4> contacts;  ///< Filled from the front, in the order of the hull.
+  std::array<FieldContact, 4> contacts;  ///< Filled from the front.
   double reach = 0;                      ///< Squared distance up to which another square touches.
 };
 
