@@ -33,10 +33,8 @@ struct CalibrationState {
   bool initialised = false;
 };
 
-CalibrationState& State() {
-  static CalibrationState state;
-  return state;
-}
+// Made when the library is loaded, so that it outlives the threads that are stopped only at exit.
+CalibrationState g_state;
 
 bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
 
@@ -104,7 +102,7 @@ int SaveAndInstall(const _QM_SETTINGS& settings) {
   constexpr uint32_t kFlashSettleMs = 1000;
 
   const int result =
-      QmSaveFile(State().g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
+      QmSaveFile(g_state.g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
   zq::platform::SyncFileSystems();
   zq::osal::sleep_ms(kFlashSettleMs);
   QM_PRINT("QmSaveFile nRet=%d\n", result);
@@ -119,7 +117,7 @@ int Calibrate(_QM_POINT vanishing, const _Calibration_& cal, const _Camera_* cam
   _QM_SETTINGS settings{};
   QmGetSettings(&settings);
   SetVehicle(cal, settings);
-  SetCamera(cam, State().conf.g_pCameraPara, settings);
+  SetCamera(cam, g_state.conf.g_pCameraPara, settings);
   settings.nCheckType = automatic ? kAutomatic : kByInstaller;
   if (!IsPositive(settings.fCameraHeight) || !IsPositive(settings.fFx) ||
       !IsUsableVanishingPoint(vanishing)) {
@@ -151,25 +149,24 @@ int QmCalibrationInit(const char* calibration_ini, const char* settings_file,
     if (path != nullptr && strnlen(path, kLongestPath + 1) > kLongestPath) return -1;
   }
 
-  CalibrationState& state = State();
-  if (calibration_ini != nullptr) state.g_szCalirateConfPathName = calibration_ini;
-  if (settings_file != nullptr) state.g_szTrackConfigPathName = settings_file;
-  if (self_calibration_ini != nullptr) state.g_szSelfCailFilePathName = self_calibration_ini;
+  if (calibration_ini != nullptr) g_state.g_szCalirateConfPathName = calibration_ini;
+  if (settings_file != nullptr) g_state.g_szTrackConfigPathName = settings_file;
+  if (self_calibration_ini != nullptr) g_state.g_szSelfCailFilePathName = self_calibration_ini;
   QM_PRINT("calibration INI \"%s\", settings file \"%s\", self-calibration INI \"%s\"\n",
-           state.g_szCalirateConfPathName.c_str(), state.g_szTrackConfigPathName.c_str(),
-           state.g_szSelfCailFilePathName.c_str());
+           g_state.g_szCalirateConfPathName.c_str(), g_state.g_szTrackConfigPathName.c_str(),
+           g_state.g_szSelfCailFilePathName.c_str());
 
-  state.g_ptVanish = {kWorkingWidth / 2, kWorkingHeight / 2};
-  state.conf = LoadCalirateConf(state.g_szCalirateConfPathName);
-  if (state.self_calibration.LoadSelfCailInfo(state.g_szSelfCailFilePathName)) {
-    qmGetSettings()->nCheckType = state.self_calibration.info().nStatus;
+  g_state.g_ptVanish = {kWorkingWidth / 2, kWorkingHeight / 2};
+  g_state.conf = LoadCalirateConf(g_state.g_szCalirateConfPathName);
+  if (g_state.self_calibration.LoadSelfCailInfo(g_state.g_szSelfCailFilePathName)) {
+    qmGetSettings()->nCheckType = g_state.self_calibration.info().nStatus;
   }
-  state.initialised = true;
+  g_state.initialised = true;
   return 0;
 }
 
 int QmCalibrationUnInit() {
-  State().initialised = false;
+  g_state.initialised = false;
   return 0;
 }
 
@@ -178,7 +175,7 @@ int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Cam
   int result = -1;
   if (cal != nullptr) {
     result = points != nullptr ? CalibrateFromMarks(points, *cal, cam, automatic)
-                               : Calibrate(State().g_ptVanish, *cal, cam, automatic);
+                               : Calibrate(g_state.g_ptVanish, *cal, cam, automatic);
   }
   QM_PRINT("QmCalibrationProcess nRet=%d\n", result);
   return result == 0 ? 0 : -1;
@@ -193,21 +190,21 @@ int QmSetVanishPoint(const _QM_POINT* point) {
         "(pCalibrationPoint->y < 10) ||(pCalibrationPoint->y > 700)\n");
     return -1;
   }
-  State().g_ptVanish = ToWorkingPixels(*point);
+  g_state.g_ptVanish = ToWorkingPixels(*point);
   return 0;
 }
 
 int QmGetSelfCailInfoStatus() { return qmGetSettings()->nCheckType; }
 
 _Camera_* QmGetCameraIntrisicParam(_Camera_* cam) {
-  if (cam != nullptr) *cam = State().conf.g_pCameraPara;
+  if (cam != nullptr) *cam = g_state.conf.g_pCameraPara;
   return cam;
 }
 
 int QmBsdCalibrationProcess(const _QM_POINT* /*points*/, _QM_FLOAT_POINT* /*result*/) { return -1; }
 
 void GetSelfCailInfo(_QmSelfCailInfo* out) {
-  if (out != nullptr) *out = State().self_calibration.info();
+  if (out != nullptr) *out = g_state.self_calibration.info();
 }
 
 int SetSelfCailInfo(const _QmSelfCailInfo* info) {
@@ -217,12 +214,12 @@ int SetSelfCailInfo(const _QmSelfCailInfo* info) {
     return 1;
   }
   QM_PRINT("g_pro_self_cail.store pInfo->nFinishTimes=%d\n", info->nFinishTimes);
-  State().self_calibration.Set(*info);
+  g_state.self_calibration.Set(*info);
   return 0;
 }
 
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  if (info == nullptr || !State().initialised) return -1;
+  if (info == nullptr || !g_state.initialised) return -1;
   _QM_SETTINGS settings = *qmGetSettings();
   settings.nCheckType = kAutomatic;
   QM_PRINT("learnt vanishing point (%d,%d), saved (%d,%d)\n", info->nVanishX, info->nVanishY,

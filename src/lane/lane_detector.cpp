@@ -12,6 +12,7 @@
 #include "src/lane/groups/ground_groups.h"
 #include "src/lane/groups/group_joining.h"
 #include "src/lane/groups/line_continuation.h"
+#include "src/lane/imu/imu_motion.h"
 #include "src/lane/lines/line_score.h"
 #include "src/lane/lines/line_tracking.h"
 #include "src/lane/lines/line_type.h"
@@ -19,6 +20,9 @@
 
 namespace qm::lane {
 namespace {
+
+// Made when the library is loaded, so that it outlives the worker, which is stopped only at exit.
+DetectorState g_detector;
 
 Frame CurrentFrame(const DetectorState& detector) {
   Frame frame;
@@ -91,10 +95,7 @@ void TrackFrame(const Frame& frame, const _DaxSegDataPointer& seg, DetectorState
 
 }  // namespace
 
-DetectorState& Detector() {
-  static DetectorState detector;
-  return detector;
-}
+DetectorState& Detector() { return g_detector; }
 
 void qmSecondRoadInit() {
   DetectorState& detector = Detector();
@@ -112,6 +113,7 @@ void qmSecondRoadTrack(_DaxSegDataPointer* seg) {
   DetectorState& detector = Detector();
   qmSetSegDataPointer(seg);
   const Frame frame = CurrentFrame(detector);
+  SetImuFrameTime(frame.time_ms);
   if (frame.imu) {
     PrepareImuMode(detector);
     if (QmGetInitalSuccessFlag() != 1) {

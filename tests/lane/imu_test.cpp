@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "src/common/forward_state.h"
+#include "src/lane/imu/imu_motion.h"
 
 namespace qm::lane {
 namespace {
@@ -40,7 +40,7 @@ class Imu : public testing::Test {
   // Feeds `samples` and processes a frame taken `early_ms` before the last of them.
   int Frame(int samples, int early_ms = 0) {
     Feed(samples);
-    qmGetParas()->llTimeStamp = time_ms_ - early_ms;
+    SetImuFrameTime(time_ms_ - early_ms);
     return QmProcessImuData();
   }
 
@@ -128,14 +128,15 @@ TEST_F(Imu, CatchesUpAfterAPauseLongerThanTheRing) {
   EXPECT_NEAR(QmGetGlobalState()[0], 1, 0.1);
 }
 
-TEST_F(Imu, TakesSamplesFromAnotherThread) {
+TEST_F(Imu, TakesSamplesAndFrameTimesFromOtherThreads) {
   noise_ = 0.002f;
   Frame(301);
+  std::thread worker([start_ms = time_ms_] {
+    for (int64_t frame = 1; frame <= 20; ++frame) SetImuFrameTime(start_ms + 100 * frame);
+  });
   std::thread sensor([this] { Feed(2000); });
-  for (int frame = 0; frame < 20; ++frame) {
-    qmGetParas()->llTimeStamp += 100;
-    QmProcessImuData();
-  }
+  for (int frame = 0; frame < 20; ++frame) QmProcessImuData();
+  worker.join();
   sensor.join();
   EXPECT_EQ(QmGetImuBufferCounters(), 2301);
   EXPECT_NEAR(QmGetGlobalState()[9], -9.81, 0.01);

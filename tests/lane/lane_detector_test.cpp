@@ -85,6 +85,12 @@ TEST(LaneDetector, SeesThroughPitchAndYaw) {
   EXPECT_NEAR(QmGetVanishPoint2Tracking().x, 320 + 0.02 * 911.5, 3);
   EXPECT_NEAR(QmGetVanishPoint2Tracking().y, 165, 3);
   EXPECT_NEAR(drive.out.rotation.fRotation[7], 30 / kFocalPx, 0.002);
+
+  // The line's end points lie on its marking in the image.
+  const RoadLine& right = drive.out.line[kMainRight];
+  for (const _QM_POINT end : {right.ptNearImg, right.ptFarImg}) {
+    EXPECT_NEAR(end.x, 320 + 0.02 * 911.5 + (end.y - 165) * 1.75 / 1.42, 4) << end.y;
+  }
 }
 
 // The parameter is the bend's radius, negative to the left.
@@ -263,16 +269,17 @@ TEST(LaneDetector, TakesOnlyAPlausibleHeadingFromTheSettings) {
   EXPECT_NEAR(drive.out.line[kMainLeft].fC1, 0, 0.004);
 }
 
-// One frame interval of a level vehicle, as the sensor in the camera's housing feels it.
-void FeedImuFrame(float speed_kmh) {
+// One frame of a level vehicle at rest, as the sensor in the camera's housing feels it.
+void RunImuFrame(Drive& drive) {
   int64_t& time_ms = qmGetParas()->llTimeStamp;
   for (int i = 0; i < 12; ++i) {
     time_ms += 10;
     const float shake = i % 2 == 0 ? 5 : -5;
     const _Qm_Imu_data_ sample{
-        time_ms + 30, {-113.4f + shake, 9806.7f, -227.1f - shake}, {}, {}, speed_kmh, {}};
+        time_ms + 30, {-113.4f + shake, 9806.7f, -227.1f - shake}, {}, {}, 0, {}};
     QmSetImuDataInfo(0, &sample);
   }
+  drive.Run(1);
   QmProcessImuData();
 }
 
@@ -280,15 +287,11 @@ TEST(LaneDetector, TracksARoadInImuModeOnceTheSensorIsReady) {
   Drive drive;
   QmSetImuFlag(1);
   QmReInitialVanishPt();
-  for (int frame = 0; frame < 25; ++frame) {
-    FeedImuFrame(0);
-    drive.Run(1);
-  }
+  for (int frame = 0; frame < 25; ++frame) RunImuFrame(drive);
   EXPECT_THAT(Ids(drive.out), ElementsAre(-1, -1, -1, -1));
 
   for (int frame = 0; frame < 40; ++frame) {
-    FeedImuFrame(0);
-    drive.Run(1);
+    RunImuFrame(drive);
     if (frame >= 5) ExpectOwnLane(drive, 0.05);
   }
   EXPECT_NEAR(drive.out.line[kMainLeft].fC1, 0, 0.004);

@@ -89,8 +89,9 @@ inline void DrawLine(const Road& road, const Line& line, Planes& planes) {
     return (640 + kFocalPx * (road.XAt(line, y) + side * line.width_m / 2) / y) / 5;
   };
   for (int row = kSegPlaneHeight - 1; distance(row) > 0 && distance(row) < 60; --row) {
-    if (line.paint == Paint::kDashed && std::fmod(distance(row) + road.travelled_m, 15) > 6)
+    if (line.paint == Paint::kDashed && std::fmod(distance(row) + road.travelled_m, 15) > 6) {
       continue;
+    }
     // Everything that the line touches within the row's height.
     const double near = distance(row + 0.5);
     const double far = distance(row - 0.5);

@@ -47,8 +47,9 @@ std::optional<Arc> FittedArc(const RoadGeometry& geometry, int slot) {
 std::optional<_QM_POINT> DaxGetImgtoWorldPtFromVanishPoint(const RoadGeometry& geometry,
                                                            _QM_POINT pixel) {
   if (!geometry.g_nArcCircleSuccessFlag) return QmGetOriginalImgPt2WPt(geometry.gDaxVpWork, pixel);
-  if (geometry.g_FitArcMethord == FitMethod::kImu)
+  if (geometry.g_FitArcMethord == FitMethod::kImu) {
     return DaxArcGetImgtoWorldImu(geometry.tracker, pixel);
+  }
   return geometry.g_FitArcMethord == FitMethod::kArc
              ? DaxArcGetImgtoWorldPt(geometry.gDaxArcFitWork, pixel)
              : QmImgPt2WPt(geometry.gDaxVpWork, pixel);
@@ -72,6 +73,7 @@ _QM_POINT QmArcWPt2CarWdPt(const RoadGeometry& geometry, _QM_POINT world) {
 }
 
 _QM_POINT QmArcCarWdPt2WdPt(const RoadGeometry& geometry, _QM_POINT car) {
+  if (!geometry.g_nArcCircleSuccessFlag) return car;
   return Rotate(CarRotationOf(geometry).g_fCarRotation2World, car);
 }
 

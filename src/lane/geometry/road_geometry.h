@@ -40,6 +40,7 @@ struct Arc {
 /// `DaxArcGetWorldtoImgPt` in working pixels.
 [[nodiscard]] _QM_POINT WorkingPixelOf(const RoadGeometry& geometry, _QM_POINT world);
 
+/// Without a fit the vehicle is taken to head along the road, and both change nothing.
 [[nodiscard]] _QM_POINT QmArcWPt2CarWdPt(const RoadGeometry& geometry, _QM_POINT world);
 [[nodiscard]] _QM_POINT QmArcCarWdPt2WdPt(const RoadGeometry& geometry, _QM_POINT car);
 

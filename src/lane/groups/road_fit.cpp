@@ -19,7 +19,8 @@ void UpdateShortLaneFlag(const RoadState& road, RoadFit& fit) {
   }
 }
 
-// The straighter the road was, the harder it is held straight.
+// The straighter the road was, the harder it is held straight. Solid lines overcome that when a
+// bend begins; two dashed ones may show too little of it, and it is then read as a heading.
 void SetCurvatureWeights(const RoadState& road, bool short_lane, ArcFit& arc_fit) {
   constexpr int kFewestPairFrames = 15;
   constexpr float kLeastSmoothWeight = 50;

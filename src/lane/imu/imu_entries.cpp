@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "adas/imu.h"
-#include "src/common/forward_state.h"
 #include "src/lane/imu/imu_filter.h"
 #include "src/lane/imu/imu_motion.h"
 #include "src/lane/imu/imu_rotation.h"
@@ -15,6 +14,7 @@ namespace {
 struct SharedImu {
   std::atomic<int> g_nImuConfigFlag{0};
   std::atomic<int> g_nLKASYSConfigFlag{0};
+  std::atomic<int64_t> frame_time_ms{0};
   std::mutex mutex;  // The sensor's thread writes `state` while the frames' thread reads it.
   ImuState state;
 };
@@ -38,9 +38,11 @@ void ForgetStartUp(ImuState& imu) {
   imu.g_InitalSuccessFlag = false;
 }
 
-int64_t FrameTimeMs() { return qmGetParas()->llTimeStamp; }
+int64_t FrameTimeMs() { return Shared().frame_time_ms; }
 
 }  // namespace
+
+void SetImuFrameTime(int64_t time_ms) { Shared().frame_time_ms = time_ms; }
 
 ImuMotion LatestImuMotion() {
   return WithImu([](ImuState& imu) {

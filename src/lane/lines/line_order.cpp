@@ -132,7 +132,9 @@ _QM_POINT LinePixel(const Frame& frame, const RoadGeometry& geometry, const Road
                     const LaneLine& line, double beyond_mm) {
   const double y = frame.settings.m_nFront + frame.bottom_row_m * kMmPerM + beyond_mm;
   const Polynomial<3> curve{line.filtered_c0(), FilteredCurve(road.kfRoad)[1], road.fRoadC2};
-  return WorkingPixelOf(geometry, {SaturateCast(XAt(curve, y)), SaturateCast(y)});
+  // The curve holds the vehicle's heading, and so does the fitted camera: it must count only once.
+  const _QM_POINT car{SaturateCast(XAt(curve, y)), SaturateCast(y)};
+  return WorkingPixelOf(geometry, QmArcCarWdPt2WdPt(geometry, car));
 }
 
 }  // namespace qm::lane
