@@ -241,10 +241,10 @@ int zq_capi_faceid::ReplaceDriver(const DriverRequest& request, const PictureLim
   if (request.picture_count() > 0 && enrolment.slots.empty()) return enrolment.last_result;
 
   ZQ_LOG_DETAIL("Faceid: Is not new ID , run FID_Db_Delete_Driver  ");
+  if (!enrolment.slots.empty()) ZQ_LOG_DETAIL("Faceid: Add Baseinfo to DB  ");
   const auto replace = [&](FaceDb& db) {
     const int deleted = db.FID_Db_Delete_Driver(request.id());
     if (deleted != kResultOk || enrolment.slots.empty()) return deleted;
-    ZQ_LOG_DETAIL("Faceid: Add Baseinfo to DB  ");
     return InsertDriver(db, request, enrolment, kUpdateLog);
   };
   const int result = ChangeAndShrink(replace, "Faceid: FID_Db_Delete_Driver again  ");
