@@ -13,24 +13,9 @@ constexpr size_t kMaxLineLength = 512;
 constexpr size_t kMaxHeaderNameLength = 30;
 constexpr size_t kMaxSectionNameLength = 40;
 
-// Control characters count as blanks; bytes above 127 are text.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return ToLower(x) == ToLower(y); });
 }
 
 std::string_view OrEmpty(const char* text) { return text == nullptr ? "" : text; }
@@ -48,13 +33,13 @@ std::string_view TakeLine(std::string_view* text) {
 
 CKeyWordItem::CKeyWordItem(std::string_view line, int blank_lines_before)
     : blank_lines_before_(blank_lines_before) {
-  const std::string_view text = TrimLeft(line);
+  const std::string_view text = SkipBlanks(line);
   const size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0 || text.front() == '#') {
     value_ = line;
     return;
   }
-  const std::string_view rest = TrimLeft(text.substr(equals + 1));
+  const std::string_view rest = SkipBlanks(text.substr(equals + 1));
   key_ = TrimRight(text.substr(0, equals));
   separator_ = text.substr(key_.size(), text.size() - rest.size() - key_.size());
   value_ = TrimRight(rest);
@@ -73,7 +58,7 @@ int CKeyWordItem::SetProperty(std::string_view value) {
 }
 
 bool CKeyWordItem::operator==(std::string_view key) const {
-  return is_key() && SameName(key_, key);
+  return is_key() && EqualIgnoringCase(key_, key);
 }
 
 void CKeyWordItem::Print(std::string* file_text) const {
@@ -104,6 +89,20 @@ void CProperties::store(std::string* file_text) const {
   if (!lines_.empty() && !name_.empty()) *file_text += '[' + name_ + "]\n";
   for (const CKeyWordItem& line : lines_) line.Print(file_text);
   file_text->append(static_cast<size_t>(trailing_blank_lines_), '\n');
+}
+
+int CProperties::load(const char* path) {
+  const std::optional<std::string> content = zq::platform::ReadTextFile(OrEmpty(path));
+  if (!content) return -1;
+  std::string_view text = *content;
+  load(&text);
+  return 0;
+}
+
+int CProperties::store(const char* path) const {
+  std::string text;
+  store(&text);
+  return path != nullptr && zq::platform::ReplaceFile(path, text) ? 0 : -1;
 }
 
 const CKeyWordItem* CProperties::Find(std::string_view key) const {
@@ -168,7 +167,7 @@ int CProfile::store() {
 
 std::optional<size_t> CProfile::FindSection(const char* name) const {
   for (size_t i = 0; i < sections_.size(); ++i) {
-    if (SameName(sections_[i].name(), OrEmpty(name))) return i;
+    if (EqualIgnoringCase(sections_[i].name(), OrEmpty(name))) return i;
   }
   return std::nullopt;
 }
@@ -218,7 +217,7 @@ void CProfile::RemoveSection(const char* name) {
   state_ = State::kChanged;
   walked_section_.reset();
   const std::string doomed(OrEmpty(name));  // `name` may point into a section that moves.
-  const auto matches = [&](const CProperties& s) { return SameName(s.name(), doomed); };
+  const auto matches = [&](const CProperties& s) { return EqualIgnoringCase(s.name(), doomed); };
   sections_.erase(std::remove_if(sections_.begin() + 1, sections_.end(), matches), sections_.end());
 }
 

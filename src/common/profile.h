@@ -46,6 +46,9 @@ class CProperties {
   std::optional<std::string> load(std::string_view* text);
   /// Appends the section. One without lines loses its header.
   void store(std::string* file_text) const;
+  /// The same with a file that holds just this section's lines. 0 or -1.
+  int load(const char* path);
+  int store(const char* path) const;
 
   /// Null when the key is absent.
   [[nodiscard]] const CKeyWordItem* Find(std::string_view key) const;

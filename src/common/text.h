@@ -1,4 +1,4 @@
-// Text to number conversions for configuration files. None depends on the host's locale.
+// Reading the texts of configuration files. Nothing here depends on the host's locale.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,15 @@
 #include "src/common/geometry_types.h"
 
 namespace qm {
+
+/// Control characters count as blanks; bytes above 127 are text.
+constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+[[nodiscard]] std::string_view SkipBlanks(std::string_view text);
+
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+[[nodiscard]] bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 /// 0 to 15 for a hexadecimal digit of either case, else -1.
 [[nodiscard]] int getHexValue(char c);

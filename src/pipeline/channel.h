@@ -61,6 +61,9 @@ class Channel {
 
   [[nodiscard]] ResultOutput& output() { return output_; }
 
+  /// The record of the frame in hand; for use inside the channel's callbacks only.
+  [[nodiscard]] const DetectData* QmGetDetectDataBuf() const { return area_.get(); }
+
   /// Forgets what outlasts a stop: the calibration mark and the thinning count.
   void ResetMarks();
 

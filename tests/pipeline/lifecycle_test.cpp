@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <opencv2/imgproc.hpp>
 #include <set>
@@ -133,6 +134,16 @@ TEST_F(Lifecycle, ACallbackCannotStopItsOwnChannel) {
   in_callback_ = [&] { result = QmObjectEventDetectChannelUnInit(DATA_CHANNEL_CARGO); };
   Play(DATA_CHANNEL_CARGO, 0, kFrameS);
   EXPECT_EQ(result, -1);
+}
+
+TEST_F(Lifecycle, AProcessMayExitWithItsChannelsRunning) {
+  const auto run = [this] {
+    Start(Flag(DATA_CHANNEL_ADAS) | Flag(DATA_CHANNEL_BSD_RIGHT_REAR));
+    Play(DATA_CHANNEL_ADAS, 0, 3 * kFrameS);
+    Offer(DATA_CHANNEL_ADAS, 3 * kFrameS);
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Lifecycle, RefusesBadArguments) {

@@ -143,9 +143,7 @@ void GetPlatformStructVersion(uint8_t* version) {
 }
 
 void BigChar2Small(char* text, int length) {
-  for (int i = 0; i < length; ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
-  }
+  for (int i = 0; i < length; ++i) text[i] = AsciiLower(text[i]);
 }
 
 void FillNetSendContentInfoOnlyPic(Net_Send_to_QmPlayer_Content_Info_1k_* header,

@@ -41,6 +41,10 @@ class QmObjectTrackProcess {
   void SetImagePointSetStatus(bool waiting) { m_bImagePointSet = waiting; }
   [[nodiscard]] bool GetImagePointSetStatus() const { return m_bImagePointSet; }
 
+  /// These two do nothing: the forward core learns its own calibration and knows its own lane.
+  static void QmSelfLearningCalibration() {}
+  static int QmTargetInSelfRegion() { return 0; }
+
  private:
   std::vector<trackers::TrackingBox>& BoxesOf(const _QM_PARAS& detections);
   void TrackBlindSpot(out_info* frame);
