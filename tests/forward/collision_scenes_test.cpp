@@ -29,6 +29,12 @@ TEST(StoppedCar, IsRangedAndWarnedOfInTime) {
     }
     EXPECT_NEAR(drive.TtcS(), 2.35, 0.35);
     EXPECT_EQ(drive.event.nWarnLevel, 3);
+
+    // Nobody brakes: the car grows ever faster, and the warning must not let up.
+    for (; drive.GapM() > 3; drive.Step()) {
+      ASSERT_NE(drive.event.nEventFlags & kWarnFcw, 0u) << drive.GapM();
+      EXPECT_NEAR(drive.MainTarget()->fDistance, drive.GapM(), 0.5);
+    }
   }
 }
 

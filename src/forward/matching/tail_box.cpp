@@ -32,14 +32,20 @@ void MoveTailByFlow(const Frame& frame, _AD_GROUP& group, float margin_x, float 
   tail.y = MovedEdge(tail.y, tail.height, group.fFlowDy, scale_y);
 }
 
+/// The body's growth since the previous frame, which stands in for that of the point flow. It is
+/// taken from the height, since the width also grows as the vehicle's side comes into view.
+float BodyGrowth(const _AD_GROUP& group) {
+  const float height_before = group.stRectHist[group.nHistNum - 1].height;
+  return height_before >= 1 ? group.stRect.height / height_before : 1;
+}
+
 /// Left where it was last seen, the tail would hold the distance there while the body comes nearer.
-/// It grows with the body's height, since the body's width also grows as its side comes into view.
 void MoveTailWithBody(_AD_GROUP& group) {
   const Box& body_before = group.stRectHist[group.nHistNum - 1];
   const Box& tail_before = group.stRectHist2[group.nHistNum - 2];
   const Box& body = group.stRect;
-  if (body_before.width < 1 || body_before.height < 1) return;
-  const float growth = body.height / body_before.height;
+  if (body_before.width < 1) return;
+  const float growth = BodyGrowth(group);
   const float place = (CenterX(tail_before) - body_before.x) / body_before.width;
   const float width = growth * tail_before.width;
   group.stTailRect = {body.x + place * body.width - 0.5f * width,
@@ -190,8 +196,10 @@ void limit_group_tail(_AD_GROUP& group, const Box& match) {
   const float width = tail.width * scale.width;
   const float height = tail.height * scale.height;
   const bool width_gives_distance = match.width > 25 && group.Trusts(kWidthUsable);
-  tail.width = width_gives_distance ? Limit(match.width, 0.95f * width, 1.0526f * width)
-                                    : Limit(match.width, 0.8f * width, 1.25f * width);
+  // In the last seconds of an approach a vehicle really does grow faster than these limits allow.
+  const float widest = group.bScaleValid ? width : width * std::max(BodyGrowth(group), 1.0f);
+  tail.width = width_gives_distance ? Limit(match.width, 0.95f * width, 1.0526f * widest)
+                                    : Limit(match.width, 0.8f * width, 1.25f * widest);
   tail.height = Limit(match.height, 0.8f * height, 1.25f * height);
 }
 
