@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# headers.sh CC CXX: each public header compiles alone, as C too unless it says "C++ only".
+set -euo pipefail
+
+flags=(-Wall -Wextra -Werror -fsyntax-only -Iinclude)
+for header in include/adas/*.h; do
+  source="#include \"${header#include/}\""
+  "$2" -std=c++17 "${flags[@]}" -x c++ - <<<"$source"
+  grep -q 'C++ only' "$header" || "$1" -std=c11 "${flags[@]}" -x c - <<<"$source"
+done
