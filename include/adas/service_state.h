@@ -14,6 +14,12 @@ ADAS_API extern volatile uint8_t DMS_CHANNEL_FRONT;
 /* 1 while every surround frame is logged. */
 ADAS_API extern volatile uint8_t g_f360BsdFrameLog;
 
+/* The camera-occlusion detector's settings, as last read from its file. */
+ADAS_API extern int32_t g_SigmaGT; /* -1 when the file is missing or incomplete */
+ADAS_API extern int32_t g_SustainC;
+ADAS_API extern float g_MaxR;
+ADAS_API extern float g_ZoomR;
+
 ADAS_END_C
 
 #ifdef __cplusplus
