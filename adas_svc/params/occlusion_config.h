@@ -1,9 +1,18 @@
-// The camera-occlusion detector's settings file. The host-API thread reads it into `g_SigmaGT` and
-// its neighbours; other threads read those under `gAllParamLock`.
-
 #pragma once
 
-#include "adas/service_state.h"
+#include <cstdint>
+
+#include "adas/export.h"
+
+// The camera-occlusion detector's settings as last read from its file by
+// `zq_svc_param_mgr::ReadOccIni`. The host-API thread writes them; others read under
+// `gAllParamLock`.
+extern "C" {
+ADAS_API extern int32_t g_SigmaGT;  ///< -1 when the file is missing or incomplete
+ADAS_API extern int32_t g_SustainC;
+ADAS_API extern float g_MaxR;
+ADAS_API extern float g_ZoomR;
+}
 
 namespace zq::rpc {
 
