@@ -291,8 +291,9 @@ class Run {
     };
     const bool step_settled = radius_ <= config_.xtol * par_norm_;
     if (residual_norm_ <= kLevmarqtSmallestNorm) return kOutcomeFoundZero;
-    if (sum_settled(config_.ftol))
+    if (sum_settled(config_.ftol)) {
       return step_settled ? kOutcomeConvergedBoth : kOutcomeConvergedSum;
+    }
     if (step_settled) return kOutcomeConvergedStep;
     if (status_.n_evals >= int64_t{config_.patience} * (n_ + 1)) return kOutcomeCallLimit;
     if (sum_settled(kLevmarqtResolution)) return kOutcomeStalledSum;

@@ -94,10 +94,10 @@ TEST(Matrix, HeapMatrixSurvivesAReshapeAndReportsFailure) {
 }
 
 TEST(Matrix, InlineCopiesDoNotShareCells) {
-  InlineMatrix<2, 2> original;
-  original[1][1] = 5;
-  InlineMatrix<2, 2> copy = original;
-  qmMatZeros(&original);
+  InlineMatrix<2, 2> source;
+  source[1][1] = 5;
+  InlineMatrix<2, 2> copy = source;
+  qmMatZeros(&source);
   EXPECT_EQ(copy.data[1][1], 5);
 }
 

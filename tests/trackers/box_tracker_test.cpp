@@ -130,11 +130,11 @@ TEST(BoxTracker, IdsGoRoundEvenlyAcrossThreads) {
 }
 
 TEST(KalmanTracker, CopiesAreIndependentAndEqual) {
-  KalmanTracker original(kSteady, 0, 0);
-  original.predict();
-  original.update(kSteady + cv::Point2f(8, 0), 0);
-  KalmanTracker copy = original;
-  const cv::Rect2f predicted = original.predict();
+  KalmanTracker source(kSteady, 0, 0);
+  source.predict();
+  source.update(kSteady + cv::Point2f(8, 0), 0);
+  KalmanTracker copy = source;
+  const cv::Rect2f predicted = source.predict();
   EXPECT_NE(copy.get_state(), predicted);
   EXPECT_EQ(copy.predict(), predicted);
 }

@@ -50,6 +50,10 @@ PointSetIndex ChoosePointSet(const FaceLandmarks& face) {
                                                                               : kWithoutMouth;
 }
 
+std::string ModelPath(const std::string& directory, int kind, int points) {
+  return directory + "/" + kFileStems[kind] + "_" + std::to_string(points) + "kp.txt";
+}
+
 void ReadMatrix(const std::string& path, cv::Mat& matrix) {
   std::ifstream file(zq::platform::DevicePath(path));
   std::string line;
@@ -92,8 +96,7 @@ void HeadPoseEstimator::Release() { *this = HeadPoseEstimator(); }
 int HeadPoseEstimator::LoadHeadPoseNormalizationParameters(const std::string& directory, int kind) {
   if (kind < 0 || kind >= kMatrixKinds) return 0;
   for (size_t set = 0; set < m_Models.size(); ++set) {
-    const std::string points = std::to_string(kPointSets[set].points);
-    ReadMatrix(directory + "/" + kFileStems[kind] + "_" + points + "kp.txt", m_Models[set][kind]);
+    ReadMatrix(ModelPath(directory, kind, kPointSets[set].points), m_Models[set][kind]);
   }
   return 0;
 }
