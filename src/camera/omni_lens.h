@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "src/common/ocam_params.h"
+#include "adas/ocam_params.h"
 
 namespace qm::camera {
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "adas/detections.h"
 #include "adas/layer_types.h"
 #include "src/common/blind_spot_records.h"
 #include "src/common/forward_records.h"
@@ -14,33 +15,8 @@
 
 namespace qm {
 
-inline constexpr int kMaxDetections = 80;
 inline constexpr int kMaxListObjects = 255;
 inline constexpr int kSegDataBytes = 6 * kSegPlaneBytes;
-
-/// One detection, its box in working pixels. The driver and cabin channels use fixed slots whose
-/// fWeight is a measurement.
-struct _QM_ALGINPUTOBJECT {
-  int16_t nReserved;  // the blind-spot tracker's track type
-  int16_t nClass;
-  float fTop, fLeft, fRight, fBottom;
-  float fWeight;
-  int32_t nSkip;  // 1: takes no part in forward tracking; the blind-spot tracker's match word
-  int32_t reserved28[2];
-  uint8_t nCameraPos;
-  uint8_t reserved37[3];
-  uint32_t nLastWord;
-};
-static_assert(sizeof(_QM_ALGINPUTOBJECT) == 44);
-
-/// A frame's detections, as the detector writes them and the trackers read them.
-struct _QM_PARAS {
-  uint32_t nFrameIndex;  // low half of the host's frame count
-  int64_t llTimeStamp;   // ms
-  int32_t nObjectNum;
-  _QM_ALGINPUTOBJECT mDetectArrObj[kMaxDetections];
-  const uint8_t* pGrayImage;  // the working image, or null
-};
 
 struct TsrEntry {
   int16_t nClass;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "adas/detections.h"
 #include "adas/geometry.h"
 
 namespace qm {
@@ -13,27 +14,6 @@ namespace qm {
 inline constexpr int kSegPlaneWidth = 256;
 inline constexpr int kSegPlaneHeight = 128;
 inline constexpr int kSegPlaneBytes = kSegPlaneWidth * kSegPlaneHeight;
-
-/// The planes of one frame, by meaning. Null where a channel has no such plane.
-struct _DaxSegDataPointer {
-  enum Slot {
-    kLane = 0,
-    kFreeSpace = 1,
-    kCurb = 2,
-    kPeople = 3,
-    kCar = 4,
-    kBike = 5,
-    kZebra = kBike,  // the forward network's use of that slot
-    kSpare6 = 6,
-    kWheels = 7,
-    kWhiteBroken = 8,
-    kSpare9 = 9,
-    kWhiteLine = 10,
-    kLineColour = 11,
-    kSlots = 12
-  };
-  uint8_t* pPlane[kSlots];
-};
 
 enum LaneSlot { kOuterLeft = 0, kMainLeft = 1, kMainRight = 2, kOuterRight = 3, kLaneSlots = 4 };
 

@@ -75,8 +75,9 @@ void HungarianAlgorithm::AddOnePair() {
   prime_in_row_.assign(reduced_.rows(), kUnpaired);
   row_covered_.assign(reduced_.rows(), false);
   col_covered_.resize(reduced_.cols());
-  for (int col = 0; col < reduced_.cols(); ++col)
+  for (int col = 0; col < reduced_.cols(); ++col) {
     col_covered_[col] = star_in_col_[col] != kUnpaired;
+  }
   int free_row;
   while ((free_row = PrimeZeros()) == kUnpaired) CreateZero();
   Augment(free_row);

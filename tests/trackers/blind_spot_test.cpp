@@ -3,9 +3,9 @@
 #include <cmath>
 #include <opencv2/core.hpp>
 
+#include "adas/blind_spot_camera.h"
 #include "src/trackers/blind_spot/alone_camera.h"
 #include "src/trackers/blind_spot/free_space.h"
-#include "src/trackers/bsd_camera_interface.h"
 
 namespace qm::trackers {
 namespace {
@@ -308,6 +308,31 @@ TEST_F(BlindSpotInterface, MapsTheGroundOnlyWhileItHasAModel) {
   EXPECT_LT(cv::norm(image_point() - TruePixel(1, -0.5)), 0.01);
   camera.QmUnInitial();
   EXPECT_EQ(image_point(), cv::Point2d());
+}
+
+TEST_F(BlindSpotInterface, FollowsAHostsDetectionAndIgnoresUnusableArguments) {
+  const _BSDConfig too_large = {100'000, 100'000, 0, 0, 1.0f, 1.0f};
+  EXPECT_EQ(camera.QmInitial(kLeftFisheyeCamera, nullptr), 0);
+  EXPECT_EQ(camera.QmInitial(kLeftFisheyeCamera, &too_large), 0);
+  EXPECT_EQ(camera.QmGetSeg(), nullptr);
+  ASSERT_EQ(camera.QmInitial(kLeftFisheyeCamera, &kWholeFrameBsdConfig), 1);
+
+  const _DaxSegDataPointer pointers = maps.Pointers();
+  _QmMulCamObjInfo objects[kMaxOutputObjects]{};
+  int count = -1;
+  for (const int earlier_frames : {0, 1}) {
+    const _QM_PARAS frame = Frame(earlier_frames, {{100, 200, 40, 80}});
+    camera.QmSetCameraDataInfo(&frame, &pointers, &kBands, 0);
+    camera.QmSetCameraDataInfo(nullptr, nullptr, nullptr, 0);
+    camera.QmInitialCamera(nullptr);
+    camera.QmWorldToImg(nullptr, nullptr);
+    EXPECT_EQ(camera.QmGetCurbFitInfo(nullptr), 0);
+    EXPECT_EQ(camera.QmGetTrackObjInfo(nullptr, nullptr), 0);
+    EXPECT_EQ(camera.QmGetTrackObjInfo(objects, &count), earlier_frames);
+  }
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(cv::Rect(objects[0].x, objects[0].y, objects[0].nWidth, objects[0].nHeight),
+            cv::Rect(100, 200, 40, 80));
 }
 
 }  // namespace

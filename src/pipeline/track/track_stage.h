@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "adas/blind_spot_camera.h"
 #include "src/common/detect_data.h"
 #include "src/pipeline/track/forward_stage.h"
 #include "src/pipeline/track/passenger_counter.h"
 #include "src/trackers/box_tracker.h"
-#include "src/trackers/bsd_camera_interface.h"
 
 namespace qm::pipeline {
 

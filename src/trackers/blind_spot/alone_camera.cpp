@@ -33,8 +33,9 @@ constexpr ClassTraits kClasses[] = {
 
 const ClassTraits& TraitsOf(int32_t detection_class) {
   for (const ClassTraits& traits : kClasses) {
-    if (detection_class >= traits.first_class && detection_class <= traits.last_class)
+    if (detection_class >= traits.first_class && detection_class <= traits.last_class) {
       return traits;
+    }
   }
   return kOtherClasses;
 }

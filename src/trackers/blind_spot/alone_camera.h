@@ -1,10 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "src/common/detect_data.h"
+#include "adas/detections.h"
 #include "src/trackers/blind_spot/base_object.h"
 #include "src/trackers/blind_spot/fisheye_model.h"
 #include "src/trackers/blind_spot/object_matching.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "src/common/detect_data.h"
-#include "src/trackers/bsd_types.h"
+#include "adas/blind_spot_types.h"
+#include "adas/detections.h"
 
 namespace qm::trackers {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "adas/blind_spot_types.h"
 #include "src/common/labelling.h"
-#include "src/trackers/bsd_types.h"
 
 namespace qm::trackers {
 

@@ -26,8 +26,9 @@ _QM_FLOAT_POINT3D vessaro_camToWorld(_QM_FLOAT_POINT point, const _OcamParams& l
   const auto y = static_cast<float>((lens.c * v - lens.e * u) / determinant);
   const float radius = std::sqrt(x * x + y * y);
   float z = 0.0f;
-  for (auto term = std::rbegin(lens.pol); term != std::rend(lens.pol); ++term)
+  for (auto term = std::rbegin(lens.pol); term != std::rend(lens.pol); ++term) {
     z = z * radius + *term;
+  }
   const float length = std::sqrt(x * x + y * y + z * z);
   return {x / length, y / length, z / length};
 }

@@ -1,7 +1,7 @@
 // Between the camera frame (1280 x 720) of a fisheye camera and the ground around the vehicle.
 #pragma once
 
-#include "src/trackers/bsd_types.h"
+#include "adas/blind_spot_types.h"
 
 namespace qm::trackers {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/common/road_info.h"
+#include "adas/detections.h"
 #include "src/trackers/blind_spot/base_object.h"
 
 namespace qm::trackers {

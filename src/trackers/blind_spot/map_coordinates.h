@@ -1,8 +1,8 @@
 // Between working pixels and the cells of the segmentation maps. Results are truncated.
 #pragma once
 
+#include "adas/blind_spot_types.h"
 #include "src/common/numeric_cast.h"
-#include "src/trackers/bsd_types.h"
 
 namespace qm::trackers {
 

@@ -11,6 +11,8 @@ constexpr int32_t kNone = _QM_MATCH_EDGE::kNone;
 
 int32_t Area(const _QM_RECT& box) { return box.width * box.height; }
 
+_QM_POINT Centre(const _QM_RECT& box) { return {box.x + box.width / 2, box.y + box.height / 2}; }
+
 /// The box with a margin for what an object can move in a frame.
 _QM_RECT SearchArea(const _QM_RECT& box) {
   constexpr int32_t kLeftMargin = 20, kTopMargin = 10, kGrowth = 25;
@@ -67,8 +69,8 @@ float mulDistance_korvel(const _QM_RECT& detected, const _QM_RECT& predicted) {
   const double area = Area(detected), expected = Area(predicted);
   if (area > kMaxGrowth * expected || expected > kMaxShrinkage * area) return kNoMatch;
 
-  const double dx = (detected.x + detected.width / 2) - (predicted.x + predicted.width / 2);
-  const double dy = (detected.y + detected.height / 2) - (predicted.y + predicted.height / 2);
+  const double dx = Centre(detected).x - Centre(predicted).x;
+  const double dy = Centre(detected).y - Centre(predicted).y;
   return static_cast<float>((dx * dx + dy * dy) * std::max(area, expected) /
                             std::min(area, expected));
 }

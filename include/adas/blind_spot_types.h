@@ -1,11 +1,12 @@
 // What goes into and comes out of the single-camera blind-spot tracker. Image positions are in
-// working pixels (640 x 360) unless stated.
+// working pixels (640 x 360) unless stated. C++ only.
+
 #pragma once
 
 #include <cstdint>
 
 #include "adas/geometry.h"
-#include "src/common/ocam_params.h"
+#include "adas/ocam_params.h"
 
 namespace qm::trackers {
 
@@ -28,6 +29,7 @@ struct _BSDConfig {
   float fScaleY;
   int32_t nReserved = 0;
 };
+static_assert(sizeof(_BSDConfig) == 7 * sizeof(int32_t));
 
 /// A 160 x 80 map of the whole frame.
 inline constexpr _BSDConfig kWholeFrameBsdConfig = {160, 80, 0, 0, 0.5f, 4.0f / 9.0f};
@@ -47,6 +49,7 @@ struct _QmCamExtIntrinPara {
   float Rinv[3 * 3];  ///< world to camera; derived by the tracker, like Tinv
   float Tinv[3];
 };
+static_assert(sizeof(_QmCamExtIntrinPara) == 288);
 
 inline constexpr int kMaxOutputObjects = 32;
 
@@ -71,5 +74,6 @@ struct __QM_NPU_CURB_POINT_INFO {
   uint16_t y[kChains][kPoints];
   uint16_t num[8];  ///< points in each chain; 0 beyond kChains
 };
+static_assert(sizeof(__QM_NPU_CURB_POINT_INFO) == 9616);
 
 }  // namespace qm::trackers

@@ -1,5 +1,6 @@
-#include "src/trackers/bsd_camera_interface.h"
+#include <exception>
 
+#include "adas/blind_spot_camera.h"
 #include "src/trackers/blind_spot/alone_camera.h"
 #include "src/trackers/blind_spot/curb_finder.h"
 
@@ -10,9 +11,16 @@ QmMultBsdCameraInterFace::QmMultBsdCameraInterFace() = default;
 QmMultBsdCameraInterFace::~QmMultBsdCameraInterFace() = default;
 
 int QmMultBsdCameraInterFace::QmInitial(int camera_id, const _BSDConfig* config) {
-  pCurbFinder = std::make_unique<CurbFinder>(*config);
-  pAloneCamera = std::make_unique<AloneCamera>();
-  pAloneCamera->QmInitial(camera_id, *config);
+  QmUnInitial();
+  if (config == nullptr || int64_t{config->nSegWidth} * config->nSegHeight > INT32_MAX) return 0;
+  try {
+    pCurbFinder = std::make_unique<CurbFinder>(*config);
+    pAloneCamera = std::make_unique<AloneCamera>();
+    pAloneCamera->QmInitial(camera_id, *config);
+  } catch (const std::exception&) {
+    QmUnInitial();
+    return 0;
+  }
   return 1;
 }
 
@@ -22,12 +30,13 @@ void QmMultBsdCameraInterFace::QmUnInitial() {
 }
 
 void QmMultBsdCameraInterFace::QmInitialCamera(const _QmCamExtIntrinPara* camera) {
-  if (pAloneCamera) pAloneCamera->model().QmInitialCam(*camera);
+  if (pAloneCamera && camera != nullptr) pAloneCamera->model().QmInitialCam(*camera);
 }
 
 void QmMultBsdCameraInterFace::QmSetCameraDataInfo(const _QM_PARAS* frame,
                                                    const _DaxSegDataPointer* maps,
                                                    const _QmBsdRegion* region, int out_camera_id) {
+  if (frame == nullptr || maps == nullptr || region == nullptr) return;
   if (pAloneCamera) pAloneCamera->DaxSetCameraData(*frame, *maps, *region, out_camera_id);
 }
 
@@ -36,16 +45,19 @@ const _DaxSegDataPointer* QmMultBsdCameraInterFace::QmGetSeg() const {
 }
 
 int QmMultBsdCameraInterFace::QmGetTrackObjInfo(_QmMulCamObjInfo* objects, int* count) {
+  if (objects == nullptr || count == nullptr) return 0;
   *count = pAloneCamera ? pAloneCamera->qmMainProc(objects) : 0;
   return *count;
 }
 
 int QmMultBsdCameraInterFace::QmGetCurbFitInfo(__QM_NPU_CURB_POINT_INFO* curbs, int /*camera_id*/) {
+  if (curbs == nullptr) return 0;
   *curbs = {};
   return pAloneCamera ? pCurbFinder->Find(pAloneCamera->GetLaneSegCurbMap(), curbs) : 0;
 }
 
 void QmMultBsdCameraInterFace::QmWorldToImg(const float* world, float* image) const {
+  if (world == nullptr || image == nullptr) return;
   _QM_FLOAT_POINT point = {0.0f, 0.0f};
   if (pAloneCamera) point = pAloneCamera->model().world_to_image_3D({world[0], world[1], 0.0f});
   image[0] = point.x;

@@ -1,3 +1,5 @@
+// The lens record of the fisheye cameras. C++ only.
+
 #pragma once
 
 #include <cstdint>
@@ -12,5 +14,6 @@ struct _OcamParams {
   double c, d, e;    ///< the sensor's affine distortion [[c, d], [e, 1]]
   int32_t reserved[2];
 };
+static_assert(sizeof(_OcamParams) == 192);
 
 }  // namespace qm
