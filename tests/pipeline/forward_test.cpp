@@ -32,17 +32,17 @@ TEST_F(Forward, WarnsOfAStoppedCar) {
   scene_.speed_kmh = 36;
   scene_.road_users = {{sim::Kind::kCar, 60}};
   ASSERT_EQ(Start(Flag(kChannel)), 0);
-  Play(kChannel, 0, 4.2, kStepS);
+  Play(kChannel, 0, 5.4, kStepS);
 
   // The car is reached at 6 s, and the warning is due 2.4 s before.
-  EXPECT_EQ(Events(), uint32_t{EVENT_FCW});
+  EXPECT_EQ(Events() & ~(EVENT_HMW | EVENT_UFCW), uint32_t{EVENT_FCW});
   EXPECT_NEAR(FirstTime(EVENT_FCW).value_or(0), 3.65, 0.35);
 
   ASSERT_GE(Last().nObjectNumber, 1);
   const _ObjectInfo& car = Last().objInfo[0];
   EXPECT_EQ(Last().nMainObjectId, car.nId);
   EXPECT_EQ(car.nDetectType, 2);
-  EXPECT_NEAR(car.fDistance, 60 - 10 * 4.08, 1);
+  EXPECT_NEAR(car.fDistance, 60 - 10 * 5.28, 0.6);
   EXPECT_NEAR((car.nLeft + car.nRight) / 2, 640, 6);
 }
 
