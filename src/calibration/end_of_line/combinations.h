@@ -1,0 +1,22 @@
+// Counting and listing the ways to choose k of n items. Re-entrant.
+#pragma once
+
+#include <vector>
+
+namespace qm::calibration {
+
+using Selections = std::vector<std::vector<int>>;
+
+/// n! / (k! (n - k)!), saturated.
+[[nodiscard]] int sumzuhe(int n, int k);
+/// n! / (n - k)!, saturated.
+[[nodiscard]] int sumpailie(int n, int k);
+
+/// Prints and returns the combinations of k items, in lexicographic order of their positions.
+Selections zuhe(const std::vector<int>& items, int k);
+/// The same for the ordered selections.
+Selections pailie(const std::vector<int>& items, int k);
+
+void PrintSelection(const std::vector<int>& selection);
+
+}  // namespace qm::calibration
