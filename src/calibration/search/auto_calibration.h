@@ -1,0 +1,41 @@
+// Finds the corner targets in the four frames without an operator.
+//
+// In a fisheye frame the targets are small and distorted, but the chessboard right before the
+// camera is not. Its pose gives a bird view of the floor, in which the targets are squares of
+// known size at known places; their corners are carried back into the frame. Re-entrant.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <opencv2/core.hpp>
+
+#include "adas/layer_calibration.h"
+#include "src/camera/fisheye_lens.h"
+
+namespace qm::calibration::auto360 {
+
+enum SearchResult : int32_t { kFound = 0, kNotFound = -1 };
+
+struct CameraFindings {
+  /// The left target, then the right one, each clockwise from its far left corner. Pixels of the
+  /// frame; (0, 0) where nothing was found.
+  std::array<cv::Point2f, 8> points{};
+  /// Without the centre chessboard the targets are not sought, and stay `kFound`.
+  std::array<SearchResult, 2> target_result{};
+  SearchResult centre_result = kFound;
+
+  [[nodiscard]] bool complete() const {
+    return centre_result == kFound && target_result[0] == kFound && target_result[1] == kFound;
+  }
+};
+
+/// True when the site's boards are of a size that the search can work with.
+[[nodiscard]] bool IsSearchable(const _QmFisheyeCameraCalibration& site);
+
+/// Searches grey frames of a searchable site. `picture`, unless null, receives the
+/// `ResultPicture`.
+[[nodiscard]] camera::PerCamera<CameraFindings> qmAuto360Calibration(
+    const camera::PerCamera<cv::Mat>& frames, const camera::PerCamera<camera::FisheyeLens>& lenses,
+    const _QmFisheyeCameraCalibration& site, uint8_t* picture);
+
+}  // namespace qm::calibration::auto360

@@ -1,0 +1,117 @@
+#include "src/calibration/search/board_search.h"
+
+#include <algorithm>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "src/calibration/search/bilateral_filter.h"
+#include "src/calibration/search/ground_view.h"
+#include "src/chessboard/chess_finder.h"
+#include "src/chessboard/chessboard.h"
+#include "src/chessboard/corner_guess_finder.h"
+#include "src/chessboard/multi_dilation_finder.h"
+
+namespace qm::calibration::auto360 {
+namespace {
+
+constexpr float kSigmaSpatial = 0.15f;
+constexpr float kSigmaRange = 0.1125f;
+constexpr int kRefinementReachPx = 7;
+
+// The board lies right before its camera: in the middle half and the lower five sevenths.
+cv::Rect BoardWindow(cv::Size frame) {
+  const auto aligned = [](double pixels) { return static_cast<int>(pixels) / 16 * 16; };
+  const int x = aligned(frame.width * 0.25), y = aligned(frame.height * 0.2857143);
+  return {x, y, aligned(frame.width - 2 * x), aligned(frame.height - y)};
+}
+
+Points FindByOpenCv(const cv::Mat& image, cv::Size pattern) {
+  constexpr int kFlags =
+      cv::CALIB_CB_ADAPTIVE_THRESH | cv::CALIB_CB_NORMALIZE_IMAGE | cv::CALIB_CB_FILTER_QUADS;
+  Points corners;
+  return cv::findChessboardCorners(image, pattern, corners, kFlags) ? corners : Points();
+}
+
+bool HasOneOddSide(cv::Size pattern) { return (pattern.width + pattern.height) % 2 == 1; }
+
+Points FindByLines(const cv::Mat& image, cv::Size pattern) {
+  Points corners;
+  if (!HasOneOddSide(pattern)) return corners;
+  cv::Mat work(image.size(), CV_8UC1);
+  chessboard::dmFindChessBoardCornerGuesses(image, work, pattern, corners, true);
+  return corners;
+}
+
+Points FindByTopology(const cv::Mat& image, cv::Size pattern) {
+  Points corners;
+  if (!HasOneOddSide(pattern)) return corners;
+  chessboard::Calibration::ChessFinder().dmFindChessBoardCornerGuesses2(
+      image, pattern + cv::Size(1, 1), corners);
+  return corners;
+}
+
+Points FindByAnyFinder(const cv::Mat& image, cv::Size pattern) {
+  for (const auto find : {FindByOpenCv, call_findChessboardCornersImproved, FindByDilations,
+                          FindByLines, FindByTopology}) {
+    Points corners = find(image, pattern);
+    if (static_cast<int>(corners.size()) == pattern.area()) return corners;
+  }
+  return {};
+}
+
+// The board's four outermost corners, clockwise from the top left.
+Quad OuterCorners(const Points& corners, float row_spacing) {
+  std::vector<cv::Point> pixels(corners.size()), hull, outline;
+  std::transform(corners.begin(), corners.end(), pixels.begin(), Truncated);
+  cv::convexHull(pixels, hull);
+  cv::approxPolyDP(hull, outline, 0.02 * static_cast<double>(corners.size() + 1) * row_spacing,
+                   true);
+  const PixelQuad outer = sortPolygonPointsVertices(
+      corners, outline.size() == 4 ? order_points({outline.begin(), outline.end()})
+                                   : CornersOf(cv::boundingRect(corners)));
+  return {outer[0], outer[1], outer[2], outer[3]};
+}
+
+// Each finder has an order of its own. With the perspective taken out, rows are level.
+void OrderRowByRow(Points& corners, int per_row) {
+  const float row_spacing = RowSpacing(corners, per_row);
+  const cv::Mat rectify = cv::getPerspectiveTransform(OuterCorners(corners, row_spacing),
+                                                      CornersOf(cv::boundingRect(corners)));
+  Points rectified;
+  cv::perspectiveTransform(corners, rectified, rectify);
+
+  std::vector<PointPair> pairs;
+  for (size_t i = 0; i < corners.size(); ++i) pairs.emplace_back(corners[i], rectified[i]);
+  sortChessCornersByXY_points_pair(pairs, row_spacing / 2);
+  for (size_t i = 0; i < corners.size(); ++i) corners[i] = pairs[i].first;
+}
+
+}  // namespace
+
+Points chess_finder_main_one(cv::Size squares, const cv::Mat& frame) {
+  const cv::Size pattern = squares - cv::Size(1, 1);
+  if (pattern.empty()) return {};
+  const cv::Rect area = BoardWindow(frame.size());
+  const cv::Mat window = frame(area).clone();
+
+  Points corners = FindByAnyFinder(RBFillter(window, kSigmaSpatial, kSigmaRange), pattern);
+  if (corners.empty()) return corners;
+  OrderRowByRow(corners, pattern.width);
+  RefineCorners(window, corners, kRefinementReachPx);
+  for (cv::Point2f& corner : corners) corner += cv::Point2f(area.tl());
+  return corners;
+}
+
+Points call_findChessboardCornersImproved(const cv::Mat& image, cv::Size pattern) {
+  chessboard::camera_model::Chessboard board(pattern, image);
+  board.findCorners(false);
+  return board.cornersFound() ? board.getCorners() : Points();
+}
+
+Points FindByDilations(const cv::Mat& image, cv::Size pattern) {
+  Points corners;
+  const int result = chessboard::cvFindChessboardCorners3(image, pattern, corners, pattern.area());
+  return result == 1 ? corners : Points();
+}
+
+}  // namespace qm::calibration::auto360

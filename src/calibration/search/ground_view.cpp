@@ -1,0 +1,92 @@
+#include "src/calibration/search/ground_view.h"
+
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core/affine.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace qm::calibration::auto360 {
+namespace {
+
+constexpr double kNegligibleMm = 1e-6;
+
+// Unlike the rig's projection this is not clamped into the frame, and it puts what lies behind the
+// camera on the rim of the image circle.
+cv::Point2d FramePixel(const GroundView& view, cv::Point2d view_pixel) {
+  const double scale = view.pixels_per_mm();
+  const cv::Vec4d p = view.to_camera * cv::Vec4d((view_pixel.x - kViewWidth / 2.0) / scale,
+                                                 (kViewHeight / 2.0 - view_pixel.y) / scale, 0, 1);
+  const cv::Matx33d& matrix = view.lens.K;
+  const cv::Point2d centre(matrix(0, 2), matrix(1, 2));
+  const double off_axis = std::sqrt(p[0] * p[0] + p[1] * p[1]);
+  if (off_axis < kNegligibleMm) return centre;
+
+  const cv::Vec4d& k = view.lens.D;
+  const double theta = std::atan2(off_axis, p[2] < kNegligibleMm ? 1 : p[2]);
+  const double t2 = theta * theta;
+  const double radius = theta * (1 + t2 * (k[0] + t2 * (k[1] + t2 * (k[2] + t2 * k[3]))));
+  return centre + cv::Point2d(p[0] * matrix(0, 0), p[1] * matrix(1, 1)) * (radius / off_axis);
+}
+
+uint8_t SampleBilinear(const cv::Mat& grey, cv::Point2d at) {
+  if (!cv::Rect2d(0, 0, grey.cols - 1, grey.rows - 1).contains(at)) return 0;
+  const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+  const auto along_row = [&](int row) {
+    const uint8_t* pixel = grey.ptr(row) + x;
+    return pixel[0] + (pixel[1] - pixel[0]) * (at.x - x);
+  };
+  const double upper = along_row(y);
+  return static_cast<uint8_t>(upper + (along_row(y + 1) - upper) * (at.y - y));
+}
+
+}  // namespace
+
+std::optional<cv::Matx44d> getTransFromCenterPattern(const Points& corners, cv::Size pattern,
+                                                     float square, const Fisheye& lens) {
+  std::vector<cv::Point3d> board;
+  for (int row = 0; row < pattern.height; ++row) {
+    for (int column = 0; column < pattern.width; ++column) {
+      board.emplace_back((column - (pattern.width - 1) / 2.0) * square,
+                         ((pattern.height - 1) / 2.0 - row) * square, 0);
+    }
+  }
+  const std::optional<ObjectPose> pose = lens.SolvePose(board, corners, cv::SOLVEPNP_ITERATIVE);
+  if (!pose) return std::nullopt;
+  return cv::Affine3d(pose->Rotation(), pose->tvec).matrix;
+}
+
+cv::Point2f getWorldPoints(cv::Point2d normalised, const cv::Matx44d& to_camera) {
+  const cv::Affine3d to_board = cv::Affine3d(to_camera).inv();
+  const cv::Vec3d origin = to_board.translation();
+  const cv::Vec3d direction = to_board.rotation() * cv::Vec3d(normalised.x, normalised.y, 1);
+  const cv::Vec3d point = origin - direction * (origin[2] / direction[2]);
+  return cv::Point2d(point[0], point[1]);
+}
+
+cv::Point2f QmWorldToImg720_0_birdview(cv::Point2f point, float view_width_mm) {
+  const float mm_per_pixel = view_width_mm / kViewWidth;
+  return {kViewWidth / 2.0f + point.x / mm_per_pixel, kViewHeight / 2.0f - point.y / mm_per_pixel};
+}
+
+cv::Mat get_birdview_ground_roi(const cv::Rect& window, const GroundView& view) {
+  cv::Mat1b pixels(window.size());
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      pixels(y, x) = SampleBilinear(view.image, FramePixel(view, window.tl() + cv::Point(x, y)));
+    }
+  }
+  return pixels;
+}
+
+Quad projectBirdViewPoint2Fisheye(Quad corners, const GroundView& view, int reach) {
+  for (cv::Point2f& corner : corners) corner = FramePixel(view, corner);
+  RefineCorners(view.image, corners, reach);
+  return corners;
+}
+
+void RefineCorners(const cv::Mat& grey, cv::InputOutputArray corners, int reach) {
+  cv::cornerSubPix(grey, corners, {reach, reach}, {-1, -1},
+                   {cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 50, 0.05});
+}
+
+}  // namespace qm::calibration::auto360
