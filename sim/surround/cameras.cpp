@@ -93,6 +93,14 @@ Cameras MountCameras(const Vehicle& vehicle) {
           Mount(vehicle, {0, -1, 0})};
 }
 
+Cameras Misaligned(Cameras cameras) {
+  cameras[kLeft] = cameras[kLeft].Moved({1.2, -1.0, 1.2}, {30, -25, 30});
+  cameras[kFront] = cameras[kFront].Moved({-1.5, 0.8, -1.0}, {-20, 40, -20});
+  cameras[kRight] = cameras[kRight].Moved({0.5, 1.6, -1.0}, {-35, -30, 15});
+  cameras[kRear] = cameras[kRear].Moved({-0.9, -1.1, 1.4}, {25, 15, -40});
+  return cameras;
+}
+
 std::string CameraText(const Cameras& cameras) {
   constexpr struct {
     int lines_before;

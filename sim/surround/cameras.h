@@ -50,6 +50,9 @@ struct Vehicle {
 /// One camera at the middle of each side, looking outwards.
 [[nodiscard]] Cameras MountCameras(const Vehicle& vehicle = {});
 
+/// As a fitter leaves them: each turned by up to 2 degrees and shifted by up to 50 mm.
+[[nodiscard]] Cameras Misaligned(Cameras cameras);
+
 /// The content of the camera text file.
 [[nodiscard]] std::string CameraText(const Cameras& cameras);
 /// The calibration block that a perfect calibration would write.

@@ -229,3 +229,12 @@ int ZqImageFusionFunc(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
 int ZqGetDynamicAuxiliaryLineFunc(int mode, _QmAuxiliaryLines* out, float steering_deg) {
   return QmGetDynamicAuxiliaryLine(mode, out, steering_deg);
 }
+
+int ZqImageFusionCalibrationFunc(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
+                                 const _QmFisheyeCameraCalibration* site,
+                                 _QmCalibrationCorners* corners, int mode, float* max_deviation,
+                                 const _QmCalibrationSearchRects* rects,
+                                 _QmCalibrationErrorInfo* errors, _HD_VIDEO_FRAME* debug) {
+  return QmImageFusionCalibration(block_path, frames, site, corners, mode, max_deviation, rects,
+                                  errors, debug);
+}

@@ -1,0 +1,201 @@
+#include "src/calibration/surround_calibration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/files.h"
+#include "src/calibration/end_of_line/end_of_line.h"
+#include "src/calibration/search/auto_calibration.h"
+#include "src/camera/camera_text_file.h"
+#include "src/camera/rig.h"
+#include "src/common/print.h"
+
+namespace qm::calibration {
+namespace {
+
+using camera::t_bv_init_params;
+
+// The block's sizes and angles, provided that a bird view can be built on them.
+std::optional<t_bv_init_params> PlanBlock(const _QmFisheyeCameraCalibration& site) {
+  if (!std::isfinite(site.fVisionField + site.fCarWidth + site.fCarLen)) return std::nullopt;
+  const t_bv_init_params block =
+      camera::MakeBlock(site.fVisionField, site.fCarWidth, site.fCarLen, site.fFusionAngle);
+  if (!HasUsableGeometry(block)) return std::nullopt;
+  return block;
+}
+
+// In metres.
+TargetPoints GroundPoints(const _QmFisheyeCameraCalibration& site) {
+  struct Edges {
+    float inner, outer;
+  };
+  const auto edges = [](float sign, float gap_from_centre, float size) {
+    return Edges{sign * gap_from_centre / 1000, sign * (gap_from_centre + size) / 1000};
+  };
+  const float half_width = site.fCarWidth / 2, half_length = site.fCarLen / 2;
+  const auto [li, lo] = edges(-1, half_width + site.fLeftDistance, site.fCornerChessBoardWidth);
+  const auto [ri, ro] = edges(1, half_width + site.fRightDistance, site.fCornerChessBoardWidth);
+  const auto [bi, bo] = edges(-1, half_length + site.fRearDistance, site.fCornerChessBoardLength);
+  const auto [fi, fo] = edges(1, half_length + site.fFrontDistance, site.fCornerChessBoardLength);
+
+  TargetPoints points;
+  points[camera::kLeft] = {
+      {{lo, bo}, {lo, bi}, {li, bo}, {li, bi}, {lo, fi}, {lo, fo}, {li, fi}, {li, fo}}};
+  points[camera::kFront] = {
+      {{lo, fo}, {li, fo}, {lo, fi}, {li, fi}, {ri, fo}, {ro, fo}, {ri, fi}, {ro, fi}}};
+  points[camera::kRight] = {
+      {{ro, fo}, {ro, fi}, {ri, fo}, {ri, fi}, {ro, bi}, {ro, bo}, {ri, bi}, {ri, bo}}};
+  points[camera::kRear] = {
+      {{ro, bo}, {ri, bo}, {ro, bi}, {ri, bi}, {li, bo}, {lo, bo}, {li, bi}, {lo, bi}}};
+  return points;
+}
+
+void PrintGroundPoints(const TargetPoints& points) {
+  for (int i = 0; i < kCameraCount; ++i) {
+    QM_PRINT("i===================%d\n", i);
+    for (int j = 0; j < kTargetPoints; ++j) {
+      QM_PRINT("j=%d,world_corner_points.x=%f,y=%f\n", j, points[i][j].x, points[i][j].y);
+    }
+  }
+}
+
+// An incomplete file leaves the rig with the lenses that the running bird view was built on.
+bool LoadLenses(const std::string& path) {
+  PerCamera<camera::FisheyeLens>& intrinsic = camera::Rig().intrinsic;
+  const PerCamera<camera::FisheyeLens> before = intrinsic;
+  intrinsic = {};
+  QM_PRINT("pCameraIntrinsicConfPathName=%s\n", path.c_str());
+  const auto has_focus = [](const auto& lens) { return lens.fx() > 0 && lens.fy() > 0; };
+  if (camera::read_camera_txt(path) == 0 &&
+      std::all_of(intrinsic.begin(), intrinsic.end(), has_focus)) {
+    return true;
+  }
+  intrinsic = before;
+  return false;
+}
+
+void PrintSearchRequest(const _QmFisheyeCameraCalibration& site) {
+  QM_PRINT(
+      "before qmAuto360Calibration,cornerBlackSize=%f,centerBlackSize=%f,centerBlackRows=%d,"
+      "centerBlackCols=%d\n",
+      site.fCornerChessBoardWidth, site.fCenterChessBoardWidth, site.centerBlackRows,
+      site.centerBlackCols);
+  QM_PRINT("pCameraCalibration->fCarWidth=%f,pCameraCalibration->fCarLen=%f\n", site.fCarWidth,
+           site.fCarLen);
+  QM_PRINT(
+      "fChessToCarFrontSide=%f,fChessToCarRearSide=%f,fChessToCarLeftSide=%f,"
+      "fChessToCarRightSide=%f,fChesscorner2center=%f\n",
+      site.fFrontDistance, site.fRearDistance, site.fLeftDistance, site.fRightDistance,
+      site.fCornerToCenterDistance);
+}
+
+void ReportSearch(int camera, const auto360::CameraFindings& found,
+                  _QmCalibrationErrorInfo& report) {
+  int32_t* words = report.nSearchResult[kHostPosition[camera]];
+  const char* name = camera::g_camera_name[camera];
+  words[0] = found.target_result[0];
+  words[1] = found.target_result[1];
+  words[2] = found.centre_result;
+  QM_PRINT("after qmAuto360Calibration ret_%sChn_leftSide=%d\n", name, words[0]);
+  QM_PRINT("after qmAuto360Calibration ret_%sChn_rightSide=%d\n", name, words[1]);
+  QM_PRINT("after qmAuto360Calibration ret_%sChn_Center=%d\n", name, words[2]);
+}
+
+// The search goes round each target; the pose estimation takes it row by row.
+void TakePoints(int camera, const auto360::CameraFindings& found, TargetPoints& points) {
+  constexpr int kSlots[kTargetPoints] = {0, 1, 3, 2, 4, 5, 7, 6};
+  QM_PRINT("vAllChnOutPoints2f[%d]->size=%d\n", camera, kTargetPoints);
+  for (int n = 0; n < kTargetPoints; ++n) {
+    const cv::Point2f point = points[camera][kSlots[n]] = found.points[n];
+    QM_PRINT("vAllChnOutPoints2f[%d]->at(%d).x=%f,vAllChnOutPoints2f[%d]->at(%d).y=%f\n", camera, n,
+             point.x, camera, n, point.y);
+  }
+}
+
+bool SearchTargets(const HostImages& images, const _QmFisheyeCameraCalibration& site,
+                   TargetPoints& points, _QmCalibrationErrorInfo& report, uint8_t* picture) {
+  if (!auto360::IsSearchable(site)) return false;
+  PrintSearchRequest(site);
+  PerCamera<cv::Mat> by_camera;
+  for (int i = 0; i < kCameraCount; ++i) by_camera[i] = images[kHostPosition[i]];
+
+  const auto found =
+      auto360::qmAuto360Calibration(by_camera, camera::Rig().intrinsic, site, picture);
+  for (const int i : {camera::kFront, camera::kRear, camera::kLeft, camera::kRight}) {
+    ReportSearch(i, found[i], report);
+  }
+  for (int i = 0; i < kCameraCount; ++i) TakePoints(i, found[i], points);
+  return std::all_of(found.begin(), found.end(), [](const auto& one) { return one.complete(); });
+}
+
+std::optional<CameraPoses> SolvePoses(const TargetPoints& image, const TargetPoints& ground,
+                                      float deviation[kCameraCount]) {
+  const Smc_Cal_Tag tag;  // The request describes the site; no design values are known.
+  EolHandle handle;
+  if (Eol_Init(&handle, tag) != 0 || Eol_Process(handle, tag, image, ground, deviation) != 0) {
+    QM_PRINT("Eol_Process error\n");
+    return std::nullopt;
+  }
+  CameraPoses poses;
+  CameraLenses lenses;
+  Eol_Get_Result(poses, lenses, tag);
+  return poses;
+}
+
+// The vehicle in the bird view's grid.
+cv::Rect CarRectangle(const t_bv_init_params& block, float requested_width_mm) {
+  const auto view_mm = static_cast<float>(block.view_width_mm);
+  const float pixel_dis = view_mm / camera::kGridWidth;
+  const int width = camera::GridPixels(std::trunc(requested_width_mm), view_mm);
+  QM_PRINT("pixel_dis=%f,car_logo_rect.width=%d\n", pixel_dis, width);
+  QM_PRINT("fusion360_car_w=%d,car_width_world=%f,car_long_world=%f,pixel_dis=%f\n",
+           block.car_width_mm, static_cast<double>(block.car_width_mm),
+           static_cast<double>(block.car_length_mm), pixel_dis);
+  const cv::Size size(width + width % 2,
+                      camera::GridPixels(static_cast<float>(block.car_length_mm), view_mm));
+  return {{(block.grid_width - size.width) / 2, (block.grid_height - size.height) / 2}, size};
+}
+
+bool WriteBlock(const std::string& path, const t_bv_init_params& block, const cv::Rect& car) {
+  constexpr int kBlockBytes = sizeof block;
+  QM_PRINT("sizeof(t_bv_init_params)=%d\n", kBlockBytes);
+  QM_PRINT("result_param_ravelin.result_image_width=%d\n", block.grid_width);
+  QM_PRINT("result_param_ravelin.result_image_height=%d\n", block.grid_height);
+  QM_PRINT("car_logo_rect.x=%d\n", car.x);
+  QM_PRINT("car_logo_rect.y=%d\n", car.y);
+  QM_PRINT("car_logo_rect.width=%d\n", car.width);
+  QM_PRINT("car_logo_rect.height=%d\n", car.height);
+
+  // With the table that the bird view will build: two bands each way, eight bytes a pixel.
+  const int with_table = kBlockBytes + 16 * (block.grid_width * car.y + block.grid_height * car.x);
+  QM_PRINT("pCalirateConfPathName=%s,all=%d\n", path.c_str(), with_table);
+  if (!zq::platform::ReplaceFile(path, &block, sizeof block)) return false;
+  QM_PRINT("nSize=%d,all=%d\n", kBlockBytes, with_table);
+  return true;
+}
+
+}  // namespace
+
+int QmFusionCalibrationProcess(const std::string& block_path, const std::string& camera_text_path,
+                               const HostImages& images, const _QmFisheyeCameraCalibration& site,
+                               TargetPoints& points, int mode, _QmCalibrationErrorInfo& report,
+                               uint8_t* picture) {
+  std::optional<t_bv_init_params> block = PlanBlock(site);
+  if (!block) return -1;
+  const TargetPoints ground = GroundPoints(site);
+  PrintGroundPoints(ground);
+  if (!LoadLenses(camera_text_path)) return -1;
+  if (mode == kAutomaticMode && !SearchTargets(images, site, points, report, picture)) return -1;
+
+  const std::optional<CameraPoses> poses = SolvePoses(points, ground, report.fDeviation);
+  if (!poses) return -1;
+  for (int i = 0; i < kCameraCount; ++i) {
+    block->cameras[i] = MakeCameraRecord(camera::Rig().intrinsic[i], (*poses)[i]);
+  }
+  if (!WriteBlock(block_path, *block, CarRectangle(*block, site.fCarWidth))) return -1;
+  camera::Rig().g_carLine_intrin_extrin_params = block->cameras;
+  return 0;
+}
+
+}  // namespace qm::calibration

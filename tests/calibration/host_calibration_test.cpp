@@ -1,0 +1,244 @@
+// The surround calibration as a host drives it, on a rendered floor.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <optional>
+
+#include "adas/layer.h"
+#include "platform/files.h"
+#include "sim/surround/calibration_site.h"
+#include "src/camera/calibration_block.h"
+
+namespace {
+
+using namespace sim::surround;
+using testing::ElementsAre;
+using zq::platform::PoolFrame;
+
+constexpr char kBlockPath[] = "/appset/block.bin";
+constexpr char kCameraTextPath[] = "/appset/cameras.txt";
+constexpr int kManual = 0, kAutomatic = 1;
+
+class HostCalibration : public testing::Test {
+ protected:
+  HostCalibration() {
+    WriteCameraTextFile(kCameraTextPath, MountCameras());
+    WriteCalibrationBlock(kBlockPath, site_.vehicle, MountCameras());
+    old_block_ = *zq::platform::ReadFile(kBlockPath);
+    _ObjectEventDetectConfig config{};
+    std::strcpy(config.szPathName[QM_PATH_SURROUND_BLOCK], kBlockPath);
+    std::strcpy(config.szPathName[QM_PATH_CAMERA_INTRINSICS], kCameraTextPath);
+    EXPECT_EQ(QmObjectEventDetectInit(&config, 1 << DATA_CHANNEL_SURROUND), 0);
+    frames_.emplace(std::array<Yuv, 4>{});
+  }
+
+  void Photograph() { frames_.emplace(site_.MakeFloor(), cameras_); }
+
+  int Calibrate(int mode) {
+    return ZqImageFusionCalibrationFunc(block_path_, frames_->get(), &request_, &corners_, mode,
+                                        &max_deviation_, &rects_, &errors_, picture_.get());
+  }
+
+  void ExpectPoses(double within_mm, double within_deg) const {
+    const std::vector<uint8_t> bytes = *zq::platform::ReadFile(kBlockPath);
+    qm::camera::t_bv_init_params block;
+    ASSERT_EQ(bytes.size(), sizeof block);
+    std::memcpy(&block, bytes.data(), sizeof block);
+    for (const Side side : kHostOrder) {
+      const qm::camera::_intrin_extrin_param& record = block.cameras[side];
+      const cv::Vec3d position(record.camera_to_world.translation);
+      cv::Vec3d turn;
+      cv::Rodrigues(cv::Matx33d(record.world_to_camera.rotation) * cameras_[side].rotation.t(),
+                    turn);
+      EXPECT_LT(cv::norm(position - cameras_[side].position), within_mm) << side;
+      EXPECT_LT(cv::norm(turn) * 180 / CV_PI, within_deg) << side;
+      EXPECT_EQ(cv::Matx33d(record.lens.matrix), cameras_[side].matrix);
+    }
+  }
+
+  void ExpectCorners(double within_px) const {
+    const _QmCalibrationCorners truth = site_.ImagePoints(cameras_);
+    for (int group = 0; group < 4; ++group) {
+      for (int i = 0; i < 8; ++i) {
+        const _QM_FLOAT_POINT found = corners_.tPoint[group][i], exact = truth.tPoint[group][i];
+        EXPECT_LT(std::hypot(found.x - exact.x, found.y - exact.y), within_px) << group << " " << i;
+      }
+    }
+  }
+
+  // Of the targets' corners, in the view's pixels.
+  double LargestMissInBirdView(int resolution_type, cv::Size size) {
+    PoolFrame out(size.width, size.height);
+    const _CarInfoInput car{};
+    EXPECT_EQ(ZqSetImageFusionResolutionTypeFunc(resolution_type), 0);
+    EXPECT_EQ(ZqImageFusionFunc(frames_->get(), out.get(), &car), 0);
+    double largest = 0;
+    for (const Side side : {kFront, kRear}) {
+      for (const cv::Point2d& ground : site_.GroundPoints(side)) {
+        const cv::Point2f expected = BirdViewPixel(site_.vehicle, ground, size);
+        // A search that finds no corner stays where it began, which is out of tolerance.
+        std::vector<cv::Point2f> corner = {expected + cv::Point2f(3, 3)};
+        cv::cornerSubPix(cv::Mat(size, CV_8UC1, out.luma()), corner, {8, 8}, {-1, -1},
+                         {cv::TermCriteria::COUNT, 20, 0});
+        largest = std::max(largest, cv::norm(corner[0] - expected));
+      }
+    }
+    return largest;
+  }
+
+  [[nodiscard]] bool BlockIsUnchanged() const {
+    return zq::platform::ReadFile(kBlockPath) == old_block_;
+  }
+
+  CalibrationSite site_;
+  Cameras cameras_ = Misaligned(MountCameras());
+  std::optional<HostFrames> frames_;
+  const char* block_path_ = kBlockPath;
+  _QmFisheyeCameraCalibration request_ = site_.Request();
+  _QmCalibrationCorners corners_ = site_.ImagePoints(cameras_);
+  _QmCalibrationSearchRects rects_{};
+  _QmCalibrationErrorInfo errors_{};
+  float max_deviation_ = -1;
+  PoolFrame picture_{640, 720};
+  std::vector<uint8_t> old_block_;
+};
+
+TEST_F(HostCalibration, ExactPointsGiveTheTruePoses) {
+  ASSERT_EQ(Calibrate(kManual), 0);
+  ExpectPoses(3, 0.1);
+  EXPECT_LT(max_deviation_, 0.3);
+}
+
+TEST_F(HostCalibration, EachGapAndTargetSideMovesItsOwnPoints) {
+  // The same floor, described from a vehicle that stands 100 mm further left and 200 mm further
+  // back, between targets that are 800 mm wide and 500 mm long.
+  request_.fCarLen = 5000;
+  request_.fFrontDistance = 1500;
+  request_.fRearDistance = 1100;
+  request_.fLeftDistance = 700;
+  request_.fRightDistance = 900;
+  request_.fCornerChessBoardLength = 500;
+  for (int group = 0; group < 4; ++group) {
+    const Side side = kHostOrder[group];
+    for (int i = 0; i < 8; ++i) {
+      cv::Point2d ground = site_.GroundPoints(side)[i];
+      ground.y = std::clamp(ground.y, -4300.0, 4300.0);
+      const cv::Point2f pixel = cameras_[side].Project(ground);
+      corners_.tPoint[group][i] = {pixel.x, pixel.y};
+    }
+    cameras_[side].position += cv::Vec3d(100, 200, 0);
+  }
+  ASSERT_EQ(Calibrate(kManual), 0);
+  ExpectPoses(3, 0.1);
+}
+
+TEST_F(HostCalibration, AMisplacedPointRaisesOnlyItsCamerasDeviation) {
+  corners_.tPoint[1][2].x += 20;
+  errors_.nSearchResult[2][1] = 7;
+  ASSERT_EQ(Calibrate(kManual), 0);
+  EXPECT_THAT(errors_.fDeviation,
+              ElementsAre(testing::Lt(0.3), testing::Gt(3), testing::Lt(0.3), testing::Lt(0.3)));
+  EXPECT_EQ(max_deviation_, errors_.fDeviation[1]);
+  EXPECT_EQ(errors_.nSearchResult[2][1], 0);
+  EXPECT_FALSE(BlockIsUnchanged());
+}
+
+TEST_F(HostCalibration, TheSearchFindsThePointsAndTheBirdViewFits) {
+  Photograph();
+  corners_ = {};
+  ASSERT_EQ(Calibrate(kAutomatic), 0);
+  ExpectCorners(0.5);
+  ExpectPoses(20, 0.3);
+
+  // The view's grid lies one pixel off each way. The packed table also truncates its source
+  // points, which at the targets makes up to two pixels more.
+  EXPECT_LT(LargestMissInBirdView(4, {320, 360}), 2);
+  EXPECT_LT(LargestMissInBirdView(3, {640, 720}), 4);
+}
+
+TEST_F(HostCalibration, TheSearchBearsNoiseAndNeedsNoOutputs) {
+  Photograph();
+  for (const Side side : kHostOrder) {
+    cv::Mat frame = frames_->image(side);
+    AddNoise(frame, 3, side + 1);
+  }
+  ASSERT_EQ(ZqImageFusionCalibrationFunc(kBlockPath, frames_->get(), &request_, nullptr, kAutomatic,
+                                         nullptr, &rects_, nullptr, nullptr),
+            0);
+  ExpectPoses(20, 0.3);
+}
+
+TEST_F(HostCalibration, WhatIsMissingIsReportedAndShown) {
+  site_.boards[kRight] = false;
+  site_.targets[kRearLeft] = false;
+  Photograph();
+  EXPECT_EQ(Calibrate(kAutomatic), -1);
+  EXPECT_TRUE(BlockIsUnchanged());
+  EXPECT_THAT(errors_.nSearchResult, ElementsAre(ElementsAre(0, 0, 0), ElementsAre(0, 0, -1),
+                                                 ElementsAre(0, -1, 0), ElementsAre(-1, 0, 0)));
+  EXPECT_NEAR(corners_.tPoint[0][7].x, site_.ImagePoints(cameras_).tPoint[0][7].x, 0.5);
+  EXPECT_EQ(corners_.tPoint[1][0].x, 0);
+
+  // The front camera's row has red marks; the right camera's shows its whole frame, unmarked.
+  const cv::Mat luma(720, 640, CV_8UC1, picture_.luma());
+  const cv::Mat chroma(360, 640, CV_8UC1, picture_.chroma());
+  EXPECT_GT(cv::countNonZero(chroma.rowRange(90, 180) > 200), 0);
+  EXPECT_EQ(cv::countNonZero(chroma.rowRange(180, 270) > 130), 0);
+  cv::Mat frame;
+  cv::resize(frames_->image(kRight).rowRange(0, 720), frame, {640, 180});
+  EXPECT_LE(cv::norm(luma.rowRange(360, 540), frame, cv::NORM_INF), 1);
+}
+
+TEST_F(HostCalibration, ARefusalLeavesTheOldBlock) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  const auto edit_cameras = [](const std::function<void(Cameras&)>& edit) {
+    Cameras cameras = MountCameras();
+    edit(cameras);
+    WriteCameraTextFile(kCameraTextPath, cameras);
+  };
+  const auto mirror_front = [&] {
+    for (_QM_FLOAT_POINT& point : corners_.tPoint[0]) point.x = 1280 - point.x;
+  };
+  const struct {
+    const char* what;
+    int mode;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"unwritable path", kManual, [&] { block_path_ = "/no/such/folder/block.bin"; }},
+      {"no camera file", kManual, [] { zq::platform::RemovePath(kCameraTextPath); }},
+      {"no focal length", kManual, [&] { edit_cameras([](auto& c) { c[3].matrix(1, 1) = 0; }); }},
+      {"view of 0", kManual, [&] { request_.fVisionField = 0; }},
+      {"endless view", kManual, [&] { request_.fVisionField = HUGE_VALF; }},
+      {"vehicle beyond the view", kManual, [&] { request_.fVisionField = 5000; }},
+      {"seam of 90 degrees", kManual, [&] { request_.fFusionAngle = 90; }},
+      {"non-standard target", kManual, [&] { request_.fCornerChessBoardLength = 600; }},
+      {"gap is no number", kManual, [&] { request_.fLeftDistance = kNan; }},
+      {"point is no number", kManual, [&] { corners_.tPoint[2][0].y = kNan; }},
+      {"no points picked", kManual, [&] { corners_ = {}; }},
+      {"mirrored points", kManual, mirror_front},
+      {"14 rows", kAutomatic, [&] { request_.centerBlackRows = 14; }},
+      {"3 columns", kAutomatic, [&] { request_.centerBlackCols = 3; }},
+      {"countless columns", kAutomatic, [&] { request_.centerBlackCols = INT32_MAX; }},
+      {"square of 0", kAutomatic, [&] { request_.fCenterChessBoardWidth = 0; }},
+      {"small frame", kAutomatic, [&] { frames_->get()[2]->width = 640; }},
+  };
+  Photograph();
+  for (const auto& [what, mode, spoil] : cases) {
+    spoil();
+    EXPECT_EQ(Calibrate(mode), -1) << what;
+    EXPECT_TRUE(BlockIsUnchanged()) << what;
+    block_path_ = kBlockPath;
+    request_ = site_.Request();
+    corners_ = site_.ImagePoints(cameras_);
+    frames_->get()[2]->width = 1280;
+    WriteCameraTextFile(kCameraTextPath, MountCameras());
+  }
+}
+
+}  // namespace

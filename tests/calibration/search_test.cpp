@@ -1,0 +1,162 @@
+// The stages of the automatic search, each against the geometry of a rendered floor.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <opencv2/core/core_c.h>
+
+#include <opencv2/core/affine.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "adas/corner_detect.h"
+#include "platform/files.h"
+#include "sim/surround/calibration_site.h"
+#include "src/calibration/search/board_search.h"
+#include "src/calibration/search/search_windows.h"
+#include "src/calibration/search/target_search.h"
+#include "src/calibration/search/template_finder.h"
+#include "src/camera/surround_cameras.h"
+
+namespace qm::calibration::auto360 {
+namespace {
+
+namespace scene = sim::surround;
+using testing::ElementsAre;
+
+// The front camera, with the bird view that its true pose gives.
+class FrontCamera : public testing::Test {
+ protected:
+  [[nodiscard]] GroundView View() const {
+    const cv::Mat frame = Render(site_.MakeFloor(), cameras_, scene::kFront).rowRange(0, 720);
+    const cv::Affine3d to_camera(camera_.rotation, camera_.translation());
+    return {frame, Fisheye({{300, 0, 640, 0, 300, 360, 0, 0, 1}, {-0.02, 0.003, 0, 0}}),
+            (to_camera * cv::Affine3d(cv::Vec3d(), cv::Vec3d(0, 4200, 0))).matrix, 18000};
+  }
+
+  static TargetWindow Window(const GroundView& view, const cv::Rect& area) {
+    return {view, get_birdview_ground_roi(area, view), area.tl(), 800, 5};
+  }
+
+  void ExpectLeftTarget(const std::optional<Quad>& corners) const {
+    ASSERT_TRUE(corners);
+    for (int i = 0; i < 4; ++i) {
+      const cv::Point2f exact = camera_.Project(site_.GroundPoints(scene::kFront)[i]);
+      EXPECT_LT(cv::norm((*corners)[i] - exact), 0.5) << i;
+    }
+  }
+
+  static inline const cv::Rect kLeftTargetArea{340, 240, 220, 250};
+  scene::CalibrationSite site_;
+  const scene::Cameras cameras_ = Misaligned(scene::MountCameras());
+  const scene::Camera& camera_ = cameras_[scene::kFront];
+};
+
+TEST_F(FrontCamera, TheBoardComesRowByRowAndGivesThePose) {
+  for (const cv::Size squares : {cv::Size(5, 4), cv::Size(6, 4), cv::Size(4, 5), cv::Size(5, 5)}) {
+    SCOPED_TRACE(squares);
+    site_.board_squares_along = squares.width;
+    site_.board_squares_outward = squares.height;
+    site_.targets = 0;
+    const GroundView view = View();
+    const Points corners = chess_finder_main_one(squares, view.image);
+    const cv::Size pattern = squares - cv::Size(1, 1);
+    ASSERT_EQ(corners.size(), pattern.area());
+    for (int i = 0; i < pattern.area(); ++i) {
+      const int row = i / pattern.width, column = i % pattern.width;
+      const cv::Point2f exact = camera_.Project({400 * (column + 1 - squares.width / 2.0),
+                                                 4200 - 400 * (row + 1 - squares.height / 2.0)});
+      EXPECT_LT(cv::norm(corners[i] - exact), 0.5) << i;
+    }
+    const cv::Matx44d pose = getTransFromCenterPattern(corners, pattern, 400, view.lens).value();
+    EXPECT_LT(cv::norm(pose.col(3) - view.to_camera.col(3)), 10);
+  }
+  EXPECT_TRUE(chess_finder_main_one({1, 4}, View().image).empty());
+}
+
+TEST_F(FrontCamera, BothSearchesFindTheTarget) {
+  const GroundView view = View();
+  ExpectLeftTarget(autoCornerFinder_main_pnp(Window(view, kLeftTargetArea), 1.6f));
+  ExpectLeftTarget(bev_template_finder(Window(view, kLeftTargetArea)));
+}
+
+TEST_F(FrontCamera, NeitherSearchInventsATarget) {
+  const GroundView view = View();
+  // Bare floor, half a target, a window smaller than a target, and no window at all.
+  for (const cv::Rect area : {cv::Rect(900, 60, 220, 200), cv::Rect(250, 240, 220, 250),
+                              cv::Rect(440, 330, 60, 60), cv::Rect()}) {
+    EXPECT_FALSE(autoCornerFinder_main_pnp(Window(view, area), 1.6f)) << area;
+    EXPECT_FALSE(bev_template_finder(Window(view, area))) << area;
+  }
+}
+
+TEST(TargetCheck, TellsATargetFromItsNegativeEvenAtTheBorder) {
+  const cv::Mat target = generateChessTemplate(45, 80, 20);
+  const Quad shuffled = {{{125, 125}, {45, 45}, {45, 125}, {125, 45}}};
+  Quad corners = shuffled;
+  EXPECT_TRUE(checkChessCornersByTemplate(corners, target, 0.5f));
+  EXPECT_THAT(corners, ElementsAre(shuffled[1], shuffled[3], shuffled[2], shuffled[0]));
+  EXPECT_FALSE(checkChessCornersByTemplate(corners, 255 - target, 0.5f));
+
+  Quad overhanging = {{{5, 5}, {165, 5}, {5, 165}, {165, 165}}}, collapsed{};
+  EXPECT_FALSE(checkChessCornersByTemplate(overhanging, 255 - target, 0.5f));
+  EXPECT_FALSE(checkChessCornersByTemplate(collapsed, target, 0.5f));
+}
+
+TEST(TargetPicture, HasDarkCentreAndCornerCells) {
+  const cv::Mat1b picture = generateChessTemplate(3, 4, 0);
+  EXPECT_THAT(cv::Mat1b(picture.row(0)), ElementsAre(0, 0, 0, 255, 255, 255, 255, 255, 0, 0));
+  EXPECT_THAT(cv::Mat1b(picture.col(5)), ElementsAre(255, 255, 255, 255, 0, 0, 0, 255, 255, 255));
+
+  cv::Mat1b cells(34, 34, 200);
+  for (const cv::Rect dark : {cv::Rect(0, 0, 9, 9), cv::Rect(25, 0, 9, 9), cv::Rect(0, 25, 9, 9),
+                              cv::Rect(25, 25, 9, 9), cv::Rect(9, 9, 16, 16)}) {
+    cells(dark) = 30;
+  }
+  EXPECT_EQ(getThreshold(cells).dark, 30);
+  EXPECT_EQ(getThreshold(cells).light, 200);
+}
+
+TEST(TargetTools, FindTheCornersOfAPlainTarget) {
+  cv::Mat grey, colour;
+  cv::copyMakeBorder(generateChessTemplate(45, 80, 20), grey, 60, 60, 60, 60, cv::BORDER_CONSTANT,
+                     255);
+  cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+  const std::optional<Quad> corners = autoCornerFinder_main(colour);
+  ASSERT_TRUE(corners);
+  EXPECT_LT(cv::norm((*corners)[1] - cv::Point2f(185, 105)), 4);
+  EXPECT_TRUE(zq::platform::FileExists("colorShow-0.jpg"));
+
+  _QM_POINT found[QM_MAX_DETECTED_CORNERS];
+  int count = 0;
+  IplImage image = cvIplImage(grey);
+  ASSERT_EQ(QmCornerDetect(&image, found, &count), 0);
+  EXPECT_EQ(count, 16);
+  EXPECT_TRUE(std::any_of(found, found + count, [](_QM_POINT p) {
+    return std::abs(p.x - 185) <= 1 && std::abs(p.y - 105) <= 1;
+  }));
+  image = cvIplImage(colour);
+  EXPECT_EQ(QmCornerDetect(&image, found, &count), -1);
+}
+
+TEST(SearchWindows, FollowTheMeasuredDistances) {
+  _QmFisheyeCameraCalibration site = scene::CalibrationSite().Request();
+  site.fCornerToCenterDistance = 2000;
+  site.fFrontDistance = 400;
+  site.fLeftDistance = 1200;
+  const BoardInView board = {20, {590, 320, 100, 80}};
+  const auto windows = [&](int camera) { return PlaceSearchWindows(camera, board, site); };
+  const auto at = [](int x, int y) { return cv::Rect(x, y, 300, 240); };
+  EXPECT_THAT(windows(camera::kLeft), ElementsAre(at(130, 260), at(690, 220)));
+  EXPECT_THAT(windows(camera::kFront), ElementsAre(at(330, 260), at(650, 280)));
+  EXPECT_THAT(windows(camera::kRight), ElementsAre(at(350, 260), at(830, 260)));
+  EXPECT_THAT(windows(camera::kRear), ElementsAre(at(350, 260), at(670, 280)));
+
+  site.fCornerToCenterDistance = 0;  // Not measured: amidships.
+  EXPECT_EQ(windows(camera::kLeft)[1], at(740, 220));
+  site.fCornerToCenterDistance = 1e9f;
+  EXPECT_THAT(windows(camera::kLeft), ElementsAre(cv::Rect(), at(980, 220)));
+  EXPECT_EQ(PlaceSearchWindows(camera::kRear, {20, {590, 600, 330, 80}}, site)[1],
+            cv::Rect(670, 560, 320, 160));
+}
+
+}  // namespace
+}  // namespace qm::calibration::auto360
