@@ -1,17 +1,14 @@
 // Plays a scene file to the real library, as a terminal would, and tells what came of it.
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <opencv2/core.hpp>
 #include <thread>
 
-#include "platform/log.h"
 #include "sim/desk/alarm_picture.h"
+#include "sim/desk/console.h"
 #include "sim/desk/drive.h"
 #include "sim/desk/terminal.h"
 #include "sim/device/scratch_device.h"
@@ -80,30 +77,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   if (options.scene.empty() && !options.help) throw std::runtime_error("no scene file; see --help");
   return options;
 }
-
-/// The library prints to the process's standard output, so this program keeps a copy of that.
-class Console {
- public:
-  void SendLibraryOutputTo(const std::string& path) {
-    const File log(std::fopen(path.c_str(), "w"), std::fclose);
-    if (!log) throw std::runtime_error("cannot write " + path);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    dup2(fileno(log.get()), STDOUT_FILENO);
-    zq::platform::SetLogSink([](int, std::string_view function, std::string_view text) {
-      std::printf("%s: %s\n", std::string(function).c_str(), std::string(text).c_str());
-    });
-  }
-
-  void Print(const std::string& line) {
-    std::fprintf(out_.get(), "%s\n", line.c_str());
-    std::fflush(out_.get());
-  }
-
- private:
-  using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-  File out_{fdopen(dup(STDOUT_FILENO), "w"), std::fclose};
-};
 
 std::string AsWords(const Event& event, const Truth& truth) {
   if (event.kind != Event::Kind::kAlarm) {
