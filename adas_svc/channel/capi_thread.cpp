@@ -38,7 +38,22 @@ void zq_svc_capi_thread::RaiseAlarm(WarnAudio id, uint8_t attribute, uint8_t fla
 }
 
 void zq_svc_capi_thread::PostCommonInd(E_ASI_COMMON_API_ID id, SharedBytes payload) {
+  if (id == ASI_CAPI_BSD_RESULT_IND && payload && !payload->empty()) {
+    const uint8_t camera = payload->front();
+    if (m_BlindSpotReports.Put(camera, std::move(payload))) QueueBlindSpotReport();
+    return;
+  }
   RunOnThisThread([this, id, payload] { SendCapiCommonInd(id, payload); });
+}
+
+// One report a turn, so that a request never waits behind more than one of them.
+void zq_svc_capi_thread::QueueBlindSpotReport() {
+  Post([this] {
+    const SharedBytes report = m_BlindSpotReports.Take();
+    if (!report) return;
+    QueueBlindSpotReport();  // first, so that an exception below does not end the turns
+    SendCapiCommonInd(ASI_CAPI_BSD_RESULT_IND, report);
+  });
 }
 
 void zq_svc_capi_thread::PostFidRecogInd(SharedBytes result) {

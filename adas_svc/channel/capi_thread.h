@@ -9,6 +9,7 @@
 #include "adas_svc/channel/base_thread.h"
 #include "adas_svc/channel/capi_package.h"
 #include "adas_svc/channel/core_link.h"
+#include "adas_svc/channel/newest_reports.h"
 
 namespace adas::service {
 class CAPI_Request;
@@ -45,6 +46,8 @@ class zq_svc_capi_thread : public zq_svc_base_thread, public HostLink {
   ParamLink& GetParamLink() override;
 
  private:
+  void QueueBlindSpotReport();
+
   // request_dispatch.cpp
   struct Request;
   int ProcRpcData(ByteView message) override;
@@ -68,6 +71,8 @@ class zq_svc_capi_thread : public zq_svc_base_thread, public HostLink {
   const std::shared_ptr<zq_capi_param> m_spCapiParam;
   const std::shared_ptr<zq_capi_faceid> m_spCapiFaceid;
   PackageAssembler m_Assembler;
+  /// Six cameras can report 150 times a second, and this thread sends 50 indications at most.
+  NewestReports m_BlindSpotReports;
   std::shared_ptr<CoreLink> m_spCore;  ///< Last, so that it goes before everything it may use.
 };
 
