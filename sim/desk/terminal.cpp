@@ -154,6 +154,11 @@ void Terminal::RunUntil(double until_s) {
   while (t_s() < until_s - kStepMs / 2000.0) Step();
 }
 
+void Terminal::Rewind() {
+  scene_start_ms_ = elapsed_ms_;
+  events_.clear();
+}
+
 void Terminal::Step() {
   elapsed_ms_ += kStepMs;
   zq::platform::AdvanceClock(uint64_t{kStepMs} * 1000);

@@ -35,6 +35,9 @@ class Terminal {
   void Step();
   void RunUntil(double t_s);
 
+  /// Takes the scene back to its time 0 and forgets the events. The service and its clock go on.
+  void Rewind();
+
   /// Sends a common-API request and steps until it is answered. Throws when it never is.
   Message Common(uint32_t common_id, const Bytes& payload = {});
 

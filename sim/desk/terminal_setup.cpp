@@ -181,6 +181,7 @@ const std::vector<Function>& Functions() {
       {"fisheye_right", Camera::kFisheyeRight, ASI_CAMERA_RIGHT_FRONT, &Init::BsdRightFront,
        kFisheye},
       {"cabin", Camera::kCabin, ASI_CAMERA_CABIN, &Init::Wrd, 0},
+      {"cabin_belt", Camera::kCabin, ASI_CAMERA_CABIN, &Init::Wrd, 1},
       {"overboard", Camera::kLoad, ASI_CAMERA_LOAD, &Init::Obd, 0},
       {"cargo", Camera::kLoad, ASI_CAMERA_LOAD, &Init::Obd, 2},
       {"water", Camera::kLoad, ASI_CAMERA_LOAD, &Init::Obd, 4},

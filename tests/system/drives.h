@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "sim/desk/terminal.h"
 
@@ -26,6 +28,19 @@ inline int Alarms(const Terminal& terminal, int alarm_id) {
   return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& event) {
     return event.kind == Event::Kind::kAlarm && event.alarm_id == alarm_id;
   }));
+}
+
+/// The payload of the requests that name a driver.
+inline Bytes DriverId(uint32_t driver_id) {
+  Bytes payload;
+  AppendU32(payload, driver_id);
+  return payload;
+}
+
+/// How far a long run is asked to go; 0 when it is not.
+inline int FromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::stoi(text) : 0;
 }
 
 }  // namespace sim
