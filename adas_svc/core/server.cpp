@@ -1,6 +1,5 @@
 #include "adas_svc/core/server.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include "adas_svc/base/common_data.h"
@@ -40,16 +39,18 @@ void Stop() {
 }
 
 /// A host is never given the stop handle, so the service stops when the process exits or the
-/// library is unloaded. Statics are destroyed in reverse order, together with such handlers:
-/// those that the threads use must exist before it is registered.
+/// library is unloaded. Statics are destroyed in reverse order, so every one that the threads use
+/// must exist before this does: the singletons are made here, and all others at load.
 void StopAtExit() {
   zq_svc_param_mgr::GetInstance();
   zq_Algo_Feed_Switch::GetInstance();
   Zq_Svc_OnCommParamSet::GetInstance();
-  std::atexit([] {
-    const std::lock_guard lock(g_server.start_stop);
-    Stop();
-  });
+  static const struct Stopper {
+    ~Stopper() {
+      const std::lock_guard lock(g_server.start_stop);
+      Stop();
+    }
+  } stopper;
 }
 
 }  // namespace

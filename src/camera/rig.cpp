@@ -14,12 +14,11 @@ void Widen(_QM_FLOAT_POINT pixel, double out[2]) {
   out[1] = pixel.y;
 }
 
+CameraRig g_rig;
+
 }  // namespace
 
-CameraRig& Rig() {
-  static CameraRig rig;
-  return rig;
-}
+CameraRig& Rig() { return g_rig; }
 
 _QM_FLOAT_POINT camera_to_img(Point3f point, int camera) {
   return Project(Rig().intrinsic[camera], point);

@@ -1,7 +1,6 @@
 #include "src/pipeline/layer.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/media.h"
 #include "src/common/device_config.h"
@@ -13,11 +12,13 @@ namespace {
 
 Layer g_layer;
 
-// Registered at the first start, so it runs before the statics that the workers use are destroyed.
+// Made at the first start, so it goes before the statics that the workers use.
 void StopAtUnload() {
-  [[maybe_unused]] static const int registered = std::atexit([] {
-    for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) g_layer.StopChannel(number);
-  });
+  static const struct Stopper {
+    ~Stopper() {
+      for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) g_layer.StopChannel(number);
+    }
+  } stopper;
 }
 
 }  // namespace

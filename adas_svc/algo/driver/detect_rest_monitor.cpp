@@ -4,10 +4,11 @@
 
 namespace zq::rpc {
 
-MonitorAlgoDetectRest& MonitorAlgoDetectRest::getInstance() {
-  static MonitorAlgoDetectRest instance;
-  return instance;
+namespace {
+MonitorAlgoDetectRest g_monitor;
 }
+
+MonitorAlgoDetectRest& MonitorAlgoDetectRest::getInstance() { return g_monitor; }
 
 void MonitorAlgoDetectRest::AddSample(uint32_t id, bool flag) {
   Window& window = m_Windows[id];

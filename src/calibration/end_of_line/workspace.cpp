@@ -8,10 +8,11 @@
 
 namespace qm::calibration {
 
-Workspace& EolWorkspace() {
-  static Workspace workspace;
-  return workspace;
+namespace {
+Workspace g_workspace;
 }
+
+Workspace& EolWorkspace() { return g_workspace; }
 
 PoseVector ToPoseVector(const camera::Camera_Model_Ext_Struct& model) {
   PoseVector pose;

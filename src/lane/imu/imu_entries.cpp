@@ -19,15 +19,12 @@ struct SharedImu {
   ImuState state;
 };
 
-SharedImu& Shared() {
-  static SharedImu shared;
-  return shared;
-}
+SharedImu g_imu;
 
 template <typename Action>
 auto WithImu(Action action) {
-  const std::lock_guard lock(Shared().mutex);
-  return action(Shared().state);
+  const std::lock_guard lock(g_imu.mutex);
+  return action(g_imu.state);
 }
 
 void ForgetStartUp(ImuState& imu) {
@@ -38,11 +35,11 @@ void ForgetStartUp(ImuState& imu) {
   imu.g_InitalSuccessFlag = false;
 }
 
-int64_t FrameTimeMs() { return Shared().frame_time_ms; }
+int64_t FrameTimeMs() { return g_imu.frame_time_ms; }
 
 }  // namespace
 
-void SetImuFrameTime(int64_t time_ms) { Shared().frame_time_ms = time_ms; }
+void SetImuFrameTime(int64_t time_ms) { g_imu.frame_time_ms = time_ms; }
 
 ImuMotion LatestImuMotion() {
   return WithImu([](ImuState& imu) {
@@ -52,14 +49,14 @@ ImuMotion LatestImuMotion() {
 
 }  // namespace qm::lane
 
+using qm::lane::g_imu;
 using qm::lane::ImuState;
-using qm::lane::Shared;
 using qm::lane::WithImu;
 
-int QmSetImuFlag(int flag) { return Shared().g_nImuConfigFlag = flag; }
-int QmGetImuFlag() { return Shared().g_nImuConfigFlag; }
-int QmSetLKASYSFlag(int flag) { return Shared().g_nLKASYSConfigFlag = flag; }
-int QmGetLKASYSFlag() { return Shared().g_nLKASYSConfigFlag; }
+int QmSetImuFlag(int flag) { return g_imu.g_nImuConfigFlag = flag; }
+int QmGetImuFlag() { return g_imu.g_nImuConfigFlag; }
+int QmSetLKASYSFlag(int flag) { return g_imu.g_nLKASYSConfigFlag = flag; }
+int QmGetLKASYSFlag() { return g_imu.g_nLKASYSConfigFlag; }
 
 void QmSetRciParas(const float* rotation) {
   if (rotation == nullptr) return;
@@ -100,11 +97,11 @@ int QmGetImuChangeFlag() {
   return WithImu([](ImuState& imu) { return imu.g_ImuChangeFlag; });
 }
 
-const float* QmGetRotationData() { return Shared().state.g_RotationBuffer.val; }
-const float* QmGetRotationR0Ptr() { return Shared().state.g_RotationBufferR0.val; }
-const float* QmGetGlobalState() { return Shared().state.filter.g_state.val; }
-const _Qm_Imu_data_* QmGetImuBufferPtr() { return Shared().state.g_ImuDataBuffer.data(); }
-const float* QmGetGyroDataBufferPtr() { return Shared().state.g_GyroDataBuffer.data()->val; }
+const float* QmGetRotationData() { return g_imu.state.g_RotationBuffer.val; }
+const float* QmGetRotationR0Ptr() { return g_imu.state.g_RotationBufferR0.val; }
+const float* QmGetGlobalState() { return g_imu.state.filter.g_state.val; }
+const _Qm_Imu_data_* QmGetImuBufferPtr() { return g_imu.state.g_ImuDataBuffer.data(); }
+const float* QmGetGyroDataBufferPtr() { return g_imu.state.g_GyroDataBuffer.data()->val; }
 
 int QmGetImuBufferCounters() {
   return WithImu([](ImuState& imu) { return static_cast<int>(imu.g_ImuDataBuffer.count()); });
