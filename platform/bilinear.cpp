@@ -1,83 +1,107 @@
-// Each output row first blends its two source rows, which vectorises, and then samples that one
-// blended row, which does not: so the scalar work is done once per output pixel.
+// Each output row blends its two source rows, picks from that row the two neighbours of every
+// output pixel, and blends those. Both blends stay within 16 bits and vectorise, so all that is
+// left to scalar code is one copy per output pixel.
 
 #include "platform/internal/bilinear.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <cmath>
 #include <vector>
 
 namespace zq::platform {
 namespace {
 
-// Blended rows then fit 16 bits with a sign to spare, which is what SIMD multipliers take.
-constexpr int kRowWeightBits = 7;
-constexpr int kColumnWeightBits = 8;
+constexpr int kWeightBits = 8;
+constexpr int kFullWeight = 1 << kWeightBits;
 
 /// The value at a position is (1 - w) x source[index] + w x source[index + 1].
 struct Tap {
   int32_t index;
-  int32_t weight;
+  uint16_t weight;
 };
 
-Tap TapFor(int position, int source_size, int target_size, int weight_bits) {
+Tap TapFor(int position, int source_size, int target_size) {
   const double centre = (position + 0.5) * source_size / target_size - 0.5;
   const double at = std::clamp(centre, 0.0, source_size - 1.0);
   const int index = static_cast<int>(at);
-  return {index, static_cast<int32_t>((at - index) * (1 << weight_bits) + 0.5)};
+  return {index, static_cast<uint16_t>(std::lround((at - index) * kFullWeight))};
 }
 
-void BlendRows(const uint8_t* __restrict upper, const uint8_t* __restrict lower, int weight,
-               int bytes, uint16_t* __restrict blended) {
-  const auto lower_weight = static_cast<uint16_t>(weight);
-  const auto upper_weight = static_cast<uint16_t>((1 << kRowWeightBits) - weight);
-  for (int i = 0; i < bytes; ++i) {
-    blended[i] = static_cast<uint16_t>(upper[i] * upper_weight + lower[i] * lower_weight);
-  }
+uint8_t Blend(uint16_t first, uint16_t second, uint16_t weight) {
+  const auto sum = static_cast<uint16_t>(first * kFullWeight + (second - first) * weight);
+  return static_cast<uint8_t>(static_cast<uint16_t>(sum + kFullWeight / 2) >> kWeightBits);
+}
+
+void BlendRows(const uint8_t* __restrict upper, const uint8_t* __restrict lower, uint16_t weight,
+               int bytes, uint8_t* __restrict out) {
+  for (int i = 0; i < bytes; ++i) out[i] = Blend(upper[i], lower[i], weight);
+}
+
+/// `pairs` has, for each output pixel, its left neighbour's bytes and then its right one's.
+template <int kBytesPerPixel>
+void PickNeighbours(const uint8_t* __restrict row, const int32_t* __restrict offsets, int width,
+                    uint8_t* __restrict pairs) {
+  constexpr int kPairBytes = 2 * kBytesPerPixel;
+#pragma GCC unroll 8
+  for (int x = 0; x < width; ++x) std::memcpy(pairs + x * kPairBytes, row + offsets[x], kPairBytes);
 }
 
 template <int kBytesPerPixel>
-void SampleRow(const uint16_t* __restrict blended, const std::vector<Tap>& columns,
-               uint8_t* __restrict out) {
-  constexpr int kShift = kRowWeightBits + kColumnWeightBits;
-  for (const Tap tap : columns) {
-    const uint16_t* left = blended + tap.index * kBytesPerPixel;
+void BlendNeighbours(const uint8_t* __restrict pairs, const uint16_t* __restrict weights, int width,
+                     uint8_t* __restrict out) {
+  for (int x = 0; x < width; ++x) {
+    const uint8_t* left = pairs + 2 * kBytesPerPixel * x;
     for (int c = 0; c < kBytesPerPixel; ++c) {
-      const int32_t sum =
-          (left[c] << kColumnWeightBits) + (left[c + kBytesPerPixel] - left[c]) * tap.weight;
-      *out++ = static_cast<uint8_t>((sum + (1 << (kShift - 1))) >> kShift);
+      out[kBytesPerPixel * x + c] = Blend(left[c], left[kBytesPerPixel + c], weights[x]);
     }
+  }
+}
+
+/// Kept per thread, so that a camera's frames cost no allocation after its first.
+struct Workspace {
+  std::vector<int32_t> offsets;  // of each output column's left neighbour in `row`
+  std::vector<uint16_t> weights;
+  std::vector<uint8_t> row, pairs;
+};
+
+template <int kBytesPerPixel>
+void Scale(const Plane& source, const Plane& target, Workspace& work) {
+  work.offsets.resize(target.width);
+  work.weights.resize(target.width);
+  for (int x = 0; x < target.width; ++x) {
+    const Tap tap = TapFor(x, source.width, target.width);
+    work.offsets[x] = tap.index * kBytesPerPixel;
+    work.weights[x] = tap.weight;
+  }
+  const int row_bytes = source.width * kBytesPerPixel;
+  work.row.resize(row_bytes + kBytesPerPixel);  // the last pixel's neighbour has weight 0
+  work.pairs.resize(2 * kBytesPerPixel * target.width);
+
+  for (int y = 0; y < target.height; ++y) {
+    const Tap tap = TapFor(y, source.height, target.height);
+    const uint8_t* upper = source.data + tap.index * source.stride;
+    const uint8_t* lower = tap.index + 1 < source.height ? upper + source.stride : upper;
+    BlendRows(upper, lower, tap.weight, row_bytes, work.row.data());
+    PickNeighbours<kBytesPerPixel>(work.row.data(), work.offsets.data(), target.width,
+                                   work.pairs.data());
+    BlendNeighbours<kBytesPerPixel>(work.pairs.data(), work.weights.data(), target.width,
+                                    target.data + y * target.stride);
   }
 }
 
 }  // namespace
 
 void ScaleBilinear(const Plane& source, const Plane& target, int bytes_per_pixel) {
-  const int row_bytes = source.width * bytes_per_pixel;
   if (source.width == target.width && source.height == target.height) {
     for (int y = 0; y < target.height; ++y) {
-      std::memmove(target.data + y * target.stride, source.data + y * source.stride, row_bytes);
+      std::memmove(target.data + y * target.stride, source.data + y * source.stride,
+                   source.width * bytes_per_pixel);
     }
     return;
   }
-
-  thread_local std::vector<Tap> columns;
-  thread_local std::vector<uint16_t> blended;
-  columns.resize(target.width);
-  for (int x = 0; x < target.width; ++x) {
-    columns[x] = TapFor(x, source.width, target.width, kColumnWeightBits);
-  }
-  blended.resize(row_bytes + bytes_per_pixel);  // the last pixel's neighbour has weight 0
-
-  for (int y = 0; y < target.height; ++y) {
-    const Tap tap = TapFor(y, source.height, target.height, kRowWeightBits);
-    const uint8_t* upper = source.data + tap.index * source.stride;
-    const uint8_t* lower = tap.index + 1 < source.height ? upper + source.stride : upper;
-    BlendRows(upper, lower, tap.weight, row_bytes, blended.data());
-    (bytes_per_pixel == 1 ? SampleRow<1> : SampleRow<2>)(blended.data(), columns,
-                                                         target.data + y * target.stride);
-  }
+  thread_local Workspace work;
+  (bytes_per_pixel == 1 ? Scale<1> : Scale<2>)(source, target, work);
 }
 
 }  // namespace zq::platform
