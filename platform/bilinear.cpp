@@ -5,8 +5,8 @@
 #include "platform/internal/bilinear.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zq::platform {

@@ -177,8 +177,10 @@ void zq_svc_adasdms_frame::CycleObjects() {
   ForExisting(cycle, all.m_spThAdas);
   if (all.m_spThDms) CycleDms(*all.m_spThDms);
   if (all.m_spThFaceid) CycleFaceid(*all.m_spThFaceid);
-  ForExisting(cycle, all.BlindSpots(), all.m_spThWrd, all.m_spThObd, all.m_spThCarGo,
-              all.m_spThWaterDetect, all.m_spThPassengerFront, all.m_spThPassengerRear);
+  ForExisting(cycle, all.m_spThBsdRight_rear, all.m_spThBsdRight_front, all.m_spThBsdLeft_rear,
+              all.m_spThBsdLeft_front, all.m_spThBsd_front, all.m_spThBsd_rear);
+  ForExisting(cycle, all.m_spThWrd, all.m_spThObd, all.m_spThCarGo, all.m_spThWaterDetect,
+              all.m_spThPassengerFront, all.m_spThPassengerRear);
 }
 
 void zq_svc_adasdms_frame::CycleDms(th_dms& dms) {

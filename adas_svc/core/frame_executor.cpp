@@ -6,7 +6,7 @@
 namespace zq::rpc {
 namespace {
 
-// Eight seconds into the first drive, the driver is taken to look at the road.
+// Eight seconds after an uncalibrated camera starts, the driver is taken to look at the road.
 constexpr uint64_t kFramesBeforeDmsCalibration = 200;
 
 }  // namespace

@@ -15,7 +15,6 @@ using Switches = _AlgoSwitchParms&;
 using Store = zq_svc_param_mgr;
 
 constexpr QmPathSlot kNoSlot = QM_PATH_COUNT;
-constexpr unsigned kAlgorithmId = 1;
 
 bool Always(Choice) { return true; }
 bool Never(Choice) { return false; }
@@ -47,6 +46,7 @@ void DropPlainBlindSpots(Choice c, Switches on) {
 }
 
 void DropFisheyeBlindSpots(Choice c, Switches on) {
+  // Only the plain values count here: a camera with further property bits stays switched on.
   const auto drop = [](uint8_t& function) { function = function == 1 ? 0 : function; };
   if (c.init.BsdRightFront.uPro == 1) drop(on.uBsdRightFrontOn);
   if (c.init.BsdLeftFront.uPro == 1) drop(on.uBsdLeftFrontOn);
@@ -226,9 +226,9 @@ void RemoveStrayCopies(const std::vector<std::string>& paths) {
 
 void StopLayerChannels() {
   for (const ChannelStop& stop : kStopOrder) {
-    ZqObjectEventDetectChannelUnInitFunc(stop.data_channel, kAlgorithmId);
-    ZQ_LOG_DETAIL(stop.text, stop.names_channel ? stop.data_channel : int{kAlgorithmId},
-                  kAlgorithmId);
+    ZqObjectEventDetectChannelUnInitFunc(stop.data_channel, QM_ALGORITHM_ID);
+    ZQ_LOG_DETAIL(stop.text, stop.names_channel ? stop.data_channel : int{QM_ALGORITHM_ID},
+                  QM_ALGORITHM_ID);
   }
 }
 

@@ -15,20 +15,21 @@ const cv::Scalar kBanner(40, 40, 200);
 /// A blind-spot alarm names only a side, so the camera is the one that has somebody in view.
 Camera CameraOf(const Event& alarm, const Scene& scene) {
   switch (alarm.alarm_id) {
-    case 12:
-    case 21:
-    case 28:
+    case 12:  // hands off the wheel
+    case 21:  // seat belt
+    case 28:  // phone in hand
       return Camera::kCabin;
-    case 29:
-    case 128:
+    case 29:   // load above the side
+    case 128:  // water tank
       return Camera::kLoad;
     default:
-      if (alarm.alarm_id < 43) return Camera::kDriver;
+      if (alarm.alarm_id < kFirstRoadAlarm) return Camera::kDriver;
   }
   for (const Figure& figure : scene.figures) {
     const bool in_blind_spot =
         figure.camera >= Camera::kRightRear && figure.camera <= Camera::kFisheyeLeft;
-    if (alarm.alarm_id >= 96 && in_blind_spot && IsPresent(figure, alarm.t_s)) return figure.camera;
+    if (alarm.alarm_id >= kFirstBlindSpotAlarm && in_blind_spot && IsPresent(figure, alarm.t_s))
+      return figure.camera;
   }
   return Camera::kForward;
 }

@@ -199,6 +199,13 @@ void Read(const Value& value, Rig& rig) {
   if (rig.focal_px <= 0 || rig.camera_height_m <= 0) {
     value.Refuse("focal_px and camera_height_m must be above 0");
   }
+  constexpr double kLongestM = 2.55;  // the host sends each as one byte of centimetres
+  for (const double metres :
+       {rig.camera_height_m, rig.front_m, rig.left_m, rig.left_m + rig.right_m}) {
+    if (metres < 0 || metres > kLongestM) {
+      value.Refuse("camera_height_m, front_m, left_m and left_m + right_m must be from 0 to 2.55");
+    }
+  }
 }
 
 void Read(const Value& value, LaneLine& line) {
@@ -307,8 +314,10 @@ void Read(const Value& value, Noise& noise) {
 
 void Read(const Value& value, std::map<std::string, uint16_t>& settings) {
   Record record(value);
-  for (const std::string& name : SettingNames()) {
-    if (record.Has(name)) record.May(name, settings[name]);
+  for (const auto& [name, highest] : SettingLimits()) {
+    if (!record.Has(name)) continue;
+    record.May(name, settings[name]);
+    if (settings[name] > highest) value.Refuse(name + " is at most " + std::to_string(highest));
   }
   record.NothingElse();
 }
@@ -321,9 +330,20 @@ void Read(const Value& value, TerminalSetup& terminal) {
       .May("drivers", terminal.drivers)
       .May("identify_at_s", terminal.identify_at_s)
       .NothingElse();
+  for (const int identity : terminal.drivers) {
+    if (identity < 1 || identity > kIdentities) {
+      value.Refuse("drivers are from 1 to " + std::to_string(kIdentities));
+    }
+  }
   if (!functions) return;
   terminal.functions.clear();
-  for (const Function* function : *functions) terminal.functions.insert(function->name);
+  for (const Function* function : *functions) {
+    for (const std::string& other : terminal.functions) {
+      if (FunctionNamed(other).entry != function->entry) continue;
+      value.Refuse("functions " + other + " and " + function->name + " exclude each other");
+    }
+    terminal.functions.insert(function->name);
+  }
 }
 
 void Read(const Value& value, Expectation& expected) {

@@ -62,9 +62,9 @@ std::vector<std::vector<double>> Elements(const Message& message, uint32_t field
 }  // namespace
 
 Event AlarmEvent(const ASI_AlarmEvent& alarm, double t_s) {
-  const int first_id = alarm.group == ASI_ALARM_GROUP_DRIVER ? 6
-                       : alarm.group == ASI_ALARM_GROUP_ROAD ? 43
-                                                             : 96;
+  const int first_id = alarm.group == ASI_ALARM_GROUP_DRIVER ? kFirstDriverAlarm
+                       : alarm.group == ASI_ALARM_GROUP_ROAD ? kFirstRoadAlarm
+                                                             : kFirstBlindSpotAlarm;
   return {t_s, Event::Kind::kAlarm, first_id + alarm.number, alarm.attribute, alarm.flag};
 }
 

@@ -12,6 +12,11 @@
 
 namespace sim {
 
+// The first id of each ASI_AlarmGroup.
+inline constexpr int kFirstDriverAlarm = 6;
+inline constexpr int kFirstRoadAlarm = 43;
+inline constexpr int kFirstBlindSpotAlarm = 96;
+
 /// An alarm, or a report that is worth a line in a time line.
 struct Event {
   enum class Kind {

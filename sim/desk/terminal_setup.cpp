@@ -198,12 +198,12 @@ const Function& FunctionNamed(const std::string& name) {
   throw std::invalid_argument("no function is called " + name);
 }
 
-std::vector<std::string> SettingNames() {
-  std::vector<std::string> names;
+std::map<std::string, int> SettingLimits() {
+  std::map<std::string, int> limits;
   for (const Field& field : kFields) {
-    if (field.name != nullptr) names.emplace_back(field.name);
+    if (field.name != nullptr) limits[field.name] = (1 << (8 * field.bytes)) - 1;
   }
-  return names;
+  return limits;
 }
 
 Bytes FunctionsRequest(const TerminalSetup& setup) {

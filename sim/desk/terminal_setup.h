@@ -28,8 +28,8 @@ const std::vector<Function>& Functions();
 /// Throws std::invalid_argument for an unknown name.
 const Function& FunctionNamed(const std::string& name);
 
-/// The names of the warning settings that `TerminalSetup::settings` takes.
-std::vector<std::string> SettingNames();
+/// The warning settings that `TerminalSetup::settings` takes, each with its highest value.
+std::map<std::string, int> SettingLimits();
 
 struct TerminalSetup {
   std::set<std::string> functions{"forward", "driver"};

@@ -24,6 +24,10 @@ TEST(SceneFile, ABadOneIsRefusedWithItsKey) {
       {"road_users: [{kind: car}]", "road_users[0]: gap_m is missing"},
       {"driver: {yaw_deg: [[2, 0], [1, 5]]}", "driver.yaw_deg: a curve needs points in order"},
       {"terminal: {settings: {colision: 1}}", "terminal.settings.colision: unknown key"},
+      {"terminal: {settings: {collision_ds: 280}}", "settings: collision_ds is at most 255"},
+      {"terminal: {functions: [cargo, water]}", "cargo and water exclude each other"},
+      {"terminal: {drivers: [13]}", "drivers are from 1 to 12"},
+      {"rig: {camera_height_m: 2.8}", "rig: camera_height_m"},
       {"duration_s: soon", "duration_s: expected a number"},
       {"speed_kmh: [", "scene.yaml"},
   };
