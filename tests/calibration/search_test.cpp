@@ -72,6 +72,21 @@ TEST_F(FrontCamera, TheBoardComesRowByRowAndGivesThePose) {
   EXPECT_TRUE(chess_finder_main_one({1, 4}, View().image).empty());
 }
 
+TEST_F(FrontCamera, ABoardListedByColumnsIsReordered) {
+  for (const cv::Size pattern : {cv::Size(4, 3), cv::Size(4, 4)}) {
+    Points by_rows, by_columns;
+    const auto corner = [&](int row, int column) {
+      return camera_.Project({400.0 * column - 600, 4800 - 400.0 * row});
+    };
+    for (int i = 0; i < pattern.area(); ++i) {
+      by_rows.push_back(corner(i / pattern.width, i % pattern.width));
+      by_columns.insert(by_columns.begin(), corner(i % pattern.height, i / pattern.height));
+    }
+    OrderRowByRow(by_columns, pattern);
+    EXPECT_EQ(by_columns, by_rows) << pattern;
+  }
+}
+
 TEST_F(FrontCamera, BothSearchesFindTheTarget) {
   const GroundView view = View();
   ExpectLeftTarget(autoCornerFinder_main_pnp(Window(view, kLeftTargetArea), 1.6f));

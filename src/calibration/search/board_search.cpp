@@ -72,9 +72,19 @@ Quad OuterCorners(const Points& corners, float row_spacing) {
   return {outer[0], outer[1], outer[2], outer[3]};
 }
 
-// Each finder has an order of its own. With the perspective taken out, rows are level.
-void OrderRowByRow(Points& corners, int per_row) {
-  const float row_spacing = RowSpacing(corners, per_row);
+// Some finders list the board column by column. Read the wrong way, each row is a mix of heights
+// and the spacing comes out too small.
+float RowSpacingInEitherOrder(const Points& corners, cv::Size pattern) {
+  const cv::Mat transposed = cv::Mat(corners).reshape(2, pattern.width).t();
+  return std::max(RowSpacing(corners, pattern.width),
+                  RowSpacing(transposed.reshape(2, 1), pattern.width));
+}
+
+}  // namespace
+
+// With the perspective taken out, rows are level.
+void OrderRowByRow(Points& corners, cv::Size pattern) {
+  const float row_spacing = RowSpacingInEitherOrder(corners, pattern);
   const cv::Mat rectify = cv::getPerspectiveTransform(OuterCorners(corners, row_spacing),
                                                       CornersOf(cv::boundingRect(corners)));
   Points rectified;
@@ -86,8 +96,6 @@ void OrderRowByRow(Points& corners, int per_row) {
   for (size_t i = 0; i < corners.size(); ++i) corners[i] = pairs[i].first;
 }
 
-}  // namespace
-
 Points chess_finder_main_one(cv::Size squares, const cv::Mat& frame) {
   const cv::Size pattern = squares - cv::Size(1, 1);
   if (pattern.empty()) return {};
@@ -96,7 +104,7 @@ Points chess_finder_main_one(cv::Size squares, const cv::Mat& frame) {
 
   Points corners = FindByAnyFinder(RBFillter(window, kSigmaSpatial, kSigmaRange), pattern);
   if (corners.empty()) return corners;
-  OrderRowByRow(corners, pattern.width);
+  OrderRowByRow(corners, pattern);
   RefineCorners(window, corners, kRefinementReachPx);
   for (cv::Point2f& corner : corners) corner += cv::Point2f(area.tl());
   return corners;

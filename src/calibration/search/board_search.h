@@ -12,6 +12,9 @@ namespace qm::calibration::auto360 {
 /// row from the top and each row from the left; or none.
 [[nodiscard]] Points chess_finder_main_one(cv::Size squares, const cv::Mat& frame);
 
+/// Puts all inner corners of a board, listed along its rows or its columns, into that order.
+void OrderRowByRow(Points& corners, cv::Size pattern);
+
 /// The unrefined corners by the finder for small and distorted boards, or none.
 [[nodiscard]] Points call_findChessboardCornersImproved(const cv::Mat& image, cv::Size pattern);
 
