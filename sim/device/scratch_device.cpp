@@ -9,9 +9,9 @@
 #include <string>
 
 /// Read by the thread sanitizer. OpenCV's image decoder starts GDAL, which takes two of its own
-/// locks in both orders.
+/// locks in both orders. And a host that exits on the spot never joins its channel's reader.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
-  return "deadlock:libgdal.so\n";
+  return "deadlock:libgdal.so\nthread:sim::HostChannel\n";
 }
 
 namespace sim {
