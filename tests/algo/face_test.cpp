@@ -256,6 +256,32 @@ TEST_F(FaceId, ACaptureWithoutFeaturesSendsTheLatestFrameAndWithoutFramesNothing
   EXPECT_THAT(TakeIndications(kPhotoIndication), IsEmpty());
 }
 
+TEST_F(FaceId, AFeatureThatIsAlreadyWaitingDoesNotSendAnEarlierRequestsPicture) {
+  Register({FaceAt(1)});
+  faceid_->StartFaceIdentify();
+  Run(2000, FaceAt(1), Frame(64));
+  const auto last_answer = [&](uint32_t indication, uint8_t grey) {
+    host_->Take();
+    layer.Deliver(FaceAt(1));
+    faceid_->OnEnvent();
+    Run(2000, FaceAt(1), Frame(grey));
+    const std::vector<Bytes> records = TakeIndications(indication);
+    return records.at(records.size() - 1);
+  };
+  faceid_->StartFaceIdentify();
+  EXPECT_EQ(GreyOf(last_answer(kRecognitionIndication, 128), 52), 128);
+  StartCapture(5);
+  EXPECT_EQ(GreyOf(last_answer(kPhotoIndication, 192), 8), 192);
+}
+
+TEST_F(FaceId, ACaptureFromACameraThatHasStoppedSendsNothing) {
+  faceid_->StartFaceIdentify();
+  Run(2000, FaceAt(1));
+  StartCapture(3);
+  for (int cycle = 0; cycle < 25; ++cycle, Advance(200)) faceid_->OnEnvent();
+  EXPECT_THAT(TakeIndications(kPhotoIndication), IsEmpty());
+}
+
 TEST_F(FaceId, AnotherFaceAfterALongAbsenceRaisesTheChangeAlarmOnce) {
   EditInit([](auto& init) { init.uVersion = 19; });
   Restart();

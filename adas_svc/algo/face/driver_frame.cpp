@@ -30,6 +30,11 @@ void DriverFrame::CopyTo(LumaPicture& picture) const {
   picture = m_Latest;
 }
 
+bool DriverFrame::HasPictureSince(uint64_t start_ms) const {
+  const std::lock_guard lock(m_YuvLock);
+  return m_FrameReceived && m_Latest.received_ms >= start_ms;
+}
+
 void DriverFrame::BeginWatch() {
   m_YuvSeen = false;
   m_YuvCopied = false;

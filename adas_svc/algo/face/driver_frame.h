@@ -30,8 +30,9 @@ class DriverFrame {
 
   void CopyTo(LumaPicture& picture) const;
 
-  /// A frame has been stored at some time.
-  [[nodiscard]] bool HasPicture() const { return m_FrameReceived; }
+  /// Frames are stored only while somebody needs them, so one from before a request's `start_ms`
+  /// may be hours old and show another driver.
+  [[nodiscard]] bool HasPictureSince(uint64_t start_ms) const;
 
   // What has happened since BeginWatch, to tell why a capture found no picture.
   void BeginWatch();
@@ -39,9 +40,9 @@ class DriverFrame {
   [[nodiscard]] bool WasStored() const { return m_YuvCopied; }
 
  private:
-  mutable std::mutex m_YuvLock;
+  mutable std::mutex m_YuvLock;  ///< Guards the next two.
   LumaPicture m_Latest;
-  std::atomic<bool> m_FrameReceived{false};
+  bool m_FrameReceived = false;
   std::atomic<bool> m_YuvSeen{false};
   std::atomic<bool> m_YuvCopied{false};
 };

@@ -80,7 +80,7 @@ void FaceIdentifier::TakeStartRequest() {
 
 int FaceIdentifier::RunFaceid(_FACE_FEATURE_INFO& face, float threshold, uint32_t frame_count) {
   TakeStartRequest();
-  if (!m_Identifying || !m_Frame.HasPicture()) return 0;
+  if (!m_Identifying || !m_Frame.HasPictureSince(m_IdentifyStartTime)) return 0;
 
   Match best;
   const int verdict = IsInFaceDb(face, threshold, frame_count, best);

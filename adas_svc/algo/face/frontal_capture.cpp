@@ -51,7 +51,7 @@ void FrontalCapture::TakeRequest() {
   m_CaptureResponded = false;
   m_BestQuality = 0;
   if (!m_Best) m_Best.emplace();
-  m_CaptureCpyTStart = m_Best->received_ms;
+  m_HasBest = false;
 }
 
 bool FrontalCapture::IsProccessFrontalCapture() {
@@ -64,7 +64,7 @@ bool FrontalCapture::IsProccessFrontalCapture() {
   }
   if (HasWaitedInVain()) {
     ZQ_LOG_DETAIL("Faceid:No res, response...");
-    m_Frame.CopyTo(*m_Best);
+    if (m_Frame.HasPictureSince(m_Running.start_ms)) KeepFrame();
     Finish();
   }
   if (m_IdleCalls++ % 18 == 0) ZQ_LOG_DETAIL("Faceid: Will not cap");
@@ -78,7 +78,7 @@ bool FrontalCapture::HasWaitedInVain() const {
 }
 
 void FrontalCapture::CompareFaceFrontalLevel(FaceSample& sample) {
-  if (!m_FrontalCapturing) return;
+  if (!m_FrontalCapturing || !m_Frame.HasPictureSince(m_Running.start_ms)) return;
   m_CaptureResponded = true;
   const uint8_t quality = sample.Frontal().uQuality;
   if (m_SecondsLeft > 0) {
@@ -92,12 +92,12 @@ void FrontalCapture::CompareFaceFrontalLevel(FaceSample& sample) {
     }
     if (is_better) m_BestQuality = quality;
     // Until there is a face, the newest frame is as good as any.
-    if (is_better || m_BestQuality == 0) m_Frame.CopyTo(*m_Best);
+    if (is_better || m_BestQuality == 0) KeepFrame();
     if (!IsGoodEnough()) return;
-  } else if (m_Best->received_ms == m_CaptureCpyTStart) {
+  } else if (!m_HasBest) {
     // The only feature came after the last tick; its frame is better than none.
     m_BestQuality = quality;
-    m_Frame.CopyTo(*m_Best);
+    KeepFrame();
   }
   Finish();
 }
@@ -116,6 +116,11 @@ bool FrontalCapture::IsGoodEnough() const {
   return false;
 }
 
+void FrontalCapture::KeepFrame() {
+  m_Frame.CopyTo(*m_Best);
+  m_HasBest = true;
+}
+
 void FrontalCapture::Finish() {
   m_FrontalCapturing = false;
   if (!m_Frame.HasArrived()) {
@@ -124,7 +129,7 @@ void FrontalCapture::Finish() {
     ZQ_LOG_DETAIL("Faceid:up face imge not copied");
   }
   ReportAlive(Activity::kCaptureFinished);
-  if (m_Best->received_ms == m_CaptureCpyTStart) {
+  if (!m_HasBest) {
     ZQ_LOG_ERROR("Faceid:up face imge not updated:cpyT=%" PRIu64 ",quality=%u,rqstT=%" PRIu64
                  ",respT=%" PRIu64,
                  m_Best->received_ms, m_BestQuality, m_Running.start_ms, osal::get_tickcount64());

@@ -39,6 +39,7 @@ class FrontalCapture {
   void TakeRequest();
   [[nodiscard]] bool HasWaitedInVain() const;
   [[nodiscard]] bool IsGoodEnough() const;
+  void KeepFrame();
   void Finish();
 
   FaceTools& m_Tools;
@@ -53,7 +54,7 @@ class FrontalCapture {
   bool m_CaptureResponded = false;
   uint8_t m_BestQuality = 0;
   std::optional<LumaPicture> m_Best;  ///< Made at the first capture; most vehicles never need it.
-  uint64_t m_CaptureCpyTStart = 0;    ///< When the previous capture's frame was received.
+  bool m_HasBest = false;             ///< `m_Best` is a frame of the running capture.
   uint32_t m_IdleCalls = 0;
 };
 
