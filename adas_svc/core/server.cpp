@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "adas_svc/algo/face/face_picture.h"
 #include "adas_svc/base/common_data.h"
 #include "adas_svc/channel/capi_thread.h"
 #include "adas_svc/core/frame_executor.h"
@@ -45,6 +46,7 @@ void StopAtExit() {
   zq_svc_param_mgr::GetInstance();
   zq_Algo_Feed_Switch::GetInstance();
   Zq_Svc_OnCommParamSet::GetInstance();
+  LoadPictureCodecs();
   static const struct Stopper {
     ~Stopper() {
       const std::lock_guard lock(g_server.start_stop);

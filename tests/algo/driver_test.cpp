@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "adas_svc/algo/driver/detect_rest_monitor.h"
 #include "adas_svc/algo/driver/held_object.h"
 #include "adas_svc/algo/driver/th_dms.h"
@@ -217,6 +219,21 @@ TEST(DetectRest, AWindowIsSetByItsShareOrByARunThatHasEnded) {
     for (const char sample : samples) monitor.AddSample(1, sample == '1');
     EXPECT_EQ(monitor.TakeVerdict(1), verdict) << samples;
   }
+}
+
+// The worker delivers results until the service's exit handler, registered at start, stops it.
+TEST_F(Driver, ResultsAreStillJudgedWhileTheProcessExits) {
+  const auto drive_and_exit = [this] {
+    static FakeHostLink* const host = host_.get();
+    StartDms();
+    std::atexit([] {
+      Show(ResultOf(0), 3000);
+      std::_Exit(host->Take().alarms.size() == 2 ? 0 : 1);  // The driver came, and went.
+    });
+    Show(DriverResult(), 3000);
+    std::exit(2);  // NOLINT(concurrency-mt-unsafe): the forked process has one thread.
+  };
+  EXPECT_EXIT(drive_and_exit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {

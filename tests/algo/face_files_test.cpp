@@ -1,5 +1,6 @@
 // The driver's record on disk, and the captions of the driver's picture.
 
+#include <cstdlib>
 #include <opencv2/core.hpp>
 
 #include "adas_svc/algo/face/bitmap_text.h"
@@ -89,6 +90,21 @@ TEST_F(Caption, BitmapTextMixesBothFontsAndSkipsWhatItCannotDraw) {
   EXPECT_THAT(drawn, testing::UnorderedElementsAre(
                          P(42, 24), P(41, 25), P(42, 25), P(43, 25), P(42, 26),  // From x = 26.
                          P(52, 26), P(53, 26), P(52, 27), P(53, 27)));           // From x = 50.
+}
+
+TEST_F(Caption, PicturesCanBeMadeUntilTheExitHandlerHasStoppedTheService) {
+  static constexpr auto kEncode = [] {
+    const uint8_t luma[16 * 8] = {};
+    CMemBlock jpeg;
+    return EncodePicture(luma, 16, 8, {}, jpeg);
+  };
+  const auto encode_and_exit = [] {
+    LoadPictureCodecs();
+    std::atexit([] { std::_Exit(kEncode() ? 0 : 1); });
+    kEncode();
+    std::exit(2);  // NOLINT(concurrency-mt-unsafe): the forked process has one thread.
+  };
+  EXPECT_EXIT(encode_and_exit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Caption, TellsTimePlaceAndSpeed) {

@@ -3,12 +3,14 @@
 #include <utility>
 
 namespace zq::rpc {
-
 namespace {
-MonitorAlgoDetectRest g_monitor;
-}
 
-MonitorAlgoDetectRest& MonitorAlgoDetectRest::getInstance() { return g_monitor; }
+// Made at load, so that it outlives the exit handler that stops the worker.
+MonitorAlgoDetectRest g_Monitor;
+
+}  // namespace
+
+MonitorAlgoDetectRest& MonitorAlgoDetectRest::getInstance() { return g_Monitor; }
 
 void MonitorAlgoDetectRest::AddSample(uint32_t id, bool flag) {
   Window& window = m_Windows[id];

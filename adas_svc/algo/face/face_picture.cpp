@@ -1,6 +1,8 @@
 #include "adas_svc/algo/face/face_picture.h"
 
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -17,6 +19,12 @@ namespace {
 constexpr uint16_t kNoPulseSpeed = 0xFFFF;
 constexpr size_t kMaxDriverInfoBytes = 1023;
 constexpr int kJpegQuality = 50;
+
+/// Six decimals, with a point whatever the host's locale.
+std::string FormatDegrees(double degrees) {
+  char text[32];
+  return {text, std::to_chars(text, std::end(text), degrees, std::chars_format::fixed, 6).ptr};
+}
 
 /// `y` is the baseline.
 void PutLatinText(cv::Mat& image, int x, int y, const std::string& text) {
@@ -47,8 +55,8 @@ PictureCaption MakeCaption(const tagAsiRealTimeInfo& vehicle) {
                                     time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
   caption.plate_and_channel =
       ZqTool::Str_Format("%s CH-%u", common.GetPlate().c_str(), common.GetLogicChnl(channel));
-  caption.position = ZqTool::Str_Format("E%f N%f", ZqTool::CGeo_GetWG4LoniEx(vehicle.uLongi, 0),
-                                        ZqTool::CGeo_GetWG4LatiEx(vehicle.uLati, 0));
+  caption.position = "E" + FormatDegrees(ZqTool::CGeo_GetWG4LoniEx(vehicle.uLongi, 0)) + " N" +
+                     FormatDegrees(ZqTool::CGeo_GetWG4LatiEx(vehicle.uLati, 0));
   caption.speed = pulse_speed_kmh == kNoPulseSpeed
                       ? ZqTool::Str_Format("G: %ukm/h", vehicle.uSpeed)
                       : ZqTool::Str_Format("P: %ukm/h", pulse_speed_kmh);
@@ -56,6 +64,8 @@ PictureCaption MakeCaption(const tagAsiRealTimeInfo& vehicle) {
   caption.driver = driver.substr(0, std::min(driver.find('\0'), kMaxDriverInfoBytes));
   return caption;
 }
+
+void LoadPictureCodecs() { static_cast<void>(cv::haveImageWriter(".jpg")); }
 
 bool EncodePicture(const uint8_t* luma, int width, int height, const PictureCaption& caption,
                    CMemBlock& jpeg) {

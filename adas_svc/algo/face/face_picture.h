@@ -20,6 +20,10 @@ struct PictureCaption {
 /// The caption for this moment. Takes the parameter lock.
 PictureCaption MakeCaption(const tagAsiRealTimeInfo& vehicle);
 
+/// OpenCV makes its table of codecs on first use and destroys it at exit. Call this before
+/// registering the exit handler that stops the threads which encode or decode pictures.
+void LoadPictureCodecs();
+
 /// Encodes a copy of the luminance plane with the caption drawn in; false when that fails.
 [[nodiscard]] bool EncodePicture(const uint8_t* luma, int width, int height,
                                  const PictureCaption& caption, CMemBlock& jpeg);
