@@ -1,4 +1,6 @@
 // The few values that the algorithm objects share with each other and with the service core.
+// The exported ones are those of adas/service_state.h, which a host sees as plain integers of the
+// same width and sign. No file can include both headers.
 #pragma once
 
 #include <atomic>
@@ -25,6 +27,6 @@ inline std::atomic<uint64_t> g_nAdasAlarmHappenTick{0};
 
 /// Set by the host's debug request; 100 switches the radar logs on.
 ADAS_API extern std::atomic<uint32_t> g_nTestVal1;
-ADAS_API extern std::atomic<uint32_t> g_nTestVal2;
+ADAS_API extern std::atomic<int32_t> g_nTestVal2;
 
 }  // namespace zq::rpc

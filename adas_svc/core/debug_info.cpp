@@ -140,7 +140,7 @@ void Zq_SvcDebugInfo::TMI_OnDebugLogInfo(uint32_t nParam1, uint32_t nParam2, uin
       break;
     case kTestValues:
       g_nTestVal1 = nParam2;
-      g_nTestVal2 = nParam3;
+      g_nTestVal2 = static_cast<int32_t>(nParam3);
       ZQ_LOG_DETAIL("ZqSvcDebug: g_nTestVal1: %u g_nTestVal2: %d", nParam2,
                     static_cast<int32_t>(nParam3));
       break;

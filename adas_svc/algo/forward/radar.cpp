@@ -40,7 +40,7 @@ bool IsInLaneAhead(const RadarObject& object) {
 }  // namespace
 
 std::optional<RadarObject> FindNearestRadarObject(const uint8_t* records, size_t size) {
-  constexpr uint32_t kTraceRadar = 100;
+  constexpr uint8_t kTraceRadar = 100;
   const size_t count = size / sizeof(RadarRecord);
   std::optional<RadarObject> nearest;
   for (size_t i = 0; i < count; ++i) {
