@@ -137,8 +137,8 @@ void RegionalRules::CountBlink(float eye_ratio, uint64_t now_ms) {
 
 void RegionalRules::CheckEyeBlinked_BJ(float eye_ratio, uint32_t speed_kmh) {
   constexpr size_t kClosedPeriodsToAlarm = 4;
-  // This share then governs driver loss too.
-  MonitorAlgoDetectRest::getInstance().SetRatioThreshold(0.5f);
+  constexpr float kClosedShare = 0.5f;  // It then governs driver loss too.
+  MonitorAlgoDetectRest::getInstance().SetRatioThreshold(kClosedShare);
   const std::optional<bool> closed =
       SamplePeriod(kEyesClosedWindow, IsEyeClosed(eye_ratio), m_PeriodStartMs);
   if (!closed) return;
@@ -171,8 +171,10 @@ bool RegionalRules::CheckYawn_YB(bool yawned, uint32_t speed_kmh, uint32_t stand
     return false;
   }
   m_YawnPhase = YawnPhase::kAccepted;
-  if (!m_YawnQueue)
-    m_YawnQueue.emplace(standard == kStandardCountedYawns ? 3 : 4, kYawnWindowMs, 0);
+  if (!m_YawnQueue) {
+    const size_t yawns_to_alarm = standard == kStandardCountedYawns ? 3 : 4;
+    m_YawnQueue.emplace(yawns_to_alarm, kYawnWindowMs, 0);
+  }
   if (!m_YawnQueue->Push(osal::get_tickcount64())) {
     ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:YAWN but_YB not time!!!!***************");
     return false;

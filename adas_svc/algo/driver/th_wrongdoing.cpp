@@ -24,6 +24,7 @@ constexpr uint32_t kPreAlarmHoldMs = 5000;
 constexpr int32_t kWheelClass = 0;
 constexpr int32_t kHandPhoneClass = 3;
 constexpr int kPhoneScore = 2;
+constexpr float kPhoneSeenAbove = 0.5f;
 
 void Apply(zq_envet_filter& filter, uint8_t enable, uint8_t interval_high, uint16_t interval_s,
            uint8_t min_speed_kmh) {
@@ -179,7 +180,7 @@ void th_wrongdoing::Raise(WarnAudio alarm, StartTime start_time) {
 }
 
 void th_wrongdoing::CheckPreAlarm_XB(const _ObjectTrackEventResult& result) {
-  const uint32_t event = result.fBeltScore[kPhoneScore] > 0.5f ? m_Phone.event() : 0;
+  const uint32_t event = result.fBeltScore[kPhoneScore] > kPhoneSeenAbove ? m_Phone.event() : 0;
   if (m_Phone.GetPreWarnEnvent(event, SpeedKmh()) && m_PhonePreAlarmOn) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:pre Alarm ABNORMAL_PHONE");
     zq_play_audio(WarnAudio::kCabinPhone, 0, kPreAlarmFlag);

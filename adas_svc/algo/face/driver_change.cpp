@@ -20,8 +20,9 @@ constexpr uint64_t kShortAbsenceMs = 10'000;
 constexpr float kNoSimilarity = 0.001f;
 
 bool LooksAhead(const _FACE_FEATURE_INFO& face) {
+  constexpr float kLookingAheadDeg = 10.0f;
   const float yaw_deg = std::abs(face.yaw);
-  return yaw_deg > kUnmeasuredYawDeg && yaw_deg < 10.0f;
+  return yaw_deg > kUnmeasuredYawDeg && yaw_deg < kLookingAheadDeg;
 }
 
 }  // namespace

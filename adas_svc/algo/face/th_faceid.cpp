@@ -119,13 +119,16 @@ int th_faceid::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* f
   return 0;
 }
 
-// Every half hour at 25 frames a second; the list is refreshed 20 s ahead.
 void th_faceid::ScheduleAutoIdentify(uint32_t frame_count) {
-  const uint32_t phase = frame_count % 45'000;
-  if (phase == 500) {
+  // In frames, at 25 a second: every half hour, with the list refreshed 20 s ahead.
+  constexpr uint32_t kPeriod = 45'000;
+  constexpr uint32_t kRefreshAt = 500;
+  constexpr uint32_t kIdentifyAt = 1000;
+  const uint32_t phase = frame_count % kPeriod;
+  if (phase == kRefreshAt) {
     SetUpdateFeatureStatus(true);
     ZQ_LOG_DETAIL("Info[faceid]:SetUpdateFeatureStatus done");
-  } else if (phase == 1000) {
+  } else if (phase == kIdentifyAt) {
     StartFaceIdentify();
     ZQ_LOG_DETAIL("Info[faceid]:StartFaceIdentify done");
   }
