@@ -1,5 +1,4 @@
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "sim/device/console.h"
 #include "sim/device/scratch_device.h"
 
 namespace bench {
@@ -74,20 +74,20 @@ void RegisterMatching(const std::string& filter) {
 }
 
 /// True when every benchmark ran and kept its limit.
-bool PrintRatios(Collector& results) {
+bool PrintRatios(Collector& results, sim::Console& console) {
   bool ok = results.errors.empty() && !results.best_us.empty();
   for (const auto& [name, time_us] : results.best_us) {
     const Entry& entry = Entries().at(name);
     if (entry.reference == nullptr) continue;
     const double reference_us = results.best_us[entry.reference];
     const double ratio = time_us / reference_us;
-    std::printf("%s ratio %.3f limit %g  (%.1f us, %s %.1f us)%s\n", name.c_str(), ratio,
-                entry.limit, time_us, entry.reference, reference_us,
-                ratio <= entry.limit ? "" : "  OVER");
+    console.Print(cv::format("%s ratio %.3f limit %g  (%.1f us, %s %.1f us)%s", name.c_str(), ratio,
+                             entry.limit, time_us, entry.reference, reference_us,
+                             ratio <= entry.limit ? "" : "  OVER"));
     ok = ok && ratio <= entry.limit;
   }
   for (const auto& [name, text] : results.errors) {
-    std::printf("%s failed: %s\n", name.c_str(), text.c_str());
+    console.Print(cv::format("%s failed: %s", name.c_str(), text.c_str()));
   }
   return ok;
 }
@@ -117,9 +117,11 @@ uint64_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 int main(int argc, char** argv) {
   const sim::ScratchDevice device;
   cv::setNumThreads(0);
+  sim::Console console;
+  console.SendLibraryOutputTo("/dev/null");
 
   bench::RegisterMatching(argc > 1 ? argv[1] : "");
   bench::Collector results;
   benchmark::RunSpecifiedBenchmarks(&results);
-  return bench::PrintRatios(results) ? EXIT_SUCCESS : EXIT_FAILURE;
+  return bench::PrintRatios(results, console) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

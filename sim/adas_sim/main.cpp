@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "sim/desk/alarm_picture.h"
-#include "sim/desk/console.h"
 #include "sim/desk/drive.h"
 #include "sim/desk/terminal.h"
+#include "sim/device/console.h"
 #include "sim/device/scratch_device.h"
 
 namespace sim {

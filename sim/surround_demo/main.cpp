@@ -11,8 +11,8 @@
 #include <string>
 
 #include "adas/layer.h"
-#include "sim/desk/console.h"
 #include "sim/desk/service_library.h"
+#include "sim/device/console.h"
 #include "sim/device/scratch_device.h"
 #include "sim/surround/calibration_site.h"
 

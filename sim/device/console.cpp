@@ -1,4 +1,4 @@
-#include "sim/desk/console.h"
+#include "sim/device/console.h"
 
 #include <unistd.h>
 
