@@ -19,7 +19,8 @@ sim::Scene Drift(double speed_kmh, int side) {
 
 /// How far the vehicle's side is over the line.
 double OverLineM(const Drive& drive) {
-  return std::abs(drive.scene.x_m.At(drive.time_s)) + 0.9 - 1.75;
+  const sim::Rig& rig = drive.scene.rig;
+  return std::abs(drive.scene.x_m.At(drive.time_s)) + (rig.left_m + rig.right_m) / 2 - 1.75;
 }
 
 TEST(LaneDeparture, IsRaisedOnceTheSideIsOverTheLine) {
@@ -27,9 +28,8 @@ TEST(LaneDeparture, IsRaisedOnceTheSideIsOverTheLine) {
     Drive drive(Drift(72, side));
     ASSERT_TRUE(drive.RunUntil(kEitherSide, 70));
     EXPECT_EQ(drive.event.nEventFlags, flag);
-    // The line's column, taken 7.14 m ahead, must pass that of the vehicle's side, taken 8.83 m
-    // ahead. Confirming that takes up to two frames of 3.6 cm.
-    EXPECT_NEAR(OverLineM(drive), 0.9 * (1 - 7.14 / 8.83) + 0.05, 0.03);
+    // The touch begins 5 cm over the line and is confirmed in its second frame of 3.6 cm.
+    EXPECT_NEAR(OverLineM(drive), 0.05 + 1.5 * 0.036, 0.02);
     EXPECT_NEAR(side < 0 ? drive.event.fLeftWheelDist : drive.event.fRightWheelDist,
                 -OverLineM(drive), 1e-3);
   }
@@ -59,7 +59,29 @@ TEST(LaneDeparture, AllowsForACameraOffTheCentreLine) {
     EXPECT_NEAR(drive.event.fRightWheelDist, 0.85, 0.1);
     ASSERT_TRUE(drive.RunUntil(kEitherSide, 50)) << side;
     EXPECT_GT(OverLineM(drive), 0.05) << side;
-    EXPECT_LT(OverLineM(drive), 0.35) << side;
+    EXPECT_LT(OverLineM(drive), 0.2) << side;
+  }
+}
+
+TEST(LaneDeparture, ComesAtTheSamePlaceWhateverTheBonnetAndTheBend) {
+  const struct {
+    double height_m, front_m, left_m, right_m;
+  } kVehicles[] = {{2, 0, 1.25, 1.25}, {2, 2.2, 0.85, 1.65}, {1.3, 1.9, 0.6, 1.2}};
+  for (const auto& vehicle : kVehicles) {
+    for (const double curvature_per_m : {0.0, 1 / 250.0}) {
+      SCOPED_TRACE(testing::Message() << &vehicle - kVehicles << ' ' << curvature_per_m);
+      sim::Scene scene = Drift(72, 1);
+      scene.road.curvature_per_m = curvature_per_m;
+      scene.rig.focal_px = 1500;
+      scene.rig.camera_height_m = vehicle.height_m;
+      scene.rig.front_m = vehicle.front_m;
+      scene.rig.left_m = vehicle.left_m;
+      scene.rig.right_m = vehicle.right_m;
+      Drive drive(scene);
+      drive.detect_lanes = true;
+      ASSERT_TRUE(drive.RunUntil(kWarnLdwRight, 70));
+      EXPECT_NEAR(OverLineM(drive), 0.125, 0.075);
+    }
   }
 }
 

@@ -68,7 +68,8 @@ LineGaps GapsToLines(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road) {
 
 int QmGetWheelsSrcPos(int side, const _QM_SETTINGS& settings) {
   if (side != -1 && side != 1) return 0;
-  const float distance_m = Frame::Metres(settings.m_nFront) + BottomRowDistance(settings);
+  // A line's near point lies on the bottom row too; columns at different distances do not compare.
+  const float distance_m = BottomRowDistance(settings);
   const float lateral_m =
       side < 0 ? -Frame::Metres(settings.m_nCarLeft) : Frame::Metres(settings.m_nCarRight);
   return SaturateCast(static_cast<float>(settings.ptVanishing.x) +
@@ -157,8 +158,9 @@ bool DepartureDetector::QmConfirmSingleContinue(QmDriveStatus touch) const {
   int earlier = g_nCountersStatus - 2;
   if (IsCautious(g_f_touch_lane_threshold)) {
     if (earlier < 1 || g_VehicleStatusBuffer[earlier] != touch ||
-        g_VehicleStatusBuffer[earlier - 1] != drift)
+        g_VehicleStatusBuffer[earlier - 1] != drift) {
       return false;
+    }
     --earlier;
   }
   while (earlier >= 0 && g_VehicleStatusBuffer[earlier] == drift) --earlier;

@@ -34,7 +34,7 @@ struct LineGaps {
 /// A missing line is assumed a lane's width from the other; without either, both gaps are 0.
 LineGaps GapsToLines(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
 
-/// The image column of the vehicle's left (-1) or right (1) side on the nearest road; else 0.
+/// The image column of the vehicle's left (-1) or right (1) side in the bottom row; else 0.
 int QmGetWheelsSrcPos(int side, const _QM_SETTINGS& settings);
 
 /// The status of one frame that has a line of the own lane.
