@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "src/forward/ranging/real_size.h"
 #include "src/forward/ranging/series.h"
 #include "src/forward/selection/lane_position.h"
+#include "src/numeric/print.h"
 
 namespace qm::forward {
 namespace {
@@ -188,13 +188,13 @@ void log_ext_msg(const Frame& frame, const __AD_DATA_BUS& bus) {
   constexpr size_t kItemSize = 260;
   SelfStatus& ego = *get_self_status();
   static_assert(sizeof(ego.szExtMsg) >= 2 * kItemSize);
-  std::snprintf(ego.szExtMsg, kItemSize, "%d %.1f %d cpt=%.1f vpt=ave[%.1f,%.1f],[%.1f,%.1f]",
-                static_cast<int>(frame.index), frame.speed_kmh, bus.pInnerPara->nGroupNum,
-                ego.fTimeComp, ego.fVpX, ego.fVpY, ego.fVpUsedX, ego.fVpUsedY);
+  detail::PrintTo(ego.szExtMsg, kItemSize, "%d %.1f %d cpt=%.1f vpt=ave[%.1f,%.1f],[%.1f,%.1f]",
+                  static_cast<int>(frame.index), frame.speed_kmh, bus.pInnerPara->nGroupNum,
+                  ego.fTimeComp, ego.fVpX, ego.fVpY, ego.fVpUsedX, ego.fVpUsedY);
   if (const _AD_GROUP* target = FindMainTarget(bus)) {
-    std::snprintf(ego.szExtMsg + std::strlen(ego.szExtMsg), kItemSize, "G:%d,%.5f %.5f %.3f %.3f ",
-                  target->nId, target->fRangeRateW, target->fRangeRateH, target->fFlowDx,
-                  target->fFlowDy);
+    detail::PrintTo(ego.szExtMsg + std::strlen(ego.szExtMsg), kItemSize,
+                    "G:%d,%.5f %.5f %.3f %.3f ", target->nId, target->fRangeRateW,
+                    target->fRangeRateH, target->fFlowDx, target->fFlowDy);
   }
 }
 
