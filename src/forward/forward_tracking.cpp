@@ -60,6 +60,9 @@ const uint8_t* Plane(_DaxSegDataPointer::Slot slot) {
   return planes != nullptr ? planes->pPlane[slot] : nullptr;
 }
 
+/// Opens the frame. No corners are sought, since no flow engine is attached.
+void QmGetCornerPointFromGrayImage(__AD_DATA_BUS* bus) { core.g_BusPtr = bus; }
+
 /// Each stage reads what the one before has written.
 void adTrackObj(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_PARAS& input) {
   refresh_self_staus(bus);
@@ -106,10 +109,10 @@ __AD_DATA_BUS* QmGetBusDataPtr() { return core.g_BusPtr; }
 
 void adMainProc(__AD_DATA_BUS* bus) {
   if (!IsRunning(bus)) return;
-  core.g_BusPtr = bus;
   const Frame frame = CurrentFrame();
   _QM_PARAS& input = *qmGetParas();
   QmFilterObjectByCurbSeg(Plane(_DaxSegDataPointer::kCurb), input);
+  QmGetCornerPointFromGrayImage(bus);
   adTrackObj(frame, *bus, input);
   qmTrackGroudMark(frame, *bus, Plane(_DaxSegDataPointer::kZebra));
 }

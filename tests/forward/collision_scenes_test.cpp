@@ -197,6 +197,23 @@ TEST(Crosswalk, OnOrAboveTheHorizonIsNoMeasurement) {
   }
 }
 
+TEST(Crosswalk, IsPredictedOverOneSkippedFrameButNeverOntoTheHorizon) {
+  for (const auto& [horizon_row, kept] : {std::pair(90, 1), std::pair(127, 0)}) {
+    sim::Scene scene = SceneOf(30);
+    scene.rig.vanishing.y = 2 * horizon_row;
+    Drive drive(scene);
+    std::fill_n(&drive.zebra[40 * kSegPlaneWidth], 8 * kSegPlaneWidth, 1);
+    drive.Run(3);
+    ASSERT_EQ(drive.out->nObjectNum, 1);
+    drive.zebra.fill(0);
+    ++qmGetParas()->nFrameIndex;
+    drive.Step();
+    EXPECT_EQ(drive.out->nObjectNum, kept) << horizon_row;
+    drive.Step();
+    EXPECT_EQ(drive.out->nObjectNum, 0) << horizon_row;
+  }
+}
+
 TEST(SpeedSign, IsReportedOnceOnItsNinthSighting) {
   Drive drive(SceneOf(50, {User(Kind::kSign, 70, 0, 4)}));
   std::vector<int> reported_in;

@@ -175,5 +175,17 @@ TEST(Output, ListsTheMainTargetFirstAndMarksEachLanesNearest) {
   EXPECT_NEAR(objects[3].fDistance, 7100, 100);
 }
 
+TEST(Output, TellsHowMuchAnObjectHasMovedLately) {
+  Drive drive(SceneOf(72, {User(sim::Kind::kCar, 80, 36)}));
+  drive.Run(40);
+  _AD_OBJECT_DETECT objects[kMaxOutputObjects];
+  _AD_OBJ_EXT_INFO spreads[kMaxOutputObjects];
+  ASSERT_EQ(qmSetMoreGroupInfo(gQmDataBus, objects, spreads), 1);
+  // Seven distances 1.2 m apart deviate by 2.4 m; nothing else changes.
+  const _AD_OBJ_EXT_INFO& s = spreads[0];
+  EXPECT_EQ(std::tuple(s.nDistanceStd, s.nLateralStd, s.nRelSpeedStd, s.nLateralSpeedStd),
+            std::tuple(2, 0, 0, 0));
+}
+
 }  // namespace
 }  // namespace qm::forward::test

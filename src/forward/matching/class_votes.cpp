@@ -82,8 +82,10 @@ void WeighVanAgainstHeavy(_AD_GROUP& group) {
 void ReviseFarClass(_AD_GROUP& group, int vote) {
   const int current = group.nClass;
   const int car = group.nVoteCar, large = LargeVehicleVotes(group);
-  if (vote == kVan) {
-    current == kCar ? PromoteCarToVan(group) : WeighVanAgainstHeavy(group);
+  if (vote == kVan && current == kCar) {
+    PromoteCarToVan(group);
+  } else if (vote == kVan) {
+    WeighVanAgainstHeavy(group);
   } else if (vote == kCar) {
     if ((current == kVan && large < car) || (IsHeavyClass(current) && car >= 10 * large)) {
       group.nClass = kCar;
@@ -108,8 +110,11 @@ void CastClassVote(_AD_GROUP& group, int detected_class) {
 void UpdateGroupType(_AD_GROUP& group, int detected_class) {
   CastClassVote(group, detected_class);
   FadeVotes(group);
-  group.fDistance < 10 ? ReviseNearClass(group, detected_class)
-                       : ReviseFarClass(group, detected_class);
+  if (group.fDistance < 10) {
+    ReviseNearClass(group, detected_class);
+  } else {
+    ReviseFarClass(group, detected_class);
+  }
 }
 
 }  // namespace qm::forward

@@ -47,8 +47,9 @@ void QmGetRangeRateWidthAndHeight(const MemberTracks& members, _AD_GROUP& group)
         return _QM_FLOAT_POINT{a.x - b.x, a.y - b.y};
       };
       const _QM_FLOAT_POINT now = separation(0), before = separation(1);
-      if (std::max(std::fabs(now.x - before.x), std::fabs(now.y - before.y)) > tolerance_px)
+      if (std::max(std::fabs(now.x - before.x), std::fabs(now.y - before.y)) > tolerance_px) {
         continue;
+      }
       spread.width += std::fabs(now.x);
       spread.height += std::fabs(now.y);
       previous_spread.width += std::fabs(before.x);

@@ -83,7 +83,11 @@ GatedDistance Gate(const Frame& frame, _AD_GROUP& group, float measured_m) {
                          true};
   if (std::fabs(gated.error_m) > gated.limit_m) group.nDistUnstable += 8;
   if (group.nHistNum > 2) {
-    measured_m <= group.fDistance ? GateApproach(group, gated) : GateRetreat(frame, group, gated);
+    if (measured_m <= group.fDistance) {
+      GateApproach(group, gated);
+    } else {
+      GateRetreat(frame, group, gated);
+    }
   }
   if (gated.calms) group.nDistUnstable = group.nDistUnstable * 4 / 5;
   return gated;

@@ -39,8 +39,9 @@ bool IsFollowed(const Frame& frame, const _AD_GROUP& group) {
 Cue BestCue(const Frame& frame, const _AD_GROUP& group) {
   const float distance = group.ApparentDistance();
   const bool close = distance < frame.NearM() + 2;
-  if (IsPersonClass(group.nClass))
+  if (IsPersonClass(group.nClass)) {
     return close && group.fHeight < 0.1f ? Cue::kWidth : Cue::kHeight;
+  }
   if (!IsVehicleClass(group.nClass)) return Cue::kGround;
 
   const bool car_sized = group.nClass == kCar || (group.nClass == kVan && group.fWidth < 2);
@@ -88,8 +89,9 @@ float ChooseWhileYoung(const _AD_GROUP& group, const DistanceEstimates& d,
 float ChooseWhenEstablished(_AD_GROUP& group, const DistanceEstimates& d,
                             const DistanceEstimates& error) {
   if (group.fVoteWidth > 0) {
-    if (error.by_width <= kSuspectErrorM || 2 * error.by_height >= kSuspectErrorM)
+    if (error.by_width <= kSuspectErrorM || 2 * error.by_height >= kSuspectErrorM) {
       return d.by_width;
+    }
     if (!group.Trusts(kHeightUsable)) ++group.nDistUnstable;
     return d.by_height;
   }

@@ -49,8 +49,9 @@ float FittedSpeed(_AD_GROUP& group, int window) {
   float distances[kHistoryCapacity] = {};
   for (int i = 0; i < count; ++i) distances[i] = DistanceAgo(group, count - 1 - i);
   FitParabolaOverFrames(distances, count, group.dVeloFit);
-  if (group.fDistance >= 90 || std::fabs(group.dVeloFit[2]) > 0.5)
+  if (group.fDistance >= 90 || std::fabs(group.dVeloFit[2]) > 0.5) {
     return MedianSpeed(group, window);
+  }
   return static_cast<float>(group.dVeloFit[1] +
                             2 * group.dVeloFit[2] * kFramePeriodS * (count - 1));
 }

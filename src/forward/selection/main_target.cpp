@@ -77,7 +77,11 @@ class Contest {
       }
     } else if (!RivalIsOffToTheSide()) {
       CapVote(holder_, 10);
-      rival_.IsVehicle() ? KeepPercent(holder_, 30) : void(--holder_.nRoiVote);
+      if (rival_.IsVehicle()) {
+        KeepPercent(holder_, 30);
+      } else {
+        --holder_.nRoiVote;
+      }
       ++rival_.nRoiVote;
     }
     Settle();
@@ -98,7 +102,7 @@ class Contest {
   void OnlyHolderInOwnLane() {
     holder_.nRoiVote = std::min(holder_.nRoiVote - 1, 5);
     ++rival_.nRoiVote;
-    rival_.nRoiVote >= holder_.nRoiVote ? TakeOver() : Hold();
+    TakeOverIf(rival_.nRoiVote >= holder_.nRoiVote);
   }
 
   void NeitherInOwnLane() {
@@ -123,7 +127,7 @@ class Contest {
     } else {
       ShiftVotes(20);
     }
-    holder_.nRoiVote < rival_.nRoiVote ? TakeOver() : Hold();
+    TakeOverIf(rival_.nRoiVote > holder_.nRoiVote);
   }
 
   [[nodiscard]] bool RivalLooksNearer() const {
@@ -151,6 +155,14 @@ class Contest {
   void TakeOver() {
     Depose(holder_);
     Promote(frame_, rival_);
+  }
+
+  void TakeOverIf(bool rival_wins) {
+    if (rival_wins) {
+      TakeOver();
+    } else {
+      Hold();
+    }
   }
 
   /// The holder needs more votes than the rival to stay. To follow it, the rival needs the more
@@ -195,8 +207,10 @@ bool HasClearedVehicle(const Frame& frame, const _AD_GROUP& target) {
 
 void DrainVoteOutsideCorridor(const Frame& frame, _AD_GROUP& target) {
   const bool lost = IsLostBehindAnother(frame, target);
-  if (target.nLanePos == kOwnLane) {
-    lost ? KeepPercent(target, 70) : void(--target.nRoiVote);
+  if (target.nLanePos == kOwnLane && lost) {
+    KeepPercent(target, 70);
+  } else if (target.nLanePos == kOwnLane) {
+    --target.nRoiVote;
   } else if (target.nLanePos != kUnknown) {
     if (target.fDistance >= 15) {
       KeepPercent(target, lost ? 20 : 50);
