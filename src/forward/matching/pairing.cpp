@@ -50,14 +50,15 @@ class Pairing {
   Pairing(const _QM_PARAS& input, WidthRule max_width_ratio) : detections_(DetectionsOf(input)) {
     partner_.fill(kNone);
     for (int i = 0; i < detections_.size(); ++i) roles_[i] = RoleOf(detections_[i]);
-    for (uint8_t body = 0; body < detections_.size(); ++body) {
+    for (int body = 0; body < detections_.size(); ++body) {
       if (roles_[body] != Role::kBody) continue;
-      for (uint8_t tail = 0; tail < detections_.size(); ++tail) {
+      for (int tail = 0; tail < detections_.size(); ++tail) {
         if (roles_[tail] != Role::kTail) continue;
         const Box tail_box = BoxOf(detections_[tail]);
         const float share =
             TailShare(BoxOf(detections_[body]), tail_box, max_width_ratio(tail_box));
-        if (share > 0) links_[link_count_++] = {share, body, tail};
+        if (share <= 0) continue;
+        links_[link_count_++] = {share, static_cast<uint8_t>(body), static_cast<uint8_t>(tail)};
       }
     }
   }
