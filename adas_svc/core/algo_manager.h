@@ -90,8 +90,8 @@ class zq_svc_adasdms_frame : public zq_svc_member_base {
   void SetPassengerRegion();
   void SetCtrlParam();
   void CalibrateAdas(bool forced);
-  /// False when nothing was measured, and so nothing stored.
-  bool CalibrateDms();
+  /// Waits up to 2 s for a frame with a face, and stores nothing without one.
+  void CalibrateDms();
 
   osal::zq_executor* const m_sExecutor;
   const std::shared_ptr<const SharedRealTimeInfo> m_pRealTimeInfo;

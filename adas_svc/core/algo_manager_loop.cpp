@@ -190,8 +190,9 @@ void zq_svc_adasdms_frame::CycleDms(th_dms& dms) {
     const bool is_calibrated = LockedParams()->GetDmsCalibInfo()->nCalibStatus == kCalibDone;
     if (!is_calibrated) CalibrateDms();
   }
-  // A moment that passed unmeasured leaves the request standing for the next one.
-  if (dms.GetAutoCalibStatus() && CalibrateDms()) {
+  // One try per start: without a face it holds the loop, and with it every object, for 2 s.
+  if (dms.GetAutoCalibStatus()) {
+    CalibrateDms();
     dms.SetAutoCalibStatus(false);
     ZQ_LOG_DETAIL("AlgoMng: AutoCalibStatus done");
   }

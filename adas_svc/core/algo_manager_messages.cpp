@@ -286,18 +286,17 @@ void zq_svc_adasdms_frame::CalibrateAdas(bool forced) {
   ZQ_LOG_DETAIL("AlgoMng: Calib adas done");
 }
 
-bool zq_svc_adasdms_frame::CalibrateDms() {
+void zq_svc_adasdms_frame::CalibrateDms() {
   th_dms* const dms = objects().m_spThDms.get();
   if (dms == nullptr) {
     ZQ_LOG_DETAIL("AlgoMng:Failed ThDms is null");
-    return false;
+    return;
   }
   std::optional<Alg_Dms_CalibInfo> measured = dms->DmsCalibration();
-  if (!measured) return false;
+  if (!measured) return;
   measured->nCalibStatus = kCalibDone;
   LockedParams()->SetDmsCalibInfo(&*measured);
   ZQ_LOG_DETAIL("AlgoMng: dms Done");
-  return true;
 }
 
 }  // namespace zq::rpc

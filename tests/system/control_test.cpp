@@ -88,6 +88,34 @@ TEST(Control, FramesOfUnknownCamerasAreAcceptedAndDropped) {
   EXPECT_EQ(write(0, ASI_CAMERA_FORWARD, frame.get(), 0), -1);
 }
 
+TEST(Control, AFurtherInitReopensTheChannelOnlyWhenAskedTo) {
+  const ServiceLibrary library;
+  const auto init = SERVICE_SYMBOL(library, ASI_InitSvcInstance);
+  uint8_t& reopen = *SERVICE_SYMBOL(library, gReopenPktCh);
+  init();
+  HostChannel first;
+  EXPECT_EQ(init(), 0);
+  EXPECT_EQ(first.Common(kHeartbeat).header.result, 0);
+
+  reopen = 1;
+  EXPECT_EQ(init(), 0);
+  EXPECT_EQ(reopen, 0);
+  EXPECT_THROW(first.Common(kHeartbeat), std::runtime_error);
+  EXPECT_EQ(HostChannel().Common(kHeartbeat).header.result, 0);
+}
+
+TEST(Control, TheHostsMonitorHearsOfFramesAndIsNotReplacedByNull) {
+  static std::atomic<int> forward_frames{0};
+  Terminal terminal({}, CarelessDrive());
+  terminal.Boot();
+  const auto set_monitor = SERVICE_SYMBOL(terminal.library(), SetWriteMonitorFunc);
+  set_monitor(
+      [](uint32_t code, uint32_t, const char*, bool) { forward_frames += code == 0xAAA0000; });
+  set_monitor(nullptr);
+  terminal.RunUntil(0.5);
+  EXPECT_EQ(forward_frames, 4) << "one every 0.12 s";
+}
+
 TEST(Control, AHostMayExitWithTheServiceRunning) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const auto drive_and_exit = [] {
