@@ -83,7 +83,7 @@ class zq_pkt_ch_mgr::Channel : public std::enable_shared_from_this<Channel> {
   void Close() {
     error_code ignored;
     acceptor_.close(ignored);
-    retry_.cancel();
+    retry_.cancel(ignored);
     DropPeer();
   }
 

@@ -57,61 +57,65 @@ void Control(zq_svc_8953_thread& executor, zq_svc_adasdms_frame& manager, int st
   }
 }
 
+int InitSvcInstance() {
+  static std::atomic<int> calls{0};
+  const int call = ++calls;
+  ZQ_LOG_INFO("Init SVC %d", call);
+  if (call == 1) {
+    StartService();
+  } else if (__atomic_exchange_n(&gReopenPktCh, 0, __ATOMIC_SEQ_CST) != 0) {
+    ReopenChannel();
+  } else {
+    ZQ_LOG_ERROR("Already initialized");
+  }
+  return 0;
+}
+
+int WriteImageFrame(int status, int camera_id, const _HD_VIDEO_FRAME* frame, unsigned size) {
+  const auto executor = FrameExecutor();
+  if (!executor) {
+    static EveryNth refusals;
+    if (refusals.Due(1200)) ZQ_LOG_ERROR("adas_sdk:s_8953_svc_th is invalid!");
+    return -1;
+  }
+  if (frame == nullptr) {
+    executor->SetProcessStatus(camera_id, status);
+    return 0;
+  }
+  if (size == 0) return -1;
+  executor->WriteFrame(camera_id, *frame, size);
+  return 0;
+}
+
+int ControlAlgoStatus(int camera_id, int status) {
+  const auto executor = FrameExecutor();
+  if (!executor) {
+    ZQ_LOG_ERROR("adas_sdk:s_8953_svc_th is invalid!");
+    return -1;
+  }
+  const auto manager = executor->Manager();
+  if (!manager) {
+    ZQ_LOG_ERROR("nullptr , not need control");
+  } else if (camera_id == kAllCameras || camera_id == kAllCamerasToo) {
+    Control(*executor, *manager, status);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace zq::rpc
 
 using namespace zq::rpc;
 
-int ASI_InitSvcInstance() {
-  return Guarded(0, [] {
-    static std::atomic<int> calls{0};
-    const int call = ++calls;
-    ZQ_LOG_INFO("Init SVC %d", call);
-    if (call == 1) {
-      StartService();
-    } else if (__atomic_exchange_n(&gReopenPktCh, 0, __ATOMIC_SEQ_CST) != 0) {
-      ReopenChannel();
-    } else {
-      ZQ_LOG_ERROR("Already initialized");
-    }
-    return 0;
-  });
-}
+int ASI_InitSvcInstance() { return Guarded(0, InitSvcInstance); }
 
 int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size) {
-  return Guarded(-1, [&] {
-    const auto executor = FrameExecutor();
-    if (!executor) {
-      static EveryNth refusals;
-      if (refusals.Due(1200)) ZQ_LOG_ERROR("adas_sdk:s_8953_svc_th is invalid!");
-      return -1;
-    }
-    if (frame == nullptr) {
-      executor->SetProcessStatus(camera_id, status);
-      return 0;
-    }
-    if (size == 0) return -1;
-    executor->WriteFrame(camera_id, *frame, size);
-    return 0;
-  });
+  return Guarded(-1, [&] { return WriteImageFrame(status, camera_id, frame, size); });
 }
 
 int ASI_ControlAlgoStatus(void* context, int camera_id, int status) {
   ZQ_LOG_INFO("ControlAlgo vp_ctx %p, ve_CamId %d, status %d ", context, camera_id, status);
-  return Guarded(-1, [&] {
-    const auto executor = FrameExecutor();
-    if (!executor) {
-      ZQ_LOG_ERROR("adas_sdk:s_8953_svc_th is invalid!");
-      return -1;
-    }
-    const auto manager = executor->Manager();
-    if (!manager) {
-      ZQ_LOG_ERROR("nullptr , not need control");
-    } else if (camera_id == kAllCameras || camera_id == kAllCamerasToo) {
-      Control(*executor, *manager, status);
-    }
-    return 0;
-  });
+  return Guarded(-1, [&] { return ControlAlgoStatus(camera_id, status); });
 }
 
 int SetWriteMonitorFunc(ASI_MonitorFunc monitor) {

@@ -63,9 +63,10 @@ std::shared_ptr<zq_svc_8953_thread> FrameExecutor() {
   return std::atomic_load(&g_server.s_8953_svc_th);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): hosts link against this signature.
 int zx_server_start(void** handle, std::shared_ptr<zq_svc_base_thread> host_thread) try {
   const std::lock_guard lock(g_server.start_stop);
-  const auto host = std::dynamic_pointer_cast<zq_svc_capi_thread>(std::move(host_thread));
+  const auto host = std::dynamic_pointer_cast<zq_svc_capi_thread>(host_thread);
   if (handle == nullptr) return -1;
   *handle = nullptr;
   if (HostThread()) {

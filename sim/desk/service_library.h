@@ -27,6 +27,6 @@ class ServiceLibrary {
 };
 
 /// The address of a declared name with C linkage, in its declared type.
-#define SERVICE_SYMBOL(library, name) (reinterpret_cast<decltype(&name)>((library).Find(#name)))
+#define SERVICE_SYMBOL(library, name) (reinterpret_cast<decltype(&(name))>((library).Find(#name)))
 
 }  // namespace sim
