@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 
 #include "platform/internal/descriptor.h"
@@ -49,8 +50,11 @@ pid_t Spawn(const std::vector<std::string>& argv, int output_fd) {
 
 std::string DevicePath(std::string_view path) {
   const std::string_view root = Root();
-  if (path.empty() || path.front() != '/' || IsBelow(path, root)) return std::string(path);
-  return std::string(root).append(path);
+  if (root.empty() || path.empty() || path.front() != '/') return std::string(path);
+  if (IsBelow(path, root)) path.remove_prefix(root.size());
+  if (path.find("..") == std::string_view::npos) return std::string(root).append(path);
+  // As on a real device, ".." leads no higher than the root: the host may name any path.
+  return std::string(root).append(std::filesystem::path(path).lexically_normal().string());
 }
 
 bool Remount(std::string_view mount_point, bool writable) {

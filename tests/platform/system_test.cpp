@@ -87,6 +87,8 @@ TEST(Device, PathsAreMovedBelowTheRootOnce) {
   EXPECT_EQ(DevicePath("/appset/a"), "/some root/appset/a");
   EXPECT_EQ(DevicePath("/some root/appset/a"), "/some root/appset/a");
   EXPECT_EQ(DevicePath("/some rooted"), "/some root/some rooted");
+  EXPECT_EQ(DevicePath("/tmp/../../etc/a"), "/some root/etc/a");
+  EXPECT_EQ(DevicePath("/some root/../etc/a"), "/some root/etc/a");
   EXPECT_EQ(DevicePath("dsm.ini"), "dsm.ini");
   unsetenv("ADAS_ROOT");
   EXPECT_EQ(DevicePath("/appset/a"), "/appset/a");
