@@ -18,6 +18,10 @@ endif()
 add_compile_options(-Wall -Wextra -ffp-contract=off $<$<BOOL:${ADAS_WERROR}>:-Werror>)
 add_compile_definitions(_FILE_OFFSET_BITS=64)
 add_link_options(LINKER:--as-needed)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # It leaves an atomic record to this library when the record is aligned to less than its size.
+  link_libraries(atomic)
+endif()
 
 if(ADAS_SANITIZE)
   set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
