@@ -3,17 +3,16 @@
 set -euo pipefail
 export LC_ALL=C
 
-# The name in each declaration marked ADAS_API; for a class, the class's.
+# The name in each declaration marked ADAS_API. ASI_OnEventInd is the host's to define.
 offered() {
-  cat include/adas/*.h | grep -v '^#' | tr '\n' ' ' | grep -oE '(class +)?ADAS_API [^;({[]*' |
-    sed -E 's/^class +ADAS_API +(\w+).*/\1/; s/ +$//; s/.*[ *&]//' | grep -vx ASI_OnEventInd | sort -u
+  cat include/adas/*.h | grep -v '^#' | tr '\n' ' ' | grep -oE 'ADAS_API [^;({[]*' |
+    sed -E 's/ +$//; s/.*[ *&]//' | grep -vx ASI_OnEventInd | sort -u
 }
 
-# Without namespaces and parameters; a member stands for its class.
+# Without their namespaces, classes and parameters.
 exported() {
   "$1" -DC --defined-only "$2" | cut -d' ' -f3- |
-    sed -E 's/^(vtable|typeinfo|typeinfo name) for //; s/\[abi:\w+\]//; s/\(.*//' |
-    sed -E 's/^(zq::rpc|qm(::[a-z]+)?):://; s/::.*//' | sort -u
+    sed -E 's/\[abi:\w+\]//; s/\(.*//; s/^(zq|qm)::(\w+::)*//' | sort -u
 }
 
 diff --label offered --label exported -U0 <(offered) <(exported "$@")
