@@ -73,8 +73,9 @@ bool LabelFromNeighbor(ChessboardQuad& quad) {
     const Label diagonal = known(0) - known(2);
     const Label labels[kQuadCorners] = {known(0), known(3) + diagonal, known(0) + diagonal,
                                         known(1) + diagonal};
-    for (int step = 0; step < kQuadCorners; ++step)
+    for (int step = 0; step < kQuadCorners; ++step) {
       SetLabel(quad.Corner(slot + step), labels[step]);
+    }
     quad.isLabeled = true;
     return true;
   }

@@ -1,5 +1,7 @@
 #include "src/calibration/search/corner_target.h"
 
+#include <opencv2/imgproc.hpp>
+
 namespace qm::calibration::auto360 {
 
 cv::Mat generateChessTemplate(int outer, int centre, uint8_t dark) {
@@ -17,6 +19,12 @@ cv::Mat generateChessTemplate(int outer, int centre, uint8_t dark) {
     }
   }
   return picture;
+}
+
+float Correlation(const cv::Mat& picture, const cv::Mat& pattern) {
+  cv::Mat1f score;
+  cv::matchTemplate(picture, pattern, score, cv::TM_CCOEFF_NORMED);
+  return score(0, 0);
 }
 
 CellLevels getThreshold(const cv::Mat& target) {

@@ -25,6 +25,12 @@ struct TargetWindow {
 /// A picture of the target on white, with cells of these sizes in pixels.
 [[nodiscard]] cv::Mat generateChessTemplate(int outer, int centre, uint8_t dark);
 
+/// A target correlates with its picture by 0.9 or more, a grainy floor by less than 0.3.
+inline constexpr float kMinCorrelation = 0.5f;
+
+/// The correlation coefficient of two grey pictures of one size.
+[[nodiscard]] float Correlation(const cv::Mat& picture, const cv::Mat& pattern);
+
 struct CellLevels {
   int dark, light;
 };

@@ -19,7 +19,6 @@ namespace {
 constexpr float kSigmaSpatial = 0.12f;
 constexpr float kSigmaRange = 0.09f;
 
-constexpr float kMinCorrelation = 0.5f;
 constexpr double kMaxReprojectionPx = 15;
 constexpr double kMaxSkewRad = 0.6;  // between opposite sides
 constexpr int kMinExtentPx = 15;     // in a frame of kReferenceWidth
@@ -125,10 +124,9 @@ bool checkChessCornersByTemplate(Quad& corners, const cv::Mat& grey, float thres
   if (area.empty() || cv::countNonZero(pattern) == pattern.size().area()) return false;
 
   cv::resize(pattern, pattern, area.size());
-  cv::Mat1f score;
-  cv::matchTemplate(grey(area), pattern, score, cv::TM_CCOEFF_NORMED);
-  QM_PRINT("###### minValue = %f \n", score(0, 0));
-  return score(0, 0) > threshold;
+  const float score = Correlation(grey(area), pattern);
+  QM_PRINT("###### minValue = %f \n", score);
+  return score > threshold;
 }
 
 std::optional<Quad> autoCornerFinder_main(const cv::Mat& colour) {

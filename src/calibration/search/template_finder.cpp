@@ -25,9 +25,10 @@ constexpr double kBandReach = 0.4;
 constexpr RansacSettings kBorderFit = {2, 0.999f, 0.1f, 10};
 constexpr int kRefinementReachPx = 5;
 
-// Where the target matches best; none when no template fits into the window.
+// Where the target matches best; none when no template fits into the window or resembles it.
 std::optional<cv::Rect> LocateTarget(const cv::Mat& window, float cell_px) {
   std::optional<cv::Rect> best;
+  cv::Mat best_pattern;
   double best_score = 0;
   for (const float scale : kTemplateScales) {
     const int outer = SaturateCast(cell_px * scale * kOuterCell / kCentreCell);
@@ -43,9 +44,12 @@ std::optional<cv::Rect> LocateTarget(const cv::Mat& window, float cell_px) {
     QM_PRINT("minValue %.8f , maxValue %.8f \n", worst, score);
     if (!best || score > best_score) {
       best = cv::Rect(location, pattern.size());
+      best_pattern = pattern;
       best_score = score;
     }
   }
+  // Some place matches best even on a bare floor, and its grain has edges enough for four lines.
+  if (!best || Correlation(window(*best), best_pattern) <= kMinCorrelation) return std::nullopt;
   return best;
 }
 
