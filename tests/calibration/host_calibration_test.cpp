@@ -40,6 +40,13 @@ class HostCalibration : public testing::Test {
 
   void Photograph() { frames_.emplace(site_.MakeFloor(), cameras_); }
 
+  void AddGrain(int levels) {
+    for (const Side side : kHostOrder) {
+      cv::Mat frame = frames_->image(side);
+      AddNoise(frame, levels, side + 1);
+    }
+  }
+
   int Calibrate(int mode) {
     return ZqImageFusionCalibrationFunc(block_path_, frames_->get(), &request_, &corners_, mode,
                                         &max_deviation_, &rects_, &errors_, picture_.get());
@@ -164,14 +171,31 @@ TEST_F(HostCalibration, TheSearchFindsThePointsAndTheBirdViewFits) {
 
 TEST_F(HostCalibration, TheSearchBearsNoiseAndNeedsNoOutputs) {
   Photograph();
-  for (const Side side : kHostOrder) {
-    cv::Mat frame = frames_->image(side);
-    AddNoise(frame, 3, side + 1);
-  }
+  AddGrain(3);
   ASSERT_EQ(ZqImageFusionCalibrationFunc(kBlockPath, frames_->get(), &request_, nullptr, kAutomatic,
                                          nullptr, &rects_, nullptr, nullptr),
             0);
   ExpectPoses(20, 0.3);
+}
+
+TEST_F(HostCalibration, LowCamerasKeepTheirFarCorners) {
+  // The side cameras see the far cells of the front targets only a few pixels wide.
+  site_.vehicle.camera_height = 1000;
+  cameras_ = Misaligned(MountCameras(site_.vehicle));
+  Photograph();
+  ASSERT_EQ(Calibrate(kAutomatic), 0);
+  ExpectCorners(1);
+  ExpectPoses(20, 0.3);
+}
+
+TEST_F(HostCalibration, AGrainyFloorIsNoTarget) {
+  site_.targets[kRearRight] = false;
+  Photograph();
+  AddGrain(8);
+  EXPECT_EQ(Calibrate(kAutomatic), -1);
+  EXPECT_TRUE(BlockIsUnchanged());
+  EXPECT_THAT(errors_.nSearchResult, ElementsAre(ElementsAre(0, 0, 0), ElementsAre(0, -1, 0),
+                                                 ElementsAre(-1, 0, 0), ElementsAre(0, 0, 0)));
 }
 
 TEST_F(HostCalibration, WhatIsMissingIsReportedAndShown) {

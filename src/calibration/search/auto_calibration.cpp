@@ -101,10 +101,7 @@ class CameraSearch {
 
     const GroundView view = {frame_, lens, *to_camera,
                              kTuning[camera_].view_in_car_lengths * site_.fCarLen};
-    Points in_view;
-    for (const cv::Point2d& ray : lens.Normalise(corners)) {
-      in_view.push_back(QmWorldToImg720_0_birdview(getWorldPoints(ray, *to_camera), view.width_mm));
-    }
+    const Points in_view = ToViewPixels(corners, view);
     QM_PRINT("0000000,nDeltTime=%d\n", GetSystemProcTimeus());
     return Board{view, MeasureBoard(in_view, pattern.width)};
   }

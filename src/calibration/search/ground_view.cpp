@@ -10,6 +10,9 @@ namespace {
 
 constexpr double kNegligibleMm = 1e-6;
 
+// The searches place a corner to within about two pixels of the view.
+constexpr double kMaxRefinementInViewPx = 4;
+
 // Unlike the rig's projection this is not clamped into the frame, and it puts what lies behind the
 // camera on the rim of the image circle.
 cv::Point2d FramePixel(const GroundView& view, cv::Point2d view_pixel) {
@@ -78,10 +81,28 @@ cv::Mat get_birdview_ground_roi(const cv::Rect& window, const GroundView& view) 
   return pixels;
 }
 
-Quad projectBirdViewPoint2Fisheye(Quad corners, const GroundView& view, int reach) {
-  for (cv::Point2f& corner : corners) corner = FramePixel(view, corner);
-  RefineCorners(view.image, corners, reach);
-  return corners;
+Points ToViewPixels(const Points& frame_pixels, const GroundView& view) {
+  Points in_view;
+  for (const cv::Point2d& ray : view.lens.Normalise(frame_pixels)) {
+    const cv::Point2f on_floor = getWorldPoints(ray, view.to_camera);
+    in_view.push_back(QmWorldToImg720_0_birdview(on_floor, view.width_mm));
+  }
+  return in_view;
+}
+
+Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view, int reach) {
+  Quad in_frame;
+  for (size_t i = 0; i < corners.size(); ++i) in_frame[i] = FramePixel(view, corners[i]);
+  Points refined(in_frame.begin(), in_frame.end());
+  RefineCorners(view.image, refined, reach);
+
+  // A low camera sees a far outer cell hardly wider than `reach`. The cell's other edge then draws
+  // the refinement away from the corner, which is better left where the search found it.
+  const Points reached = ToViewPixels(refined, view);
+  for (size_t i = 0; i < corners.size(); ++i) {
+    if (cv::norm(reached[i] - corners[i]) <= kMaxRefinementInViewPx) in_frame[i] = refined[i];
+  }
+  return in_frame;
 }
 
 void RefineCorners(const cv::Mat& grey, cv::InputOutputArray corners, int reach) {

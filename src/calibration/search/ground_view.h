@@ -34,11 +34,16 @@ struct GroundView {
 /// The view's pixel of a point on the board's plane.
 [[nodiscard]] cv::Point2f QmWorldToImg720_0_birdview(cv::Point2f point, float view_width_mm);
 
+/// The view's pixels of points of the floor in the frame.
+[[nodiscard]] Points ToViewPixels(const Points& frame_pixels, const GroundView& view);
+
 /// Renders a window of the view. What the frame does not show is black.
 [[nodiscard]] cv::Mat get_birdview_ground_roi(const cv::Rect& window, const GroundView& view);
 
-/// Carries corners of the view into the frame, and refines them there within `reach` pixels.
-[[nodiscard]] Quad projectBirdViewPoint2Fisheye(Quad corners, const GroundView& view, int reach);
+/// Carries corners of the view into the frame, and refines them there within `reach` pixels. A
+/// corner whose refinement strays stays unrefined.
+[[nodiscard]] Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view,
+                                                int reach);
 
 /// Moves corners to their sub-pixel positions, looking `reach` pixels each way.
 void RefineCorners(const cv::Mat& grey, cv::InputOutputArray corners, int reach);
