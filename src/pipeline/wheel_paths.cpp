@@ -46,9 +46,9 @@ class Turn {
     radius_[kOuterRear] = radius_[kInnerRear] + view.car.width;
     radius_[kInnerFront] = length / std::sin(angle);
     radius_[kOuterFront] = std::hypot(length, radius_[kOuterRear]);
-    centre_x_ = SideColumn(inward_) + inward_ * radius_[kInnerRear];
     centre_y_ = (view.height + length) / 2;
-    QM_PRINT("fCircleCenterX=%f,fCircleCenterY=%f\n", centre_x_, centre_y_);
+    QM_PRINT("fCircleCenterX=%f,fCircleCenterY=%f\n",
+             SideColumn(inward_) + inward_ * radius_[kInnerRear], centre_y_);
   }
 
   // One point for each column from the corner's own on; returns how many.
@@ -71,7 +71,8 @@ class Turn {
 
   [[nodiscard]] std::optional<_CalibrationPoint> PointAt(Corner corner, int column) const {
     const bool behind = mode_.backward && (corner == kInnerRear || corner == kOuterRear);
-    const double across = column - centre_x_;
+    // Summed as the radii are, so that rounding cannot put a rear corner outside its own circle.
+    const double across = radius_[kInnerRear] + inward_ * (SideColumn(inward_) - column);
     const double along = std::sqrt(radius_[corner] * radius_[corner] - across * across);
     const double x = static_cast<double>(column) * view_.out_width / view_.width;
     const double y =
@@ -90,7 +91,7 @@ class Turn {
   Mode mode_;
   int inward_;  // along x
   double radius_[4];
-  double centre_x_, centre_y_;
+  double centre_y_;
 };
 
 }  // namespace

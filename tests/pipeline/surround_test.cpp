@@ -93,7 +93,10 @@ TEST_F(SurroundView, EveryTypeShowsTheFloorWhereItIs) {
                             cv::Size(2 * reach, 2 * reach));
       const cv::Moments dark = cv::moments(picture.luma(window) < 125, true);
       const cv::Point2d found(window.x + dark.m10 / dark.m00, window.y + dark.m01 / dark.m00);
-      // At full size the grid's offset is 1.4 pixels, and a truncated source adds as much again.
+      // The ground's origin lies one grid pixel left of and below the middle. What remains is the
+      // truncation of the source, whose pixels are some 3 full-size ones long in the corners.
+      const cv::Point2d grid_offset = cv::Point2d(-1, 1) * (type == 4 ? 1 : size.width / 640.0);
+      EXPECT_LE(cv::norm(found - expected - grid_offset), type == 3 ? 1.5 : 0.8) << marker;
       EXPECT_LE(cv::norm(found - expected), type == 3 ? 3 : 2) << marker;
     }
 
@@ -194,7 +197,7 @@ TEST_F(SurroundView, WheelPathsAreTheCornersCircles) {
       {{{192, 244}, {1, 1}}, {{128, 244}, {1, 1}}, {{192, 116}, {-1, 1}}, {{128, 116}, {-1, 1}}}};
   _QmAuxiliaryLines out;
   for (int mode = 0; mode < 4; ++mode) {
-    for (const float steering_deg : {20.0f, 35.0f}) {
+    for (const float steering_deg : {20.0f, 34.0f}) {
       EXPECT_EQ(ZqGetDynamicAuxiliaryLineFunc(mode, &out, steering_deg), -1);
       const double reach = 32 + 128 / std::tan(steering_deg * CV_PI / 180);
       const cv::Point2d centre = 2 * cv::Point2d(160 + (mode % 2 == 0 ? -reach : reach), 244);
@@ -207,7 +210,7 @@ TEST_F(SurroundView, WheelPathsAreTheCornersCircles) {
           if (at.x != 0 || at.y != 0) points.emplace_back(at.x, at.y);
         }
         ASSERT_THAT(points.size(), testing::AllOf(testing::Ge(10u), testing::Le(64u)));
-        EXPECT_LE(std::abs(points[0].x - start.x), 2);
+        EXPECT_LE(cv::norm(points[0] - start), 1) << "it begins at the corner";
         EXPECT_GT((points.back().x - start.x) * direction.x, 0);
         EXPECT_GT((points.back().y - start.y) * direction.y, 0);
         for (const cv::Point& at : points) {
