@@ -69,8 +69,7 @@ void FisheyeCorrect(benchmark::State& state) {
 }
 
 const bench::Reference kRemapReference(kRemap, Remap);
-// Each sample is a scalar fetch, and the corners take two, so this costs about what the remap does.
-const bench::Case kPacked("bird_view_packed", BirdView<3>, 1.2, kRemap);
+const bench::Case kPacked("bird_view_packed", BirdView<3>, 0.5, kRemap);
 // 1.5 times the reference's cost for each pixel, of which it has a quarter.
 const bench::Case kBilinear("bird_view_bilinear", BirdView<4>, 1.5 / 4, kRemap);
 const bench::Case kFisheye("fisheye_correct", FisheyeCorrect, 1.5);

@@ -1,5 +1,6 @@
 #include "src/surround/bird_view.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Tables {
   Result_Size_Param_Struct result_param_ravelin{};  // the table's grid
   std::vector<uint32_t> g_pLut;
   bilinear360::_BirdPixelBaseYuvBin g_BinBirdPicLut;
+  std::optional<PackedComposer> composer = std::nullopt;  // of `g_pLut`
 };
 
 struct BirdView {
@@ -51,7 +53,15 @@ void InstallCameras(const t_bv_init_params& block) {
   for (int i = 0; i < camera::kCameraCount; ++i) rig.intrinsic[i] = block.cameras[i].lens;
 }
 
-int SetUpPacked(t_bv_init_params block) {
+// Made anew only for another scale or frame size than the last.
+const PackedComposer& ComposerFor(Tables& tables, Scale scale, int frame_width, int frame_height) {
+  const PackedView view = {reinterpret_cast<const uint8_t*>(tables.g_pLut.data()),
+                           tables.result_param_ravelin, scale, frame_width, frame_height};
+  if (tables.composer && tables.composer->Serves(view)) return *tables.composer;
+  return tables.composer.emplace(view);
+}
+
+int SetUpPacked(t_bv_init_params block, Scale scale) {
   block.car_width_mm = camera::EvenCarWidth(block.car_width_mm, block.view_width_mm);
   if (!camera::HasUsableGeometry(block)) return -1;
   const ViewConfig config_2D_ravelin = ConfigOf(block);
@@ -70,6 +80,7 @@ int SetUpPacked(t_bv_init_params block) {
 
   g_view.tables = {grid, std::move(lut), {}};
   g_view.car_logo = grid.car_logo_rect;
+  ComposerFor(g_view.tables, scale, camera::kFrameWidth, camera::kFrameHeight);
   return bytes;
 }
 
@@ -105,8 +116,8 @@ int qmBirdViewInit(const t_bv_init_params& block, int* width, int* height) {
   const int out_height = resolution.scale.ToOutput(block.grid_height);
   QM_PRINT("[qmBirdViewInit]g_nBirdViewResolutionType=%d\n", g_view.g_nBirdViewResolutionType);
 
-  const int result =
-      resolution.packed ? SetUpPacked(block) : SetUpBilinear(block, out_width, out_height);
+  const int result = resolution.packed ? SetUpPacked(block, resolution.scale)
+                                       : SetUpBilinear(block, out_width, out_height);
   if (result < 0) return -1;
   *width = out_width;
   *height = out_height;
@@ -129,13 +140,11 @@ int GetCarLogoRect(int* x, int* y, int* width, int* height) {
 
 int ComposeBirdView(int type, uint8_t* out, const BandFrames& frames, int width, int height) {
   if (!IsKnown(type)) return 0;
-  const Tables& tables = g_view.tables;
+  Tables& tables = g_view.tables;
   if (!kResolutions[type].packed) {
     bilinear360::run_4_view_Lut_weight_simple(out, tables.g_BinBirdPicLut, frames);
   } else if (!tables.g_pLut.empty()) {
-    Compose({reinterpret_cast<const uint8_t*>(tables.g_pLut.data()), tables.result_param_ravelin,
-             kResolutions[type].scale, frames, width, height},
-            out);
+    ComposerFor(tables, kResolutions[type].scale, width, height).Compose(frames, out);
   }
   return 0;
 }

@@ -34,7 +34,8 @@ int qmBirdViewUnInit();
 int GetCarLogoRect(int* x, int* y, int* width, int* height);
 
 /// Composes the NV12 view of a type from frames of `width` x `height` (type 4: 1280 x 720 always).
-/// An unknown type, or one whose table is missing, writes nothing. Returns 0.
+/// An unknown type, or one whose table is missing, writes nothing. Returns 0. It allocates only
+/// when the packed type or the frame size differs from the last composition's or the set-up's.
 int ComposeBirdView(int type, uint8_t* out, const BandFrames& frames, int width, int height);
 
 template <int kType>

@@ -8,133 +8,196 @@
 namespace qm::surround {
 namespace {
 
-constexpr int kBlackLuma = 16;
+using PlanePlan = PackedComposer::PlanePlan;
+
 constexpr size_t kEntryBytes = kWordsPerEntry * sizeof(uint32_t);
 
-/// One grid row of one band, and the frame that it samples.
-struct Source {
-  const uint8_t* entries;
-  int first_column;
-  const uint8_t* luma;
-  const uint8_t* chroma;
-  int y_bias, u_bias, v_bias;  // make a sample signed around black or grey
-
-  [[nodiscard]] PackedSample At(int column) const {
-    PackedSample sample;
-    std::memcpy(&sample, entries + (column - first_column) * kEntryBytes, sizeof sample);
-    return sample;
-  }
+/// What tells the two planes of NV12 apart.
+struct LumaPlane {
+  static constexpr int kChannels = 1;
+  static constexpr int kStep = 1;   // pixels for each sample, along either axis
+  static constexpr int kZero = 16;  // the level that a weight leaves alone
 };
 
-/// One row of the output. Only odd rows have chroma to write.
-struct OutputRow {
-  uint8_t* luma;
-  uint8_t* chroma;
+struct ChromaPlane {
+  static constexpr int kChannels = 2;
+  static constexpr int kStep = 2;
+  static constexpr int kZero = kGrey;
 };
 
-class Composer {
+template <typename Plane>
+uint32_t SourceOffset(PackedSample at, int frame_width) {
+  return at.row() / Plane::kStep * frame_width + at.column() / Plane::kStep * Plane::kChannels;
+}
+
+template <typename Plane>
+int Weighted(int level, int weight) {
+  return weight * (level - Plane::kZero);
+}
+
+template <typename Plane>
+uint8_t LevelOf(int weighted_sum) {
+  return static_cast<uint8_t>((weighted_sum >> 8) + Plane::kZero);
+}
+
+BandFrames ChromaPlanes(BandFrames frames, int width, int height) {
+  for (const uint8_t*& frame : frames) frame += width * height;
+  return frames;
+}
+
+/// The samples that make up one output pixel. Without any it is grey.
+struct PixelSources {
+  int count = 0;
+  std::array<Band, 2> bands{};
+  std::array<PackedSample, 2> samples{};
+};
+
+bool Contains(const _QM_RECT& rect, int row, int column) {
+  return row >= rect.y && row < rect.y + rect.height && column >= rect.x &&
+         column < rect.x + rect.width;
+}
+
+/// Looks output pixels up in the table.
+class TableReader {
  public:
-  explicit Composer(const PackedComposition& job)
-      : job_(job),
-        width_(job.scale.ToOutput(job.grid.result_image_width)),
-        height_(job.scale.ToOutput(job.grid.result_image_height)) {
-    for (int x = 0; x < width_; ++x) grid_column_[x] = job.scale.ToGrid(x);
+  explicit TableReader(const PackedView& view) : view_(view), grey_(view.grid.car_logo_rect) {
+    // A scaled view paints the vehicle one grid row and column larger.
+    if (view.scale.output < view.scale.grid) {
+      ++grey_.width;
+      ++grey_.height;
+    }
+    for (const Band band : kBands) {
+      rects_[band] = view.grid.BandRect(band);
+      entries_[band] = view.table + FirstEntry(view.grid, band) * kEntryBytes;
+    }
   }
 
-  void Run(uint8_t* out) const {
-    uint8_t* chroma = out + width_ * height_;
-    for (int y = job_.first_row; y < height_; y += job_.row_step) {
-      ComposeRow(job_.scale.ToGrid(y),
-                 {out + y * width_, y % 2 == 1 ? chroma + y / 2 * width_ : nullptr});
+  [[nodiscard]] int width() const { return view_.scale.ToOutput(view_.grid.result_image_width); }
+  [[nodiscard]] int height() const { return view_.scale.ToOutput(view_.grid.result_image_height); }
+  [[nodiscard]] int frame_width() const { return view_.frame_width; }
+
+  [[nodiscard]] PixelSources At(int y, int x) const {
+    const int row = view_.scale.ToGrid(y), column = view_.scale.ToGrid(x);
+    if (Contains(grey_, row, column)) return {};
+    PixelSources sources;
+    for (const Band band : kBands) {
+      if (!Contains(rects_[band], row, column)) continue;
+      const PackedSample sample = Entry(band, row, column);
+      if (!IsInFrame(sample)) return {};
+      sources.bands[sources.count] = band;
+      sources.samples[sources.count++] = sample;
     }
+    return sources;
   }
 
  private:
-  // A row is three spans: left of the vehicle, as wide as the vehicle, and right of it.
-  void ComposeRow(int row, OutputRow out) const {
-    const Result_Size_Param_Struct& grid = job_.grid;
-    // A scaled view paints the vehicle one grid row and column larger.
-    const int margin = job_.scale.output < job_.scale.grid ? 1 : 0;
-    const bool crosses_car = row >= grid.car_logo_rect.y && row < grid.car_bottom() + margin;
-    const int left_end = FirstOutputColumn(grid.car_logo_rect.x);
-    const int right_begin = FirstOutputColumn(grid.car_right() + (crosses_car ? margin : 0));
-    const Source left = SourceOf(kLeftBand, row);
-    const Source right = SourceOf(kRightBand, row);
-
-    if (row < grid.car_logo_rect.y || row >= grid.car_bottom()) {
-      const Source end = SourceOf(row < grid.car_logo_rect.y ? kFrontBand : kRearBand, row);
-      Blend(out, 0, left_end, end, left);
-      Blend(out, left_end, right_begin, end);
-      Blend(out, right_begin, width_, end, right);
-    } else {
-      Blend(out, 0, left_end, left);
-      Blend(out, right_begin, width_, right);
-    }
-    if (crosses_car) PaintGrey(out, left_end, right_begin);
+  [[nodiscard]] PackedSample Entry(Band band, int row, int column) const {
+    const _QM_RECT& rect = rects_[band];
+    const int index = (row - rect.y) * rect.width + column - rect.x;
+    PackedSample sample;
+    std::memcpy(&sample, entries_[band] + index * kEntryBytes, sizeof sample);
+    return sample;
   }
 
-  // Everything that the loops read is a copy: a byte store could alias anything behind a pointer,
-  // and would have it reloaded for each pixel.
-  template <typename... Sources>
-  void Blend(OutputRow out, int begin, int end, const Sources... sources) const {
-    const auto stride = static_cast<uint32_t>(job_.frame_width);
-    const auto rows = static_cast<uint32_t>(job_.frame_height);
-    const auto add_luma = [=](const Source& source, int column, int& sum) {
-      const PackedSample at = source.At(column);
-      if (at.column() >= stride || at.row() >= rows) return false;
-      sum += at.weight() * (source.luma[at.row() * stride + at.column()] + source.y_bias);
-      return true;
-    };
-    const auto add_chroma = [=](const Source& source, int column, int& u, int& v) {
-      const PackedSample at = source.At(column);
-      if (at.column() >= stride || at.row() >= rows) return false;
-      const uint8_t* pair = source.chroma + at.row() / 2 * stride + (at.column() & ~1u);
-      u += at.weight() * (pair[0] + source.u_bias);
-      v += at.weight() * (pair[1] + source.v_bias);
-      return true;
-    };
-
-    for (int x = begin; x < end; ++x) {
-      int sum = 0;
-      const bool seen = (add_luma(sources, grid_column_[x], sum) && ...);
-      out.luma[x] = seen ? static_cast<uint8_t>((sum >> 8) + kBlackLuma) : kGrey;
-    }
-    if (out.chroma == nullptr) return;
-    for (int x = begin | 1; x < end; x += 2) {
-      int u = 0, v = 0;
-      const bool seen = (add_chroma(sources, grid_column_[x], u, v) && ...);
-      out.chroma[x - 1] = seen ? static_cast<uint8_t>((u >> 8) + kGrey) : kGrey;
-      out.chroma[x] = seen ? static_cast<uint8_t>((v >> 8) + kGrey) : kGrey;
-    }
+  [[nodiscard]] bool IsInFrame(PackedSample sample) const {
+    return static_cast<int>(sample.column()) < view_.frame_width &&
+           static_cast<int>(sample.row()) < view_.frame_height;
   }
 
-  static void PaintGrey(OutputRow out, int begin, int end) {
-    std::fill(out.luma + begin, out.luma + end, kGrey);
-    if (out.chroma != nullptr) std::fill(out.chroma + (begin & ~1), out.chroma + (end & ~1), kGrey);
-  }
-
-  [[nodiscard]] int FirstOutputColumn(int grid_column) const {
-    return static_cast<int>(std::lower_bound(grid_column_, grid_column_ + width_, grid_column) -
-                            grid_column_);
-  }
-
-  [[nodiscard]] Source SourceOf(Band band, int row) const {
-    const _QM_RECT rect = job_.grid.BandRect(band);
-    const size_t entry = FirstEntry(job_.grid, band) + (row - rect.y) * rect.width;
-    const uint8_t* frame = job_.frames[band];
-    return {job_.table + entry * kEntryBytes,
-            rect.x,
-            frame,
-            frame + job_.frame_width * job_.frame_height,
-            job_.offsets[band] - kBlackLuma,
-            job_.offsets[4 + band] - kGrey,
-            job_.offsets[8 + band] - kGrey};
-  }
-
-  const PackedComposition& job_;
-  int width_, height_;
-  int grid_column_[camera::kGridWidth];  // by output column
+  PackedView view_;
+  _QM_RECT grey_;
+  std::array<_QM_RECT, 4> rects_;  // by band
+  std::array<const uint8_t*, 4> entries_;
 };
+
+// ---- Through a plan ----
+
+// Most of a corner lies beside the seam, where one of its two cameras has no say.
+PixelSources WithoutIdleCamera(const PixelSources& sources) {
+  if (sources.count != 2) return sources;
+  for (const int kept : {0, 1}) {
+    if (sources.samples[1 - kept].weight() == 0) {
+      return {1, {sources.bands[kept]}, {sources.samples[kept]}};
+    }
+  }
+  return sources;
+}
+
+template <typename Plane>
+PlanePlan PlanPlane(const TableReader& table) {
+  PlanePlan plan;
+  for (int y = Plane::kStep - 1; y < table.height(); y += Plane::kStep) {
+    for (int x = Plane::kStep - 1; x < table.width(); x += Plane::kStep) {
+      const auto [count, bands, samples] = WithoutIdleCamera(table.At(y, x));
+      if (plan.runs.empty() || plan.runs.back().cameras != count ||
+          plan.runs.back().bands != bands) {
+        plan.runs.push_back({0, count, bands});
+      }
+      ++plan.runs.back().pixels;
+      for (int i = 0; i < count; ++i) {
+        plan.taps.push_back(SourceOffset<Plane>(samples[i], table.frame_width()) << 8 |
+                            samples[i].weight());
+      }
+    }
+  }
+  plan.taps.shrink_to_fit();
+  return plan;
+}
+
+// `sources` is a copy: a byte store could alias anything behind a pointer, and would have it
+// reloaded for each pixel.
+template <typename Plane, int kCameras>
+void MixRun(const std::array<const uint8_t*, kCameras> sources, const uint32_t* taps, int pixels,
+            uint8_t* out) {
+  for (int pixel = 0; pixel < pixels; ++pixel) {
+    int sums[Plane::kChannels] = {};
+    for (const uint8_t* source : sources) {
+      const uint32_t tap = *taps++;
+      for (int channel = 0; channel < Plane::kChannels; ++channel) {
+        sums[channel] += Weighted<Plane>(source[(tap >> 8) + channel], tap & 0xFF);
+      }
+    }
+    for (const int sum : sums) *out++ = LevelOf<Plane>(sum);
+  }
+}
+
+// Returns the end of the plane.
+template <typename Plane>
+uint8_t* ComposePlane(const PlanePlan& plan, const BandFrames& sources, uint8_t* out) {
+  const uint32_t* taps = plan.taps.data();
+  for (const auto& [pixels, cameras, bands] : plan.runs) {
+    if (cameras == 0) {
+      std::fill_n(out, pixels * Plane::kChannels, kGrey);
+    } else if (cameras == 1) {
+      MixRun<Plane, 1>({sources[bands[0]]}, taps, pixels, out);
+    } else {
+      MixRun<Plane, 2>({sources[bands[0]], sources[bands[1]]}, taps, pixels, out);
+    }
+    taps += pixels * cameras;
+    out += pixels * Plane::kChannels;
+  }
+  return out;
+}
+
+// ---- Straight from the table ----
+
+// `offsets` are the plane's: four for each channel.
+template <typename Plane>
+void ComposeRow(const TableReader& table, int y, const BandFrames& sources, const int* offsets,
+                uint8_t* out) {
+  for (int x = Plane::kStep - 1; x < table.width(); x += Plane::kStep) {
+    const auto [count, bands, samples] = table.At(y, x);
+    for (int channel = 0; channel < Plane::kChannels; ++channel) {
+      int sum = 0;
+      for (int i = 0; i < count; ++i) {
+        const uint8_t* at =
+            sources[bands[i]] + SourceOffset<Plane>(samples[i], table.frame_width());
+        sum += Weighted<Plane>(at[channel] + offsets[4 * channel + bands[i]], samples[i].weight());
+      }
+      *out++ = count == 0 ? kGrey : LevelOf<Plane>(sum);
+    }
+  }
+}
 
 int ComposeHalfSizeRows(int start, int row_step, uint8_t* out, const uint8_t* data,
                         const BandFrames& frames, int width, int height,
@@ -144,14 +207,34 @@ int ComposeHalfSizeRows(int start, int row_step, uint8_t* out, const uint8_t* da
   if (start < 0 || !camera::HasUsableGeometry(block)) return -1;
   const Result_Size_Param_Struct grid =
       CentreCar(block.grid_width, block.grid_height, ConfigOf(block), CarWidth::kMadeEven);
-  Compose({data + sizeof block, grid, {1, 2}, frames, width, height, offsets, start / 2, row_step},
-          out);
+  const TableReader table({data + sizeof block, grid, {1, 2}, width, height});
+  for (int y = start / 2; y < table.height(); y += row_step) {
+    ComposeRow<LumaPlane>(table, y, frames, &offsets[0], out + y * table.width());
+    if (y % 2 == 0) continue;
+    ComposeRow<ChromaPlane>(table, y, ChromaPlanes(frames, width, height), &offsets[4],
+                            out + (table.height() + y / 2) * table.width());
+  }
   return 0;
 }
 
 }  // namespace
 
-void Compose(const PackedComposition& job, uint8_t* out) { Composer(job).Run(out); }
+PackedComposer::PackedComposer(const PackedView& view)
+    : scale_(view.scale),
+      frame_width_(view.frame_width),
+      frame_height_(view.frame_height),
+      luma_(PlanPlane<LumaPlane>(TableReader(view))),
+      chroma_(PlanPlane<ChromaPlane>(TableReader(view))) {}
+
+bool PackedComposer::Serves(const PackedView& view) const {
+  return view.scale.output == scale_.output && view.scale.grid == scale_.grid &&
+         view.frame_width == frame_width_ && view.frame_height == frame_height_;
+}
+
+void PackedComposer::Compose(const BandFrames& frames, uint8_t* out) const {
+  uint8_t* chroma = ComposePlane<LumaPlane>(luma_, frames, out);
+  ComposePlane<ChromaPlane>(chroma_, ChromaPlanes(frames, frame_width_, frame_height_), chroma);
+}
 
 int qmNv12toBirdViewOutHalfThread(int start, uint8_t* out, const uint8_t* data,
                                   const BandFrames& frames, int width, int height) {

@@ -1,9 +1,11 @@
 // Composes an NV12 bird view from the packed table: each output pixel is the weighted sum of the
-// nearest samples of one or two cameras. Integer arithmetic only; re-entrant.
+// nearest samples of one or two cameras. The vehicle, and any pixel whose source lies outside its
+// frame, become grey. A 2 x 2 block has the chroma of its last pixel. Integer arithmetic only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "src/surround/view_grid.h"
 
@@ -21,27 +23,53 @@ struct Scale {
   }
 };
 
+/// A packed table, the size at which it is shown and the frames that it points into.
+struct PackedView {
+  const uint8_t* table;           ///< needs no alignment
+  Result_Size_Param_Struct grid;  ///< the table's
+  Scale scale;
+  int frame_width, frame_height;  ///< each below 2048
+};
+
+/// One view, worked out once: which bytes of which frames make up each byte of the output. That
+/// leaves a composition no geometry, no bounds checks and no samples without weight, and at most
+/// half of the table's bytes to read.
+class PackedComposer {
+ public:
+  /// Keeps no reference to the table.
+  explicit PackedComposer(const PackedView& view);
+
+  /// True when `view`, of the same table, needs no other composer.
+  [[nodiscard]] bool Serves(const PackedView& view) const;
+
+  /// Re-entrant, and allocates nothing.
+  void Compose(const BandFrames& frames, uint8_t* out) const;
+
+  /// The steps for one plane, in the order of its bytes. A chroma "pixel" is a U, V pair.
+  struct PlanePlan {
+    /// Neighbouring pixels that mix the same cameras.
+    struct Run {
+      int pixels;
+      int cameras;  ///< 0 for grey, 1 or 2
+      std::array<Band, 2> bands;
+    };
+    std::vector<Run> runs;
+    /// One for each camera of each pixel: the offset in the source plane x 256, plus the weight.
+    std::vector<uint32_t> taps;
+  };
+
+ private:
+  Scale scale_;
+  int frame_width_, frame_height_;
+  PlanePlan luma_, chroma_;
+};
+
 /// Added to every sample of a frame: four for Y, four for U, four for V, each in band order.
 using SampleOffsets = std::array<int, 12>;
 
-struct PackedComposition {
-  const uint8_t* table;           ///< needs no alignment
-  Result_Size_Param_Struct grid;  ///< the table's; at most `camera::kGridWidth` wide
-  Scale scale;
-  BandFrames frames;
-  int frame_width = camera::kFrameWidth;
-  int frame_height = camera::kFrameHeight;
-  SampleOffsets offsets{};
-  int first_row = 0;  ///< with `row_step`, the output rows to compose
-  int row_step = 1;
-};
-
-/// The vehicle, and any pixel whose source lies outside its frame, become grey. A 2 x 2 block has
-/// the chroma of its last pixel, so calls for different rows write different bytes.
-void Compose(const PackedComposition& job, uint8_t* out);
-
-// For callers that share a half-size view among threads. `data` is a calibration block followed by
-// its table, and `start` is the first grid row. 0, or -1 for an unusable block or start.
+// For callers that share a half-size view among threads: calls for different rows write different
+// bytes. These work straight from `data`, a calibration block followed by its table. `start` is
+// the first grid row. 0, or -1 for an unusable block or start.
 
 /// Every second output row: `start` is 0 and 2.
 int qmNv12toBirdViewOutHalfThread(int start, uint8_t* out, const uint8_t* data,

@@ -217,6 +217,23 @@ TEST_F(BirdView, PackedTypesMatchAPlainComposition) {
   }
 }
 
+TEST_F(BirdView, SourcesOutsideSmallerFramesAreGrey) {
+  ASSERT_GT(SetUpType(3), 0);
+  const std::vector<uint32_t> lut = PackedTable();
+  const std::vector<uint8_t> small(700 * 400 * 3 / 2, 200);
+  cv::Mat1b out(1080, 640);
+  qmNv12toBirdViewOut640x720(out.data, {&small[0], &small[0], &small[0], &small[0]}, 700, 400);
+  for (int pixel = 0; pixel < 640 * 720; pixel += 13) {
+    const int row = pixel / 640, column = pixel % 640;
+    int seen = 0, unseen = 0;
+    for (const Band band : kBands) {
+      const auto word = WordOf(band, row, column);
+      if (word) ++((lut[*word] >> 21) < 700 && (lut[*word] >> 10 & 2047) < 400 ? seen : unseen);
+    }
+    ASSERT_NEAR(out(row, column), seen > 0 && unseen == 0 ? 199 : kGrey, 1) << row << " " << column;
+  }
+}
+
 TEST_F(BirdView, InterleavedCallsFillOnePicture) {
   ASSERT_GT(SetUpType(1), 0);
   std::vector<uint32_t> lut = PackedTable();
