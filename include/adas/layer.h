@@ -113,7 +113,8 @@ int QmSetDsmCropPosition(int x, int y);
 
 /** 0 to 4; anything else means 0. */
 ADAS_API int QmSetImageFusionResolutionType(int type);
-/** Composes the bird view of four frames into `out`. */
+/** Composes the bird view of four 1280 x 720 frames (front, right, rear, left) and scales it into
+ * `out`. -1 for any other size, or without a usable calibration. */
 ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
                            const _CarInfoInput* car_info);
 /** Mode 1 searches `rects` for the targets and fills `corners`; other modes read `corners`.

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kCodeOfBand[] = {0, 1, 1, 3};
 constexpr uint32_t kLargestCoordinate = 0x7FF;
 
-size_t Area(const _QM_RECT& rect) { return static_cast<size_t>(rect.width * rect.height); }
+size_t Area(const _QM_RECT& rect) { return static_cast<size_t>(rect.width) * rect.height; }
 
 uint32_t WholePart(float coordinate) {
   const bool fits = coordinate > -1 && coordinate < kLargestCoordinate;

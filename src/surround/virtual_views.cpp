@@ -127,7 +127,10 @@ void bilinear_interpolation_new(const cv::Mat& image, int* out, int x, int y,
       continue;
     }
     float sum = 0;
-    for (int i = 0; i < 4; ++i) sum += weights[i] * image.ptr(y + i / 2, x + i % 2)[channel];
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t* neighbour = image.ptr(y + i / 2, x + i % 2);
+      sum += weights[i] * neighbour[channel];
+    }
     out[channel] = SaturateCast<uint8_t>(sum);
   }
 }
