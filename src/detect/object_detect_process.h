@@ -69,7 +69,8 @@ class QmObjectDetectProcess {
 
   /// Analyses one frame, stamped in milliseconds, into an area that the worker has cleared and
   /// given the speed. Writes nothing while the detector is not initialised. The driver channel
-  /// also returns -1 when it could not cut its window or the face out of the frame.
+  /// also returns -1 when it could not cut its window or the face out of the frame, and
+  /// `kNetworkError` when its face detector failed.
   int QmProcessObjectDetectData(const _HD_VIDEO_FRAME* frame, DetectData* data);
 
   /// See `CameraCover`. The forward channel checks by itself whenever it detects nothing.

@@ -88,7 +88,7 @@ class Channel {
   void DetectProcess(std::promise<void> up);
   void ProcessFrame(_InputDataBufInfo& slot);
   [[nodiscard]] bool MustSkipStages() const;
-  void QmObjectDetect(const _HD_VIDEO_FRAME& frame);
+  [[nodiscard]] bool QmObjectDetect(const _HD_VIDEO_FRAME& frame);
   bool TrackAndDecide(const _CarInfoInput& car_info);
   void Deliver(_HD_VIDEO_FRAME* frame);
 

@@ -58,7 +58,7 @@ void Channel::ProcessFrame(_InputDataBufInfo& slot) {
 
   if (!MustSkipStages()) {
     area_->bValid = 1;
-    QmObjectDetect(frame);
+    if (!QmObjectDetect(frame)) return;
     area_->bValid = TrackAndDecide(slot.car_info);
   }
   QM_DEBUG("QmObjectDetect nDataChannel=%d,uFrameIndex=%d,lTimeStamp=%llu,time=%lld\n",
@@ -81,15 +81,19 @@ bool Channel::MustSkipStages() const {
   }
 }
 
-void Channel::QmObjectDetect(const _HD_VIDEO_FRAME& frame) {
+// False for a frame that must give no result: without a face in it, a driver frame that the engine
+// failed on would pass for an empty seat.
+bool Channel::QmObjectDetect(const _HD_VIDEO_FRAME& frame) {
   _HD_VIDEO_FRAME input = frame;
   if (detector_frame_.allocated()) {
-    if (QmVideoProcess::QmResizeImage(&frame, detector_frame_.get()) != 0) return;
+    if (QmVideoProcess::QmResizeImage(&frame, detector_frame_.get()) != 0) return true;
     input = *detector_frame_.get();
   }
   // From here on, in the detector and in every stage, time counts in milliseconds.
   input.timestamp /= kMicrosecondsPerMs;
-  detector_->Run([&](auto& detector) { detector.QmProcessObjectDetectData(&input, area_.get()); });
+  const int status = detector_->Run(
+      [&](auto& detector) { return detector.QmProcessObjectDetectData(&input, area_.get()); });
+  return status != detect::kNetworkError;
 }
 
 // False when a calibration has begun during the detection.

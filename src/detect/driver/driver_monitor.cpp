@@ -86,8 +86,8 @@ int DriverMonitor::Process(const _HD_VIDEO_FRAME& frame, DetectData& data) {
   if (window_image == nullptr) return -1;
   const DriverFrame input{frame, *window_image, window};
 
-  PostDetectionSegmentResults& faces =
-      m_Inference.Detect(m_Inference.m_DsmFaceDetect, kMainDecoder, *m_stFaceDetectDmsDetectVFrame);
+  if (!DetectFaces()) return kNetworkError;
+  PostDetectionSegmentResults& faces = m_Inference.m_stPostResults;
   const std::optional<_QM_RECT> face = FindFaceRect(faces, window);
   if (face) {
     m_stFaceRect = *face;
@@ -116,11 +116,8 @@ RegistrationResult DriverMonitor::DetectFaceFeature(const _HD_VIDEO_FRAME& pictu
   const _HD_VIDEO_FRAME* window_image = PrepareFaceDetectorInput(picture, window, is_whole);
   if (window_image == nullptr) return kNoUsableFace;
 
+  if (!DetectFaces()) return NetworkError("m_stFaceDetectNetNpuParam");
   PostDetectionSegmentResults& faces = m_Inference.m_stPostResults;
-  const LayerList outputs = m_Inference.m_DsmFaceDetect.Run(*m_stFaceDetectDmsDetectVFrame);
-  if (m_Inference.m_PostProcess[kMainDecoder].DaxPostAlgoProcess(outputs, &faces) != 0) {
-    return NetworkError("m_stFaceDetectNetNpuParam");
-  }
   const std::optional<_QM_RECT> face = FindFaceRect(faces, window);
   if (!face) return kNoUsableFace;
   m_stFaceRect = *face;
@@ -147,6 +144,13 @@ const _HD_VIDEO_FRAME* DriverMonitor::PrepareFaceDetectorInput(const _HD_VIDEO_F
   if (cut_window && !m_stDmsDetectVFrame.Crop(frame, window.x, window.y)) return nullptr;
   const _HD_VIDEO_FRAME& window_image = cut_window ? *m_stDmsDetectVFrame : frame;
   return m_stFaceDetectDmsDetectVFrame.Resize(window_image) ? &window_image : nullptr;
+}
+
+// Leaves the faces in the inference's results; false when the network gave no answer.
+bool DriverMonitor::DetectFaces() {
+  const LayerList outputs = m_Inference.m_DsmFaceDetect.Run(*m_stFaceDetectDmsDetectVFrame);
+  QmDaxPostProcess& decoder = m_Inference.m_PostProcess[kMainDecoder];
+  return decoder.DaxPostAlgoProcess(outputs, &m_Inference.m_stPostResults) == 0;
 }
 
 bool DriverMonitor::CropFace(const _HD_VIDEO_FRAME& source, const DriverWindow& window) {

@@ -26,7 +26,8 @@ class DriverMonitor {
   void UnInit();
 
   /// Fills the `DriverSlot`s, the landmarks and the flags of `data`. -1 when the window, or a face
-  /// that was found, could not be cut out of the frame.
+  /// that was found, could not be cut out of the frame; `kNetworkError` when the face detector
+  /// failed.
   int Process(const _HD_VIDEO_FRAME& frame, DetectData& data);
 
   /// Finds the face in a single picture, a driver window or a whole camera picture, and takes its
@@ -47,6 +48,7 @@ class DriverMonitor {
  private:
   const _HD_VIDEO_FRAME* PrepareFaceDetectorInput(const _HD_VIDEO_FRAME& frame,
                                                   const DriverWindow& window, bool cut_window);
+  bool DetectFaces();
   bool CropFace(const _HD_VIDEO_FRAME& source, const DriverWindow& window);
   void AnalyseFace(const DriverWindow& window, DetectData& data);
   void ExplainMissingFace(DetectData& data);
