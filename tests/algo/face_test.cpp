@@ -320,6 +320,17 @@ TEST_F(FaceId, AnotherDriverAfterARestartIsReportedOnceWithBothPictures) {
   EXPECT_THAT(TakeIndications(kChangeIndication), SizeIs(1)) << "the first driver is back";
 }
 
+TEST_F(FaceId, AChangeOfDriverIsReportedThoughNoRecordCanBeSaved) {
+  EditInit([](auto& init) { init.Fid.uPro = 1; });
+  Restart();
+  ASSERT_TRUE(zq::platform::RemovePath("/appset/qmconfig/data"));
+  DriveOff();
+  Run(30'000, FaceAt(1));
+  ChangeSeat(12'000, FaceAt(0.2));
+  Run(30'000, FaceAt(0.2));
+  EXPECT_THAT(TakeIndications(kChangeIndication), SizeIs(1));
+}
+
 TEST_F(FaceId, APictureIsOneFrameWhileFramesAndFeaturesKeepArriving) {
   Register({FaceAt(1)});
   std::atomic<bool> done{false};

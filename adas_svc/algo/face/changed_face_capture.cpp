@@ -192,14 +192,14 @@ void ChangedFaceCapture::SaveChangedFace(float threshold) {
   constexpr auto kFeatures = static_cast<unsigned>(DriverRecord::kFeatureCount);
   constexpr auto kLength = static_cast<unsigned>(kFaceFeatureLength);
   const auto [attempt, ticks_left] = m_Progress;
-  if (!WriteDriverRecord(m_Directory, m_Candidate, m_Progress)) {
-    m_PrevDriver.reset();
+  // A full or read-only disk must not hide a change: the record in memory serves until a restart.
+  const bool saved = WriteDriverRecord(m_Directory, m_Candidate, m_Progress);
+  if (!saved) {
     ZQ_LOG_ERROR("FCH:Stop%d_%u,save fea%u_%u failed", attempt, ticks_left, kFeatures, kLength);
-    return;
   }
   if (m_PrevDriver) {
     ReportChange(m_PrevDriver->picture, threshold);
-  } else {
+  } else if (saved) {
     ZQ_LOG_DETAIL("FCH:Stop%d_%u,create fea%u_%u success", attempt, ticks_left, kFeatures, kLength);
   }
   m_PrevDriver = m_Candidate;
@@ -211,7 +211,7 @@ void ChangedFaceCapture::ReportChange(const std::vector<uint8_t>& old_picture,
   const auto [attempt, ticks_left] = m_Progress;
   const auto old_size = static_cast<unsigned>(old_picture.size());
   const auto new_size = static_cast<unsigned>(new_picture.size());
-  if (old_size > kMaxPictureBytes || new_size > kMaxPictureBytes) {
+  if (std::min(old_size, new_size) == 0 || std::max(old_size, new_size) > kMaxPictureBytes) {
     ZQ_LOG_DETAIL("FCH:*****WARNING[faceid]:FACEID CHANGED !!!%d_%u, Bad size=%u_%u, %f<%f*****",
                   attempt, ticks_left, old_size, new_size, m_ChgMaxSim, threshold);
     return;
