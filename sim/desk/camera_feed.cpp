@@ -33,6 +33,7 @@ void CameraFeed::Run() {
     exposed_.Wait();
     if (ending_) return;
     DrawFrame(scene_, camera_, scene_time_s_, *frame_.get());
+    written_at_ = std::chrono::steady_clock::now();
     write_frame_(0, camera_id_, frame_.get(), frame_.size());
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "adas/service.h"
@@ -29,6 +30,9 @@ class CameraFeed {
   /// True from `Expose` until the service has taken the frame.
   bool busy() const { return busy_; }
 
+  /// In real time, when the last frame was handed to the service.
+  std::chrono::steady_clock::time_point written_at() const { return written_at_; }
+
  private:
   void Run();
 
@@ -38,6 +42,7 @@ class CameraFeed {
   const WriteFrame write_frame_;
   zq::platform::PoolFrame frame_{kFrameWidth, kFrameHeight};
   double scene_time_s_ = 0;
+  std::atomic<std::chrono::steady_clock::time_point> written_at_{};
   std::atomic<bool> busy_{true};  // until its thread has started
   std::atomic<bool> ending_{false};
   zq::osal::zq_semaphore exposed_;

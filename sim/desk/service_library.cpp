@@ -13,6 +13,7 @@ namespace {
 struct Inbox {
   std::mutex mutex;
   std::vector<ASI_AlarmEvent> alarms;
+  std::chrono::steady_clock::time_point last_alarm_at;
 };
 
 /// Constructed before the library is loaded, and so destroyed after it has stopped.
@@ -43,10 +44,16 @@ std::vector<ASI_AlarmEvent> ServiceLibrary::TakeAlarms() {
   return std::exchange(g_inbox.alarms, {});
 }
 
+std::chrono::steady_clock::time_point ServiceLibrary::LastAlarmAt() {
+  const std::lock_guard lock(g_inbox.mutex);
+  return g_inbox.last_alarm_at;
+}
+
 }  // namespace sim
 
 int ASI_OnEventInd(void* /*context*/, uint32_t /*tick_ms*/, const ASI_AlarmEvent* event) {
   const std::lock_guard lock(sim::g_inbox.mutex);
+  sim::g_inbox.last_alarm_at = std::chrono::steady_clock::now();
   sim::g_inbox.alarms.push_back(*event);
   return 0;
 }

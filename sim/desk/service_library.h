@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class ServiceLibrary {
 
   /// The alarms raised since the last call. Any thread.
   static std::vector<ASI_AlarmEvent> TakeAlarms();
+  /// In real time, when the latest alarm came. Any thread.
+  static std::chrono::steady_clock::time_point LastAlarmAt();
 
  private:
   void* handle_;

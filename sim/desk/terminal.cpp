@@ -104,6 +104,7 @@ void Terminal::GetUpToSpeed() {
 
 void Terminal::StartCameras() {
   for (const std::string& name : setup_.functions) {
+    if (!setup_.has_cameras) break;
     const Function& function = FunctionNamed(name);
     cameras_.try_emplace(function.camera_id, scene_, function.camera, function.camera_id,
                          SERVICE_SYMBOL(library_, ASI_WriteImageFrame));

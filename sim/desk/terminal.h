@@ -52,6 +52,7 @@ class Terminal {
   const std::vector<Event>& events() const { return events_; }
   const Overlay& overlay() const { return overlay_; }
   const ServiceLibrary& library() const { return library_; }
+  const CameraFeed& camera(int camera_id) const { return cameras_.at(camera_id); }
   HostChannel& channel() { return *channel_; }
 
   /// Sees every message that is no answer to a request of this class.

@@ -43,6 +43,7 @@ struct TerminalSetup {
   // Faults of the device.
   bool has_factory_settings = true;
   std::set<std::string> missing_models;
+  bool has_cameras = true;
 };
 
 /// The common-API requests and indications that the desk host uses.

@@ -50,6 +50,7 @@ HostChannel::HostChannel(uint16_t port)
 
 HostChannel::~HostChannel() {
   socket_.Shutdown();
+  SetReading(true);
   receiver_.join();
 }
 
@@ -129,6 +130,12 @@ std::list<Message> HostChannel::TakeMessages() {
   return std::exchange(inbox_, {});
 }
 
+void HostChannel::SetReading(bool on) {
+  const std::lock_guard lock(mutex_);
+  reading_ = on;
+  reading_changed_.notify_all();
+}
+
 void HostChannel::KeepEeprom(Bytes image) {
   const std::lock_guard lock(mutex_);
   eeprom_ = std::move(image);
@@ -145,7 +152,7 @@ void HostChannel::ReceiveLoop() {
   std::string error;
   try {
     Message message;
-    while (const std::optional<Bytes> packet = socket_.Receive()) {
+    while (const std::optional<Bytes> packet = NextPacket()) {
       if (AddPacket(*packet, message)) Deliver(std::exchange(message, {}));
     }
   } catch (const std::exception& broken) {
@@ -155,6 +162,13 @@ void HostChannel::ReceiveLoop() {
   ended_ = true;
   format_error_ = error;
   arrived_.notify_all();
+}
+
+std::optional<Bytes> HostChannel::NextPacket() {
+  std::unique_lock lock(mutex_);
+  reading_changed_.wait(lock, [this] { return reading_; });
+  lock.unlock();
+  return socket_.Receive();
 }
 
 void HostChannel::Deliver(Message message) {

@@ -61,6 +61,9 @@ class HostChannel {
   /// Empties the inbox.
   std::list<Message> TakeMessages();
 
+  /// While off, no further packet is taken from the socket, as in a host that hangs.
+  void SetReading(bool on);
+
   /// From now on plays the terminal's EEPROM, which starts with `image`: answers the service's
   /// request for the image, and takes and confirms its write-backs. Both still reach the inbox.
   void KeepEeprom(Bytes image = BlankEeprom());
@@ -71,6 +74,7 @@ class HostChannel {
   uint32_t SendBodies(uint32_t api_id, const std::vector<std::optional<Bytes>>& bodies);
   Message ResponseTo(uint32_t sequence);
   void ReceiveLoop();
+  std::optional<Bytes> NextPacket();
   void Deliver(Message message);
   void ServeEeprom(const Message& indication);
 
@@ -82,6 +86,8 @@ class HostChannel {
   std::condition_variable arrived_;
   std::list<Message> inbox_;
   std::optional<Bytes> eeprom_;
+  bool reading_ = true;
+  std::condition_variable reading_changed_;
   bool ended_ = false;
   std::string format_error_;
 

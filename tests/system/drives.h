@@ -23,10 +23,23 @@ inline Scene CarelessDrive() {
 }
 inline constexpr double kCarelessDriveS = 3;
 
+inline std::vector<int> AlarmIds(const Terminal& terminal) {
+  std::vector<int> ids;
+  for (const Event& event : terminal.events()) {
+    if (event.kind == Event::Kind::kAlarm) ids.push_back(event.alarm_id);
+  }
+  return ids;
+}
+
 inline int Alarms(const Terminal& terminal, int alarm_id) {
+  const std::vector<int> ids = AlarmIds(terminal);
+  return static_cast<int>(std::count(ids.begin(), ids.end(), alarm_id));
+}
+
+inline int Recognitions(const Terminal& terminal, int driver_id) {
   const std::vector<Event>& events = terminal.events();
   return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& event) {
-    return event.kind == Event::Kind::kAlarm && event.alarm_id == alarm_id;
+    return event.kind == Event::Kind::kRecognition && event.values == std::vector{1, driver_id};
   }));
 }
 

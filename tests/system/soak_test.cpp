@@ -87,10 +87,7 @@ class Soak : public testing::Test {
 
   void ExpectTheLapsOutcome() {
     for (const int alarm_id : kAlarmsOfALap) EXPECT_GT(Alarms(terminal_, alarm_id), 0) << alarm_id;
-    EXPECT_THAT(terminal_.events(),
-                testing::Contains(testing::AllOf(
-                    testing::Field(&Event::kind, Event::Kind::kRecognition),
-                    testing::Field(&Event::values, testing::ElementsAre(1, kDriver)))));
+    EXPECT_GT(Recognitions(terminal_, kDriver), 0);
     // The channel carries 50 a second, and each camera must get its share.
     EXPECT_THAT(boxes_by_camera_, testing::SizeIs(6));
     EXPECT_THAT(boxes_by_camera_, testing::Each(testing::Pair(testing::_, testing::Gt(2 * kLapS))));
