@@ -22,6 +22,11 @@ struct Case {
   Case(const char* name, Function function, double limit, const char* reference = kYardstick);
 };
 
+/// A case that times one event per run by itself, and tells `state.SetIterationTime`.
+struct SelfTimedCase {
+  SelfTimedCase(const char* name, Function function, double limit);
+};
+
 /// Registers a reference other than the yardstick.
 struct Reference {
   Reference(const char* name, Function function);

@@ -20,6 +20,7 @@ struct Entry {
   Function function;
   double limit;
   const char* reference;  // null for a reference itself
+  bool is_self_timed = false;
 };
 
 std::map<std::string, Entry>& Entries() {
@@ -65,11 +66,14 @@ void RegisterMatching(const std::string& filter) {
     names.insert({name, entry.reference});
   }
   for (const std::string& name : names) {
-    benchmark::RegisterBenchmark(name.c_str(), Entries().at(name).function)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->MinTime(0.2)
-        ->Repetitions(5);
+    const Entry& entry = Entries().at(name);
+    auto* const runs = benchmark::RegisterBenchmark(name.c_str(), entry.function);
+    runs->Unit(benchmark::kMicrosecond)->Repetitions(5);
+    if (entry.is_self_timed) {
+      runs->UseManualTime()->Iterations(1);
+    } else {
+      runs->UseRealTime()->MinTime(0.2);
+    }
   }
 }
 
@@ -96,6 +100,10 @@ bool PrintRatios(Collector& results, sim::Console& console) {
 
 Case::Case(const char* name, Function function, double limit, const char* reference) {
   Entries()[name] = {function, limit, reference};
+}
+
+SelfTimedCase::SelfTimedCase(const char* name, Function function, double limit) {
+  Entries()[name] = {function, limit, kYardstick, true};
 }
 
 Reference::Reference(const char* name, Function function) {
