@@ -59,8 +59,8 @@ void SurroundView::End() {
   block_.reset();
   prepared_type_.reset();
   surround::qmBirdViewUnInit();
-  view_frame_.Release();
-  car_frame_.Release();
+  g_stImageFusionFrame.Release();
+  g_stImageCarSecondFrame.Release();
 }
 
 int SurroundView::SetResolutionType(int type) {
@@ -78,16 +78,18 @@ int SurroundView::Compose(const _HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAM
   }
   if (!std::all_of(frames, frames + 4, IsCameraFrame) || !Prepare()) return -1;
 
-  FillGrey(view_frame_);
+  FillGrey(g_stImageFusionFrame);
   const surround::BandFrames by_band = {frames[0]->vir_addr, frames[2]->vir_addr,
                                         frames[3]->vir_addr, frames[1]->vir_addr};
-  surround::ComposeBirdView(*prepared_type_, view_frame_.pixels(), by_band, camera::kFrameWidth,
-                            camera::kFrameHeight);
+  surround::ComposeBirdView(*prepared_type_, g_stImageFusionFrame.pixels(), by_band,
+                            camera::kFrameWidth, camera::kFrameHeight);
   PasteCar();
 
-  if (geometry_.out_width == 0) geometry_.out_width = static_cast<int32_t>(out->width);
-  if (geometry_.out_height == 0) geometry_.out_height = static_cast<int32_t>(out->height);
-  return QmVideoProcess::QmResizeImage(view_frame_.get(), out);
+  if (geometry_.g_nFusionOutWidth == 0)
+    geometry_.g_nFusionOutWidth = static_cast<int32_t>(out->width);
+  if (geometry_.g_nFusionOutHeight == 0)
+    geometry_.g_nFusionOutHeight = static_cast<int32_t>(out->height);
+  return QmVideoProcess::QmResizeImage(g_stImageFusionFrame.get(), out);
 }
 
 int SurroundView::Calibrate(const std::string& block_path,
@@ -131,7 +133,7 @@ bool SurroundView::Prepare() {
   geometry_.width = width;
   geometry_.height = height;
   geometry_.car = PlaceCar(width, height);
-  if (!view_frame_.Allocate(width, height) || !PrepareCarPicture()) return false;
+  if (!g_stImageFusionFrame.Allocate(width, height) || !PrepareCarPicture()) return false;
   prepared_type_ = type;
   return true;
 }
@@ -139,7 +141,7 @@ bool SurroundView::Prepare() {
 // What the file lacks stays grey.
 bool SurroundView::PrepareCarPicture() {
   const _QM_RECT& car = geometry_.car;
-  car_frame_.Release();
+  g_stImageCarSecondFrame.Release();
   if (car.width == 0 || car.height == 0) return true;
 
   PoolFrame picture;
@@ -149,18 +151,18 @@ bool SurroundView::PrepareCarPicture() {
   if (const auto bytes = zq::platform::ReadFile(car_picture_path_, Bytes(picture))) {
     std::copy(bytes->begin(), bytes->end(), picture.pixels());
   }
-  return car_frame_.Allocate(car.width, car.height) &&
-         QmVideoProcess::QmResizeImage(picture.get(), car_frame_.get()) == 0;
+  return g_stImageCarSecondFrame.Allocate(car.width, car.height) &&
+         QmVideoProcess::QmResizeImage(picture.get(), g_stImageCarSecondFrame.get()) == 0;
 }
 
 void SurroundView::PasteCar() {
-  if (!car_frame_.allocated()) return;
+  if (!g_stImageCarSecondFrame.allocated()) return;
   const cv::Rect car(geometry_.car.x, geometry_.car.y, geometry_.car.width, geometry_.car.height);
   const cv::Rect visible = car & cv::Rect(0, 0, geometry_.width, geometry_.height);
-  const surround::Nv12Planes from =
-      surround::WrapNv12(car_frame_.pixels(), car.width, car.height)(visible - car.tl());
+  const surround::Nv12Planes from = surround::WrapNv12(g_stImageCarSecondFrame.pixels(), car.width,
+                                                       car.height)(visible - car.tl());
   const surround::Nv12Planes to =
-      surround::WrapNv12(view_frame_.pixels(), geometry_.width, geometry_.height)(visible);
+      surround::WrapNv12(g_stImageFusionFrame.pixels(), geometry_.width, geometry_.height)(visible);
   from.luma.copyTo(to.luma);
   from.chroma.copyTo(to.chroma);
 }

@@ -49,8 +49,9 @@ class SurroundView {
   std::optional<camera::t_bv_init_params> block_;
   std::optional<int> prepared_type_;  // The type that all of the following were made for.
   BirdViewGeometry geometry_{};
-  PoolFrame view_frame_;
-  PoolFrame car_frame_;  // The size of the vehicle's rectangle; none when that is empty.
+  PoolFrame g_stImageFusionFrame;
+  PoolFrame
+      g_stImageCarSecondFrame;  // The size of the vehicle's rectangle; none when that is empty.
 };
 
 }  // namespace qm::pipeline

@@ -74,14 +74,14 @@ class Turn {
     // Summed as the radii are, so that rounding cannot put a rear corner outside its own circle.
     const double across = radius_[kInnerRear] + inward_ * (SideColumn(inward_) - column);
     const double along = std::sqrt(radius_[corner] * radius_[corner] - across * across);
-    const double x = static_cast<double>(column) * view_.out_width / view_.width;
+    const double x = static_cast<double>(column) * view_.g_nFusionOutWidth / view_.width;
     const double y =
-        (behind ? centre_y_ + along : centre_y_ - along) * view_.out_height / view_.height;
+        (behind ? centre_y_ + along : centre_y_ - along) * view_.g_nFusionOutHeight / view_.height;
     if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;  // The arc misses the column.
 
     const _CalibrationPoint point = {SaturateCast(x), SaturateCast(y)};
-    if (point.x < 0 || point.y < 0 || (mode_.clip_right && point.x >= view_.out_width) ||
-        (mode_.backward && point.y >= view_.out_height)) {
+    if (point.x < 0 || point.y < 0 || (mode_.clip_right && point.x >= view_.g_nFusionOutWidth) ||
+        (mode_.backward && point.y >= view_.g_nFusionOutHeight)) {
       return std::nullopt;
     }
     return point;

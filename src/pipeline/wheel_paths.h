@@ -11,7 +11,8 @@ namespace qm::pipeline {
 struct BirdViewGeometry {
   int32_t width, height;
   _QM_RECT car;
-  int32_t out_width, out_height;  ///< of the first frame that the host had the view scaled into
+  int32_t g_nFusionOutWidth,
+      g_nFusionOutHeight;  ///< of the first frame that the host had the view scaled into
 };
 
 /// Mode 0 is forward and left, 1 forward and right, 2 backward and left, 3 backward and right.
