@@ -71,16 +71,4 @@ struct DetectData : out_info {
   uint8_t SegData[kSegDataBytes];
 };
 
-/// The header with which a frame enters the event stage or the debug stream.
-struct _DataFrameInfo {
-  int32_t nChannelKind;  // 0 forward, 1 blind spot, 2 driver, others
-  uint32_t nFrameIndex;
-  uint64_t llTimeStamp;
-  uint64_t llUserValue;
-  uint32_t nUserValue;
-  int32_t nWidth, nHeight;
-  DetectData* pDetectData;
-  uint32_t nEventType;
-};
-
 }  // namespace qm

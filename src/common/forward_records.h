@@ -1,43 +1,13 @@
-// What forward tracking and the warning decisions leave in a frame's record.
+// What the warning decisions leave in a frame's record.
 
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace qm {
+#include "adas/frame_records.h"
 
-/// A tracked object. Channels other than the forward one fill only class, id, box and score.
-struct _AD_OBJECT_DETECT {
-  int16_t nType;   // 0 person-like, 1 vehicle, 4 crosswalk mark, 7 traffic sign
-  int16_t nClass;  // the detector's class; a sign's code; 5 for a crosswalk mark
-  int32_t nId;
-  int16_t nTop, nLeft, nRight, nBottom;  // working pixels
-  float fScore;
-  float fDistance;      // ahead, m
-  float fRelSpeed;      // m/s, negative when closing
-  float fTtc;           // s, at most 20
-  int16_t nSide;        // 0 main target, -1 and 1 left and right reference, -255 any other
-  int16_t nAngle;       // bearing, degrees
-  float fLateral;       // right of the vehicle's centre line, m
-  float fLateralSpeed;  // m/s
-  int32_t nMotionState;
-  float fRelAccel;
-  int32_t nState;  // 4 detected in this frame, 3 carried on
-  int32_t nLaneInfo;
-  int32_t bMainTarget;
-  float fWidth, fHeight;  // m
-  int32_t nExtState;
-  int32_t nHistNum;
-  int8_t nTtcStatus;
-  int8_t reserved81;
-  int16_t nFrontStart;
-  int8_t reserved84;
-  int8_t bUnstable;
-  int8_t reserved86[2];
-  float fLength;  // m
-};
-static_assert(sizeof(_AD_OBJECT_DETECT) == 92);
+namespace qm {
 
 /// Bits of _WARN_EVENT_INFO_::nEventFlags. The result record numbers its events differently.
 enum WarnFlag : uint32_t {

@@ -4,7 +4,8 @@
 #include <memory>
 #include <numeric>
 
-#include "src/pipeline/debug/stream_converters.h"
+#include "adas/debug_stream.h"
+#include "src/common/detect_data.h"
 
 namespace qm::pipeline {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/pipeline/debug/stream_converters.h"
+#include "adas/debug_stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "adas/layer_device.h"
 #include "src/common/camera_crops.h"
+#include "src/common/geometry_types.h"
 #include "src/common/numeric_cast.h"
 #include "src/common/print.h"
 #include "src/common/text.h"

@@ -1,11 +1,12 @@
 // The records of the debug stream that an external replay tool reads. Little-endian, with the same
-// layout on every target. Coordinates are camera pixels unless stated.
+// layout on every target. Coordinates are camera pixels unless stated. C++ only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "src/common/detect_data.h"
+#include "adas/frame_records.h"
+#include "adas/layer_types.h"
 
 namespace qm::pipeline {
 

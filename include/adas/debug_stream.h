@@ -1,0 +1,52 @@
+// From the layer's per-frame data to the debug stream's records. The library itself sends no such
+// stream. Counts are cut to what a record holds. Re-entrant. C++ only.
+#pragma once
+
+#include "adas/debug_stream_records.h"
+#include "adas/detections.h"
+#include "adas/export.h"
+
+namespace qm::pipeline {
+
+/// Writes the stream's four version numbers.
+ADAS_API void GetPlatformStructVersion(uint8_t* version);
+
+/// Turns A to Z into lower case.
+ADAS_API void BigChar2Small(char* text, int length);
+
+/// The header of a frame that carries only its picture, and of one with all its records.
+ADAS_API void FillNetSendContentInfoOnlyPic(Net_Send_to_QmPlayer_Content_Info_1k_* header,
+                                            const _DataFrameInfo& frame);
+ADAS_API void FillNetSendContentInfo(Net_Send_to_QmPlayer_Content_Info_1k_* header,
+                                     const _DataFrameInfo& frame);
+
+/// What a channel type sees, and at which sizes. An unknown type keeps the crop and the input size.
+ADAS_API void FillBufInfo(Buf_Info_64_* info, int value1, int value2, int channel_type);
+
+ADAS_API void ConvertDetectObjToPlantObj(int count, const _QM_ALGINPUTOBJECT* objects,
+                                         Detect_Info_30k_* out);
+ADAS_API void ConvertTrackObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects,
+                                        Track_Info_20k_* out);
+/// Takes the speed signs among `objects`.
+ADAS_API void ConvertTsrObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects,
+                                      Tsr_Info_1k* out);
+ADAS_API void ConvertDetectToPlantFaceLandMarks(int count, const _QM_POINT* points,
+                                                _QmArmFaceLandMarksInfo* out);
+ADAS_API void ConvertBlindRegionObjToPlantObj(int count, const _QmBlindRegionObj* objects,
+                                              BlindRegionObj_Info_20k_* out);
+ADAS_API void ConvertAlg2ndRoadToPlantRoad(const __QM_ROAD_INFO& road,
+                                           __ARM_SECOND_ROAD_INFO_4k* out);
+ADAS_API void ConvertAlgFreespaceregionToPlantFreespaceregion(const QmFreeSpaceReg_& regions,
+                                                              FreeSpaceRegionInfo_2k* out);
+ADAS_API void ConvertAlarmCtlAreaToPlantObj(const AlarmCtlArea& areas, AlarmCtlArea_128* out);
+
+/// Lists the stretches of cells equal to 1, bottom row first. Returns how many were written.
+ADAS_API int enCodeSegMapEx(const uint8_t* map, int width, int height, QmArmEncodePoint* runs,
+                            int capacity);
+
+/// Encodes the channel type's planes one after another. For a type that the stream does not know,
+/// the size and the plane count are those already in `summary`.
+ADAS_API void ConvertDetectSegToPlantSeg(const uint8_t* maps, Seg_Summary_Info_1k5* summary,
+                                         QmArmEncodePoint* runs, int capacity, int channel_type);
+
+}  // namespace qm::pipeline
