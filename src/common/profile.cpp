@@ -9,7 +9,7 @@
 namespace qm {
 namespace {
 
-constexpr size_t kMaxLineLength = 512;
+constexpr size_t kMaxReadLineLength = 512;
 constexpr size_t kMaxHeaderNameLength = 30;
 constexpr size_t kMaxSectionNameLength = 40;
 
@@ -20,19 +20,26 @@ std::string_view TrimRight(std::string_view text) {
 
 std::string_view OrEmpty(const char* text) { return text == nullptr ? "" : text; }
 
+int CopyOut(std::string_view text, char* out, int len) {
+  return CopyText(text, out, static_cast<size_t>(std::max(len, 0)));
+}
+
 // Takes the next line off `text`, without its line end and its leading blanks and "!".
 std::string_view TakeLine(std::string_view* text) {
   std::string_view line = text->substr(0, text->find('\n'));
   text->remove_prefix(std::min(line.size() + 1, text->size()));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   while (!line.empty() && (IsBlank(line.front()) || line.front() == '!')) line.remove_prefix(1);
-  return line.substr(0, kMaxLineLength);
+  return line;
 }
 
 }  // namespace
 
 CKeyWordItem::CKeyWordItem(std::string_view line, int blank_lines_before)
     : blank_lines_before_(blank_lines_before) {
+  if (line.size() > kMaxReadLineLength) overlong_line_ = line;
+  line = line.substr(0, kMaxReadLineLength);
+
   const std::string_view text = SkipBlanks(line);
   const size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0 || text.front() == '#') {
@@ -52,7 +59,10 @@ std::string_view CKeyWordItem::value() const {
   return value_ ? std::string_view(*value_) : std::string_view("");
 }
 
+int CKeyWordItem::GetProperty(char* out, int len) const { return CopyOut(value(), out, len); }
+
 int CKeyWordItem::SetProperty(std::string_view value) {
+  overlong_line_.clear();
   value_ = value.empty() ? std::nullopt : std::optional<std::string>(value);
   return static_cast<int>(value.size());
 }
@@ -63,7 +73,8 @@ bool CKeyWordItem::operator==(std::string_view key) const {
 
 void CKeyWordItem::Print(std::string* file_text) const {
   file_text->append(static_cast<size_t>(blank_lines_before_), '\n');
-  if (value_) *file_text += key_ + separator_ + *value_ + '\n';
+  if (!value_) return;
+  *file_text += (overlong_line_.empty() ? key_ + separator_ + *value_ : overlong_line_) + '\n';
 }
 
 CProperties::CProperties(std::string_view name) : name_(name.substr(0, kMaxSectionNameLength)) {}
@@ -110,6 +121,21 @@ const CKeyWordItem* CProperties::Find(std::string_view key) const {
   return line == lines_.end() ? nullptr : &*line;
 }
 
+int CProperties::GetProperty(std::string_view key, char* out, int len, const char* fallback) const {
+  const CKeyWordItem* line = Find(key);
+  return line == nullptr ? CopyOut(OrEmpty(fallback), out, len) : line->GetProperty(out, len);
+}
+
+int CProperties::GetProperty(std::string_view key, int fallback) const {
+  const CKeyWordItem* line = Find(key);
+  if (line == nullptr) return fallback;
+  std::string_view text = line->value();
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return myatoi(std::string(text).c_str());
+}
+
 int CProperties::SetProperty(std::string_view key, std::string_view value) {
   const auto line = std::find(lines_.begin(), lines_.end(), key);
   if (line != lines_.end()) return line->SetProperty(value);
@@ -119,6 +145,10 @@ int CProperties::SetProperty(std::string_view key, std::string_view value) {
                                       [](const CKeyWordItem& item) { return item.is_key(); });
   lines_.emplace(first_key == lines_.end() ? first_key : first_key + 1, key, value, 0);
   return static_cast<int>(value.size());
+}
+
+int CProperties::SetProperty(std::string_view key, int value) {
+  return SetProperty(key, std::to_string(value));
 }
 
 int CProperties::FirstKeyName(std::string* key, std::string* value) {
@@ -184,17 +214,14 @@ std::string CProfile::GetText(const char* section, const char* key, const char* 
 
 int CProfile::GetProperty(const char* section, const char* key, char* out, int len,
                           const char* fallback) const {
-  return CopyText(GetText(section, key, fallback), out, static_cast<size_t>(std::max(len, 0)));
+  const std::optional<size_t> index = FindSection(section);
+  return index ? sections_[*index].GetProperty(OrEmpty(key), out, len, fallback)
+               : CopyOut(OrEmpty(fallback), out, len);
 }
 
 int CProfile::GetProperty(const char* section, const char* key, int fallback) const {
-  const CKeyWordItem* line = FindKey(section, key);
-  if (line == nullptr) return fallback;
-  std::string_view text = line->value();
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-    text = text.substr(1, text.size() - 2);
-  }
-  return myatoi(std::string(text).c_str());
+  const std::optional<size_t> index = FindSection(section);
+  return index ? sections_[*index].GetProperty(OrEmpty(key), fallback) : fallback;
 }
 
 double CProfile::GetNumber(const char* section, const char* key, double fallback) const {

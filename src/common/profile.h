@@ -13,7 +13,8 @@ namespace qm {
 /// One line of a section: a key with its value, or any other text, which is kept as it is.
 class CKeyWordItem {
  public:
-  /// Splits a line that was read from a file.
+  /// Splits a line that was read from a file. Only its first 512 characters count, but all of it
+  /// is written back.
   CKeyWordItem(std::string_view line, int blank_lines_before);
   CKeyWordItem(std::string_view key, std::string_view value, int blank_lines_before);
 
@@ -21,6 +22,8 @@ class CKeyWordItem {
   [[nodiscard]] const std::string& key() const { return key_; }
   /// The value; for other lines, the whole line.
   [[nodiscard]] std::string_view value() const;
+  /// The same, cut to `len` - 1 characters and terminated. Returns the length.
+  int GetProperty(char* out, int len) const;
 
   /// An empty value removes the line from the file. Returns the value's length.
   int SetProperty(std::string_view value);
@@ -31,6 +34,7 @@ class CKeyWordItem {
   std::string key_;
   std::string separator_;
   std::optional<std::string> value_;
+  std::string overlong_line_;  // As read, until the value is changed; else empty.
   int blank_lines_before_;
 };
 
@@ -52,8 +56,12 @@ class CProperties {
 
   /// Null when the key is absent.
   [[nodiscard]] const CKeyWordItem* Find(std::string_view key) const;
+  /// As `CProfile`'s, within this section.
+  int GetProperty(std::string_view key, char* out, int len, const char* fallback) const;
+  [[nodiscard]] int GetProperty(std::string_view key, int fallback) const;
   /// A new key goes right after the first key, or to the end when there is none.
   int SetProperty(std::string_view key, std::string_view value);
+  int SetProperty(std::string_view key, int value);
 
   /// Walk all lines; the key is empty for a line that has none. 1 per line, then 0.
   int FirstKeyName(std::string* key, std::string* value);

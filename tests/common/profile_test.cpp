@@ -33,14 +33,22 @@ TEST(Profile, StoreKeepsCommentsSpacingAndAnUnterminatedLastLine) {
       "top=1\n\n[One]\n# a=b\nKey = Value\nadded=7\n=odd\n\n\n\n[Two]\nlast=3\n[Three]\nx=y\n");
 }
 
-TEST(Profile, CutsAnOverlongLineAndReadsOn) {
-  WriteIni("[s]\nlong=" + std::string(20000, 'x') + "\n\xC4pfel=5\n");
-  const CProfile ini(kPath);
+TEST(Profile, ReadsPartOfAnOverlongLineAndStoresAllOfIt) {
+  const std::string text = "[s]\nlong=" + std::string(20000, 'x') + "\n\xC4pfel=5\n";
+  WriteIni(text);
+  CProfile ini(kPath);
   EXPECT_EQ(ini.GetText("s", "long", ""), std::string(512 - 5, 'x'));
   EXPECT_EQ(ini.GetProperty("s", "\xC4pfel", 0), 5);
   char small[4];
   EXPECT_EQ(ini.GetProperty("s", "long", small, sizeof small, ""), 3);
   EXPECT_STREQ(small, "xxx");
+
+  ini.SetProperty("t", "k", 1);
+  ASSERT_EQ(ini.store(), 0);
+  EXPECT_EQ(ReadTextFile(kPath), text + "[t]\nk=1\n");
+  ini.SetProperty("s", "long", "short");
+  ASSERT_EQ(ini.store(), 0);
+  EXPECT_EQ(ReadTextFile(kPath), "[s]\nlong=short\n\xC4pfel=5\n[t]\nk=1\n");
 }
 
 TEST(Profile, ReadsIntegers) {
