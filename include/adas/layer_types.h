@@ -185,7 +185,7 @@ typedef struct _ObjectTrackEventResult {
   uint32_t nDsmFlags; /* why the driver's picture cannot be trusted; 0 when it can */
   int32_t nPassOnNum;
   int32_t nPassOffNum;
-  float fSpeedLimit;    /* km/h on a recognised sign */
+  float fSpeedLimit;    /* km/h; 0, since the detection does not run the sign classifier */
   float fLeftLineDist;  /* metres from the vehicle's left side to the line */
   float fRightLineDist; /* the same on the right */
   float fDsmValue2;

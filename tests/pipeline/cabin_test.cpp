@@ -32,6 +32,7 @@ TEST_F(Cabin, TheDriverCameraHoldsItsBeltAlarmUntilTheBeltIsOn) {
 TEST_F(Cabin, ListsHeadsToBlur) {
   scene_.figures = {{sim::Camera::kCabin, sim::Kind::kHead, 400, 300, 120, 160},
                     {sim::Camera::kCabin, sim::Kind::kHead, 900, 300, 20, 20}};
+  scene_.figures[0].until_s = 1;
   ASSERT_EQ(Start(Flag(DATA_CHANNEL_HEAD_BLUR)), 0);
   Play(DATA_CHANNEL_HEAD_BLUR, 0, kFrameS);
   ASSERT_EQ(Last().nObjectNumber, 1);
@@ -40,6 +41,32 @@ TEST_F(Cabin, ListsHeadsToBlur) {
   EXPECT_NEAR(head.nRight, 460, 5);
   EXPECT_NEAR(head.nTop, 140, 5);
   EXPECT_NEAR(head.nBottom, 300, 5);
+
+  Play(DATA_CHANNEL_HEAD_BLUR, 1, 1 + kFrameS);
+  EXPECT_EQ(Last().nObjectNumber, 0) << "nothing is left of the last frame's map";
+}
+
+TEST_F(Cabin, CountsTheFacesAtEachOfTwoCameras) {
+  for (const double x_px : {200, 500, 800}) {
+    scene_.figures.push_back({sim::Camera::kFrontDoor, sim::Kind::kHead, x_px, 400, 100, 100});
+  }
+  scene_.figures.push_back({sim::Camera::kRearDoor, sim::Kind::kHead, 900, 300, 100, 100, 0, 1});
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_FACE_COUNT) | Flag(DATA_CHANNEL_FACE_COUNT_EXT)), 0);
+  Play(DATA_CHANNEL_FACE_COUNT, 0, kFrameS);
+  EXPECT_EQ(Last().nObjectNumber, 3);
+
+  Play(DATA_CHANNEL_FACE_COUNT_EXT, 0, kFrameS);
+  ASSERT_EQ(Last().nObjectNumber, 1);
+  const _ObjectInfo& face = Last().objInfo[0];
+  EXPECT_NEAR(face.nLeft, 850, 5);
+  EXPECT_NEAR(face.nRight, 950, 5);
+  // Squared in the network's pixels, which are 9 : 8, and lowered by a twentieth.
+  EXPECT_NEAR(face.nBottom - face.nTop, 112, 5);
+  EXPECT_NEAR((face.nTop + face.nBottom) / 2, 256, 5);
+
+  Play(DATA_CHANNEL_FACE_COUNT_EXT, 1, 1 + kFrameS);
+  EXPECT_EQ(Last().nObjectNumber, 0);
+  EXPECT_EQ(Events(), 0u);
 }
 
 using Load = LayerRig;

@@ -7,6 +7,8 @@
 
 #include "sim/scene/device_files.h"
 #include "src/common/forward_state.h"
+#include "src/common/tsr_codes.h"
+#include "src/forward/warn/warn_config.h"
 #include "src/pipeline/channel_table.h"
 #include "src/pipeline/event_defaults.h"
 #include "src/pipeline/events/event_stage.h"
@@ -201,6 +203,32 @@ TEST_F(Frame, ASpeedSignIsReportedForTwentyFiveMoreFrames) {
     FillObjects(DATA_CHANNEL_TYPE_ADAS, frame_, &(result_ = {}));
     EXPECT_EQ(result_.nObjectNumber, index <= 125 ? 1 : 0) << index;
     EXPECT_EQ(result_.fSpeedLimit, index <= 125 ? 60 : 0) << index;
+  }
+}
+
+TEST_F(Frame, AClassifiedSignBecomesASpeedLimitFromItsNinthSighting) {
+  const _ObjectEventDetectConfig config = sim::WriteLayerFiles(sim::Rig());
+  forward::QmSetGSettingsPathName(config.szPathName[QM_PATH_ADAS_SETTINGS]);
+  qmGetCanInfo()->fVelocity = 50;
+  frame_.bValid = 1;
+
+  // The classifier's classes are in the alphabetical order of their numbers.
+  for (const auto& [sign_class, kmh] : {std::pair{111, 10}, {114, 120}, {123, 60}, {126, 90}}) {
+    QmObjectTrackProcess stage;
+    ASSERT_EQ(stage.QmObjectTrackProcessInit(DATA_CHANNEL_TYPE_ADAS), 0);
+    stage.QmSetDataSegPointer(frame_.SegData);
+    const auto code = static_cast<int16_t>(ConvertTsrType(sign_class));
+    for (uint32_t index = 1; index <= 40; ++index) {
+      frame_.tOutInfo = {index, 120 * int64_t{index}, index <= 12, {}, nullptr};
+      frame_.tOutInfo.mDetectArrObj[0] = {0, code, 100, 400, 420, 120, 0.9f, 0, {}, 0, {}, 0};
+      stage.QmProcessObjectTrackData(&frame_);
+      FillObjects(DATA_CHANNEL_TYPE_ADAS, frame_, &(result_ = {}));
+
+      const bool shown = index >= 9 && index <= 9 + 25;
+      EXPECT_EQ(result_.fSpeedLimit, shown ? kmh : 0) << sign_class << " in frame " << index;
+      EXPECT_EQ(result_.objInfo[0].nDetectType, shown ? 8 : 0);
+    }
+    stage.QmObjectTrackProcessUnInit();
   }
 }
 
