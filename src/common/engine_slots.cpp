@@ -11,8 +11,8 @@ namespace {
 
 struct EngineState {
   std::mutex mutex;
-  bool running = false;
-  std::bitset<kCnnNetSlots> taken_ids;
+  bool g_bCnnMemoryAlloc = false;       // The engine runs.
+  std::bitset<kCnnNetSlots> g_nNet_id;  // Set: taken.
 };
 
 EngineState g_engine;
@@ -75,26 +75,26 @@ bool ReportIdStates() {
 
 int QmCnnInit() {
   const std::lock_guard lock(g_engine.mutex);
-  if (g_engine.running) return 0;
+  if (g_engine.g_bCnnMemoryAlloc) return 0;
   if (!StartEngine() || !ReportVersions() || !ReportIdStates()) return -1;
-  g_engine.running = true;
-  g_engine.taken_ids.reset();
+  g_engine.g_bCnnMemoryAlloc = true;
+  g_engine.g_nNet_id.reset();
   return 0;
 }
 
 int QmUnInitCnn() {
   const std::lock_guard lock(g_engine.mutex);
   vendor_ai_uninit();
-  g_engine.running = false;
-  g_engine.taken_ids.reset();
+  g_engine.g_bCnnMemoryAlloc = false;
+  g_engine.g_nNet_id.reset();
   return 0;
 }
 
 int GetCnnNetID() {
   const std::lock_guard lock(g_engine.mutex);
   for (int id = 0; id < kCnnNetSlots; ++id) {
-    if (!g_engine.taken_ids[id]) {
-      g_engine.taken_ids.set(id);
+    if (!g_engine.g_nNet_id[id]) {
+      g_engine.g_nNet_id.set(id);
       return id;
     }
   }
@@ -103,8 +103,8 @@ int GetCnnNetID() {
 
 int ClearCnnNetID(int id) {
   const std::lock_guard lock(g_engine.mutex);
-  if (id == kCnnNetSlots) g_engine.taken_ids.reset();
-  if (id >= 0 && id < kCnnNetSlots) g_engine.taken_ids.reset(id);
+  if (id == kCnnNetSlots) g_engine.g_nNet_id.reset();
+  if (id >= 0 && id < kCnnNetSlots) g_engine.g_nNet_id.reset(id);
   return 0;
 }
 

@@ -11,10 +11,6 @@ Guarded<_QmEventWarnParamConfig> g_tEventWarnParamConfig;
 
 _QmEventWarnParamConfig QmGetEventWarnParam() { return g_tEventWarnParamConfig.Get(); }
 
-void StoreEventWarnParam(const _QmEventWarnParamConfig& params) {
-  g_tEventWarnParamConfig.Set(params);
-}
-
 void UpdateEventWarnParam(const std::function<void(_QmEventWarnParamConfig&)>& change) {
   g_tEventWarnParamConfig.Update(change);
 }

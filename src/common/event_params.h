@@ -41,11 +41,8 @@ static_assert(sizeof(_QmEventWarnParamConfig) == 608);
 /// A consistent copy of the store, which the host may replace at any moment.
 [[nodiscard]] _QmEventWarnParamConfig QmGetEventWarnParam();
 
-/// Replaces the store and nothing else. The pipeline's `QmSetEventWarnParam` also tells the
-/// forward warning module.
-void StoreEventWarnParam(const _QmEventWarnParamConfig& params);
-
-/// The same for a part of the store, without losing another thread's change to the rest.
+/// Changes the store and nothing else, without losing another thread's change. The pipeline's
+/// `QmSetEventWarnParam` also tells the forward warning module.
 void UpdateEventWarnParam(const std::function<void(_QmEventWarnParamConfig&)>& change);
 
 }  // namespace qm

@@ -14,8 +14,10 @@ int NoThrow(const char* name, Work work) noexcept {
     return work();
   } catch (const std::exception& error) {
     QM_PRINT("%s failed: %s\n", name, error.what());
-    return -1;
+  } catch (...) {  // A host's callback may throw anything.
+    QM_PRINT("%s failed\n", name);
   }
+  return -1;
 }
 
 }  // namespace qm

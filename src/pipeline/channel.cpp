@@ -91,14 +91,24 @@ bool Channel::InitStages(const _ObjectEventDetectConfig& config, SharedDetector&
   if (!detector.Acquire(*info_, config)) return false;
   detector_ = &detector;
 
+  if (!QmObjectTrackInit()) return false;
+  QmObjectEventWarnInit();
+  return true;
+}
+
+bool Channel::QmObjectTrackInit() {
   const std::lock_guard lock(stage_mutex_);
   if (stages_.track.QmObjectTrackProcessInit(info_->type) != 0) {
     QM_PRINT("QmObjectTrackProcessInit error\n");
     return false;
   }
   stages_.track.QmSetDataSegPointer(area_->SegData);
-  stages_.events.QmEventWarnProcessInit(info_->type);
   return true;
+}
+
+void Channel::QmObjectEventWarnInit() {
+  const std::lock_guard lock(stage_mutex_);
+  stages_.events.QmEventWarnProcessInit(info_->type);
 }
 
 bool Channel::StartWorker() {
@@ -144,18 +154,10 @@ void Channel::ReleaseAll() {
     worker_.join();
   }
 
-  QM_PRINT("before QmObjectDetectUnInit\n");
-  if (detector_ != nullptr) std::exchange(detector_, nullptr)->Release();
-  QM_PRINT("after QmObjectDetectUnInit\n");
-
   const auto no_calibration = KeepCalibrationOut(*info_);
-  const std::lock_guard lock(stage_mutex_);
-  QM_PRINT("before QmObjectTrackUnInit\n");
-  stages_.track.QmObjectTrackProcessUnInit();
-  QM_PRINT("after QmObjectTrackUnInit\n");
-  QM_PRINT("before QmObjectEventWarnUnInit\n");
-  stages_.events.QmEventWarnProcessUnInit();
-  QM_PRINT("after QmObjectEventWarnUnInit\n");
+  QmObjectDetectUnInit();
+  QmObjectTrackUnInit();
+  QmObjectEventWarnUnInit();
   if (info_->channel == DATA_CHANNEL_ADAS) lane::QmCalibrationUnInit();
 
   area_.reset();
@@ -163,6 +165,26 @@ void Channel::ReleaseAll() {
   halfway_frame_.Release();
   detector_frame_.Release();
   fisheye_output_.Release();
+}
+
+void Channel::QmObjectDetectUnInit() {
+  QM_PRINT("before QmObjectDetectUnInit\n");
+  if (detector_ != nullptr) std::exchange(detector_, nullptr)->Release();
+  QM_PRINT("after QmObjectDetectUnInit\n");
+}
+
+void Channel::QmObjectTrackUnInit() {
+  const std::lock_guard lock(stage_mutex_);
+  QM_PRINT("before QmObjectTrackUnInit\n");
+  stages_.track.QmObjectTrackProcessUnInit();
+  QM_PRINT("after QmObjectTrackUnInit\n");
+}
+
+void Channel::QmObjectEventWarnUnInit() {
+  const std::lock_guard lock(stage_mutex_);
+  QM_PRINT("before QmObjectEventWarnUnInit\n");
+  stages_.events.QmEventWarnProcessUnInit();
+  QM_PRINT("after QmObjectEventWarnUnInit\n");
 }
 
 void Channel::SetCalibrating(bool on) {

@@ -76,8 +76,13 @@ class Channel {
   // channel.cpp
   bool AllocateBuffers();
   bool InitStages(const _ObjectEventDetectConfig& config, SharedDetector& detector);
+  bool QmObjectTrackInit();
+  void QmObjectEventWarnInit();
   bool StartWorker();
   void ReleaseAll();
+  void QmObjectDetectUnInit();
+  void QmObjectTrackUnInit();
+  void QmObjectEventWarnUnInit();
 
   // channel_intake.cpp
   [[nodiscard]] const char* Refusal(const _HD_VIDEO_FRAME* frame,
@@ -90,6 +95,8 @@ class Channel {
   [[nodiscard]] bool MustSkipStages() const;
   [[nodiscard]] bool QmObjectDetect(const _HD_VIDEO_FRAME& frame);
   bool TrackAndDecide(const _CarInfoInput& car_info);
+  void QmObjectTrack(const _CarInfoInput& car_info);
+  void QmObjectEventWarn();
   void Deliver(_HD_VIDEO_FRAME* frame);
 
   const ChannelInfo* info_ = nullptr;

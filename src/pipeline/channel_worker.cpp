@@ -101,19 +101,26 @@ bool Channel::TrackAndDecide(const _CarInfoInput& car_info) {
   const std::lock_guard lock(stage_mutex_);
   if (info_->channel == DATA_CHANNEL_ADAS && calibrating_) return false;
 
+  last_result_ = {};
+  QmObjectTrack(car_info);
+  QmObjectEventWarn();
+  return true;
+}
+
+// The objects are reported as tracked: the event stage goes on to edit them for its own ends.
+void Channel::QmObjectTrack(const _CarInfoInput& car_info) {
   PublishSpeed(car_info.fVelocity);
   stages_.track.QmProcessObjectTrackData(area_.get());
+  FillObjects(info_->type, *area_, &last_result_);
+}
 
+void Channel::QmObjectEventWarn() {
   _DataFrameInfo header{};
   header.nWidth = kCameraWidth;
   header.nHeight = kCameraHeight;
   header.pDetectData = area_.get();
   stages_.events.QmGetEventWarnResult(&header);
-
-  last_result_ = {};
-  FillObjects(info_->type, *area_, &last_result_);
   translator_.FillEvents(info_->type, *area_, &last_result_);
-  return true;
 }
 
 // A skipped frame repeats the last result under its own number.

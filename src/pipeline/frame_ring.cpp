@@ -3,7 +3,7 @@
 namespace qm::pipeline {
 
 bool _DetectImageDataBufQueue::Allocate(FrameSize size) {
-  write_index_ = read_index_ = filled_ = 0;
+  nWriteIndex = nReadIndex = nSize = 0;
   for (_InputDataBufInfo& slot : slots_) {
     if (!slot.frame.Allocate(size.width, size.height)) return false;
   }
@@ -15,21 +15,21 @@ void _DetectImageDataBufQueue::Release() {
 }
 
 _InputDataBufInfo* _DetectImageDataBufQueue::GetDetectImageDataBuf() {
-  return filled_ < kSlots ? &slots_[write_index_] : nullptr;
+  return nSize < kSlots ? &slots_[nWriteIndex] : nullptr;
 }
 
 void _DetectImageDataBufQueue::EnqueueDetectImageDataBuf() {
-  write_index_ = (write_index_ + 1) % kSlots;
-  ++filled_;
+  nWriteIndex = (nWriteIndex + 1) % kSlots;
+  ++nSize;
 }
 
 _InputDataBufInfo* _DetectImageDataBufQueue::DequeueDetectImageDataBuf() {
-  return filled_ > 0 ? &slots_[read_index_] : nullptr;
+  return nSize > 0 ? &slots_[nReadIndex] : nullptr;
 }
 
 void _DetectImageDataBufQueue::FreeDetectImageDataBufQueue() {
-  read_index_ = (read_index_ + 1) % kSlots;
-  --filled_;
+  nReadIndex = (nReadIndex + 1) % kSlots;
+  --nSize;
 }
 
 }  // namespace qm::pipeline

@@ -32,15 +32,15 @@ class _DetectImageDataBufQueue {
   [[nodiscard]] _InputDataBufInfo* DequeueDetectImageDataBuf();
   void FreeDetectImageDataBufQueue();
 
-  [[nodiscard]] int size() const { return filled_; }
+  [[nodiscard]] int size() const { return nSize; }
 
  private:
   static constexpr int kSlots = 2;
 
   std::array<_InputDataBufInfo, kSlots> slots_;
-  int write_index_ = 0;
-  int read_index_ = 0;
-  std::atomic<int> filled_{0};
+  int nWriteIndex = 0;
+  int nReadIndex = 0;
+  std::atomic<int> nSize{0};
 };
 
 }  // namespace qm::pipeline

@@ -19,6 +19,10 @@ constexpr int32_t kPersonCode = 1;
 constexpr int32_t kOtherCode = 7;
 constexpr int32_t kSpeedSignCode = 8;
 
+// The two detector classes that are reported as `kOtherCode`.
+constexpr int kOtherClass = 6;
+constexpr int kSecondOtherClass = 7;
+
 // km/h, by sign code. The classifier has its classes in the alphabetical order of their numbers.
 constexpr float kSpeedLimits[] = {10, 100, 110, 120, 15, 20, 25, 30, 35, 40, 5, 50, 60, 70, 80, 90};
 static_assert(std::size(kSpeedLimits) == kLastSpeedSignCode - kFirstSpeedSignCode + 1);
@@ -66,9 +70,9 @@ _ObjectInfo Describe(_DATA_CHANNEL_TYPE_ type, const _AD_OBJECT_DETECT& object) 
     info.fDistance = object.fDistance;
     info.fTtc = object.fTtc;
   } else if (type == DATA_CHANNEL_TYPE_OVERBOARD || IsPassengerDoor(type)) {
-    info.nDetectType = object.nClass == 0   ? kPersonCode
-                       : object.nClass == 6 ? kOtherCode
-                                            : kUnknownCode;
+    info.nDetectType = object.nClass == 0             ? kPersonCode
+                       : object.nClass == kOtherClass ? kOtherCode
+                                                      : kUnknownCode;
     info.nTargetX = info.nLeft + info.nRight;
     info.nTargetY = info.nBottom;
   }
@@ -79,8 +83,9 @@ _ObjectInfo Describe(_DATA_CHANNEL_TYPE_ type, const _QmBlindRegionObj& object) 
   const _QmBlindRefBlock& box = object.tRef[CameraSlot(type)];
   _ObjectInfo info{};
   info.nId = object.nId;
-  info.nDetectType =
-      object.nClass == 6 || object.nClass == 7 ? kOtherCode : RoadUserCode(object.nClass);
+  info.nDetectType = object.nClass == kOtherClass || object.nClass == kSecondOtherClass
+                         ? kOtherCode
+                         : RoadUserCode(object.nClass);
   info.nLeft = box.x * kWorkingToCamera;
   info.nTop = box.y * kWorkingToCamera;
   info.nRight = (box.x + box.nWidth) * kWorkingToCamera;

@@ -34,7 +34,7 @@ TEST(MedianFilter, StartsEachRowOnTheMedianAndThenFollowsTheTwelfthSmallest) {
 void SetCoverSensitivity(float sensitivity) {
   _QmEventWarnParamConfig params{};
   params.fAbnormalWarnScoreThreshold[CAMERA_SHIELD_TYPE] = sensitivity;
-  StoreEventWarnParam(params);
+  UpdateEventWarnParam([&params](auto& store) { store = params; });
 }
 
 /// A bright lower half across the left `width` pixels: one edge, two rows deep in the small copy.

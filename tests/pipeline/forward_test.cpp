@@ -1,6 +1,7 @@
 #include "platform/clock_control.h"
 #include "platform/files.h"
 #include "sim/scene/device_files.h"
+#include "src/forward/warn/warn_config.h"
 #include "tests/pipeline/layer_rig.h"
 
 namespace {
@@ -46,6 +47,21 @@ TEST_F(Forward, WarnsOfAStoppedCar) {
   EXPECT_NEAR((car.nLeft + car.nRight) / 2, 640, 6);
 }
 
+// Close up, the eager warning counts with 1 s whatever the time to collision is.
+TEST_F(Forward, ReportsTheMeasuredTimeToCollisionWhateverTheSensitivity) {
+  scene_.speed_kmh = 18;
+  scene_.road_users = {{sim::Kind::kCar, 35}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  _EventWarnParamConfig params;
+  QmGetEventWarnParamConfig(&params);
+  params.fFcwVel = 10;
+  QmSetEventWarnParamConfig(&params);
+  QmSetFcwWarnSensitivity(qm::forward::kFcwEager);
+  Play(kChannel, 0, 4.56, kStepS);
+  EXPECT_TRUE(FirstTime(EVENT_FCW));
+  EXPECT_NEAR(Last().objInfo[0].fTtc, 35.0 / 5 - 4.44, 0.4);
+}
+
 TEST_F(Forward, WarnsOfADriftOverASolidLine) {
   scene_.speed_kmh = 80;
   scene_.x_m = {{2.4, 0}, {6, -1.2}};
@@ -63,12 +79,31 @@ TEST_F(Forward, WarnsOfADriftOverASolidLine) {
   EXPECT_EQ(Events(), uint32_t{EVENT_LDW_LEFT | EVENT_ABNORMAL_SOLIDLINECHANGE});
 }
 
+// The forward detection does not run the sign classifier.
+TEST_F(Forward, ASignThatWasNotReadIsNeitherALimitNorAnObstacle) {
+  scene_.speed_kmh = 50;
+  scene_.road_users = {{sim::Kind::kSign, 45, 0, 1}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 2.4, kStepS);
+  ASSERT_EQ(delivered_.size(), 20u);
+  for (const Delivered& call : delivered_) {
+    EXPECT_EQ(call.result.fSpeedLimit, 0);
+    EXPECT_EQ(call.result.nObjectNumber, 0);
+  }
+  EXPECT_EQ(Events(), 0u);
+}
+
 TEST_F(Forward, ACalibrationStartsAStageThatHadNoSettingsFile) {
   scene_.speed_kmh = 60;
   zq::platform::RemovePath(config_.szPathName[QM_PATH_ADAS_SETTINGS]);
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   Play(kChannel, 0, 1.2, kStepS);
   EXPECT_EQ(lanes_->nPointCount[1], 0);
+  EXPECT_EQ(Events(), 0u);
+
+  _CameraCalibration on_the_road = kInstallation;
+  on_the_road.fCameraHeight = 1;
+  EXPECT_EQ(QmCameraCalibration(&on_the_road), -1) << "the stage cannot run with it";
 
   const _CalibrationPoint vanishing = {640, 360};
   ASSERT_EQ(QmSetVanishPoint(&vanishing), 0);

@@ -136,6 +136,15 @@ TEST_F(Lifecycle, ACallbackCannotStopItsOwnChannel) {
   EXPECT_EQ(result, -1);
 }
 
+TEST_F(Lifecycle, AWorkerOutlivesACallbackThatThrows) {
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_PASSENGER_FRONT)), 0);
+  in_callback_ = [] { throw 1; };
+  Play(DATA_CHANNEL_PASSENGER_FRONT, 0, 3 * kFrameS);
+  in_callback_ = nullptr;
+  Play(DATA_CHANNEL_PASSENGER_FRONT, 3 * kFrameS, 4 * kFrameS);
+  EXPECT_EQ(delivered_.size(), 1u);
+}
+
 TEST_F(Lifecycle, AProcessMayExitWithItsChannelsRunning) {
   const auto run = [this] {
     Start(Flag(DATA_CHANNEL_ADAS) | Flag(DATA_CHANNEL_BSD_RIGHT_REAR));

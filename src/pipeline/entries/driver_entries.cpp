@@ -59,7 +59,8 @@ int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float
 int QmSetDsmInstallType(int type) { return qm::QmSetDsmMode(type); }
 
 int QmSetDsmBlurValue(int value) {
-  if (value < 5 || value > 35) value = 15;
+  constexpr int kLeast = 5, kMost = 35, kUsual = 15;
+  if (value < kLeast || value > kMost) value = kUsual;
   QM_PRINT("iValue = %d\n", value);
   for (auto& detector : Layer::Instance().detectors()) detector.settings().SetDsmBlurValue(value);
   return 0;

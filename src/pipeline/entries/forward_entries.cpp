@@ -66,14 +66,14 @@ int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic
   qm::lane::_Camera_ lens;
   lens.CameraFocus = camera.fCameraFocus;
   lens.CameraDx = camera.fCameraDx;
-  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic) != 0) {
+  const auto resume = [automatic](Stages& stages) {
+    return automatic ? stages.track.StartIfWaiting() : stages.track.QmReInit();
+  };
+  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic) != 0 ||
+      !ForwardChannel().WithStages(resume)) {
     QM_PRINT("QmCalibrationProcess error\n");
     return -1;
   }
-
-  ForwardChannel().WithStages([automatic](Stages& stages) {
-    automatic ? stages.track.StartIfWaiting() : stages.track.QmReInit();
-  });
   QM_PRINT("QmCalibrationProcess ok\n");
   ForwardChannel().SetCalibrating(false);
   return 0;

@@ -174,7 +174,8 @@ int QmSetBsdCarDetect(int on) {
 }
 
 int QmSetFishBsdDetectConfValue(float confidence) {
-  if (!(confidence >= 0.25f && confidence <= 1)) confidence = 0.6f;
+  constexpr float kLeast = 0.25f, kUsual = 0.6f;
+  if (!(confidence >= kLeast && confidence <= 1)) confidence = kUsual;
   for (auto& detector : Layer::Instance().detectors()) {
     detector.settings().SetFishBsdConfValue(confidence);
   }

@@ -22,6 +22,9 @@ bool ManagesChannelsHere(unsigned algorithm_id) {
   return algorithm_id == QM_ALGORITHM_ID || algorithm_id == 3 || algorithm_id == 7;
 }
 
+// Providers 11 and 13 compare faces themselves.
+bool VerifiesFacesItself(unsigned algorithm_id) { return algorithm_id == 11 || algorithm_id == 13; }
+
 }  // namespace
 
 int ZqObjectEventDetectInitFunc(const _ObjectEventDetectConfig* config,
@@ -72,7 +75,7 @@ int ZqSetFishUndistortOutFuncCallbackFunc(int channel, int undistort, int box_wa
 int ZqGetFaceVerifyFunc(const float* feature1, const float* feature2, float* similarity,
                         unsigned algorithm_id) {
   if (algorithm_id == QM_ALGORITHM_ID) return QmGetFaceVerify(feature1, feature2, similarity);
-  return algorithm_id == 11 || algorithm_id == 13 ? 0 : -1;
+  return VerifiesFacesItself(algorithm_id) ? 0 : -1;
 }
 
 int ZqBsdCalibrationFunc(int camera, _CameraCalibration* installation,

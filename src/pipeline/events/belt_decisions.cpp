@@ -75,9 +75,11 @@ void DriverBeltDecision::QmGetDmsBeltOutput(const _QmEventWarnParamConfig& param
     const float lately = QmGetNormalBeltWeightValueFromBuff(params, detect::kBeltMissingSlot,
                                                             m_fBeltNormalWeightBuf);
 
-    alarm_ = alarm_ ? lately > 1 - params.fNormalWarnScoreThreshold[SEAT_BELT_TYPE]
-                    : run >= params.fAbnormalWarnScoreThreshold[SEAT_BELT_TYPE];
-    if (alarm_) Raise(frame, kWarnSeatBelt);
+    const bool alarm = m_nBeltEventState == kAbnormal
+                           ? lately > 1 - params.fNormalWarnScoreThreshold[SEAT_BELT_TYPE]
+                           : run >= params.fAbnormalWarnScoreThreshold[SEAT_BELT_TYPE];
+    m_nBeltEventState = alarm ? kAbnormal : kNormal;
+    if (alarm) Raise(frame, kWarnSeatBelt);
   }
 }
 

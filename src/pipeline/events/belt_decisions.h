@@ -34,7 +34,7 @@ class DriverBeltDecision {
  private:
   _QmWeightAccumulator m_tBeltAbnormalWeight;
   ScoreRing m_fBeltNormalWeightBuf;
-  bool alarm_ = false;
+  int m_nBeltEventState = kNormal;
 };
 
 /// Seconds for which a check must fail: 0 hands, 1 phone, 2 belt; 10 s for any other.

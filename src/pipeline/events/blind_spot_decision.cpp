@@ -29,8 +29,16 @@ float Nearness(_DATA_CHANNEL_TYPE_ type, _QM_FLOAT_POINT foot) {
   return vehicle_on_left ? -foot.x : foot.x;
 }
 
+// An outer area never overrides the level of an inner one.
+void UpdateBlindWarnObjInfo(const _QmBlindRegionObj& object, int area, int innermost_so_far,
+                            out_info* frame) {
+  frame->tWarnEvent.nTargetType = object.nClass + 1;
+  if (area >= innermost_so_far) return;
+  Raise(frame, kWarnInArea);
+  frame->tWarnEvent.nWarnLevel = kAlarmLevel + area - 1;
+}
+
 void QmNearRegionWarn(_DATA_CHANNEL_TYPE_ type, out_info* frame) {
-  _WARN_EVENT_INFO_& event = frame->tWarnEvent;
   int innermost = kNoArea;
   _QmBlindRegionObj* chosen = nullptr;
   float chosen_nearness = 0;
@@ -44,7 +52,7 @@ void QmNearRegionWarn(_DATA_CHANNEL_TYPE_ type, out_info* frame) {
     if (area == kNoArea) continue;
 
     object.fRegionLevel = static_cast<float>(area);
-    event.nTargetType = object.nClass + 1;
+    UpdateBlindWarnObjInfo(object, area, innermost, frame);
     if (area > innermost) continue;
     innermost = area;
     if (chosen == nullptr || Nearness(type, foot) >= chosen_nearness) {
@@ -55,9 +63,7 @@ void QmNearRegionWarn(_DATA_CHANNEL_TYPE_ type, out_info* frame) {
   if (chosen == nullptr) return;
 
   chosen->bSelected = 1;
-  Raise(frame, kWarnInArea);
-  event.nWarnLevel = kAlarmLevel + innermost - 1;
-  event.nTargetIndex = chosen->nId;
+  frame->tWarnEvent.nTargetIndex = chosen->nId;
 }
 
 }  // namespace

@@ -124,8 +124,9 @@ void DriverDecision::QmGetDmsOutput(const _QmEventWarnParamConfig& params, out_i
   }
 
   _WARN_EVENT_INFO_& event = frame->tWarnEvent;
-  if (count > detect::kMouthOpeningSlot)
+  if (count > detect::kMouthOpeningSlot) {
     event.fYawnScore = ScoreOf(*frame, detect::kMouthOpeningSlot);
+  }
   if (count > detect::kEyeOpeningSlot) event.fEyeScore = ScoreOf(*frame, detect::kEyeOpeningSlot);
   if (event.nEventFlags & kHidesTheEyes) event.nEventFlags &= ~kWarnEyeClosing;
 }

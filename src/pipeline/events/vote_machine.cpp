@@ -8,34 +8,35 @@ constexpr float kMsPerSecond = 1000;
 }  // namespace
 
 void QmStateMachine::Ballot::Add(bool in_favour, int64_t time_ms) {
-  if (!votes_.empty()) {
-    const int64_t interval_ms = time_ms - votes_.back().time_ms;
-    if (votes_.back().in_favour) in_favour_ms_ += interval_ms;
-    since_entered_ms_ += interval_ms;
+  if (!m_nVoteHistory.empty()) {
+    const int64_t interval_ms = time_ms - m_nVoteHistory.back().time_ms;
+    if (m_nVoteHistory.back().in_favour) in_favour_ms_ += interval_ms;
+    m_fElapsedTime += static_cast<float>(interval_ms);
   }
-  votes_.push_back({time_ms, in_favour});
-  window_filled_ = window_filled_ || OldestIsExpired();
+  m_nVoteHistory.push_back({time_ms, in_favour});
+  m_bWindowFull = m_bWindowFull || OldestIsExpired();
 }
 
 bool QmStateMachine::Ballot::IsCarried() const {
-  const float share = static_cast<float>(in_favour_ms_) / (rule_.window_s * kMsPerSecond);
-  return window_filled_ && votes_[oldest_].in_favour && share >= rule_.share &&
-         static_cast<float>(since_entered_ms_) >= rule_.min_time_s * kMsPerSecond;
+  const float share = static_cast<float>(in_favour_ms_) / (rule_.m_fWindowTime * kMsPerSecond);
+  return m_bWindowFull && m_nVoteHistory[oldest_].in_favour && share >= rule_.m_fThreshold &&
+         m_fElapsedTime >= rule_.m_fMinTime * kMsPerSecond;
 }
 
 bool QmStateMachine::Ballot::OldestIsExpired() const {
-  const int64_t age_ms = votes_.back().time_ms - votes_[oldest_].time_ms;
-  return static_cast<float>(age_ms) >= rule_.window_s * kMsPerSecond;
+  const int64_t age_ms = m_nVoteHistory.back().time_ms - m_nVoteHistory[oldest_].time_ms;
+  return static_cast<float>(age_ms) >= rule_.m_fWindowTime * kMsPerSecond;
 }
 
 void QmStateMachine::Ballot::DropExpired() {
-  for (; oldest_ + 1 < votes_.size() && OldestIsExpired(); ++oldest_) {
-    const Vote& expired = votes_[oldest_];
-    if (expired.in_favour) in_favour_ms_ -= votes_[oldest_ + 1].time_ms - expired.time_ms;
+  for (; oldest_ + 1 < m_nVoteHistory.size() && OldestIsExpired(); ++oldest_) {
+    const Vote& expired = m_nVoteHistory[oldest_];
+    if (expired.in_favour) in_favour_ms_ -= m_nVoteHistory[oldest_ + 1].time_ms - expired.time_ms;
   }
   // Compacting in place keeps the storage, so a settled machine never allocates.
-  if (oldest_ > votes_.size() / 2) {
-    votes_.erase(votes_.begin(), votes_.begin() + static_cast<std::ptrdiff_t>(oldest_));
+  if (oldest_ > m_nVoteHistory.size() / 2) {
+    m_nVoteHistory.erase(m_nVoteHistory.begin(),
+                         m_nVoteHistory.begin() + static_cast<std::ptrdiff_t>(oldest_));
     oldest_ = 0;
   }
 }

@@ -17,9 +17,9 @@ class QmStateMachine {
   static constexpr int kNoState = -1;
 
   struct Rule {
-    float min_time_s;
-    float window_s;
-    float share;  ///< 0 to 1.
+    float m_fMinTime;     ///< s
+    float m_fWindowTime;  ///< s
+    float m_fThreshold;   ///< The share of the window, 0 to 1.
   };
 
   /// Starts afresh with one state per rule.
@@ -38,7 +38,7 @@ class QmStateMachine {
 
     void Add(bool in_favour, int64_t time_ms);
     [[nodiscard]] bool IsCarried() const;
-    void MarkEntered() { since_entered_ms_ = 0; }
+    void MarkEntered() { m_fElapsedTime = 0; }
     void DropExpired();
 
    private:
@@ -50,11 +50,11 @@ class QmStateMachine {
     [[nodiscard]] bool OldestIsExpired() const;
 
     Rule rule_;
-    std::vector<Vote> votes_;  // Those before `oldest_` have expired and await compaction.
+    std::vector<Vote> m_nVoteHistory;  // Those before `oldest_` have expired and await compaction.
     size_t oldest_ = 0;
     int64_t in_favour_ms_ = 0;
-    int64_t since_entered_ms_ = 0;
-    bool window_filled_ = false;
+    float m_fElapsedTime = 0;  // ms since the state was last entered.
+    bool m_bWindowFull = false;
   };
 
   std::vector<Ballot> ballots_;

@@ -94,8 +94,9 @@ Position ChooseLane(const Side& left, const Side& right, int lanes, float lane_w
   };
 
   const float margin_mm = OuterLaneMarginMm(lanes, lane_width_mm);
-  if (right.room_mm < margin_mm)
+  if (right.room_mm < margin_mm) {
     return is_middle(right) ? Position::kUnknown : Position::kRightmost;
+  }
   if (left.room_mm < margin_mm) return is_middle(left) ? Position::kUnknown : Position::kLeftmost;
   if (lanes == 3 && right.IsOverLine()) return Position::kRightmost;
   if (lanes == 3 && left.IsOverLine()) return Position::kLeftmost;

@@ -103,18 +103,15 @@ void QmObjectTrackProcess::QmSetDataSegPointer(uint8_t* seg_data) {
   ConvertDetectToTrackSeg(seg_data, &m_tSegDataPointer, m_nChannelType);
 }
 
-void QmObjectTrackProcess::QmReInit() {
-  if (forward_.running()) {
-    forward_.RequestReset();
-  } else {
-    StartIfWaiting();
-  }
+bool QmObjectTrackProcess::QmReInit() {
+  if (forward_.running()) forward_.RequestReset();
+  return StartIfWaiting();
 }
 
-void QmObjectTrackProcess::StartIfWaiting() {
-  if (m_bInitOk && m_nChannelType == DATA_CHANNEL_TYPE_ADAS && !forward_.running()) {
-    forward_.Start();
-  }
+bool QmObjectTrackProcess::StartIfWaiting() {
+  if (!m_bInitOk || m_nChannelType != DATA_CHANNEL_TYPE_ADAS) return true;
+  if (!forward_.running()) forward_.Start();
+  return forward_.running();
 }
 
 void QmObjectTrackProcess::QmSetImgPtrIni(const ImgCalibPt& region) {

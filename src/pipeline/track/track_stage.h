@@ -27,9 +27,10 @@ class QmObjectTrackProcess {
   void QmProcessObjectTrackData(DetectData* frame);
 
   /// After a calibration: the forward stage starts, or else forgets what it has tracked.
-  void QmReInit();
-  /// Starts a forward stage that has been waiting for its first calibration.
-  void StartIfWaiting();
+  [[nodiscard]] bool QmReInit();
+  /// Starts a forward stage that has been waiting for its first calibration. Both are false when
+  /// it still cannot run.
+  [[nodiscard]] bool StartIfWaiting();
 
   /// The channel's region. A door camera counts in the box around its first four points.
   void QmSetImgPtrIni(const ImgCalibPt& region);
