@@ -53,7 +53,7 @@ void zq_svc_adasdms_frame::Shutdown() {
 }
 
 void zq_svc_adasdms_frame::StopEnvetLoop() {
-  m_LoopEnding = true;
+  m_LoopState = kLoopEnding;
   m_LoopWakeUp.Post();
   if (m_LoopThread.joinable()) m_LoopThread.join();
 }

@@ -57,6 +57,7 @@ class zq_svc_adasdms_frame : public zq_svc_member_base {
  private:
   enum InitStatus { kInitNotStarted, kInitStarted, kInitFinished };
   enum Request { kNotRequested, kRequested, kServed };
+  enum LoopState { kLoopRunning, kLoopEnding };
 
   // algo_manager.cpp
   int InitQmAlgo();
@@ -122,7 +123,7 @@ class zq_svc_adasdms_frame : public zq_svc_member_base {
   bool m_LayerMayRun = false;  ///< Also after a start that failed half way.
 
   std::mutex m_ShutdownMutex;
-  std::atomic<bool> m_LoopEnding{false};
+  std::atomic<LoopState> m_LoopState{kLoopRunning};
   osal::zq_semaphore m_LoopWakeUp;
   std::thread m_LoopThread;
 };

@@ -71,8 +71,8 @@ void zq_svc_adasdms_frame::OnEnvetLoop() {
 }
 
 bool zq_svc_adasdms_frame::Pause(uint32_t ms) {
-  if (!m_LoopEnding) m_LoopWakeUp.Wait(ms);
-  return !m_LoopEnding;
+  if (m_LoopState == kLoopRunning) m_LoopWakeUp.Wait(ms);
+  return m_LoopState == kLoopRunning;
 }
 
 void zq_svc_adasdms_frame::RunCycle() {
