@@ -4,12 +4,16 @@
 #include "src/forward/matching/curb_filter.h"
 #include "src/forward/matching/match_graph.h"
 #include "src/forward/matching/plausibility.h"
+#include "src/forward/matching/tail_box.h"
+#include "src/forward/road/traffic_signs.h"
 #include "tests/forward/core_fixture.h"
 
 namespace qm::forward::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::FieldsAre;
+using testing::FloatEq;
 using testing::Pair;
 using Matching = Core;
 
@@ -117,6 +121,60 @@ TEST_F(Matching, AGroupTakesOnlyAnEntryOfItsKindSizeAndPlace) {
   EXPECT_EQ(group.stMatch[0].nPairIndex, 4);
   EXPECT_EQ(group.stMatch[1].nPairIndex, 5);
   EXPECT_NEAR(group.stMatch[1].fCost, (4 + 4) / (58 / 60.0 + 0.1), 1e-3);
+}
+
+TEST_F(Matching, TheCostMapRanksByOverlapAndBarsOtherKindsAndPlaces) {
+  AddGroup(kCar, {290, 180, 60, 50});
+  PairList pairs;
+  for (const auto& [type, x] : {std::pair(kCar, 290.0f), std::pair(kCar, 310.0f),
+                                std::pair(kCar, 400.0f), std::pair(kPedestrian, 290.0f)}) {
+    pairs.entries[pairs.count++] = {kNone, type, kNone, {x, 180, 60, 50}};
+  }
+  int32_t costs[kMaxGroups][kMaxPairs] = {};
+  compute_costmap(bus, pairs, costs);
+  EXPECT_EQ(costs[0][1], 2 * costs[0][0]) << "a shift by a third halves the overlap";
+  EXPECT_GT(costs[0][0], 0);
+  for (const int32_t barred : {costs[0][2], costs[0][3], costs[0][4], costs[1][0]}) {
+    EXPECT_EQ(barred, INT32_MAX);
+  }
+}
+
+TEST(TailBox, GoesHalfWayFromItsFlowToItsMatch) {
+  const struct {
+    float flow_dx;
+    bool scale_valid;
+    Box expected;
+  } kCases[] = {{_AD_GROUP::kNoFlow, false, {100, 200, 80, 40}},
+                // The flow alone would give (104, 201, 84, 42): 5 % larger about the moved centre.
+                {6, false, {107, 203, 80, 40}},
+                {6, true, {107, 203, 87, 44}}};
+  for (const auto& c : kCases) {
+    _AD_GROUP group;
+    group.stTailRect = {100, 200, 80, 40};
+    group.fFlowDx = c.flow_dx;
+    group.fFlowDy = 2;
+    group.fRangeRateW = group.fRangeRateH = 1.05f;
+    group.bScaleValid = c.scale_valid;
+    limit_update_group_tail(group, {110, 205, 90, 46});
+    EXPECT_THAT(group.stTailRect, FieldsAre(FloatEq(c.expected.x), FloatEq(c.expected.y),
+                                            FloatEq(c.expected.width), FloatEq(c.expected.height)));
+  }
+}
+
+TEST_F(Matching, AnUnreadSignIsFollowedAndOutlastsOneMissedFrame) {
+  auto see = [this, frame = 10](const std::vector<_QM_ALGINPUTOBJECT>& detections) mutable {
+    _QM_PARAS input = Input(detections);
+    input.nFrameIndex = ++frame;
+    fusion_tsr(bus, input);
+    return bus.Signs().size();
+  };
+  EXPECT_EQ(see({Detection(kTrafficSign, {400, 100, 20, 20}),
+                 Detection(Drive::kSignCode, {100, 100, 20, 20})}),
+            1);
+  EXPECT_EQ(see({Detection(kTrafficSign, {410, 95, 22, 22})}), 1);
+  EXPECT_EQ(bus.Signs()[0].nSeenNum, 2);
+  EXPECT_EQ(see({}), 1);
+  EXPECT_EQ(see({}), 0);
 }
 
 TEST_F(Matching, ANewGroupOwesNothingToItsSlotsLastOwner) {

@@ -1,6 +1,9 @@
+#include <cstring>
+
 #include "src/forward/points/affine_fit.h"
 #include "src/forward/points/box_scale.h"
 #include "src/forward/points/flow_buffers.h"
+#include "src/forward/points/track_drawing.h"
 #include "src/forward/points/track_pool.h"
 #include "tests/forward/core_fixture.h"
 
@@ -119,6 +122,41 @@ TEST_F(Points, AFlowPassExtendsFoundTracksAndKeepsTheirHistoryBounded) {
   EXPECT_EQ(found.nPointNum, 110);
   EXPECT_EQ(found.Step().x, 3);
   EXPECT_FALSE(lost.IsLive());
+}
+
+TEST(FlowPyramid, IsRepackedWithItsSignsAndWithinItsBounds) {
+  constexpr size_t kStart = 345108, kTrailer = 460804;
+  constexpr size_t kEntries = 660 * 380 + 340 * 200 + 180 * 110 + 100 * 65;
+  std::vector<uint8_t> source(kStart + 8 * kEntries + kTrailer, 7);
+  const size_t last_entry = kStart + 8 * (kEntries - 1);
+  source[last_entry] = 0x80;
+  source[last_entry + 1] = 0x7F;
+  source.back() = 9;
+  std::vector<uint8_t> packed(kStart + 4 * kEntries + kTrailer + 1, 0xAA);
+  adSetOpticalFlowBuffersCompress(source.data(), packed.data());
+
+  int16_t gradient[2];
+  std::memcpy(gradient, &packed[kStart + 4 * (kEntries - 1)], sizeof(gradient));
+  EXPECT_EQ(gradient[0], -4096);
+  EXPECT_EQ(gradient[1], 4064);
+  EXPECT_EQ(packed[kStart - 1], 0xAA);
+  EXPECT_EQ(packed.end()[-2], 9);
+  EXPECT_EQ(packed.back(), 0xAA);
+}
+
+TEST_F(Points, ADrawnTrackShowsItsEndsAndWhereItWasNotSeen) {
+  const cv::Vec3b white(255, 255, 255), olive(0, 125, 125), green(0, 255, 0), red(0, 0, 255);
+  cv::Mat_<cv::Vec3b> image(50, 100, cv::Vec3b());
+  QmdrawTrack123(AddTrack({}), image, white);
+  EXPECT_EQ(cv::norm(image), 0);
+
+  _AD_TRACK& track = AddTrack({{10, 20}, {30, 20}, {50, 20}, {70, 20}});
+  track.pPoints[2].nValid = 0;
+  QmdrawTrack123(track, image, white);
+  EXPECT_EQ(image(20, 20), white);
+  EXPECT_EQ(image(20, 40), olive);
+  EXPECT_EQ(image(22, 10), green);
+  EXPECT_EQ(image(23, 70), red);
 }
 
 TEST(ScaleTtc, BridgesDropoutsAndRejectsPlunges) {

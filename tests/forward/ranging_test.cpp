@@ -1,4 +1,5 @@
 #include "src/forward/ranging/distance_filter.h"
+#include "src/forward/ranging/real_size.h"
 #include "src/forward/ranging/relative_speed.h"
 #include "src/forward/ranging/series.h"
 #include "tests/forward/core_fixture.h"
@@ -26,6 +27,27 @@ TEST(RealSize, IsLearnedRatherThanAssumed) {
     EXPECT_NEAR(drive.MainTarget()->fWidth, object.size.width_m, 0.03);
     EXPECT_NEAR(drive.MainTarget()->fHeight, object.size.height_m, 0.05);
     EXPECT_NEAR(drive.MainTarget()->fDistance, 35, 0.5);
+  }
+}
+
+TEST_F(Ranging, ASizeBandGivesWayOnlyToABoxThatChangesTheSameWay) {
+  const struct {
+    float growth, measured_m, expected_m;
+  } kCases[] = {{1.3f, 2.5f, 2.1f}, {0.7f, 1.0f, 1.52f}, {1.1f, 2.5f, 2.5f},
+                {0.7f, 2.5f, 2.5f}, {1.3f, 1.0f, 1.0f},  {1.3f, 1.8f, 1.8f}};
+  const Frame frame = CurrentFrame();
+  for (const auto& c : kCases) {
+    _AD_GROUP& group = AddGroup(kCar);
+    group.nMinWidthMm = group.nMinHeightMm = 1600;
+    group.nMaxWidthMm = group.nMaxHeightMm = 2000;
+    group.fWidth = group.fHeight = c.measured_m;
+    group.fWidthFocal = c.measured_m * frame.FocalX();
+    group.fHeightFocal = c.measured_m * frame.FocalY();
+    ModifyGroupDisPara(frame, Area(group.stRect) / c.growth, group);
+    for (const float size_m : {group.fWidth, group.fHeight, group.fWidthFocal / frame.FocalX(),
+                               group.fHeightFocal / frame.FocalY()}) {
+      EXPECT_NEAR(size_m, c.expected_m, 0.002) << c.growth << " " << c.measured_m;
+    }
   }
 }
 
