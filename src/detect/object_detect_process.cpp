@@ -180,8 +180,8 @@ int QmObjectDetectProcess::GetFaceFeature(float* feature) const {
 
 int QmObjectDetectProcess::GetYawAndPitch(float* yaw, float* pitch) const {
   if (yaw == nullptr || pitch == nullptr) return -1;
-  *yaw = std::abs(m_pDriver->angles().yaw_deg);
-  *pitch = std::abs(m_pDriver->angles().pitch_deg);
+  *yaw = std::abs(m_pDriver->angles().m_fYawDeg);
+  *pitch = std::abs(m_pDriver->angles().m_fPitchDeg);
   return 0;
 }
 

@@ -39,8 +39,8 @@ class HeadPose : public testing::Test {
   void ExpectAngles(float yaw_deg, float pitch_deg) {
     const std::optional<HeadAngles> angles = estimator_.Estimate(face_);
     ASSERT_TRUE(angles);
-    EXPECT_NEAR(angles->yaw_deg, yaw_deg, 0.01);
-    EXPECT_NEAR(angles->pitch_deg, pitch_deg, 0.01);
+    EXPECT_NEAR(angles->m_fYawDeg, yaw_deg, 0.01);
+    EXPECT_NEAR(angles->m_fPitchDeg, pitch_deg, 0.01);
   }
 
   FaceLandmarks face_;
@@ -94,18 +94,18 @@ TEST(HeadBiasLearning, FollowsTheDriverOnlyAtSpeedAndWithinReach) {
     ASSERT_EQ(bias.AutoCalibrationDegree(30, {10, -20}), 0);
   const double share =
       1 - std::pow(1 - 1 / 375.0, 375);  // One window; the first frame only starts.
-  EXPECT_NEAR(bias.Get().yaw_deg, 10 * share, 1e-3);
-  EXPECT_NEAR(bias.Get().pitch_deg, -20 * share, 1e-3);
+  EXPECT_NEAR(bias.Get().m_fYawDeg, 10 * share, 1e-3);
+  EXPECT_NEAR(bias.Get().m_fPitchDeg, -20 * share, 1e-3);
 
   bias.SetDsmCalibration(-5, 3);
   bias.AutoCalibrationDegree(60, {-5, 3});
-  EXPECT_EQ(bias.Get().yaw_deg, -5) << "learning goes on from the host's value";
+  EXPECT_EQ(bias.Get().m_fYawDeg, -5) << "learning goes on from the host's value";
 
   bias.SetDsmAutoCalibration(true, 30, 0.1f);  // Less than one frame.
   bias.AutoCalibrationDegree(60, {7, 8});
   bias.SetDsmAutoCalibration(false, 30, 0.1f);
   bias.AutoCalibrationDegree(60, {1, 1});
-  EXPECT_EQ(bias.Get().yaw_deg, 7);
+  EXPECT_EQ(bias.Get().m_fYawDeg, 7);
 }
 
 TEST(HeadBiasCapture, TakesTheNextFrameOrGivesUpAndLeavesNoRequest) {
@@ -127,7 +127,7 @@ TEST(HeadBiasCapture, TakesTheNextFrameOrGivesUpAndLeavesNoRequest) {
   zq::platform::SetClockRate(1000);
   EXPECT_EQ(calibrate(), -1);
   bias.CaptureIfRequested({30, 30});
-  EXPECT_EQ(bias.Get().yaw_deg, 12);
+  EXPECT_EQ(bias.Get().m_fYawDeg, 12);
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ bool DriverMonitor::MeasureHeadPose() {
 
 void DriverMonitor::HeadPoseProcess(DetectData& data) {
   if (MeasureHeadPose()) m_Bias.AutoCalibrationDegree(data.fSpeed, m_Angles);
-  m_nDsmFlags |= m_DmsValid.QmValidFacePos(m_Angles.yaw_deg, m_Angles.pitch_deg);
+  m_nDsmFlags |= m_DmsValid.QmValidFacePos(m_Angles.m_fYawDeg, m_Angles.m_fPitchDeg);
   if ((m_nDsmFlags & kLandmarksWeak) == 0) {
     WriteHeadAngles(m_Angles, GetCapturePic() == 1 ? HeadAngles{} : m_Bias.Get(), data);
   }

@@ -83,10 +83,10 @@ void ConvertFaceLandMarks(int count, const _QM_POINT* from, _QM_POINT* to, const
 
 void WriteHeadAngles(const HeadAngles& angles, const HeadAngles& bias, DetectData& data) {
   DetectObject* slots = data.tOutInfo.mDetectArrObj;
-  data.fHeadYaw = angles.yaw_deg;
-  data.fHeadPitch = angles.pitch_deg;
-  WriteAngle(angles.yaw_deg, bias.yaw_deg, slots[kYawPositiveSlot], slots[kYawNegativeSlot]);
-  WriteAngle(angles.pitch_deg, bias.pitch_deg, slots[kPitchPositiveSlot],
+  data.fHeadYaw = angles.m_fYawDeg;
+  data.fHeadPitch = angles.m_fPitchDeg;
+  WriteAngle(angles.m_fYawDeg, bias.m_fYawDeg, slots[kYawPositiveSlot], slots[kYawNegativeSlot]);
+  WriteAngle(angles.m_fPitchDeg, bias.m_fPitchDeg, slots[kPitchPositiveSlot],
              slots[kPitchNegativeSlot]);
 }
 

@@ -32,7 +32,7 @@ float Length(const _QM_FLOAT_POINT& v) { return std::sqrt(v.x * v.x + v.y * v.y)
 
 /// Not finite for a width of 0.
 float Opening(float height, float width, const HeadAngles& angles) {
-  return height / std::cos(ToRadians(angles.pitch_deg)) * std::cos(ToRadians(angles.yaw_deg)) /
+  return height / std::cos(ToRadians(angles.m_fPitchDeg)) * std::cos(ToRadians(angles.m_fYawDeg)) /
          width;
 }
 
@@ -49,15 +49,15 @@ float EyeOpening(const _QM_POINT* eye, const HeadAngles& angles) {
 float VisibleEyeOpening(const EyeLandmarks& eyes, const HeadAngles& angles) {
   const float left = EyeOpening(&eyes.points[0], angles);
   const float right = EyeOpening(&eyes.points[EyeLandmarks::kCount / 2], angles);
-  if (angles.yaw_deg <= -kOneEyeFromYawDeg) return right;
-  if (angles.yaw_deg >= kOneEyeFromYawDeg) return left;
+  if (angles.m_fYawDeg <= -kOneEyeFromYawDeg) return right;
+  if (angles.m_fYawDeg >= kOneEyeFromYawDeg) return left;
   return std::isfinite(left + right) ? std::min(left, right)
                                      : std::numeric_limits<float>::quiet_NaN();
 }
 
 bool ShowsLids(const HeadAngles& angles) {
-  return angles.yaw_deg >= kMinEyeYawDeg && angles.yaw_deg <= kMaxEyeYawDeg &&
-         angles.pitch_deg >= kMinEyePitchDeg && angles.pitch_deg <= kMaxEyePitchDeg;
+  return angles.m_fYawDeg >= kMinEyeYawDeg && angles.m_fYawDeg <= kMaxEyeYawDeg &&
+         angles.m_fPitchDeg >= kMinEyePitchDeg && angles.m_fPitchDeg <= kMaxEyePitchDeg;
 }
 
 }  // namespace

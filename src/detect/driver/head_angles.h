@@ -4,8 +4,8 @@ namespace qm::detect {
 
 /// How far the head is turned and tilted, in degrees.
 struct HeadAngles {
-  float yaw_deg = 0.0f;
-  float pitch_deg = 0.0f;
+  float m_fYawDeg = 0.0f;
+  float m_fPitchDeg = 0.0f;
 };
 
 constexpr float ToRadians(float degrees) {

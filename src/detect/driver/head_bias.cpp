@@ -22,7 +22,7 @@ constexpr float kFramesPerSecond = 25.0f * 0.25f;
 
 void HeadBias::Restart() {
   const std::lock_guard lock(m_Mutex);
-  QmGetDsmCalibrationBias(&m_Bias.yaw_deg, &m_Bias.pitch_deg);
+  QmGetDsmCalibrationBias(&m_Bias.m_fYawDeg, &m_Bias.m_fPitchDeg);
   m_bAutoCalibStarted = false;
   m_bCalibRequest = false;
 }
@@ -45,10 +45,10 @@ int HeadBias::GetDsmCalibration(float* yaw_deg, float* pitch_deg) {
   }
 
   const HeadAngles bias = Get();
-  QM_PRINT("m_fYawBias==============%f\n", bias.yaw_deg);
-  QM_PRINT("m_fPitchBias==============%f\n", bias.pitch_deg);
-  *yaw_deg = bias.yaw_deg;
-  *pitch_deg = bias.pitch_deg;
+  QM_PRINT("m_fYawBias==============%f\n", bias.m_fYawDeg);
+  QM_PRINT("m_fPitchBias==============%f\n", bias.m_fPitchDeg);
+  *yaw_deg = bias.m_fYawDeg;
+  *pitch_deg = bias.m_fPitchDeg;
   return 0;
 }
 
@@ -69,7 +69,8 @@ int HeadBias::SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s
 
 void HeadBias::CaptureIfRequested(const HeadAngles& angles) {
   if (!m_bCalibRequest) return;
-  QM_PRINT("=================m_fYawBias=%f,m_fPitchBias=%f\n", angles.yaw_deg, angles.pitch_deg);
+  QM_PRINT("=================m_fYawBias=%f,m_fPitchBias=%f\n", angles.m_fYawDeg,
+           angles.m_fPitchDeg);
   const std::lock_guard lock(m_Mutex);
   m_Bias = angles;
   m_bCalibRequest = false;
@@ -78,12 +79,12 @@ void HeadBias::CaptureIfRequested(const HeadAngles& angles) {
 int HeadBias::AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles) {
   const std::lock_guard lock(m_Mutex);
   if (!m_bAutoCalibration || speed_kmh < m_fAutoCalibMinSpeed) return -1;
-  if (std::abs(angles.yaw_deg - m_Bias.yaw_deg) > kMaxLearntOffsetDeg) {
-    QM_PRINT("fabs(fYaw=%f - m_fYawBias=%f) > 40.0\n", angles.yaw_deg, m_Bias.yaw_deg);
+  if (std::abs(angles.m_fYawDeg - m_Bias.m_fYawDeg) > kMaxLearntOffsetDeg) {
+    QM_PRINT("fabs(fYaw=%f - m_fYawBias=%f) > 40.0\n", angles.m_fYawDeg, m_Bias.m_fYawDeg);
     return -1;
   }
-  if (std::abs(angles.pitch_deg - m_Bias.pitch_deg) > kMaxLearntOffsetDeg) {
-    QM_PRINT("fabs(fPitch=%f - m_fPitchBias=%f) > 40.0\n", angles.pitch_deg, m_Bias.pitch_deg);
+  if (std::abs(angles.m_fPitchDeg - m_Bias.m_fPitchDeg) > kMaxLearntOffsetDeg) {
+    QM_PRINT("fabs(fPitch=%f - m_fPitchBias=%f) > 40.0\n", angles.m_fPitchDeg, m_Bias.m_fPitchDeg);
     return -1;
   }
   if (!m_bAutoCalibStarted) {
@@ -92,8 +93,8 @@ int HeadBias::AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles) {
   }
 
   const int32_t frames = std::max(SaturateCast<int32_t>(m_fAutoCalibWindow * kFramesPerSecond), 1);
-  m_Bias.yaw_deg += (angles.yaw_deg - m_Bias.yaw_deg) / static_cast<float>(frames);
-  m_Bias.pitch_deg += (angles.pitch_deg - m_Bias.pitch_deg) / static_cast<float>(frames);
+  m_Bias.m_fYawDeg += (angles.m_fYawDeg - m_Bias.m_fYawDeg) / static_cast<float>(frames);
+  m_Bias.m_fPitchDeg += (angles.m_fPitchDeg - m_Bias.m_fPitchDeg) / static_cast<float>(frames);
   return 0;
 }
 

@@ -41,7 +41,7 @@ Turn BestTurn(const cv::Matx22f& correlation, bool allow_reflection) {
   cv::Matx21f singular;
   cv::Matx22f u;
   cv::Matx22f vt;
-  cv::SVD::compute(correlation, singular, u, vt);
+  cv::SVDecomp(correlation, singular, u, vt);
   // A mirror is given up along the axis where that costs least.
   const bool unmirror = !allow_reflection && cv::determinant(u * vt) < 0.0;
   const float sign = unmirror ? -1.0f : 1.0f;

@@ -53,7 +53,7 @@ int QmDaxPostProcess::DaxPostAlgoInit(_CAMERA_ID id) {
     DaxWeightIniV3 config = SetWeightIni(id, m_Options);
     if (config.classes.empty()) return kNoClasses;
     if (config.mask.channels > kMaxMaskChannels) return kTooManyMaskChannels;
-    m_Data = InitDataForProProcess(std::move(config));
+    m_pPostProData = InitDataForProProcess(std::move(config));
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -65,8 +65,8 @@ void QmDaxPostProcess::DaxPostAlgoUnInit() { *this = QmDaxPostProcess(); }
 
 QmDaxPostProcess::PostProData QmDaxPostProcess::InitDataForProProcess(DaxWeightIniV3 config) {
   PostProData data;
-  data.nodes = GetModeNodeName(config);
-  data.layer_data.resize(data.nodes.size());
+  data.m_szNodeName = GetModeNodeName(config);
+  data.m_pfLayerData.resize(data.m_szNodeName.size());
 
   const Pyramid& pyramid = config.pyramid;
   for (int32_t level = 0; level < pyramid.levels; ++level) {
@@ -97,9 +97,9 @@ int QmDaxPostProcess::DaxPostAlgoProcess(const LayerList& outputs,
   GetFeatureMapResult(outputs);
   GetFcosSegmentOut(*results);
   forward_for_single_image();
+  qmQuickSortDescendScorePtr();
   nms_newer_box();
-  KeepBest(m_Data.boxes, kMaxDetections,
-           [](const postBboxInfo& box) { return box.detection.score; });
+  quickSelectBoxes();
   GetValidOut2D3DBox(*results);
   return 0;
 }
@@ -108,8 +108,8 @@ int QmDaxPostProcess::DaxPostAlgoProcess(const LayerList& outputs,
 // side in the others.
 const NodeName* QmDaxPostProcess::FindNode(const char* layer_name) const {
   if (layer_name == nullptr) return nullptr;
-  const bool prefix_only = m_Data.config.mask.channels > 0;
-  for (const NodeName& node : m_Data.nodes) {
+  const bool prefix_only = m_pPostProData.config.mask.channels > 0;
+  for (const NodeName& node : m_pPostProData.m_szNodeName) {
     const char* found = std::strstr(layer_name, node.name.c_str());
     if (prefix_only ? found == layer_name : found != nullptr) return &node;
   }
@@ -117,17 +117,19 @@ const NodeName* QmDaxPostProcess::FindNode(const char* layer_name) const {
 }
 
 void QmDaxPostProcess::GetFeatureMapResult(const LayerList& outputs) {
-  m_Data.mask_layer = {};
-  for (Level& level : m_Data.levels) level.regression = level.classes = level.centerness = {};
+  m_pPostProData.mask_layer = {};
+  for (Level& level : m_pPostProData.levels) {
+    level.regression = level.classes = level.centerness = {};
+  }
 
-  for (size_t i = 0; i < std::min(outputs.count, m_Data.nodes.size()); ++i) {
+  for (size_t i = 0; i < std::min(outputs.count, m_pPostProData.m_szNodeName.size()); ++i) {
     const NodeName* node = FindNode(outputs[i].name);
     if (node == nullptr) continue;
-    const Tensor tensor = m_Data.layer_data[i].Convert(outputs[i]);
-    Level& level = m_Data.levels[node->level];
+    const Tensor tensor = m_pPostProData.m_pfLayerData[i].Convert(outputs[i]);
+    Level& level = m_pPostProData.levels[node->level];
     switch (node->role) {
       case LayerRole::kMask:
-        m_Data.mask_layer = tensor;
+        m_pPostProData.mask_layer = tensor;
         break;
       case LayerRole::kRegression:
         level.regression = tensor;
@@ -143,21 +145,21 @@ void QmDaxPostProcess::GetFeatureMapResult(const LayerList& outputs) {
 }
 
 void QmDaxPostProcess::GetFcosSegmentOut(PostDetectionSegmentResults& results) {
-  const MaskShape& shape = m_Data.config.mask;
-  const Tensor& layer = m_Data.mask_layer;
+  const MaskShape& shape = m_pPostProData.config.mask;
+  const Tensor& layer = m_pPostProData.mask_layer;
   if (layer.empty() || layer.width != shape.width || layer.height != shape.height ||
       layer.channels < shape.channels) {
     return;
   }
-  ThresholdMask(layer.data, m_Data.mask.size(), m_Data.mask.data());
+  ThresholdMask(layer.data, m_pPostProData.mask.size(), m_pPostProData.mask.data());
   results.mask_shape = shape;
-  results.mask = m_Data.mask.data();
+  results.mask = m_pPostProData.mask.data();
 }
 
 void QmDaxPostProcess::forward_for_single_image() {
-  m_Data.boxes.clear();
-  for (const Level& level : m_Data.levels) {
-    for (const Head& head : m_Data.heads) {
+  m_pPostProData.boxes.clear();
+  for (const Level& level : m_pPostProData.levels) {
+    for (const Head& head : m_pPostProData.heads) {
       if (level.classes.Covers(level.width, level.height, head.end_class) &&
           level.regression.Covers(level.width, level.height, (head.index + 1) * kSides) &&
           level.centerness.Covers(level.width, level.height, head.index + 1)) {
@@ -169,30 +171,29 @@ void QmDaxPostProcess::forward_for_single_image() {
 
 void QmDaxPostProcess::forward_for_single_feature_map_fixed(const Level& level, const Head& head) {
   FindPositions(level, head);
-  KeepBest(m_Data.positions, kMaxCandidates,
-           [](const postPositionInfo& position) { return position.score; });
+  quickSelectPositions();
 
-  for (const postPositionInfo& position : m_Data.positions) {
+  for (const postPositionInfo& position : m_pPostProData.positions) {
     const auto distance = [&](Side side) {
       return std::exp(level.regression.At(head.index * kSides + side, position.x, position.y));
     };
     const int32_t centre_x = position.x * level.stride + level.stride / 2;
     const int32_t centre_y = position.y * level.stride + level.stride / 2;
-    const ClassInfo& info = m_Data.config.classes[position.class_index];
+    const ClassInfo& info = m_pPostProData.config.classes[position.class_index];
     Detection box{info.number,
                   static_cast<float>(centre_y) - distance(kTop),
                   static_cast<float>(centre_x) - distance(kLeft),
                   static_cast<float>(centre_x) + distance(kRight),
                   static_cast<float>(centre_y) + distance(kBottom),
                   position.score};
-    boxClipedBorder(box, m_Data.config.pyramid);
-    m_Data.boxes.push_back({box, info.group});
+    boxClipedBorder(box, m_pPostProData.config.pyramid);
+    m_pPostProData.boxes.push_back({box, info.group});
   }
 }
 
 void QmDaxPostProcess::FindPositions(const Level& level, const Head& head) {
-  const float threshold = m_Data.config.candidate_threshold;
-  m_Data.positions.clear();
+  const float threshold = m_pPostProData.config.candidate_threshold;
+  m_pPostProData.positions.clear();
   for (int32_t class_index = head.first_class; class_index < head.end_class; ++class_index) {
     for (int32_t y = 0; y < level.height; ++y) {
       const float* probability = level.classes.Row(class_index, y);
@@ -200,22 +201,31 @@ void QmDaxPostProcess::FindPositions(const Level& level, const Head& head) {
       for (int32_t x = 0; x < level.width; ++x) {
         if (probability[x] <= threshold) continue;
         const float score = probability[x] * level.centerness.At(head.index, x, y);
-        m_Data.positions.push_back({score, class_index, x, y});
+        m_pPostProData.positions.push_back({score, class_index, x, y});
       }
     }
   }
 }
 
-// Keeps, group by group and strongest first, each box that no box kept before it overlaps.
-void QmDaxPostProcess::nms_newer_box() {
-  std::vector<postBboxInfo>& boxes = m_Data.boxes;
+void QmDaxPostProcess::quickSelectPositions() {
+  KeepBest(m_pPostProData.positions, kMaxCandidates,
+           [](const postPositionInfo& position) { return position.score; });
+}
+
+// Group by group, the strongest first.
+void QmDaxPostProcess::qmQuickSortDescendScorePtr() {
+  std::vector<postBboxInfo>& boxes = m_pPostProData.boxes;
   std::sort(boxes.begin(), boxes.end(), [](const postBboxInfo& a, const postBboxInfo& b) {
     return a.group != b.group ? a.group < b.group : a.detection.score > b.detection.score;
   });
+}
 
+// Keeps each of the sorted boxes that no box of its group kept before it overlaps.
+void QmDaxPostProcess::nms_newer_box() {
+  std::vector<postBboxInfo>& boxes = m_pPostProData.boxes;
   auto kept_end = boxes.begin();
   for (const postBboxInfo& box : boxes) {
-    const float max_overlap = m_Data.config.groups[box.group].max_overlap;
+    const float max_overlap = m_pPostProData.config.groups[box.group].max_overlap;
     const bool duplicate = std::any_of(boxes.begin(), kept_end, [&](const postBboxInfo& kept) {
       return kept.group == box.group && nms_inner_box(kept.detection, box.detection, max_overlap);
     });
@@ -224,9 +234,14 @@ void QmDaxPostProcess::nms_newer_box() {
   boxes.erase(kept_end, boxes.end());
 }
 
+void QmDaxPostProcess::quickSelectBoxes() {
+  KeepBest(m_pPostProData.boxes, kMaxDetections,
+           [](const postBboxInfo& box) { return box.detection.score; });
+}
+
 void QmDaxPostProcess::GetValidOut2D3DBox(PostDetectionSegmentResults& results) const {
-  for (const postBboxInfo& box : m_Data.boxes) {
-    if (box.detection.score >= m_Data.config.groups[box.group].min_score) {
+  for (const postBboxInfo& box : m_pPostProData.boxes) {
+    if (box.detection.score >= m_pPostProData.config.groups[box.group].min_score) {
       results.detections[results.nDetectNum++] = box.detection;
     }
   }

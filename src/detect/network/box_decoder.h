@@ -66,8 +66,8 @@ class QmDaxPostProcess {
   /// The configuration and the working storage that it sizes.
   struct PostProData {
     DaxWeightIniV3 config;
-    std::vector<NodeName> nodes;
-    std::vector<TensorBuffer> layer_data;  ///< One for each node.
+    std::vector<NodeName> m_szNodeName;
+    std::vector<TensorBuffer> m_pfLayerData;  ///< One for each node.
     std::vector<Level> levels;
     std::vector<Head> heads;
     Tensor mask_layer;
@@ -84,11 +84,14 @@ class QmDaxPostProcess {
   void forward_for_single_image();
   void forward_for_single_feature_map_fixed(const Level& level, const Head& head);
   void FindPositions(const Level& level, const Head& head);
+  void quickSelectPositions();
+  void qmQuickSortDescendScorePtr();
   void nms_newer_box();
+  void quickSelectBoxes();
   void GetValidOut2D3DBox(PostDetectionSegmentResults& results) const;
 
   BlindSpotOptions m_Options;
-  PostProData m_Data;
+  PostProData m_pPostProData;
   bool m_bInit = false;
 };
 

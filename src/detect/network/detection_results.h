@@ -9,7 +9,7 @@
 namespace qm::detect {
 
 /// One decoded box, in pixels of the network's input.
-struct Detection {
+struct PostDetecionInfo {
   int32_t class_number;
   float top;
   float left;
@@ -20,6 +20,7 @@ struct Detection {
   [[nodiscard]] float width() const { return right - left; }
   [[nodiscard]] float height() const { return bottom - top; }
 };
+using Detection = PostDetecionInfo;
 
 /// What one run of a detection network found. Iterating gives the valid detections: group by
 /// group, the strongest of each first, unless more than `kMaxDetections` had to be thinned out.

@@ -10,6 +10,12 @@
 namespace qm::trackers {
 namespace {
 
+/// The least-squares polynomial x(y), lowest power first.
+void f_CalculateCurveParameterLc(const _QM_FLOAT_POINT* points, int terms, int count,
+                                 double* coefficients) {
+  FitPolynomial(points, count, terms, coefficients);
+}
+
 constexpr int kLinear = 2;  // terms of a polynomial
 constexpr int kQuadratic = 3;
 
@@ -72,7 +78,7 @@ class BoxTrend {
                     static_cast<float>(kLatestFrame + i)};
     }
     Polynomial polynomial{};
-    FitPolynomial(samples.data(), recent.count, terms, polynomial.data());
+    f_CalculateCurveParameterLc(samples.data(), terms, recent.count, polynomial.data());
     return polynomial;
   }
 

@@ -34,7 +34,7 @@ void QmQuickSortBySrc(_QM_CURB_POINT* groups, int lo, int hi) {
 }
 
 CurbFinder::CurbFinder(const _BSDConfig& config)
-    : config_(config), labeller_(config.nSegWidth, config.nSegHeight) {}
+    : config_(config), pLabelpixel(config.nSegWidth, config.nSegHeight) {}
 
 int CurbFinder::Find(uint8_t* map, __QM_NPU_CURB_POINT_INFO* out) {
   for (_QM_CURB_POINT& group : groups_) group.nNum = 0;
@@ -56,8 +56,8 @@ int CurbFinder::Find(uint8_t* map, __QM_NPU_CURB_POINT_INFO* out) {
 
 void CurbFinder::CollectRuns(uint8_t* map) {
   const int width = config_.nSegWidth, height = config_.nSegHeight;
-  int32_t* const labels = labeller_.labels();
-  labeller_.QmLabelingPixelFromImage_edge(map, width, height, width, labels, width);
+  int32_t* const labels = pLabelpixel.labels();
+  pLabelpixel.QmLabelingPixelFromImage_edge(map, width, height, width, labels, width);
   for (int row = height - 1; row >= 0; --row) {
     const uint8_t* cells = map + row * width;
     for (int column = 0; column < width; ++column) {

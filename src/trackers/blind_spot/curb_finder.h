@@ -34,7 +34,7 @@ class CurbFinder {
   _QM_POINT ToImage(int column, int row) const;
 
   const _BSDConfig config_;
-  QmClassLabelpixel labeller_;
+  QmClassLabelpixel pLabelpixel;
   std::array<_QM_CURB_POINT, 64> groups_{};  ///< by label
 };
 
