@@ -115,9 +115,9 @@ struct RoadLine {
   int32_t nLineType;
   float fLineWidth;  // m
   float fFarDist;    // m, at most 255
-  float fAge;        // updates, at most 16
+  float fLineAge;    // updates, at most 16
   int32_t nMinX;     // ground extent, mm
-  int32_t nFirstPointDist;
+  int32_t nNearDist;
   int32_t nMaxX;
   int32_t nMaxY;
   int32_t nReserved25[7];
@@ -143,7 +143,7 @@ struct __QM_ROAD_INFO {
   float fRightPerpDist;
   float fRightDist;
   int32_t nReserved536;
-  float fLaneVelo;       // sideways, m/s
+  float fLaneVelocity;   // sideways, m/s
   float fLeftClearance;  // from the vehicle's side, or kNoLineClearance
   float fRightClearance;
   RoadRotation rotation;

@@ -98,7 +98,7 @@ _QM_SETTINGS* qmGetIPM(_QM_FLOAT_POINT vanishing, _QM_SETTINGS* settings) {
   s.nCarLeftCol = SaturateCast<int>(centre - static_cast<float>(s.m_nCarLeft) / s.fGroundPerColumn);
   s.nCarRightCol =
       SaturateCast<int>(centre + static_cast<float>(s.m_nCarRight) / s.fGroundPerColumn);
-  return settings;
+  return qmGenDistance(settings);
 }
 
 }  // namespace qm

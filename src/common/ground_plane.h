@@ -28,4 +28,7 @@ void qmTransImage2Worldpt(_QM_POINT pixel, float height, float fx, float fy, _QM
 /// of `settings` itself, not with the current one. Returns `settings`.
 _QM_SETTINGS* qmGetIPM(_QM_FLOAT_POINT vanishing, _QM_SETTINGS* settings);
 
+/// The last step of `qmGetIPM`. Distances are computed where they are needed, so it adds nothing.
+inline _QM_SETTINGS* qmGenDistance(_QM_SETTINGS* settings) { return settings; }
+
 }  // namespace qm

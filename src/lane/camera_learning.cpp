@@ -8,6 +8,7 @@
 #include "src/common/numeric_cast.h"
 #include "src/common/vehicle_signals.h"
 #include "src/lane/detector_state.h"
+#include "src/lane/groups/fit_aids.h"
 #include "src/lane/lane_detector.h"
 
 namespace qm::lane {
@@ -92,7 +93,7 @@ void SampleLaneWidth(const RoadState& road, CameraLearning& learning) {
 // The mean of the middle half, which leaves out junctions and mistaken lines.
 double TrimmedMean(CameraLearning::Samples& samples) {
   constexpr int kQuarter = CameraLearning::kRoundSamples / 4;
-  std::sort(samples.begin(), samples.end());
+  QmQuickSortByInt(samples.data(), 0, CameraLearning::kRoundSamples - 1);
   return std::accumulate(samples.begin() + kQuarter, samples.end() - kQuarter, 0.0) /
          (2 * kQuarter);
 }

@@ -2,9 +2,11 @@
 // parts they need as arguments.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 
 #include "src/lane/camera_learning.h"
+#include "src/lane/geometry/imu_arc_fit.h"
 #include "src/lane/groups/road_fit.h"
 #include "src/lane/points/plane_points.h"
 
@@ -16,6 +18,7 @@ struct DetectorState {
   RoadGeometry geometry;
   RoadFit road_fit;
   CameraLearning learning;
+  ImuArcFit imu_arc_fit;
   bool imu_configured = false;
 
   // Of the last frame.
@@ -40,7 +43,10 @@ struct DetectorState {
 inline RoadState& qmGetSecondRoadInfo() { return Detector().g_SecondRoadInfo; }
 inline GroupTable& qmGetg_tmpGroupPtr() { return Detector().g_SecondtmpGroup; }
 inline GroupTable& qmGetCircularArcg_tmpGroupPtr() { return Detector().g_CircularArctmpGroup; }
-inline int QmGetCircularGroupNumber() { return Detector().g_CircularArctmpGroup.count; }
+inline int QmGetCircularGroupNumber() { return Detector().g_CircularArctmpGroup.nGroupCount; }
+inline void QmSetCircularGroupNumber(int count) {
+  Detector().g_CircularArctmpGroup.nGroupCount = std::clamp(count, 0, GroupTable::kCapacity);
+}
 inline LanePointArray& DaxGetVanishArrayPtr() { return Detector().points.g_VanishPointArray; }
 inline LanePointArray& DaxGetVanishArrayCurbPtr() {
   return Detector().points.g_VanishPointArrayCurb;
@@ -57,5 +63,6 @@ inline CameraParams& QmGetCameraParamsPtr() { return Detector().geometry.g_Camer
 inline VanishPointModel& qmGetSVDWork() { return Detector().geometry.gDaxVpWork; }
 inline _QM_FLOAT_POINT& DaxGetVanishPoint() { return qmGetSVDWork().g_CorrectVanishPoint; }
 inline ArcFit& qmGetArcFitWork() { return Detector().geometry.gDaxArcFitWork; }
+inline ImuArcFit& qmGetArcFitImuObj() { return Detector().imu_arc_fit; }
 
 }  // namespace qm::lane

@@ -55,7 +55,7 @@ void qmGroupLanePoint(const Frame& frame, DetectorState& detector) {
   qmInitPtGroup(arcs);
 
   QmConnectOptimizationPt(arcs, frame.settings.ptVanishing.y, points.g_VanishPointArray);
-  arcs.count =
+  arcs.nGroupCount =
       QmGetRadiusAndIntercepFromSourceImage(frame, road, points, geometry, detector.road_fit);
   QmCalArcPoint(geometry, detector.road_fit.g_TureVanishPointArray, arcs);
 

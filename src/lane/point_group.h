@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "src/common/road_info.h"
+#include "src/lane/curve_filters.h"
 #include "src/lane/lane_curve.h"
-#include "src/numeric/kalman.h"
 
 namespace qm::lane {
 
@@ -64,15 +64,6 @@ inline constexpr int kGroundDepthMm = 200'000;
          ground.y <= kGroundDepthMm;
 }
 
-using QmSecondKalman2DState = QmKalman2DState;
-
-/// One filter per coefficient of a `LaneCurve`: its value and its change per update.
-using CurveFilters = std::array<QmSecondKalman2DState, 4>;
-
-[[nodiscard]] inline LaneCurve FilteredCurve(const CurveFilters& filters) {
-  return {filters[0].x[0], filters[1].x[0], filters[2].x[0], filters[3].x[0]};
-}
-
 inline constexpr int kNoGroup = -1;
 
 struct _QM_Second_PT_GROUP {
@@ -121,21 +112,23 @@ struct GroupRange {
   [[nodiscard]] Group* end() const { return last; }
 };
 
-/// The first `count` groups belong to this frame, though some may have been emptied again.
+/// The first `nGroupCount` groups belong to this frame, though some may have been emptied again.
 struct GroupTable {
   static constexpr int kCapacity = 64;
   /// Group i, for i below 4, continues the line of slot i. Groups from the image start here.
   static constexpr int kFirstGenerated = 8;
 
   std::array<PointGroup, kCapacity> groups;
-  int count = 0;
+  int nGroupCount = 0;
 
-  [[nodiscard]] bool full() const { return count == kCapacity; }
+  [[nodiscard]] bool full() const { return nGroupCount == kCapacity; }
   PointGroup* begin() { return groups.data(); }
-  PointGroup* end() { return begin() + count; }
+  PointGroup* end() { return begin() + nGroupCount; }
   [[nodiscard]] const PointGroup* begin() const { return groups.data(); }
-  [[nodiscard]] const PointGroup* end() const { return begin() + count; }
-  GroupRange<PointGroup> generated() { return {begin() + std::min(count, kFirstGenerated), end()}; }
+  [[nodiscard]] const PointGroup* end() const { return begin() + nGroupCount; }
+  GroupRange<PointGroup> generated() {
+    return {begin() + std::min(nGroupCount, kFirstGenerated), end()};
+  }
 };
 
 /// Empties every group. The count stays.

@@ -26,7 +26,7 @@ void LocateInImage(const Frame& frame, const RoadGeometry& geometry, const RoadS
   line.ptNearImg = LinePixel(frame, geometry, road, line, 0);
   line.ptFarImg = LinePixel(frame, geometry, road, line, kDrawnLengthMm);
   if (!line.ptImg.empty() && line.ptImg.front().y > frame.settings.ptVanishing.y) {
-    line.nFirstPointDist = SaturateCast(RowDistanceMm(frame.settings, line.ptImg.front().y));
+    line.nNearDist = SaturateCast(RowDistanceMm(frame.settings, line.ptImg.front().y));
   }
 }
 
@@ -55,9 +55,9 @@ void WriteLine(const LaneLine& line, int slot, RoadLine& out) {
   out.nLineType = static_cast<int32_t>(line.nCurb ? LineType::kCurb : line.nType);
   out.fLineWidth = kMarkingWidthM;
   out.fFarDist = static_cast<float>(std::min(line.extent.nMaxY / kMmPerM, kFarthestM));
-  out.fAge = static_cast<float>(line.nAge);
+  out.fLineAge = static_cast<float>(line.nAge);
   out.nMinX = line.extent.nMinX;
-  out.nFirstPointDist = line.nFirstPointDist;
+  out.nNearDist = line.nNearDist;
   out.nMaxX = line.extent.nMaxX;
   out.nMaxY = line.extent.nMaxY;
 }
@@ -125,7 +125,7 @@ void qmDaxGetRoadInfoOut(const Frame& frame, const RoadGeometry& geometry, RoadS
     WritePoints(line.ptImg, slot, out);
   }
   WriteDistances(frame.settings, road, out);
-  out.fLaneVelo = QmGetLaneVelo(frame, road);
+  out.fLaneVelocity = QmGetLaneVelo(frame, road);
 }
 
 void QmGetUpdateRTMatrix(const RoadGeometry& geometry, RoadRotation& out) {

@@ -12,11 +12,26 @@ void SecondInitLane(LaneLine& line) {
   line.dCoef = {};
   line.fScore = 0;
   line.ptFarImg = line.ptNearImg = {};
-  line.nFirstPointDist = 0;
+  line.nNearDist = 0;
   line.history.ends_in_view.clear();
   line.history.colour_class.clear();
   line.history.runs.clear();
   line.history.left_edge_varies.clear();
+}
+
+void qmSecondInitRoad(RoadState& road, GroupTable& groups) {
+  for (int slot = 0; slot < kLaneSlots; ++slot) {
+    SecondInitLane(road.line[slot]);
+    road.line[slot].nId = slot;
+  }
+  road.nPairFrames = 0;
+  road.nLaneWidth = 0;
+  road.nPairTime = 0;
+  road.fRoadC2 = 0;
+  road.fCurveHistory.clear();
+  road.cOrderState = OrderState::kNone;
+  road.cVeloCounter = 0;
+  qmInitPtGroup(groups);
 }
 
 void TakeSighting(const PointGroup& group, LaneLine& line) {

@@ -72,7 +72,7 @@ struct _QM_SECOND_LANE_LINE {
   // As last written to the road record.
   _QM_POINT ptFarImg{};
   _QM_POINT ptNearImg{};
-  int32_t nFirstPointDist = 0;
+  int32_t nNearDist = 0;
 
   [[nodiscard]] bool present() const { return nState != LaneState::kNone; }
   [[nodiscard]] double c0() const { return dCoef[0]; }
@@ -130,6 +130,10 @@ using ChosenGroups = std::array<PointGroup*, kLaneSlots>;
 
 /// Makes a line absent and forgets its past.
 void SecondInitLane(LaneLine& line);
+
+/// Forgets the lines, the lane that they made and the points of the groups, so that the next frame
+/// is taken like the first.
+void qmSecondInitRoad(RoadState& road, GroupTable& groups);
 
 /// Gives a line the points and the looks of a group, but not its curve.
 void TakeSighting(const PointGroup& group, LaneLine& line);

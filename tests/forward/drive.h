@@ -194,7 +194,7 @@ class Drive {
     road.fRightDist = DescribeLine(view, scene.road.lines[1], kMainRight, road);
     road.fLeftClearance = static_cast<float>(road.fLeftDist - half_width_m);
     road.fRightClearance = static_cast<float>(road.fRightDist - half_width_m);
-    road.fLaneVelo =
+    road.fLaneVelocity =
         static_cast<float>((scene.x_m.At(time_s) - scene.x_m.At(time_s - kStepS)) / kStepS);
   }
 
@@ -205,7 +205,7 @@ class Drive {
     record.nLineId = slot;
     record.fC0 = static_cast<float>(line.x_m - scene.x_m.At(time_s));
     record.fC2 = static_cast<float>(scene.road.curvature_per_m.At(time_s) / 2);
-    record.fAge = 16;
+    record.fLineAge = 16;
     record.fFarDist = 60;
     const sim::Point near = view.Project(line.x_m, *view.AheadAtRow(sim::kFrameHeight - 2));
     record.ptNearImg = {static_cast<int32_t>(near.x / 2), static_cast<int32_t>(near.y / 2)};

@@ -95,11 +95,11 @@ std::vector<int> Confirmations(float touch_position_m, std::string_view course) 
     const float gap_m = course[i] == 'T' ? -0.1f : course[i] == 'O' ? -0.6f : 0.4f;
     __QM_ROAD_INFO road{};
     road.line[kMainLeft].nLineId = kMainLeft;
-    road.line[kMainLeft].fAge = 16;
+    road.line[kMainLeft].fLineAge = 16;
     road.line[kMainLeft].ptNearImg.x = 260;
     road.line[kMainRight].nLineId = kLineAbsent;
     road.fLeftDist = 0.9f + gap_m;
-    road.fLaneVelo = course[i] == 'n' ? 0 : -0.3f;
+    road.fLaneVelocity = course[i] == 'n' ? 0 : -0.3f;
     if (detector.QmMainProcessLDWFunction(settings, road) != 0) frames.push_back(int(i));
   }
   return frames;

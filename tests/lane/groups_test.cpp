@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <memory>
 
@@ -22,11 +22,11 @@ PointList Row(_QM_POINT first, _QM_POINT step, int count) {
 
 class Groups : public testing::Test {
  protected:
-  Groups() { table_->count = GroupTable::kFirstGenerated; }
+  Groups() { table_->nGroupCount = GroupTable::kFirstGenerated; }
 
   PointGroup& Add(const PointList& ground, bool curb = false) {
-    PointGroup& group = table_->groups[table_->count];
-    StartGroup(table_->count++, curb, group);
+    PointGroup& group = table_->groups[table_->nGroupCount];
+    StartGroup(table_->nGroupCount++, curb, group);
     group.ptWorld = group.ptImg = ground;
     for (const _QM_POINT point : ground) group.extent.Include(point);
     return group;
@@ -107,7 +107,7 @@ TEST_F(Groups, SamplesArcsOfAnyCurvature) {
   geometry->gDaxArcFitWork.car_rotation = DaxUpDateCarRotation(0);
   const auto selected = std::make_unique<SelectedSlots>();
   selected->Push({Row({400, 300}, {-1, -1}, 10)});
-  table_->count = 1;
+  table_->nGroupCount = 1;
   for (const float curvature : {0.0f, 1e-10f, -2e-7f, 0.001f, -0.001f}) {
     geometry->gDaxArcFitWork.result.curvature = curvature;
     geometry->gDaxArcFitWork.result.offsets.Push(1.5f);
@@ -169,6 +169,13 @@ TEST(FitAids, SmoothASeriesAndExtendAnImageLine) {
   EXPECT_NEAR(qmDaxFitIpmLine(line.ptImg.begin(), 20).angle_deg, -63.43, 0.01);
   QmGetSrcLaneBottomPoint(line);
   EXPECT_NEAR(line.ptNearImg.x, 200 - 2 * 59, 1);
+}
+
+TEST(FitAids, SortARangeWithBothItsEnds) {
+  float values[] = {9, 3, 2, 1, 0};
+  QmQuickSort(values, 3, 1);
+  QmQuickSort(values, 1, 3);
+  EXPECT_THAT(values, testing::ElementsAre(9, 1, 2, 3, 0));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(LaneDetector, ReportsAStraightLaneFromTheThirdFrame) {
     EXPECT_NEAR(QmGetVanishPoint2Tracking().y, 180, 3);
   }
   EXPECT_THAT(Ids(drive.out), ElementsAre(-1, 1, 2, -1));
-  EXPECT_EQ(drive.out.fLaneVelo, 0);
+  EXPECT_EQ(drive.out.fLaneVelocity, 0);
   EXPECT_EQ(QmGetArcOrLineFlag(), 0);
 
   // The bottom row sees the road 7.23 m ahead, where the line is 220 working pixels to the side.
@@ -55,7 +55,7 @@ TEST(LaneDetector, ReportsAStraightLaneFromTheThirdFrame) {
   EXPECT_NEAR(left.ptNearImg.x, 320 - 220, 4);
   EXPECT_NEAR(left.ptNearImg.y, 359, 3);
   EXPECT_NEAR(left.ptFarImg.y, 180 + 1.42 * 911.5 / 57.2, 3);
-  EXPECT_NEAR(left.nFirstPointDist, 7400, 200);
+  EXPECT_NEAR(left.nNearDist, 7400, 200);
   EXPECT_EQ(left.fScore, 1);
   ASSERT_GT(drive.out.nPointCount[kMainLeft], 20);
   for (int i = 0; i < drive.out.nPointCount[kMainLeft]; ++i) {
@@ -129,7 +129,7 @@ TEST_P(LaneChange, GivesTheDriftAndShiftsTheSlots) {
   for (int i = 0; i < 30; ++i) {
     drive.Run(1, side * 0.3);
     ExpectOwnLane(drive, 0.15);
-    sum += drive.out.fLaneVelo;
+    sum += drive.out.fLaneVelocity;
   }
   EXPECT_NEAR(sum / 30, side * 0.3, 0.1);
 
@@ -146,7 +146,7 @@ TEST_P(LaneChange, GivesTheDriftInEveryFrameBetweenSolidLines) {
   drive.Run(10, GetParam() * 0.3);
   for (int i = 0; i < 30; ++i) {
     drive.Run(1, GetParam() * 0.3);
-    EXPECT_NEAR(drive.out.fLaneVelo, GetParam() * 0.3, 0.1) << i;
+    EXPECT_NEAR(drive.out.fLaneVelocity, GetParam() * 0.3, 0.1) << i;
   }
 }
 
@@ -194,7 +194,7 @@ TEST(LaneDetector, CarriesLinesOverAGapAndThenDropsThem) {
   for (int frame = 0; frame < 6; ++frame) drive.Step({});
   ExpectOwnLane(drive, 0.05);
   EXPECT_EQ(drive.out.line[kMainLeft].nLineType, seen.nLineType);
-  EXPECT_EQ(drive.out.line[kMainLeft].nFirstPointDist, seen.nFirstPointDist);
+  EXPECT_EQ(drive.out.line[kMainLeft].nNearDist, seen.nNearDist);
 
   drive.Step({});
   EXPECT_THAT(Ids(drive.out), ElementsAre(-1, -1, -1, -1));
@@ -212,7 +212,7 @@ TEST(LaneDetector, DropsItsLinesWithinThreeBlankFramesAtEveryThirdCount) {
     drive.Step(planes);
   };
   for (int frame = 0; frame < 12; ++frame) step(Draw(drive.road));
-  EXPECT_EQ(drive.out.line[kMainLeft].fAge, 12);
+  EXPECT_EQ(drive.out.line[kMainLeft].fLineAge, 12);
   for (int frame = 0; frame < 3; ++frame) step({});
   EXPECT_THAT(Ids(drive.out), ElementsAre(-1, -1, -1, -1));
 }

@@ -27,10 +27,10 @@ class Lines : public testing::Test {
     for (int i = 0; i < frames; ++i) {
       ++frame_.count;
       qmInitPtGroup(*table_);
-      table_->count = 0;
+      table_->nGroupCount = 0;
       for (const int offset : offsets_mm) {
-        PointGroup& group = table_->groups[table_->count];
-        StartGroup(table_->count++, false, group);
+        PointGroup& group = table_->groups[table_->nGroupCount];
+        StartGroup(table_->nGroupCount++, false, group);
         group.cShape = Shape::kArc;
         group.dCoef = {static_cast<double>(offset), 0, 0, 0};
         group.extent = {17'000, 7'000, offset, offset};
@@ -65,6 +65,19 @@ TEST_F(Lines, YoungLinesAreForgottenSooner) {
     See({}, c.missed);
     EXPECT_EQ(road_.left().present(), c.kept) << c.age << " " << c.missed;
   }
+}
+
+TEST_F(Lines, AResetRoadTakesTheNextLinesLikeTheFirst) {
+  See({-1700, 1800}, 20);
+  road_.nWheelLeftCol = 150;
+  qmSecondInitRoad(road_, *table_);
+  EXPECT_EQ(Tracked(), Offsets{});
+
+  See({-900, 2600});  // Too far from the old lines to continue them.
+  EXPECT_EQ(Tracked(), (Offsets{0, -900, 2600, 0}));
+  EXPECT_EQ(road_.nPairFrames, 1);
+  EXPECT_EQ(road_.fCurveHistory.size(), 1);
+  EXPECT_EQ(road_.nWheelLeftCol, 150) << "the calibration stays";
 }
 
 TEST_F(Lines, ALineDoesNotJump) {

@@ -129,6 +129,18 @@ TEST_F(Geometry, TrackingFollowsAMeasuredPitchAndRecognisesItsLanes) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(result.group_offsets[i], road.lines[i].offset_m, 0.05);
 }
 
+TEST_F(Geometry, TrackingMeasuresWithAReloadedCameraAndReportsTheVehiclesYaw) {
+  camera_.matrix(0, 0) *= 1.2;
+  QmGetRadiusAndIntercepImu(camera_, *tracker_);
+  constexpr double kMountingYawRad = 0.03;
+  ASSERT_EQ(qmLaneTrackingProcess(See({{{-1.75}, {1.75}}}, {0, kMountingYawRad, 0}), {}, 0,
+                                  kMountingYawRad, *tracker_),
+            TrackStep::kDone);
+  const _LaneStatus& status = GetQmLaneTrackingPreStatus(*tracker_);
+  EXPECT_NEAR(status.offsets[1] - status.offsets[0], 3.5, 0.05);
+  EXPECT_NEAR(status.rotation[1], 0, 2e-3);
+}
+
 TEST_F(Geometry, TrackingRestartsAtTheThirdFailureInARow) {
   for (int i = 0; i < 6; ++i) Track(See({}));
   EXPECT_EQ(CircularQueueSize(tracker_->g_LaneStatusQueue), 4);

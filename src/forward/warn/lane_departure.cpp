@@ -37,7 +37,7 @@ bool IsAtWheel(const _QM_SETTINGS& settings, const RoadLine& line, int side, boo
   const int margin_px = cautious ? 0 : 60;
   const int64_t outwards_px =
       side * (int64_t{line.ptNearImg.x} - QmGetWheelsSrcPos(side, settings));
-  return line.fAge > (cautious ? 8.0f : 0.0f) && outwards_px < margin_px;
+  return line.fLineAge > (cautious ? 8.0f : 0.0f) && outwards_px < margin_px;
 }
 
 QmDriveStatus DriftStatus(LineGaps gaps, float speed_to_right_mps) {
@@ -96,7 +96,7 @@ QmDriveStatus QmGetLeftAndRightLaneStatus(const _QM_SETTINGS& settings,
   };
   if (at_left && is_over(gaps.left, gaps.right)) return kOverLeft;
   if (at_right && is_over(gaps.right, gaps.left)) return kOverRight;
-  return DriftStatus(gaps, road.fLaneVelo);
+  return DriftStatus(gaps, road.fLaneVelocity);
 }
 
 void QmShowVeHilceStatus(QmDriveStatus status) {
@@ -145,7 +145,7 @@ void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
                                           const __QM_ROAD_INFO& road) {
   const float near_mm = 1000 * (BottomRowDistance(settings) + 1.5f);
   const auto update = [&](LaneSlot slot, NearLineHistory& history) {
-    const bool near = static_cast<float>(road.line[slot].nFirstPointDist) <= near_mm;
+    const bool near = static_cast<float>(road.line[slot].nNearDist) <= near_mm;
     PushRecent(history.near, history.count, near);
     if (!Has(road, slot)) history.count = 0;
   };

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "src/common/print.h"
 #include "src/lane/geometry/tracking_models.h"
 #include "src/lane/geometry/vanishing_point.h"
 
@@ -180,10 +181,10 @@ bool Step(const Mat3& imu_rotation, int64_t time_ms, LaneTracker& tracker) {
 }
 
 void DaxUpDateCarRotationImu(LaneTracker& tracker) {
-  const _LaneTrackResult& result = tracker.result;
-  tracker.car_rotation = DaxUpDateCarRotation(result.rotation[1]);
-  tracker.view = RoadView(tracker.g_imu_tracker.start.camera_matrix, RotationOf(result.rotation),
-                          result.camera_height_m);
+  const _LaneStatus& status = GetQmLaneTrackingPreStatus(tracker);
+  tracker.car_rotation = DaxUpDateCarRotation(status.rotation[1]);
+  tracker.view = RoadView(tracker.g_imu_tracker.start.camera_matrix, RotationOf(status.rotation),
+                          status.camera_height_m);
 }
 
 }  // namespace
@@ -199,6 +200,10 @@ void qmLaneTrackingConfig(const _LaneTrackingHyperParams& weights, LaneTracker& 
   tracker.g_ImuTrackerHyperParams = weights;
 }
 
+void QmGetRadiusAndIntercepImu(const CameraParams& camera, LaneTracker& tracker) {
+  tracker.g_imu_tracker.start.camera_matrix = camera.matrix;
+}
+
 TrackStep qmLaneTrackingProcess(const SelectedSlots& selected, const ImuMotion& motion,
                                 int64_t time_ms, double heading_rad, LaneTracker& tracker) {
   constexpr int kNoHorizon = std::numeric_limits<int>::min();
@@ -206,11 +211,22 @@ TrackStep qmLaneTrackingProcess(const SelectedSlots& selected, const ImuMotion& 
   tracker.g_imu_tracker.tilt = motion.tilt;
   if (!Step(motion.rotation, time_ms, tracker)) return TrackStep::kFailed;
 
-  const _LaneStatus& status = CircularQueueBack(tracker.g_LaneStatusQueue);
-  tracker.result = {status.time_ms, status.camera_height_m, status.curvature,
-                    status.rotation - Vec3(0, heading_rad, 0), status.group_offsets};
+  tracker.g_LaneStatusPre = CircularQueueBack(tracker.g_LaneStatusQueue);
+  tracker.g_LaneStatusPre.rotation[1] -= heading_rad;
   DaxUpDateCarRotationImu(tracker);
   return TrackStep::kDone;
+}
+
+_LaneTrackResult qmLaneTrackingResult(const LaneTracker& tracker) {
+  const _LaneStatus& status = GetQmLaneTrackingPreStatus(tracker);
+  return {status.time_ms, status.camera_height_m, status.curvature, status.rotation,
+          status.group_offsets};
+}
+
+cv::Matx33f& QmGetImuR0Data(LaneTracker& tracker) {
+  cv::Matx33f& r0 = tracker.g_fR0_Buffer;
+  for (int row = 0; row < 3; ++row) QM_PRINT("%f %f %f \n", r0(row, 0), r0(row, 1), r0(row, 2));
+  return r0;
 }
 
 }  // namespace qm::lane

@@ -71,9 +71,11 @@ struct LaneTracker {
   std::array<bool, kMaxArcLanes> g_RealCircleLane{};  ///< True for a group that is NOT a lane.
 
   // Of the last successful step.
-  _LaneTrackResult result;
+  _LaneStatus g_LaneStatusPre;  ///< Its yaw is that of the vehicle, not of the camera.
   CarRotation car_rotation;
   RoadView view;
+
+  cv::Matx33f g_fR0_Buffer;  ///< For noting a tilt by hand; the tracking leaves it zero.
 };
 
 enum class TrackStep { kFailed = 0, kDone = 1, kTooLarge = 4 };
@@ -82,13 +84,28 @@ enum class TrackStep { kFailed = 0, kDone = 1, kTooLarge = 4 };
 void qmLaneTrackingInit(const _LaneTrackingInitParas& start, LaneTracker& tracker);
 void qmLaneTrackingConfig(const _LaneTrackingHyperParams& weights, LaneTracker& tracker);
 
+/// Gives the fits another camera matrix without restarting the track.
+void QmGetRadiusAndIntercepImu(const CameraParams& camera, LaneTracker& tracker);
+
 /// One frame. It fails with fewer than two lanes; the third failure in a row restarts the track.
 TrackStep qmLaneTrackingProcess(const SelectedSlots& selected, const ImuMotion& motion,
                                 int64_t time_ms, double heading_rad, LaneTracker& tracker);
 
-[[nodiscard]] inline const _LaneTrackResult& qmLaneTrackingResult(const LaneTracker& tracker) {
-  return tracker.result;
+/// Prints `g_fR0_Buffer`, a row to a line, and hands it out.
+cv::Matx33f& QmGetImuR0Data(LaneTracker& tracker);
+
+// What the last successful step found.
+[[nodiscard]] _LaneTrackResult qmLaneTrackingResult(const LaneTracker& tracker);
+[[nodiscard]] inline const _LaneStatus& GetQmLaneTrackingPreStatus(const LaneTracker& tracker) {
+  return tracker.g_LaneStatusPre;
 }
+[[nodiscard]] inline const Mat3& getImuCarRotation(const LaneTracker& tracker) {
+  return tracker.car_rotation.g_fCarRotation;
+}
+[[nodiscard]] inline const Mat3& getImuCarRotation2world(const LaneTracker& tracker) {
+  return tracker.car_rotation.g_fCarRotation2World;
+}
+
 [[nodiscard]] inline const auto& QmGetRealCircleLane(const LaneTracker& tracker) {
   return tracker.g_RealCircleLane;
 }

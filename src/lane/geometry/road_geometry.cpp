@@ -5,9 +5,10 @@
 namespace qm::lane {
 namespace {
 
-std::optional<_QM_POINT> DaxArcGetImgtoWorldPt(const ArcFit& fit, _QM_POINT pixel) {
+std::optional<_QM_POINT> QmArcImgPt2WPt(const ArcFit& fit, _QM_POINT pixel) {
   return fit.view.ToRoadMm(pixel);
 }
+constexpr auto& DaxArcGetImgtoWorldPt = QmArcImgPt2WPt;
 
 std::optional<_QM_POINT> DaxArcGetImgtoWorldImu(const LaneTracker& tracker, _QM_POINT pixel) {
   return tracker.view.ToRoadMm(pixel);
@@ -19,11 +20,6 @@ _QM_POINT QmArcWPt2ImgPt(const ArcFit& fit, _QM_POINT world) {
 
 _QM_POINT DaxArcGetWorldtoImgImu(const LaneTracker& tracker, _QM_POINT world) {
   return tracker.view.ToSourcePixel(world);
-}
-
-const CarRotation& CarRotationOf(const RoadGeometry& geometry) {
-  return geometry.g_FitArcMethord == FitMethod::kImu ? geometry.tracker.car_rotation
-                                                     : geometry.gDaxArcFitWork.car_rotation;
 }
 
 _QM_POINT Rotate(const Mat3& rotation, _QM_POINT point) {
@@ -40,7 +36,7 @@ std::optional<Arc> FittedArc(const RoadGeometry& geometry, int slot) {
     return Arc{fit.curvature, fit.offsets[slot]};
   }
   if (QmGetRealCircleLane(geometry.tracker)[slot]) return std::nullopt;
-  const _LaneTrackResult& track = qmLaneTrackingResult(geometry.tracker);
+  const _LaneTrackResult track = qmLaneTrackingResult(geometry.tracker);
   return Arc{track.curvature, track.group_offsets[slot]};
 }
 
@@ -69,12 +65,18 @@ _QM_POINT WorkingPixelOf(const RoadGeometry& geometry, _QM_POINT world) {
 
 _QM_POINT QmArcWPt2CarWdPt(const RoadGeometry& geometry, _QM_POINT world) {
   if (!geometry.g_nArcCircleSuccessFlag) return world;
-  return Rotate(CarRotationOf(geometry).g_fCarRotation, world);
+  return Rotate(geometry.g_FitArcMethord == FitMethod::kImu
+                    ? getImuCarRotation(geometry.tracker)
+                    : DaxGetCarLaneRtMatrix(geometry.gDaxArcFitWork),
+                world);
 }
 
 _QM_POINT QmArcCarWdPt2WdPt(const RoadGeometry& geometry, _QM_POINT car) {
   if (!geometry.g_nArcCircleSuccessFlag) return car;
-  return Rotate(CarRotationOf(geometry).g_fCarRotation2World, car);
+  return Rotate(geometry.g_FitArcMethord == FitMethod::kImu
+                    ? getImuCarRotation2world(geometry.tracker)
+                    : geometry.gDaxArcFitWork.car_rotation.g_fCarRotation2World,
+                car);
 }
 
 }  // namespace qm::lane

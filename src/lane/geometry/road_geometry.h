@@ -24,6 +24,10 @@ struct RoadGeometry {
   bool g_nArcCircleSuccessFlag = false;         ///< Until it is set, a level camera is assumed.
 };
 
+inline void QmSetFitMethord(FitMethod method, RoadGeometry& geometry) {
+  geometry.g_FitArcMethord = method;
+}
+
 struct Arc {
   double curvature;  ///< 1/m, positive to the right.
   double offset_m;   ///< Where it passes the camera.

@@ -126,7 +126,7 @@ void QmArcConnectOptimizationPt(const GroupTable& arcs, int horizon_row, LanePoi
 }
 
 void QmCalArcPoint(const RoadGeometry& geometry, const SelectedSlots& selected, GroupTable& arcs) {
-  for (int i = 0; i < arcs.count; ++i) {
+  for (int i = 0; i < arcs.nGroupCount; ++i) {
     const std::optional<Arc> arc = FittedArc(geometry, i);
     if (!arc) continue;
     PointGroup& group = arcs.groups[i];
@@ -164,9 +164,9 @@ void QmAddRemainderCirlularArcGroup(const GroupTable& arcs, GroupTable& groups) 
     if (groups.full()) return;
     if (!arc.in_use()) continue;
     int index = GroupTable::kFirstGenerated;
-    while (index < groups.count && groups.groups[index].in_use()) ++index;
+    while (index < groups.nGroupCount && groups.groups[index].in_use()) ++index;
     qmConnectCircular2NullGroup(arc, index, groups);
-    ++groups.count;
+    ++groups.nGroupCount;
   }
 }
 

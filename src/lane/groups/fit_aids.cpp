@@ -7,6 +7,17 @@
 #include "src/lane/groups/group_fit.h"
 
 namespace qm::lane {
+namespace {
+
+template <typename T>
+void SortRange(T* values, int first, int last) {
+  if (first < last) std::sort(values + first, values + last + 1);
+}
+
+}  // namespace
+
+void QmQuickSort(float* values, int first, int last) { SortRange(values, first, last); }
+void QmQuickSortByInt(int32_t* values, int first, int last) { SortRange(values, first, last); }
 
 float QmFilterCoffData(const float* values, int count) {
   constexpr int kWindow = 30;

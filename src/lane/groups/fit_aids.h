@@ -1,10 +1,15 @@
-// Smoothing and image-line fits for work on the lane lines. The detector's own frame needs none.
+// Sorting, smoothing and image-line fits for work on the lane lines. The detector's own frame needs
+// none.
 #pragma once
 
 #include "src/lane/geometry/road_geometry.h"
 #include "src/lane/road_state.h"
 
 namespace qm::lane {
+
+/// Sort the values from index `first` to index `last`, both included, in ascending order.
+void QmQuickSort(float* values, int first, int last);
+void QmQuickSortByInt(int32_t* values, int first, int last);
 
 /// The 30th value as a parabola through the first 30 gives it; of fewer, the last.
 [[nodiscard]] float QmFilterCoffData(const float* values, int count);

@@ -20,12 +20,12 @@ void QmCalMeanVariance(PointGroup& group) {
 }  // namespace
 
 void QmGenerateGroupFormSegPoint(const PlanePoints& points, GroupTable& groups) {
-  groups.count = GroupTable::kFirstGenerated;
+  groups.nGroupCount = GroupTable::kFirstGenerated;
   for (const bool curb : {false, true}) {
     for (const PointSlot& slot : points.of(curb)) {
       if (slot.points.empty() || groups.full()) continue;
-      PointGroup& group = groups.groups[groups.count];
-      StartGroup(groups.count++ - GroupTable::kFirstGenerated, curb, group);
+      PointGroup& group = groups.groups[groups.nGroupCount];
+      StartGroup(groups.nGroupCount++ - GroupTable::kFirstGenerated, curb, group);
       const int step = ThinningStep(slot.points);
       for (int i = 0; i < slot.points.size(); i += step) group.ptWorld.Push(slot.points[i]);
       group.ptImg = slot.points;

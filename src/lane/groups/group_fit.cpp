@@ -75,7 +75,8 @@ std::optional<Polynomial<3>> QmFitRestrictCalculateCurveParameter(const _QM_FLOA
   return FitRestrained<3>(points, count, 1, restraint);
 }
 
-void QmLSFitGroup(const Frame& frame, const RoadState& road, bool arc_fitted, PointGroup& group) {
+void QmCircularPointMethord(const Frame& frame, const RoadState& road, bool arc_fitted,
+                            PointGroup& group) {
   PointList points = group.ptWorld;
   qmQuickSortByY(points);
   group.dCoef =

@@ -26,6 +26,8 @@ struct Restraint {
     const _QM_FLOAT_POINT* points, int count, const Restraint& restraint);
 
 /// Fits the group's `dCoef`. Too short a group takes the curve of the line it continues, if any.
-void QmLSFitGroup(const Frame& frame, const RoadState& road, bool arc_fitted, PointGroup& group);
+void QmCircularPointMethord(const Frame& frame, const RoadState& road, bool arc_fitted,
+                            PointGroup& group);
+inline constexpr auto& QmLSFitGroup = QmCircularPointMethord;
 
 }  // namespace qm::lane

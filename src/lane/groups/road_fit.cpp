@@ -61,7 +61,7 @@ bool TrackArcs(const Frame& frame, RoadFit& fit, RoadGeometry& geometry) {
 int QmGetRadiusAndIntercepFromSourceImage(const Frame& frame, const RoadState& road,
                                           PlanePoints& points, RoadGeometry& geometry,
                                           RoadFit& fit) {
-  geometry.g_FitArcMethord = QmGetFitMethord(frame);
+  QmSetFitMethord(QmGetFitMethord(frame), geometry);
   geometry.g_nArcCircleSuccessFlag = false;
   geometry.gDaxVpWork.g_CorrectVanishPoint = {0, 0};
   UpdateShortLaneFlag(road, fit);

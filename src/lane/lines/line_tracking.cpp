@@ -19,7 +19,7 @@ void StartFilters(const LaneCurve& curve, CurveFilters& filters) {
   constexpr float kProcessNoise[] = {0.01f, 0.01f, 0.001f, 0.001f};
   for (size_t k = 0; k < filters.size(); ++k) {
     const float at_rest[2] = {static_cast<float>(curve[k]), 0};
-    qmKalman2DInit(&filters[k], at_rest, kStartCovariance, kMeasurementNoise);
+    QmKalman2DInit(&filters[k], at_rest, kStartCovariance, kMeasurementNoise);
     filters[k].Q[0][0] = filters[k].Q[1][1] = kProcessNoise[k];
   }
 }
@@ -27,7 +27,7 @@ void StartFilters(const LaneCurve& curve, CurveFilters& filters) {
 void Filter(const LaneCurve& curve, bool restart, CurveFilters& filters) {
   if (restart) return StartFilters(curve, filters);
   for (size_t k = 0; k < filters.size(); ++k) {
-    qmKalman2DFilter(&filters[k], static_cast<float>(curve[k]));
+    QmKalman2DFilter(&filters[k], static_cast<float>(curve[k]));
   }
 }
 
