@@ -86,7 +86,7 @@ int DriverMonitor::Process(const _HD_VIDEO_FRAME& frame, DetectData& data) {
   if (window_image == nullptr) return -1;
   const DriverFrame input{frame, *window_image, window};
 
-  if (!DetectFaces()) return kNetworkError;
+  if (DetectFaces() == Answer::kFailed) return kNetworkError;
   PostDetectionSegmentResults& faces = m_Inference.m_stPostResults;
   const std::optional<_QM_RECT> face = FindFaceRect(faces, window);
   if (face) {
@@ -116,7 +116,7 @@ RegistrationResult DriverMonitor::DetectFaceFeature(const _HD_VIDEO_FRAME& pictu
   const _HD_VIDEO_FRAME* window_image = PrepareFaceDetectorInput(picture, window, is_whole);
   if (window_image == nullptr) return kNoUsableFace;
 
-  if (!DetectFaces()) return NetworkError("m_stFaceDetectNetNpuParam");
+  if (DetectFaces() != Answer::kGiven) return NetworkError("m_stFaceDetectNetNpuParam");
   PostDetectionSegmentResults& faces = m_Inference.m_stPostResults;
   const std::optional<_QM_RECT> face = FindFaceRect(faces, window);
   if (!face) return kNoUsableFace;
@@ -146,11 +146,14 @@ const _HD_VIDEO_FRAME* DriverMonitor::PrepareFaceDetectorInput(const _HD_VIDEO_F
   return m_stFaceDetectDmsDetectVFrame.Resize(window_image) ? &window_image : nullptr;
 }
 
-// Leaves the faces in the inference's results; false when the network gave no answer.
-bool DriverMonitor::DetectFaces() {
-  const LayerList outputs = m_Inference.m_DsmFaceDetect.Run(*m_stFaceDetectDmsDetectVFrame);
+// Leaves the faces, if any, in the inference's results.
+DriverMonitor::Answer DriverMonitor::DetectFaces() {
+  LayerList outputs;
+  const int run =
+      m_Inference.m_DsmFaceDetect.QmDetectObject(m_stFaceDetectDmsDetectVFrame.get(), &outputs);
   QmDaxPostProcess& decoder = m_Inference.m_PostProcess[kMainDecoder];
-  return decoder.DaxPostAlgoProcess(outputs, &m_Inference.m_stPostResults) == 0;
+  if (decoder.DaxPostAlgoProcess(outputs, &m_Inference.m_stPostResults) == 0) return Answer::kGiven;
+  return run == 0 ? Answer::kNoModel : Answer::kFailed;
 }
 
 bool DriverMonitor::CropFace(const _HD_VIDEO_FRAME& source, const DriverWindow& window) {

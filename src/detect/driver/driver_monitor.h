@@ -46,9 +46,11 @@ class DriverMonitor {
   [[nodiscard]] bool GetFaceVerify() const { return m_bFaceVerify; }
 
  private:
+  enum class Answer { kGiven, kNoModel, kFailed };
+
   const _HD_VIDEO_FRAME* PrepareFaceDetectorInput(const _HD_VIDEO_FRAME& frame,
                                                   const DriverWindow& window, bool cut_window);
-  bool DetectFaces();
+  Answer DetectFaces();
   bool CropFace(const _HD_VIDEO_FRAME& source, const DriverWindow& window);
   void AnalyseFace(const DriverWindow& window, DetectData& data);
   void ExplainMissingFace(DetectData& data);
