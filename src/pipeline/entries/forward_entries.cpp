@@ -112,7 +112,7 @@ int QmGetCameraCalibrationInfo(_CameraCalibration* out) {
   const _QM_SETTINGS settings = CurrentSettings();
   out->fCarLen = settings.m_nCarLen;
   out->fCarWidth = settings.m_nCarWidth;
-  out->fRefCenter = settings.m_nCarWidth / 2 - settings.m_nCarLeft;
+  out->fRefCenter = qm::SaturateCast(std::trunc(settings.m_nCarWidth / 2.0) - settings.m_nCarLeft);
   out->fRefTop = settings.m_nFront;
   out->fDisLen2Tyre = settings.nDisLen2Tyre;
   out->fCameraHeight = qm::SaturateCast(settings.fCameraHeight);
@@ -130,7 +130,9 @@ int QmGetSelfCalibrationStatus() {
 int QmGetVanishPoint(_CalibrationPoint* out) {
   if (out == nullptr) return -1;
   const _QM_POINT working = CurrentSettings().ptVanishing;
-  *out = {working.x * kWorkingToCamera, working.y * kWorkingToCamera};
+  // The settings file may hold any value.
+  const auto in_camera = [](double px) { return qm::SaturateCast(px * kWorkingToCamera); };
+  *out = {in_camera(working.x), in_camera(working.y)};
   return 0;
 }
 
