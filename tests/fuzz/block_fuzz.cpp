@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "adas/layer.h"
@@ -13,6 +12,7 @@
 #include "sim/scene/device_files.h"
 #include "sim/surround/cameras.h"
 #include "src/camera/calibration_block.h"
+#include "src/pipeline/layer.h"
 #include "src/surround/bird_view.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -23,7 +23,7 @@ using zq::platform::PoolFrame;
 
 constexpr char kBlockPath[] = "/appset/block.bin";
 
-bool IsUsable(const Bytes& file) {
+bool HasUsableGeometry(const Bytes& file) {
   qm::camera::t_bv_init_params block;
   if (file.size() < sizeof block) return false;
   std::memcpy(&block, file.data(), sizeof block);
@@ -48,8 +48,10 @@ void Run(Input& input) {
   ASSERT_EQ(QmObjectEventDetectInit(&config, 1 << DATA_CHANNEL_SURROUND), 0);
 
   _HD_VIDEO_FRAME* const frames[] = {camera.get(), camera.get(), camera.get(), camera.get()};
-  const _CarInfoInput car{};
-  EXPECT_EQ(QmImageFusion(frames, view.get(), &car), IsUsable(file) ? 0 : -1);
+  // Behind the exported entry, which would turn an exception into an ordinary refusal.
+  const bool composed =
+      qm::pipeline::Layer::Instance().surround_view().Compose(frames, view.get()) == 0;
+  EXPECT_TRUE(composed ? HasUsableGeometry(file) : file != perfect);
   _QmAuxiliaryLines lines;
   for (const int mode : {0, 1}) QmGetDynamicAuxiliaryLine(mode, &lines, steering_deg);
 

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/clock_control.h"
 #include "platform/networks.h"
+#include "sim/scene/device_files.h"
 #include "sim/scene/scripted_networks.h"
 #include "src/pipeline/channel_table.h"
 #include "tests/fuzz/channel_drive.h"
@@ -24,7 +28,17 @@ namespace {
 using zq::platform::Layer;
 using zq::platform::Network;
 
-enum Item { kRoadUser, kLaneLine, kRoad, kFigure, kDriver, kBlot, kOtherModel, kItemKinds };
+enum Item {
+  kRoadUser,
+  kLaneLine,
+  kRoad,
+  kFigure,
+  kDriver,
+  kBlot,
+  kOtherModel,
+  kSetting,
+  kItemKinds
+};
 
 constexpr int kMaxItems = 32;
 constexpr int kMaxFrames = 32;
@@ -187,17 +201,73 @@ class Defacer {
   int frame_ = 0;
 };
 
-/// What the service switches on after a start, and warning areas across the picture.
-void Configure(int channel) {
-  const _BsdWarnRegion bands = {
+// ---- The settings that the stages judge by ----
+
+template <typename Record>
+void Patch(Input& input, Record& record) {
+  Bytes bytes(sizeof record);
+  std::memcpy(bytes.data(), &record, sizeof record);
+  bytes = input.Patched(bytes);
+  bytes.resize(sizeof record);
+  std::memcpy(&record, bytes.data(), sizeof record);
+}
+
+/// What the service passes on from its host after a start.
+class Settings {
+ public:
+  void Change(Input& input) {
+    enum { kBands, kBoxSide, kInstallation, kThresholds, kKinds };
+    const int kind = input.U8() % kKinds;
+    if (kind == kBands) Patch(input, bands_);
+    if (kind == kBoxSide) Patch(input, box_side_);
+    if (kind == kInstallation) Patch(input, installation_.emplace(Installation{}));
+    if (kind == kThresholds) threshold_patches_ = input.Blob();
+  }
+
+  void Apply(int channel) const {
+    QmSetBsdWarnRegion(&bands_, channel);
+    QmSetOverBoardWarnRegion(&box_side_);
+    QmGetYuvFaceFeature(1);
+    if (installation_) Calibrate(channel, *installation_);
+
+    _EventWarnParamConfig thresholds;
+    QmGetEventWarnParamConfig(&thresholds);
+    Input patches(threshold_patches_.data(), threshold_patches_.size());
+    Patch(patches, thresholds);
+    QmSetEventWarnParamConfig(&thresholds);
+  }
+
+ private:
+  struct Installation {
+    _CameraCalibration camera = {4500, 1800, 0, 1695, 755, 1420, 5.4f, 0.003f, 0, 0};
+    _CalibrationPoint vanishing = {640, 360};
+    _BsdWarnDistance distances = {1000, 2000, 3500, 12'000};
+  };
+
+  static void Calibrate(int channel, Installation installation) {
+    auto& [camera, vanishing, distances] = installation;
+    zq::platform::SetClockRate(1000);  // A calibration pauses for a second.
+    if (channel == DATA_CHANNEL_ADAS) {
+      QmSetVanishPoint(&vanishing);
+      QmCameraCalibration(&camera);
+      QmSetCalibrationStatus(0, channel);  // A failure leaves the channel paused.
+      sim::WriteFactorySettings("/layer/adas_track.bin", {});
+    } else {
+      _BsdWarnRegion bands;
+      QmBsdCalibration(channel == DATA_CHANNEL_BSD_RIGHT_FRONT, &camera, &vanishing, &distances,
+                       &bands);
+    }
+    zq::platform::HoldClock();
+  }
+
+  _BsdWarnRegion bands_ = {
       {{300, 200}, {550, 200}, {550, 700}, {300, 700}, {300, 700}, {300, 700}},
       {{550, 200}, {800, 200}, {800, 700}, {550, 700}, {550, 700}, {550, 700}},
       {{800, 200}, {1050, 200}, {1050, 700}, {800, 700}, {800, 700}, {800, 700}}};
-  const _OverBoardWarnRegion side = {{{500, 60}, {400, 660}, {880, 660}, {780, 60}}};
-  QmSetBsdWarnRegion(&bands, channel);
-  QmSetOverBoardWarnRegion(&side);
-  QmGetYuvFaceFeature(1);
-}
+  _OverBoardWarnRegion box_side_ = {{{500, 60}, {400, 660}, {880, 660}, {780, 60}}};
+  std::optional<Installation> installation_;
+  Bytes threshold_patches_;
+};
 
 }  // namespace
 
@@ -211,6 +281,7 @@ void Run(Input& input) {
 
   ChannelDrive& drive = ChannelDrive::Instance();
   Defacer defacer;
+  Settings settings;
   for (int count = 0; count < kMaxItems && !input.empty(); ++count) {
     const int item = input.U8() % kItemKinds;
     if (item == kRoadUser) scene.road_users.push_back(AnyRoadUser(input));
@@ -220,11 +291,12 @@ void Run(Input& input) {
     if (item == kDriver) ChangeDriver(input, scene.driver);
     if (item == kBlot) defacer.AddBlot(input);
     if (item == kOtherModel) defacer.ChangeLayout(input);
+    if (item == kSetting) settings.Change(input);
   }
 
   defacer.Install();
   drive.Drive(channel, scene, frames, step_s, [&](int frame) {
-    if (frame == 0) Configure(channel);
+    if (frame == 0) settings.Apply(channel);
     defacer.SetFrame(frame);
   });
 }
