@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,6 +251,7 @@ class PowerCuts : public testing::Test {
     // A group of its own, so that the cut also ends the programs that it runs.
     setpgid(host, host);
     if (host != 0) return host;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // or an interrupted test would leave it storing for ever
     try {
       Live(ledger_, until_killed);
       _exit(EXIT_SUCCESS);
