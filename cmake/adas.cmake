@@ -29,14 +29,17 @@ function(adas_module name)
   endif()
 endfunction()
 
-# adas_tests(NAME [LINKS target...])
+# adas_tests(NAME [TIMEOUT seconds] [LINKS target...])
 # The program NAME_tests of the folder's sources. ctest runs each test in a process of its own,
 # under the label NAME.
 function(adas_tests name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} test_support)
   gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${name} TIMEOUT 600)
+                       PROPERTIES LABELS ${name} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
