@@ -229,7 +229,8 @@ std::vector<uint8_t> Portrait(int identity, int face_px) {
 
 std::optional<PortraitFace> ReadPortrait(const uint8_t* luma, int width, int height) {
   const cv::Mat picture(height, width, CV_8UC1, const_cast<uint8_t*>(luma));
-  const cv::Rect face = cv::boundingRect(picture > (kPortraitBackground + kFirstPortraitShade) / 2);
+  constexpr int kFaceThreshold = (kPortraitBackground + kFirstPortraitShade) / 2;
+  const cv::Rect face = cv::boundingRect(picture > kFaceThreshold);
   if (face.empty()) return {};
   const double shade = picture.at<uint8_t>((face.tl() + face.br()) / 2);
   const Box box{1.0 * face.x, 1.0 * face.y, 1.0 * face.br().x, 1.0 * face.br().y};
