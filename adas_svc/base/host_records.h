@@ -357,7 +357,8 @@ struct BsdPolylines {
   uint32_t Reserved;
 };
 
-/// One camera's warning zones, in pixels of an image of `Width` x `Height` (0: the reference).
+/// One camera's warning zones. A point's x and y are multiplied by `Width` / 1280 and `Height` /
+/// 720 to give pixels of the 1280 x 720 frame; a size of 0 is taken as 1280 x 720.
 struct tagAsiCVemla_BSDDEMARCATE {
   uint8_t Deviceid;
   uint8_t Dettype;
