@@ -243,6 +243,17 @@ TEST_F(FaceId, ACaptureSendsTheFrameWithTheMostFrontalFace) {
   EXPECT_THAT(TakeIndications(kPhotoIndication), SizeIs(1)) << "a good face ends it early";
 }
 
+TEST_F(FaceId, EveryCaptureLengthRatesAFrontalFace) {
+  // The layer answers a request in the cycle after it, as it does on the device.
+  for (const uint8_t seconds : {3, 5, 6, 7, 10, 16}) {
+    StartCapture(seconds);
+    Run((seconds + 1) * 1000, FaceAt(1));
+    const std::vector<Bytes> photos = TakeIndications(kPhotoIndication);
+    ASSERT_THAT(photos, SizeIs(1)) << int{seconds};
+    EXPECT_EQ(photos[0][3], 1) << int{seconds};
+  }
+}
+
 TEST_F(FaceId, ACaptureWithoutFeaturesSendsTheLatestFrameAndWithoutFramesNothing) {
   StartCapture(3);
   Run(4000, std::nullopt);

@@ -1,6 +1,7 @@
 #include "adas_svc/algo/face/frontal_capture.h"
 
 #include <cinttypes>
+#include <utility>
 
 #include "adas_svc/algo/host_reports.h"
 #include "adas_svc/base/host_link.h"
@@ -55,6 +56,7 @@ void FrontalCapture::TakeRequest() {
 }
 
 bool FrontalCapture::IsProccessFrontalCapture() {
+  m_MayGiveUp = false;
   TakeRequest();
   if (!m_FrontalCapturing) return false;
   if (m_SecondsLeft > 0 && m_TimeUp.IsTimeUp(kTickTimer)) {
@@ -62,13 +64,16 @@ bool FrontalCapture::IsProccessFrontalCapture() {
     if (++m_CaptureTickCnt % 3 == 0) ZQ_LOG_DETAIL("Faceid: Will cap");
     return true;
   }
-  if (HasWaitedInVain()) {
-    ZQ_LOG_DETAIL("Faceid:No res, response...");
-    if (m_Frame.HasPictureSince(m_Running.start_ms)) KeepFrame();
-    Finish();
-  }
+  m_MayGiveUp = true;
   if (m_IdleCalls++ % 18 == 0) ZQ_LOG_DETAIL("Faceid: Will not cap");
   return false;
+}
+
+void FrontalCapture::GiveUpIfUnanswered() {
+  if (!std::exchange(m_MayGiveUp, false) || !m_FrontalCapturing || !HasWaitedInVain()) return;
+  ZQ_LOG_DETAIL("Faceid:No res, response...");
+  if (m_Frame.HasPictureSince(m_Running.start_ms)) KeepFrame();
+  Finish();
 }
 
 bool FrontalCapture::HasWaitedInVain() const {

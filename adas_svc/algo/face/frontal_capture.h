@@ -23,12 +23,16 @@ class FrontalCapture {
   void Start(uint8_t duration_s);
   [[nodiscard]] bool IsRunning() const { return m_FrontalCapturing || m_Request.HasValue(); }
 
-  /// The step of every cycle; true when it is time to look at a feature. Sends the newest frame
-  /// when the layer does not deliver any.
+  /// The step at the start of every cycle; true when it is time to look at a feature.
   [[nodiscard]] bool IsProccessFrontalCapture();
 
   /// Takes every feature; keeps the current frame when its face is the best so far.
   void CompareFaceFrontalLevel(FaceSample& sample);
+
+  /// The step at the end of a cycle without a tick, once that cycle's feature has been taken:
+  /// sends the newest frame when the layer has answered none of the first requests. A request
+  /// is answered in the cycle after it, so judging earlier would miss the last answer in time.
+  void GiveUpIfUnanswered();
 
  private:
   struct Request {
@@ -56,6 +60,7 @@ class FrontalCapture {
   std::optional<LumaPicture> m_Best;  ///< Made at the first capture; most vehicles never need it.
   bool m_HasBest = false;             ///< `m_Best` is a frame of the running capture.
   uint32_t m_IdleCalls = 0;
+  bool m_MayGiveUp = false;  ///< This cycle had no tick, so it may end a capture left unanswered.
 };
 
 }  // namespace zq::rpc

@@ -162,6 +162,7 @@ void th_faceid::OnEnvent() {
     m_FacefeatureCur.Take();  // One that was already on its way; nobody asked for it.
     m_FeatureRequested = false;
   }
+  m_FrontalCapture.GiveUpIfUnanswered();
   if (m_FaceChangeCheck) JudgeFaceChange();
 }
 
