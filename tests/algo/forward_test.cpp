@@ -6,6 +6,7 @@
 #include "adas_svc/algo/forward/th_adas.h"
 #include "adas_svc/base/common_data.h"
 #include "platform/clock_control.h"
+#include "platform/log.h"
 #include "tests/algo/algo_fixture.h"
 
 namespace test {
@@ -85,6 +86,39 @@ TEST_F(Forward, ACoveredLensMustLastItsHoldTimeUnbroken) {
   EXPECT_THAT(TakeAlarms(), IsEmpty());
   Show(EVENT_CAMERA_SHIELD);
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{51}));
+}
+
+TEST_F(Forward, ASecondExtendedChangeGivesTheOnsetWarningsOnlyAnIntervalAndSpeeds) {
+  std::vector<std::string> log;
+  zq::platform::SetLogSink([&](int, std::string_view, std::string_view text) {
+    if (text.find("On Ext2 Change") != std::string_view::npos) log.emplace_back(text);
+  });
+  EditExt2([](auto& ext2) {
+    ext2.Pcw = {0, 9, 20, 60, 45};
+    ext2.Cross = {0, 9, 30, 60, 45};
+    ext2.UrbanFcw = {0, 9, 40, 60, 45};
+  });
+  adas_->OnExt2ParamChange();
+  zq::platform::SetLogSink([](int, std::string_view, std::string_view) {});
+  // The pedestrian filter keeps its switch; the crosswalk person's takes the record's.
+  ASSERT_THAT(log, SizeIs(1));
+  EXPECT_THAT(log[0], testing::HasSubstr("Pcw(2,20000,60,45),CrossWalk(0,30000,60,45)"));
+
+  // Their switches in the record are the layer's: at a speed in the new window all three warn.
+  const struct {
+    uint32_t event;
+    Alarm alarm;
+  } cases[] = {{EVENT_PCW, {47}}, {EVENT_CROSSWALK, {47, 1}}, {EVENT_UFCW, {79}}};
+  for (const auto& c : cases) {
+    SetSpeed(40);
+    Show(c.event);
+    Show(0);
+    EXPECT_THAT(TakeAlarms(), IsEmpty()) << c.event;
+    SetSpeed(50);
+    Show(c.event);
+    Show(0);
+    EXPECT_THAT(TakeAlarms(), ElementsAre(c.alarm)) << c.event;
+  }
 }
 
 TEST_F(Forward, TakesNewWarningSettingsInItsCycle) {

@@ -28,12 +28,20 @@ CVemla_tagAlgoParamExt2 DefaultExt2() {
   return ext2;
 }
 
-void Apply(const Ext2Event& event, zq_envet_filter& filter) {
+/// The interval and speed window: all that the host sets for a warning judged at its onset.
+void ApplyWindow(const Ext2Event& event, zq_envet_filter& filter) {
   filter.Configure([&](AlarmLimits& limits) {
     limits.interval_ms = HostSecondsToMs(event.u16DuaTime);
-    limits.hold_ms = HostSecondsToMs(event.u8DetTime);
     limits.min_speed_kmh = event.u8MinSpeed;
     limits.max_speed_kmh = event.u8MaxSpeed;
+  });
+}
+
+/// A warning that must last: its window, hold time and switch.
+void ApplyHeld(const Ext2Event& event, zq_envet_filter& filter) {
+  ApplyWindow(event, filter);
+  filter.Configure([&](AlarmLimits& limits) {
+    limits.hold_ms = HostSecondsToMs(event.u8DetTime);
     limits.enable = event.u8Enable;
   });
 }
@@ -64,6 +72,8 @@ th_adas::th_adas(const SharedRealTimeInfo* real_time, std::shared_ptr<std::strin
   CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
   if (ext2.uValid != kRecordValid) ext2 = DefaultExt2();
   ApplyExt2(ext2);
+  // Only here: nothing reads the crosswalk filter's switch, and later changes leave it.
+  m_Crosswalk.filter.SetEnable(ext2.Cross.u8Enable);
 
   // The host can set continual lane departure and fast-lane occupation, but both stay off.
   const bool has_lane_settings = ext2.uVersion >= kExt2VersionLanes;
@@ -140,11 +150,12 @@ int th_adas::OnExt2ParamChange() {
 }
 
 void th_adas::ApplyExt2(const CVemla_tagAlgoParamExt2& ext2) {
-  Apply(ext2.Pcw, m_Pedestrian.filter);
-  Apply(ext2.Cross, m_Crosswalk.filter);
-  Apply(ext2.Cross, m_CrosswalkPerson.filter);
-  Apply(ext2.UrbanFcw, m_UrbanFcw.filter);
-  Apply(ext2.AdCamShi, m_CameraShield);
+  ApplyWindow(ext2.Pcw, m_Pedestrian.filter);
+  ApplyWindow(ext2.Cross, m_Crosswalk.filter);
+  ApplyWindow(ext2.Cross, m_CrosswalkPerson.filter);
+  m_CrosswalkPerson.filter.SetEnable(ext2.Cross.u8Enable);
+  ApplyWindow(ext2.UrbanFcw, m_UrbanFcw.filter);
+  ApplyHeld(ext2.AdCamShi, m_CameraShield);
 }
 
 int th_adas::RunSimulate() {

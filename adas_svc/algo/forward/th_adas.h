@@ -60,6 +60,7 @@ class th_adas : public th_zq_algo {
 
   enum class AutoCalib { kIdle, kRequested, kRunning };
 
+  /// Takes what a valid second extended record sets, at construction and at every change.
   void ApplyExt2(const CVemla_tagAlgoParamExt2& ext2);
 
   static int ProcessAdasAlgResult(int channel, _ObjectTrackEventResult* result, void* user);
