@@ -89,17 +89,18 @@ void SaveGoodImage(ByteView image) {
 void SaveBadImage(ByteView image) { WriteCopy(kBadCopy, image); }
 
 std::vector<uint8_t> LoadGoodImage() {
-  std::vector<uint8_t> copy = ReadGoodCopy();
-  const ByteView bytes(copy.data(), copy.size());
+  const std::vector<uint8_t> copy = ReadGoodCopy();
+  // The copy is the host's image as it came, of whatever layout, so it passes the same checks.
+  const ByteView image = EepV3_Extent({copy.data(), copy.size()});
   const std::string path = PathOf(kGoodCopy);
-  if (bytes.size == kImageSize && Eep_IsV3(bytes) && EepV3_IsChkOK(bytes)) {
+  if (Eep_IsV3(image) && EepV3_IsChkOK(image)) {
     ZQ_LOG_INFO("PInit: EepV3: use file data feedback mem param (File=%s)", path.c_str());
-    return copy;
+    return {image.begin(), image.end()};
   }
   ZQ_LOG_ERROR(
       "PInit: EepV3: file err, no recover, ractory reset "
       "(FileLen=%u,sizeof(Cvemla_EepromDataV3)=%u,File=%s)",
-      static_cast<unsigned>(bytes.size), kImageSize, path.c_str());
+      static_cast<unsigned>(copy.size()), kImageSize, path.c_str());
   return {};
 }
 

@@ -15,7 +15,8 @@ void SaveGoodImage(ByteView image);
 
 void SaveBadImage(ByteView image);
 
-/// The good copy; empty unless it is a whole current image that passes its check.
+/// The good copy, as far as its header claims; empty unless that is a whole image of its layout
+/// with a good CRC.
 std::vector<uint8_t> LoadGoodImage();
 
 }  // namespace zq::rpc

@@ -115,6 +115,26 @@ TEST_F(Loading, RecoversFromTheDiskCopyOrElseTheFactoryValues) {
   }
 }
 
+TEST_F(Loading, TheCopyOfAnOlderLayoutStandsInForADamagedImage) {
+  Bytes older = UsedImage();
+  Put<uint16_t>(older, 4, {0x302});
+  older = Sealed(Slice(older, 0, 1420));
+  // That layout ends before the later records, which keep the factory's values.
+  Bytes in_force = UsedImage();
+  for (const auto& [offset, size] : {std::pair{1448, 28}, {1660, 68}, {1728, 136}, {1864, 80}}) {
+    Put(in_force, offset, Slice(FactoryImage(), offset, size));
+  }
+  zq::platform::RemovePath(kGoodCopy);
+  EXPECT_TRUE(Same(Boot(older), WriteBackOf(in_force)));
+  EXPECT_EQ(zq::platform::ReadFile(kGoodCopy), older);
+
+  PowerOn();
+  manager_->EepData_V3_Rsp(View(Damaged(UsedImage())));
+  EXPECT_TRUE(Same(LastSent(192), NotificationOf(in_force, 1)));
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(in_force)));
+  EXPECT_EQ(zq::platform::ReadFile(kGoodCopy), older);
+}
+
 TEST_F(Loading, AWriteThatFailsHalfWayLeavesThePreviousCopy) {
   Save(kGoodCopy, FactoryImage());
   PowerOn();
