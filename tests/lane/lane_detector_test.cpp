@@ -302,5 +302,42 @@ TEST(LaneDetector, TracksARoadInImuModeOnceTheSensorIsReady) {
   EXPECT_EQ(QmGetImuFlag(), 0);
 }
 
+// The parameter is how far the camera is turned on the vehicle, learnt as its heading.
+class ImuView : public testing::TestWithParam<float> {};
+INSTANTIATE_TEST_SUITE_P(LaneDetector, ImuView, testing::Values(0.0f, 0.03f));
+
+TEST_P(ImuView, PutsTheLinesWhereTheyAreWhateverTheCamerasHeading) {
+  Drive drive(Road{{{-5.25}, {-1.75}, {1.75}, {5.25}}});
+  const Road& road = drive.road;
+  drive.road.slope = GetParam();  // The vehicle heads along the road, its camera does not.
+  qmGetSettings()->fGroundPerColumn = GetParam();
+  QmSetImuFlag(1);
+  QmReInitialVanishPt();
+  for (int frame = 0; frame < 40; ++frame) RunImuFrame(drive);
+
+  // Where the camera sees a marking on the working row `y`.
+  const auto column_at = [&](const Line& line, double y) {
+    const double distance_m = kFocalPx * road.height_m / (2 * y - road.horizon_px);
+    return 320 + kFocalPx / 2 * road.XAt(line, distance_m) / distance_m;
+  };
+  EXPECT_THAT(Ids(drive.out), ElementsAre(0, 1, 2, 3));
+  for (int slot = 0; slot < kLaneSlots; ++slot) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    const bool is_main = slot == kMainLeft || slot == kMainRight;
+    const Line& line = road.lines[slot];
+    const RoadLine& out = drive.out.line[slot];
+    // An outer line is seen far off, where a pixel is a lot of road.
+    EXPECT_NEAR(out.fC0, line.offset_m, is_main ? 0.05 : 0.25);
+    EXPECT_NEAR(out.fC1, 0, 0.004);
+    if (!is_main) continue;
+    for (int i = 0; i < drive.out.nPointCount[slot]; ++i) {
+      const int y = drive.out.nPointY[slot][i];
+      EXPECT_NEAR(drive.out.nPointX[slot][i], column_at(line, y), 5) << y;
+    }
+    for (const _QM_POINT end : {out.ptNearImg, out.ptFarImg}) {
+      EXPECT_NEAR(end.x, column_at(line, end.y), 4) << end.y;
+    }
+  }
+}
 }  // namespace
 }  // namespace qm::lane::test

@@ -180,11 +180,12 @@ bool Step(const Mat3& imu_rotation, int64_t time_ms, LaneTracker& tracker) {
   return false;
 }
 
-void DaxUpDateCarRotationImu(LaneTracker& tracker) {
-  const _LaneStatus& status = GetQmLaneTrackingPreStatus(tracker);
-  tracker.car_rotation = DaxUpDateCarRotation(status.rotation[1]);
-  tracker.view = RoadView(tracker.g_imu_tracker.start.camera_matrix, RotationOf(status.rotation),
-                          status.camera_height_m);
+// The vehicle turns by the camera's yaw less the camera's heading on it, but the image is the
+// camera's own: `fitted` is the record as fitted, before the heading came off its yaw.
+void DaxUpDateCarRotationImu(const _LaneStatus& fitted, LaneTracker& tracker) {
+  tracker.car_rotation = DaxUpDateCarRotation(GetQmLaneTrackingPreStatus(tracker).rotation[1]);
+  tracker.view = RoadView(tracker.g_imu_tracker.start.camera_matrix, RotationOf(fitted.rotation),
+                          fitted.camera_height_m);
 }
 
 }  // namespace
@@ -211,9 +212,10 @@ TrackStep qmLaneTrackingProcess(const SelectedSlots& selected, const ImuMotion& 
   tracker.g_imu_tracker.tilt = motion.tilt;
   if (!Step(motion.rotation, time_ms, tracker)) return TrackStep::kFailed;
 
-  tracker.g_LaneStatusPre = CircularQueueBack(tracker.g_LaneStatusQueue);
+  const _LaneStatus& fitted = CircularQueueBack(tracker.g_LaneStatusQueue);
+  tracker.g_LaneStatusPre = fitted;
   tracker.g_LaneStatusPre.rotation[1] -= heading_rad;
-  DaxUpDateCarRotationImu(tracker);
+  DaxUpDateCarRotationImu(fitted, tracker);
   return TrackStep::kDone;
 }
 
