@@ -111,6 +111,27 @@ TEST_F(Geometry, ArcFitKeepsItsHistoryThroughUnusableFrames) {
   EXPECT_NEAR(fit_->result.offsets[1], 3, 0.02);
 }
 
+TEST_F(Geometry, APointAheadOfTheVehicleIsSeenAheadWithOrWithoutAFit) {
+  const auto geometry = std::make_unique<RoadGeometry>();
+  geometry->g_CameraParams = camera_;
+  geometry->gDaxVpWork = DaxInitialVanishPointParas(camera_);
+  // The camera looks along the vehicle, so a point on its axis is on the image's centre column.
+  const auto column_of_ahead = [&] {
+    const _QM_POINT ahead_mm{0, 20'000};
+    return DaxArcGetWorldtoImgPt(*geometry, QmArcCarWdPt2WdPt(*geometry, ahead_mm)).x;
+  };
+  EXPECT_EQ(column_of_ahead(), 640);  // Before any fit.
+
+  const Vec3 vehicle_on_the_road(0, 0.02, 0);
+  ArcFit& fit = geometry->gDaxArcFitWork;
+  ASSERT_TRUE(IsUsable(QmGetRadiusAndIntercep(camera_, See({}, vehicle_on_the_road), fit)));
+  DaxUpDateCameraRotation(fit);
+  geometry->g_nArcCircleSuccessFlag = true;
+  EXPECT_NEAR(column_of_ahead(), 640, 1);
+  geometry->g_nArcCircleSuccessFlag = false;  // A later frame that gave no fit.
+  EXPECT_NEAR(column_of_ahead(), 640, 1);
+}
+
 TEST_F(Geometry, TrackingFollowsAMeasuredPitchAndRecognisesItsLanes) {
   Road road{{{-1.75}, {30}, {1.75}}};
   ASSERT_EQ(Track(See(road)), TrackStep::kDone);

@@ -72,6 +72,8 @@ _QM_POINT QmArcWPt2CarWdPt(const RoadGeometry& geometry, _QM_POINT world) {
 }
 
 _QM_POINT QmArcCarWdPt2WdPt(const RoadGeometry& geometry, _QM_POINT car) {
+  // Without a fit the image is that of a level camera on the vehicle, and an earlier fit's heading
+  // would turn the point away from where that camera sees it.
   if (!geometry.g_nArcCircleSuccessFlag) return car;
   return Rotate(geometry.g_FitArcMethord == FitMethod::kImu
                     ? getImuCarRotation2world(geometry.tracker)
