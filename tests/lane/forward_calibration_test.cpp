@@ -86,11 +86,14 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
 
   Points parallel{{{300, 700}, {400, 500}, {800, 700}, {900, 500}}};
   Points off_centre{{{100, 700}, {200, 500}, {500, 500}, {700, 700}}};
+  // The lines cross at (750, 400), within reach, but then both left marks lie on the horizon.
+  Points level_left{{{300, 400}, {500, 400}, {600, 700}, {700, 500}}};
   _Calibration_ on_the_ground = kVehicle;
   on_the_ground.CameraHeight = 0;
   const _Camera_ no_lens{{}, 0, 0.003f};
   EXPECT_EQ(QmCalibrationProcess(parallel.data(), &kVehicle, &kCamera, true), -1);
   EXPECT_EQ(QmCalibrationProcess(off_centre.data(), &kVehicle, &kCamera, true), -1);
+  EXPECT_EQ(QmCalibrationProcess(level_left.data(), &kVehicle, &kCamera, true), -1);
   EXPECT_EQ(QmCalibrationProcess(nullptr, nullptr, &kCamera, true), -1);
   EXPECT_EQ(QmCalibrationProcess(nullptr, &on_the_ground, &kCamera, true), -1);
   EXPECT_EQ(QmCalibrationProcess(nullptr, &kVehicle, &no_lens, true), -1);

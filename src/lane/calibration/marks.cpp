@@ -46,6 +46,8 @@ std::optional<MarkLines> CalcVanishPoint(const _QM_POINT* marks) {
   const std::optional<_QM_POINT> left_bottom = Crossing(left, kBottomRow);
   const std::optional<_QM_POINT> right_bottom = Crossing(right, kBottomRow);
   const std::optional<_QM_POINT> vanishing = Crossing(left, right);
+  // A level line meets the other on its own row, which puts its marks on the horizon, where no
+  // mark on the road can be.
   if (!left_bottom || !right_bottom || !vanishing) return std::nullopt;
   return MarkLines{*left_bottom, *right_bottom, *vanishing};
 }
