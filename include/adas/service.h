@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "adas/export.h"
+#include "adas/layer_calibration.h"
 #include "adas/video_frame.h"
 
 ADAS_BEGIN_C
@@ -38,6 +39,13 @@ ADAS_API int SetWriteMonitorFunc(ASI_MonitorFunc monitor);
 /* Not supported: both log that and return 0. */
 ADAS_API int ASI_SetRectify360Callback(const void* callable);
 ADAS_API int ASI_SetFusion360Callback(const void* callable);
+
+/* ---- Calibration ---- */
+
+/* Stores `point`, the forward camera's vanishing point, into the warning parameters as a host's
+ * SET request would. It has the form of a calibration result callback; `user` is not read. The
+ * store runs on the service's channel thread. */
+ADAS_API void ProcessAdasAutoCalibResult(const _CalibrationPoint* point, void* user);
 
 /* ---- Frames ---- */
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "adas/forward_calibration.h"
 #include "src/common/geometry_types.h"
 
 namespace qm::lane {
@@ -24,21 +25,9 @@ struct _Calibration_ {
   int32_t ReferencePointFlag = 0;
 };
 
-/// The lens and the sensor.
-struct _Camera_ {
-  float Intrisic[9] = {};  ///< Camera matrix, row-major, source pixels.
-  float CameraFocus = 0;   ///< Focal length, mm.
-  float CameraDx = 0;      ///< Pixel pitch, mm.
-};
-
-/// Progress of the automatic learning of the vanishing point.
-struct _QmSelfCailInfo {
-  int32_t nStatus = 0;            ///< 0 to 2; 2 when finished.
-  int32_t nFinishTimes = 0;       ///< 0 to 2000.
-  int32_t nVanishX = 0;           ///< Source pixels.
-  int32_t nVanishY = 0;           ///< Source pixels.
-  int32_t nGesttingSaveFlag = 0;  ///< 0 or 1.
-};
+// The lens and the self-calibration's progress are the host's records.
+using ::_Camera_;
+using ::_QmSelfCailInfo;
 
 /// A manual calibration's points: four marks in, then three results out.
 inline constexpr int kCalibrationPoints = 7;
@@ -65,19 +54,13 @@ int QmSetVanishPoint(const _QM_POINT* point);
 /// The kind of the last calibration: 0 none, 1 by installation values or marks, 2 automatic.
 int QmGetSelfCailInfoStatus();
 
-/// Copies the calibration INI's camera into `cam` and returns `cam`.
-_Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
-
-/// Blind-spot cameras cannot be calibrated here: always -1.
-int QmBsdCalibrationProcess(const _QM_POINT* points, _QM_FLOAT_POINT* result);
-
-void GetSelfCailInfo(_QmSelfCailInfo* out);
-
-/// Keeps `info`, also in the self-calibration INI if that was loaded. 1 when out of range, else 0.
-int SetSelfCailInfo(const _QmSelfCailInfo* info);
-
-/// Saves and installs the live settings marked as self-calibrated; blocks for a second.
-/// Returns 0, or -1 when the file cannot be saved or the module is not initialised.
-int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
+// Offered to the host with C linkage; declared in "adas/forward_calibration.h".
+extern "C" {
+ADAS_API _Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
+ADAS_API int QmBsdCalibrationProcess(const _QM_POINT* points, _QM_FLOAT_POINT* result);
+ADAS_API void GetSelfCailInfo(_QmSelfCailInfo* out);
+ADAS_API int SetSelfCailInfo(const _QmSelfCailInfo* info);
+ADAS_API int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
+}
 
 }  // namespace qm::lane

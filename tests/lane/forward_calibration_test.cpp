@@ -20,7 +20,7 @@ using Points = std::array<_QM_POINT, kCalibrationPoints>;
 
 constexpr char kSettingsFile[] = "/appset/adas_track.bin";
 constexpr _Calibration_ kVehicle{4500, 1800, 950, 850, 1700, 750, 1420, 1};
-constexpr _Camera_ kCamera{{}, 5.47f, 0.003f};
+constexpr _Camera_ kCamera{{}, 5.47f, 0.003f, {}};
 
 class ForwardCalibration : public testing::Test {
  protected:
@@ -90,7 +90,7 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
   Points level_left{{{300, 400}, {500, 400}, {600, 700}, {700, 500}}};
   _Calibration_ on_the_ground = kVehicle;
   on_the_ground.CameraHeight = 0;
-  const _Camera_ no_lens{{}, 0, 0.003f};
+  const _Camera_ no_lens{{}, 0, 0.003f, {}};
   EXPECT_EQ(QmCalibrationProcess(parallel.data(), &kVehicle, &kCamera, true), -1);
   EXPECT_EQ(QmCalibrationProcess(off_centre.data(), &kVehicle, &kCamera, true), -1);
   EXPECT_EQ(QmCalibrationProcess(level_left.data(), &kVehicle, &kCamera, true), -1);
@@ -98,7 +98,7 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
   EXPECT_EQ(QmCalibrationProcess(nullptr, &on_the_ground, &kCamera, true), -1);
   EXPECT_EQ(QmCalibrationProcess(nullptr, &kVehicle, &no_lens, true), -1);
 
-  const _QmSelfCailInfo info;
+  const _QmSelfCailInfo info{};
   platform::testing::Fail(platform::testing::Call::kFileWrite, 0, 2);
   EXPECT_EQ(QmCalibrationProcess(nullptr, &kVehicle, &kCamera, true), -1);
   EXPECT_EQ(QmProcessGenGSettingsBuf(&info), -1);
@@ -134,7 +134,7 @@ TEST_F(ForwardCalibration, TakesTheLensFromItsIniWithoutAPixelPitch) {
   ASSERT_TRUE(
       platform::ReplaceFile("/appset/c.ini", "[Camera]\nIntrisic1=1500.5\nCameraFocus=4.5\n"));
   QmCalibrationInit("/appset/c.ini", nullptr, nullptr);
-  const _Camera_ no_pitch{{}, 8, 0};
+  const _Camera_ no_pitch{{}, 8, 0, {}};
   ASSERT_EQ(QmCalibrationProcess(nullptr, &kVehicle, &no_pitch, false), 0);
   EXPECT_EQ(Saved().pfCameParam[4], 1500.5f);
   EXPECT_EQ(Saved().nFocusUm, 4500);

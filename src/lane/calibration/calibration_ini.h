@@ -10,7 +10,7 @@ namespace qm::lane {
 
 struct CalibrationConf {
   _Calibration_ g_pCalibrationPara;
-  _Camera_ g_pCameraPara;
+  _Camera_ g_pCameraPara{};
 };
 
 /// The vehicle and camera defaults. Whatever the file lacks, or all without one, is built in.
@@ -32,7 +32,7 @@ class SelfCalibrationIni {
   void Store();
 
   CProfile g_pro_self_cail;
-  _QmSelfCailInfo g_tSelfCailInfo;
+  _QmSelfCailInfo g_tSelfCailInfo{};
   bool nLoadSelfCailFile = false;
 };
 

@@ -1,0 +1,54 @@
+/* The forward camera's lens and the state of its automatic calibration, for a host that keeps a
+ * learnt vanishing point across restarts: it reads the state with GetSelfCailInfo, stores it, and
+ * hands it back with SetSelfCailInfo after the next start of the forward channel.
+ *
+ * The calibration is set up when the forward channel starts. Call these from one thread at a time,
+ * and not while a calibration of the forward camera runs. */
+#pragma once
+
+#include <stdint.h>
+
+#include "adas/export.h"
+#include "adas/geometry.h"
+
+/* The lens and the sensor of the forward camera. */
+typedef struct _Camera_ {
+  float Intrisic[9]; /* camera matrix, row-major, 1280 x 720 pixels */
+  float CameraFocus; /* focal length, mm */
+  float CameraDx;    /* pixel pitch, mm */
+  uint8_t reserved[84];
+} _Camera_;
+ADAS_ASSERT_SIZE(_Camera_, 128);
+
+/* Progress of the automatic learning of the vanishing point. */
+typedef struct _QmSelfCailInfo {
+  int32_t nStatus;           /* 0 to 2; 2 when finished */
+  int32_t nFinishTimes;      /* 0 to 2000 */
+  int32_t nVanishX;          /* 0 to 1280, pixels of the 1280 x 720 image */
+  int32_t nVanishY;          /* 0 to 720 */
+  int32_t nGesttingSaveFlag; /* 0 or 1 */
+} _QmSelfCailInfo;
+ADAS_ASSERT_SIZE(_QmSelfCailInfo, 20);
+
+ADAS_BEGIN_C
+
+/* Copies the camera of the calibration INI file, or its built-in defaults, into `cam` and returns
+ * `cam`; null gives null. */
+ADAS_API _Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
+
+/* Blind-spot cameras are not calibrated here: always -1. */
+ADAS_API int QmBsdCalibrationProcess(const _QM_POINT* points, _QM_FLOAT_POINT* result);
+
+/* The state last set, or loaded from the self-calibration INI file. */
+ADAS_API void GetSelfCailInfo(_QmSelfCailInfo* out);
+
+/* Keeps `info`, and writes it to the self-calibration INI file if that was there at the start.
+ * Returns 1, keeping nothing, for a null record or a field out of its range; else 0. */
+ADAS_API int SetSelfCailInfo(const _QmSelfCailInfo* info);
+
+/* Saves the live forward settings, marked as calibrated automatically, as the settings file and
+ * installs them. `info` is only logged. Blocks for about a second. Returns 0, or -1 when `info` is
+ * null, the forward channel has not started or the file cannot be written. */
+ADAS_API int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
+
+ADAS_END_C
