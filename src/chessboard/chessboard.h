@@ -18,6 +18,11 @@ enum SearchFlag {
 /// One search of one image. Sizes count inner corners, per row and per column, 2 to 127 each.
 /// Corners come row by row, in pixels, without sub-pixel refinement; for an upright board the top
 /// row is first and runs left to right. OpenCV's exceptions pass through.
+///
+/// A board seen so obliquely that its nearest squares are flattened to some 4:1 is missed: at the
+/// dilations that part the squares, such a square is wider than a quad may be, and without them
+/// its corner touches its neighbour's exactly, which no link accepts, or its outline needs more
+/// than 3 px of simplification to become four-sided.
 class Chessboard {
  public:
   /// Copies `image`, which is 8-bit grey or BGR.
