@@ -122,7 +122,7 @@ int QmObjectDetectProcess::QmProcessObjectDetectData(const _HD_VIDEO_FRAME* fram
       GetCargoResult(network.RunForFirstLayer(*frame), *data);
       break;
     case DATA_CHANNEL_TYPE_HEAD_BLUR:
-      network.QmGetSegResult(network.Run(*frame), data->SegData, sizeof data->SegData);
+      DetectHeads(*frame, *data);
       break;
     default:
       DetectObjects(*frame, *data);
@@ -147,6 +147,14 @@ void QmObjectDetectProcess::DetectForward(const _HD_VIDEO_FRAME& frame, DetectDa
   std::fill(std::copy_n(results.mask, mask_bytes, data.SegData), std::end(data.SegData), 0);
 
   if (results.nDetectNum == 0) m_Cover.Update(frame, data);
+}
+
+void QmObjectDetectProcess::DetectHeads(const _HD_VIDEO_FRAME& frame, DetectData& data) {
+  // Nobody else clears the map, and a run that fails writes none: an old frame's heads would pass
+  // for this one's.
+  std::fill(std::begin(data.SegData), std::end(data.SegData), 0);
+  QmObjectDetectBase& network = m_Inference.m_ObjectDetect;
+  network.QmGetSegResult(network.Run(frame), data.SegData, sizeof data.SegData);
 }
 
 int QmObjectDetectProcess::CheckCameraShield(const _HD_VIDEO_FRAME* frame, const DetectData* data) {

@@ -107,6 +107,7 @@ class QmObjectDetectProcess {
   bool InitAnalysers();
   void DetectObjects(const _HD_VIDEO_FRAME& frame, DetectData& data);
   void DetectForward(const _HD_VIDEO_FRAME& frame, DetectData& data);
+  void DetectHeads(const _HD_VIDEO_FRAME& frame, DetectData& data);
 
   const ChannelProfile* m_pProfile = nullptr;  ///< Null while nothing is held.
   bool m_bInitOk = false;

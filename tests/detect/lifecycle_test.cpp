@@ -142,6 +142,24 @@ TEST(Detector, AFailedRunShowsNeitherObjectsNorLanesOfTheFrameBefore) {
   }
 }
 
+TEST(Detector, AFailedRunShowsNoHeadsOfTheFrameBefore) {
+  Layer mask = MakeLayer("head_seg", 1, 160, 320, -4);
+  Set(mask, 0, 100, 50, 4);
+  const HandNetwork model("heads", {mask});
+  DetectorRig rig;
+  rig.detector.QmSetModelPathName(model.path());
+  ASSERT_EQ(rig.Init(DATA_CHANNEL_TYPE_HEAD_BLUR), 0);
+  HostFrame frame(640, 320);
+
+  for (const Call call : {Call::kNetSet, Call::kNetProc, Call::kNetGet}) {
+    rig.Process(frame.get());
+    EXPECT_EQ(rig.data->SegData[50 * 320 + 100], 1);
+    faults::Fail(call);
+    rig.Process(frame.get());
+    EXPECT_EQ(rig.data->SegData[50 * 320 + 100], 0) << static_cast<int>(call);
+  }
+}
+
 TEST(Detector, KeepsItsBlindSpotSettingsOverARestart) {
   // A model without the car plane, and a score that only the lowered threshold lets through.
   const HandNetwork model("fisheye", BoxLayers::Plain(640, 320, 2, 2).Put({9, 9, 1, 0.375}).layers);
