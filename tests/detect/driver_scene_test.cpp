@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "sim/scene/face.h"
 #include "src/common/camera_crops.h"
 #include "src/common/device_config.h"
@@ -163,6 +164,58 @@ TEST_F(DriverRig, TheSecondSeatsMissingBeltIsNoCoveredCamera) {
   scene.driver.belt = 1;
   Look();
   EXPECT_TRUE(IsAt(object(kCoverSlot), sim::BeltBox(face())));
+}
+
+TEST_F(DriverRig, AFailedCropOrScaleSkipsOnlyTheNetworksThatReadIt) {
+  // Scales in the order that a frame with a face takes them, after the rig's own cut: in mode 0
+  // face detector, face, smoking and phone, belt twice; in the others window, face detector,
+  // face, smoking, phone window, phone, belt twice, then in mode 1 the second seat's window and
+  // its belt twice.
+  const struct {
+    int mode;
+    int scale;
+    std::vector<int> lost;
+  } cases[] = {
+      {0, 1, {kSmokeSlot, kCallSlot}},  // the face
+      {0, 2, {kSmokeSlot, kCallSlot}},
+      {0, 3, {kBeltSlot}},
+      {0, 4, {kBeltSlot}},
+      {1, 2, {kSmokeSlot, kCallSlot}},  // the face
+      {1, 3, {kSmokeSlot}},
+      {1, 4, {kCallSlot, kBeltSlot}},
+      {1, 5, {kCallSlot}},
+      {1, 6, {kBeltSlot}},
+      {1, 8, {kCoverSlot}},
+      {1, 10, {kCoverSlot}},
+      {2, 3, {kSmokeSlot}},
+      {2, 4, {kCallSlot, kBeltSlot}},
+  };
+  constexpr int kRigScales = 1;
+  for (const auto& [mode, scale, lost] : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode << ", scale " << scale);
+    Start(mode);
+    if (mode == 1) {  // In both seats' windows.
+      scene.driver.x_px = 640;
+      scene.driver.face_px = 200;
+    }
+    scene.driver.cigarette = scene.driver.phone = 1;
+    // A worn belt gives a box, in either seat; the rest a score.
+    const auto found = [&](int slot) { return score(slot) > 0.8 || object(slot).fRight > 0; };
+    std::vector<int> slots = {kSmokeSlot, kCallSlot, kBeltSlot};
+    if (mode == 1) slots.push_back(kCoverSlot);
+    ASSERT_EQ(Look(), 0);
+    for (const int slot : slots) ASSERT_TRUE(found(slot)) << slot;
+
+    zq::platform::testing::Fail(zq::platform::testing::Call::kScale, kRigScales + scale);
+    const int status = Look();
+    zq::platform::testing::ClearFailures();
+    const bool face_lost = scale == (mode == 0 ? 1 : 2);
+    EXPECT_EQ(status, face_lost ? -1 : 0);
+    for (const int slot : slots) {
+      const bool is_lost = std::count(lost.begin(), lost.end(), slot) != 0;
+      EXPECT_EQ(found(slot), !is_lost) << slot;
+    }
+  }
 }
 
 TEST_F(DriverRig, AFaceThatCannotBeCutOutGivesNoMeasures) {

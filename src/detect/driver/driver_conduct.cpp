@@ -27,23 +27,27 @@ void DriverConduct::UnInit() {
 
 void DriverConduct::ProcessWithFace(const DriverFrame& frame, const _QM_RECT& face,
                                     DetectData& data) {
+  // A crop or scale that fails leaves its frame as it was: only the networks that read it wait.
   const auto time_ms = static_cast<int64_t>(frame.channel.timestamp);
-  if (!m_stSmokeCallDmsDetectVFrame.Resize(frame.window_image)) return;
-  FindHeldObject(kSmokeSlot, frame.window, time_ms, data);
+  const bool window_scaled = m_stSmokeCallDmsDetectVFrame.Resize(frame.window_image);
+  if (window_scaled) FindHeldObject(kSmokeSlot, frame.window, time_ms, data);
 
   // Phone and belt lie below the top of the face, so the window follows it down where it can.
   const DriverWindow lowered = frame.window.MovedTo(
       frame.window.x, std::clamp(face.y, 0, kCameraHeight - kDriverWindowSize.height));
-  const _HD_VIDEO_FRAME* image = CutWindow(frame, lowered);
-  if (image == nullptr) return;
-  if (lowered.is_prescaled() || m_stSmokeCallDmsDetectVFrame.Resize(*image)) {
-    FindHeldObject(kCallSlot, lowered, time_ms, data);
+  if (const _HD_VIDEO_FRAME* image = CutWindow(frame, lowered)) {
+    // A prescaled window does not move, so the phone is looked for in the smoking image.
+    if (lowered.is_prescaled() ? window_scaled : m_stSmokeCallDmsDetectVFrame.Resize(*image)) {
+      FindHeldObject(kCallSlot, lowered, time_ms, data);
+    }
+    FindBelt(kBeltSlot, lowered, *image, data);
   }
-  FindBelts(frame, lowered, *image, data);
+  FindSecondSeatBelt(frame, lowered, data);
 }
 
 void DriverConduct::ProcessWithoutFace(const DriverFrame& frame, DetectData& data) {
-  FindBelts(frame, frame.window, frame.window_image, data);
+  FindBelt(kBeltSlot, frame.window, frame.window_image, data);
+  FindSecondSeatBelt(frame, frame.window, data);
 }
 
 // Null when the window cannot be cut.
@@ -65,9 +69,8 @@ void DriverConduct::FindHeldObject(DriverSlot slot, const DriverWindow& window, 
                                 smoke ? &m_SmokeFakeBox : &m_CallFakeBox, time_ms);
 }
 
-void DriverConduct::FindBelts(const DriverFrame& frame, const DriverWindow& window,
-                              const _HD_VIDEO_FRAME& window_image, DetectData& data) {
-  FindBelt(kBeltSlot, window, window_image, data);
+void DriverConduct::FindSecondSeatBelt(const DriverFrame& frame, const DriverWindow& window,
+                                       DetectData& data) {
   if (!window.has_second_seat()) return;
   const DriverWindow second_seat = window.MovedTo(0, window.y);
   if (const _HD_VIDEO_FRAME* image = CutWindow(frame, second_seat)) {

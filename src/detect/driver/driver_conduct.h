@@ -30,8 +30,8 @@ class DriverConduct {
   const _HD_VIDEO_FRAME* CutWindow(const DriverFrame& frame, const DriverWindow& window);
   void FindHeldObject(DriverSlot slot, const DriverWindow& window, int64_t time_ms,
                       DetectData& data);
-  void FindBelts(const DriverFrame& frame, const DriverWindow& window,
-                 const _HD_VIDEO_FRAME& window_image, DetectData& data);
+  /// Mode 1 only: the seat on the picture's left, at the height of `window`.
+  void FindSecondSeatBelt(const DriverFrame& frame, const DriverWindow& window, DetectData& data);
   void FindBelt(DriverSlot slot, const DriverWindow& window, const _HD_VIDEO_FRAME& window_image,
                 DetectData& data);
 
