@@ -11,8 +11,12 @@ namespace sim {
 namespace {
 
 constexpr DetectorShape kFaceShape{192, 128, 3, 1, 1};
+// Both landmark networks draw their heat maps at a quarter of their input's size.
 constexpr int kPixelsPerHeatCell = 4;
-constexpr double kFaceSigma = 1.5;
+constexpr int kFaceImagePx = 256;
+constexpr int kEyeStripWidthPx = 128;
+constexpr int kEyeStripHeightPx = 64;
+constexpr double kFaceSigma = 1.5;  // heat cells
 constexpr double kEyeSigma = 1;
 constexpr double kLikely = 0.95;
 
@@ -24,6 +28,11 @@ bool ShowsDriver(const Shot& shot) {
 }
 
 Face FaceIn(const Shot& shot) { return FaceOf(shot.scene.driver, shot.t_s()); }
+
+/// A heat map's cell coordinates, counted from the first cell's centre, of a point of its input.
+Point ToHeatCell(Point input_px) {
+  return {input_px.x / kPixelsPerHeatCell - 0.5, input_px.y / kPixelsPerHeatCell - 0.5};
+}
 
 void AnswerFace(const Shot& shot, std::vector<Layer>& layers) {
   std::vector<Detection> faces;
@@ -45,9 +54,7 @@ void AnswerLandmarks(const Shot& shot, std::vector<Layer>& layers) {
   const Face cropped_portrait{{12, 0, 244, 232}};
   const Landmarks points = LandmarksOf(shot.is_portrait ? cropped_portrait : FaceIn(shot));
   for (int i = 0; i < kLandmarks; ++i) {
-    const Point at = shot.ToInput(points[i]);
-    AddHeat(layers[0], i, {at.x / kPixelsPerHeatCell - 0.5, at.y / kPixelsPerHeatCell - 0.5},
-            kFaceSigma);
+    AddHeat(layers[0], i, ToHeatCell(shot.ToInput(points[i])), kFaceSigma);
   }
   const Driver& driver = shot.scene.driver;
   SetValue(layers[1], !shot.is_portrait && driver.dark_glasses.On(shot.t_s()) ? 1 : 0, 0, 0,
@@ -72,8 +79,8 @@ void AnswerEyes(const Shot& shot, std::vector<Layer>& layers) {
   int channel = 0;
   for (const double centre : {31, 95}) {
     for (const Point point : outline) {
-      AddHeat(layers[0], channel++,
-              {centre + point.x + kInsidePixel, kRow + point.y + kInsidePixel}, kEyeSigma);
+      const Point at{centre + point.x + kInsidePixel, kRow + point.y + kInsidePixel};
+      AddHeat(layers[0], channel++, ToHeatCell(at), kEyeSigma);
     }
   }
 }
@@ -106,11 +113,23 @@ std::vector<Script> DriverScripts() {
   return {
       {"dsm_face_detect", DetectorLayers(kFaceShape), AnswerFace},
       {"dsm_face_landmarks_detect",
-       {{"heatmaps", kLandmarks, 64, 64, kProbabilityScale, {}},
+       {{"heatmaps",
+         kLandmarks,
+         kFaceImagePx / kPixelsPerHeatCell,
+         kFaceImagePx / kPixelsPerHeatCell,
+         kProbabilityScale,
+         {}},
         {"eyes_masked", 2, 1, 1, kProbabilityScale, {}},
         {"mouth_masked", 2, 1, 1, kProbabilityScale, {}}},
        AnswerLandmarks},
-      {"dsm_eye_landmarks_detect", {{"heatmaps", 12, 64, 128, kProbabilityScale, {}}}, AnswerEyes},
+      {"dsm_eye_landmarks_detect",
+       {{"heatmaps",
+         12,
+         kEyeStripHeightPx / kPixelsPerHeatCell,
+         kEyeStripWidthPx / kPixelsPerHeatCell,
+         kProbabilityScale,
+         {}}},
+       AnswerEyes},
       {"dsm_face_verification_detect", {{"feature", 512, 1, 1, kValueScale, {}}}, AnswerFeature},
       Detector("dsm_smoke_detect", {384, 256, 3, 1, 1},
                LookForHeld(&Driver::cigarette, CigaretteBox)),

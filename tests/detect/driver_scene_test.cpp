@@ -12,6 +12,8 @@
 #include "src/common/camera_crops.h"
 #include "src/common/device_config.h"
 #include "src/detect/driver/driver_slots.h"
+#include "src/detect/driver/landmarks.h"
+#include "src/detect/network/tensor.h"
 #include "tests/detect/scene_rig.h"
 
 namespace qm::detect {
@@ -114,6 +116,54 @@ TEST_P(DriverInEachMode, EyeAndMouthOpeningsMatchTheFace) {
     EXPECT_NEAR(score(kEyeOpeningSlot), eye, 0.05);
     EXPECT_NEAR(score(kMouthOpeningSlot), mouth, 0.05);
     EXPECT_NEAR(data->fMaxEyeOpen, 0.35, 0.05);
+  }
+}
+
+/// Where a point of the face lies in the eye strip, which puts the eyes' centres at (31, 31.5) and
+/// (95, 31.5), with 64 pixels between them along the line of the eyes and 63 across it.
+sim::Point InEyeStrip(const sim::Landmarks& face, const sim::Point& point) {
+  sim::Point left{0, 0}, right{0, 0};
+  for (int i = 0; i < 6; ++i) {
+    left = {left.x + face[36 + i].x / 6, left.y + face[36 + i].y / 6};
+    right = {right.x + face[42 + i].x / 6, right.y + face[42 + i].y / 6};
+  }
+  const double dx = right.x - left.x, dy = right.y - left.y;
+  const double squared = dx * dx + dy * dy;
+  const double rx = point.x - left.x, ry = point.y - left.y;
+  return {31 + 64 * (rx * dx + ry * dy) / squared, 31.5 + 63 * (ry * dx - rx * dy) / squared};
+}
+
+TEST_F(DriverRig, EyePointsLieOnTheEyesOfTheStrip) {
+  Start(0);
+  zq::platform::Layer heatmaps;
+  spoils_ = {{"dsm_eye_landmarks_detect", [&](auto& layers) {
+                heatmaps = layers.at(0);
+                return true;
+              }}};
+  const struct {
+    double eye, yaw, pitch;
+  } faces[] = {{0.3, 0, 0}, {0.05, 0, 0}, {0.45, 20, -10}, {0.2, -15, 12}};
+  for (const auto& [eye, yaw, pitch] : faces) {
+    SCOPED_TRACE(testing::Message() << eye << ", " << yaw << ", " << pitch);
+    scene.driver.eye_opening = eye;
+    scene.driver.yaw_deg = yaw;
+    scene.driver.pitch_deg = pitch;
+    ASSERT_EQ(Look(), 0);
+
+    // Read as the library reads the network's layer.
+    std::vector<float> values(heatmaps.data.begin(), heatmaps.data.end());
+    for (float& value : values) value *= heatmaps.scale;
+    EyeLandmarks eyes;
+    ASSERT_EQ(
+        GetEyeLandMarks({values.data(), heatmaps.width, heatmaps.height, heatmaps.channels}, eyes),
+        12);
+    const sim::Landmarks truth = sim::LandmarksOf(face());
+    for (int i = 0; i < 12; ++i) {
+      const sim::Point expected = InEyeStrip(truth, truth[36 + i]);
+      EXPECT_NEAR(eyes.points[i].x, expected.x, 1) << i;
+      EXPECT_NEAR(eyes.points[i].y, expected.y, 1) << i;
+      EXPECT_GT(eyes.scores[i], 0) << i;
+    }
   }
 }
 
