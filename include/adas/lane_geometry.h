@@ -84,6 +84,13 @@ ADAS_API void objectErrorFunctionComputeJacobianMatrix_imu_gravity(const float* 
 ADAS_API void jacCostFuncImu(const float* parameters, float* jacobian, int n, int m,
                              const void* data);
 
+/* ---- Lane scores ---- */
+
+/* Scores the lines of the road as the detector holds it, as the detector's own scoring would but
+ * without the IMU's rules; then, when both main lines are there, holds both at 0.5 unless the lane
+ * is 2.9 to 3.9 m wide. */
+ADAS_API void QmAnalysisLaneScorefFromOptiLane(void);
+
 /* ---- Lane point groups ---- */
 
 /* Joins the markings of the last frame that lie along one of its fitted arcs into one slot. */

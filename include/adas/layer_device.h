@@ -1,9 +1,11 @@
 /* Configuration, file, clock and device utilities of the algorithm layer. Any thread. */
 #pragma once
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #include "adas/export.h"
+#include "adas/geometry.h"
 
 ADAS_BEGIN_C
 
@@ -59,6 +61,15 @@ ADAS_API int QmCommonInit(void);
 ADAS_API int QmGetDeviceInitInfo(_DeviceInit* out);
 /** Clears the device record; the argument is not read. */
 ADAS_API int QmSetDeviceInitInfo(const _DeviceInit* unused);
+
+/* ---- Texts of configuration files ---- */
+
+/** True when `text` begins with the four lower-case letters "true"; false for null. */
+ADAS_API bool TrueFalse2bool(const char* text);
+
+/** Reads pair number `index` (from 0) of a list of points such as "(1,2)(3.5,4)" into `out`;
+ * without such a pair `out` is left as it was. -1 for a null argument, else 0. */
+ADAS_API int StrExtractPoint(const char* text, int index, _QM_FLOAT_POINT* out);
 
 /* ---- Files and clock ---- */
 

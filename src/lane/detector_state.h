@@ -39,6 +39,9 @@ struct DetectorState {
 /// The process's one detector.
 [[nodiscard]] DetectorState& Detector();
 
+/// What the lane detector takes from the tracking core for the frame that it works on now.
+[[nodiscard]] Frame CurrentFrame(const DetectorState& detector);
+
 // Its parts by name, for diagnostics on the forward channel's worker thread.
 inline RoadState& qmGetSecondRoadInfo() { return Detector().g_SecondRoadInfo; }
 inline GroupTable& qmGetg_tmpGroupPtr() { return Detector().g_SecondtmpGroup; }

@@ -24,6 +24,8 @@ namespace {
 // Made when the library is loaded, so that it outlives the worker, which is stopped only at exit.
 DetectorState g_detector;
 
+}  // namespace
+
 Frame CurrentFrame(const DetectorState& detector) {
   Frame frame;
   frame.settings = *qmGetSettings();
@@ -36,6 +38,8 @@ Frame CurrentFrame(const DetectorState& detector) {
   frame.curved = QmGetArcCircularFlag(detector.g_SecondRoadInfo);
   return frame;
 }
+
+namespace {
 
 // Also called per frame, because the host may switch IMU mode on while the channel runs.
 void PrepareImuMode(DetectorState& detector) {

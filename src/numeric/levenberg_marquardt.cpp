@@ -14,26 +14,6 @@
 
 namespace qm {
 
-const char* const levmarqt_shortmsg[kLevmarqtOutcomeCount] = {
-    "found zero", "converged (f)", "converged (p)", "converged (2)", "degenerate",    "call limit",
-    "failed (f)", "failed (p)",    "failed (o)",    "no memory",     "invalid input", "user break",
-};
-
-const char* const levmarqt_infmsg[kLevmarqtOutcomeCount] = {
-    "found zero (summarize of squares below underflow limit)",
-    "converged  (the relative error in the summarize of squares is at most tol)",
-    "converged  (the relative error of the parameter vector is at most tol)",
-    "converged  (both errors are at most tol)",
-    "trapped    (by degeneracy; increasing epsilon might help)",
-    "exhausted  (number of function calls exceeding preset patience)",
-    "failed     (ftol<tol: cannot reduce summarize of squares any further)",
-    "failed     (xtol<tol: cannot improve approximate solution any further)",
-    "failed     (gtol<tol: cannot improve approximate solution any further)",
-    "crashed    (not enough memory)",
-    "exploded   (fatal coding error: improper input parameters)",
-    "stopped    (break requested within function evaluation)",
-};
-
 namespace {
 
 using detail::Trial;
@@ -338,7 +318,7 @@ template <typename T>
 int Admit(const Problem<T>& problem, const LevmarqtConfig<T>& config, LevmarqtStatus<T>* status) {
   status->n_evals = 0;
   status->user_break = 0;
-  const int fault = detail::CheckInput(problem.n, problem.m, config);
+  const int fault = detail::CheckInput<T>(problem.n, problem.m, config);
   status->outcome = fault != 0 ? kOutcomeInvalidInput : 0;
   return fault;
 }

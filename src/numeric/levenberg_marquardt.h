@@ -10,22 +10,23 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "adas/levenberg_marquardt.h"
+
 namespace qm {
 
+// The control records are the host's, in "adas/levenberg_marquardt.h".
 template <typename T>
-struct LevmarqtConfig {
-  T ftol;            ///< relative tolerance on the sum of squares
-  T xtol;            ///< relative tolerance on the step, against the scaled norm of the parameters
-  T gtol;            ///< limit on the cosine between the residuals and any column of the Jacobian
-  T epsilon;         ///< square of the relative forward-difference step
-  T stepbound;       ///< first trust radius, in scaled norms of the parameters
-  int32_t patience;  ///< residual evaluations are limited to patience * (n + 1)
-  int32_t scale_diag = 1;        ///< 1 scales the parameters by the Jacobian's column norms, 0 not
-  FILE* print_file = nullptr;    ///< for progress lines; null means standard output
-  int32_t print_level = 0;       ///< 0 silent, 1 ends of a run, 2 trials, 3 table, 10 Jacobians
-  int32_t print_max_pars = -1;   ///< parameters on a progress line; -1 for all
-  int32_t print_max_resid = -1;  ///< not used
+struct LevmarqtConfigOf;
+template <>
+struct LevmarqtConfigOf<float> {
+  using type = ::dax_levmarqt_config_struct;
 };
+template <>
+struct LevmarqtConfigOf<double> {
+  using type = ::levmarqt_config_struct;
+};
+template <typename T>
+using LevmarqtConfig = typename LevmarqtConfigOf<T>::type;
 
 template <typename T>
 struct LevmarqtStatus {
@@ -35,21 +36,21 @@ struct LevmarqtStatus {
   int32_t user_break = 0;  ///< set by the residual function to stop the run
 };
 
-using dax_levmarqt_config_struct = LevmarqtConfig<float>;
+using ::dax_levmarqt_config_struct;
 using dax_levmarqt_status_struct = LevmarqtStatus<float>;
-using levmarqt_config_struct = LevmarqtConfig<double>;
+using ::levmarqt_config_struct;
 using levmarqt_status_struct = LevmarqtStatus<double>;
 
-// Defaults. "float" and "double" in these names tell how tight the tolerances are; the prefix tells
-// which minimiser they are for.
-inline constexpr dax_levmarqt_config_struct dax_levmarqt_config_float_imu = {1e-11f, 1e-11f, 1e-11f,
-                                                                             1e-11f, 100,    10};
-inline constexpr dax_levmarqt_config_struct dax_levmarqt_config_float = {1e-3f, 1e-3f, 1e-3f,
-                                                                         1e-3f, 100,   10};
-inline constexpr dax_levmarqt_config_struct dax_levmarqt_config_double = {1e-11f, 1e-11f, 1e-11f,
-                                                                          1e-11f, 100,    100};
-inline constexpr levmarqt_config_struct levmarqt_config_float = {1e-7, 1e-7, 1e-7, 1e-7, 100, 100};
-inline constexpr levmarqt_config_struct levmarqt_config_double = {1e-9, 1e-9, 1e-9, 1e-9, 100, 120};
+// The defaults and the outcome texts.
+using ::dax_levmarqt_config_double;
+using ::dax_levmarqt_config_float;
+using ::dax_levmarqt_config_float_imu;
+using ::dax_levmarqt_infmsg;
+using ::dax_levmarqt_shortmsg;
+using ::levmarqt_config_double;
+using ::levmarqt_config_float;
+using ::levmarqt_infmsg;
+using ::levmarqt_shortmsg;
 
 /// How a run ended; indexes the text tables.
 enum LevmarqtOutcome : int32_t {
@@ -68,10 +69,7 @@ enum LevmarqtOutcome : int32_t {
   kLevmarqtOutcomeCount
 };
 
-extern const char* const levmarqt_shortmsg[kLevmarqtOutcomeCount];
-extern const char* const levmarqt_infmsg[kLevmarqtOutcomeCount];
-inline constexpr auto& dax_levmarqt_shortmsg = levmarqt_shortmsg;
-inline constexpr auto& dax_levmarqt_infmsg = levmarqt_infmsg;
+static_assert(kLevmarqtOutcomeCount == LEVMARQT_OUTCOMES);
 
 /// What a minimiser returns. Callers judge a fit by ranges of these values.
 enum LevmarqtResult : int {

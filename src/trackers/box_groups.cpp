@@ -52,7 +52,7 @@ bool cmpFunctionTB(const TrackingBox& l, const TrackingBox& r) {
   return l.box.x + l.box.width / 2.0 < r.box.x + r.box.width / 2.0;
 }
 
-bool cmpFunctionDB(const DetBbox& l, const DetBbox& r) { return l.x1 + l.x2 < r.x1 + r.x2; }
+bool cmpFunctionDB(DetBbox l, DetBbox r) { return l.x1 + l.x2 < r.x1 + r.x2; }
 
 void nms(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
   constexpr double kCostOfPairingWithItself = 100.0;
@@ -79,7 +79,7 @@ void nms(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
   count = kept;
 }
 
-int get_pair_state(const DetBbox* boxes, int count, std::vector<TrackingBox>& all,
+int get_pair_state(DetBbox* boxes, int count, std::vector<TrackingBox>& all,
                    std::vector<TrackingBox>& merged, std::vector<int>& sizes) {
   if (count <= 0) return 0;
   for (int i = 0; i < count; ++i) {

@@ -84,7 +84,7 @@ class Minimiser : public testing::Test {
   }
 
   static constexpr T kTight = kSingle ? 1e-7 : 1e-9;
-  LevmarqtConfig<T> config = {kTight, kTight, 1e-11, 1e-14, 100, 100};
+  LevmarqtConfig<T> config = {kTight, kTight, 1e-11, 1e-14, 100, 100, 1, nullptr, 0, -1, -1};
   LevmarqtStatus<T> status;
   std::vector<T> par;
 };
