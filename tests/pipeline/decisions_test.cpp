@@ -15,6 +15,7 @@
 #include "src/pipeline/result_events.h"
 #include "src/pipeline/result_objects.h"
 #include "src/pipeline/result_output.h"
+#include "src/pipeline/track/lane_position.h"
 #include "src/pipeline/track/track_stage.h"
 
 namespace qm::pipeline {
@@ -262,16 +263,75 @@ class LanePosition : public Frame {
   }
 };
 
-TEST_F(LanePosition, FollowsTheNearerCurbUnlessTrafficIsOnThatSide) {
+TEST_F(LanePosition, ConfirmsWhatTheCurbsSayOverFiveFrames) {
   EXPECT_THAT(Drive(1.75, 5.25), ElementsAre(0, 0, 0, 0, 1));
   EXPECT_EQ(frame_.nLaneCount, 2);
   EXPECT_EQ(Drive(8.75, 1.75).back(), 2);
   EXPECT_EQ(frame_.nLaneCount, 3);
   EXPECT_EQ(Drive(5.25, 5.25).back(), 0);
 
+  // Each at the image's border on its side.
   AddObject(1, 1, {10, 150, 80, 60}).fLateral = -3;
-  EXPECT_EQ(Drive(1.75, 5.25).back(), 0);
-  EXPECT_EQ(Drive(5.25, 1.75).back(), 2);
+  EXPECT_EQ(Drive(1.75, 5.25).back(), 1) << "on two lanes the left curb outweighs it";
+  AddObject(1, 2, {560, 150, 70, 60}).fLateral = 3;
+  EXPECT_EQ(Drive(8.75, 1.75).back(), 0);
+}
+
+// Rooms to the curbs in mm, line clearances in m; lanes 3.5 m wide. Worked by hand: a curb is
+// near when nearer than half a lane on two lanes, a lane and 0.5 m on more, 0.5 m on one.
+TEST(LaneChoice, FollowsTheNearCurbTheCrossedLineAndTheTrafficSeen) {
+  constexpr float kNone = kNoLineClearance;
+  const struct {
+    int lanes;
+    float left_mm, right_mm;
+    float left_line_m, right_line_m;
+    bool left_traffic, right_traffic;
+    int expected;
+  } kCases[] = {
+      // Two lanes: the right curb first, then the left, and traffic counts only on the right.
+      {2, 500, 4000, kNone, kNone, false, false, 1},
+      {2, 500, 4000, kNone, kNone, true, false, 1},
+      {2, 4000, 500, kNone, kNone, false, false, 2},
+      {2, 4000, 500, kNone, kNone, false, true, 0},
+      {2, 500, 500, kNone, kNone, true, false, 2},
+      {2, 2000, 2000, -0.2f, -0.2f, false, false, 0},
+      // Three lanes, left curb near.
+      {3, 500, 7500, kNone, kNone, false, false, 1},
+      {3, 500, 7500, kNone, kNone, true, false, 0},
+      {3, 3500, 4500, 0.4f, kNone, false, false, 0},
+      {3, 3500, 4500, kNone, kNone, false, false, 1},
+      {3, 3500, 4500, -0.1f, kNone, false, false, 1},
+      {3, 3500, 3600, 0.4f, 0.4f, false, false, 0},
+      {3, 3500, 3600, 0.4f, -0.1f, false, false, 2},
+      {3, 500, 500, kNone, kNone, false, false, 2},
+      {3, 500, 500, kNone, kNone, false, true, 0},
+      // Three lanes, left curb far.
+      {3, 7500, 500, kNone, kNone, false, false, 2},
+      {3, 7500, 500, kNone, kNone, false, true, 0},
+      {3, 7500, 500, kNone, kNone, true, false, 2},
+      {3, 4500, 3500, kNone, 0.4f, false, false, 0},
+      {3, 4500, 3500, kNone, kNone, false, false, 2},
+      {3, 4500, 4500, kNone, kNone, false, false, 0},
+      {3, 4500, 4500, 0.3f, 0.3f, false, false, 0},
+      {3, 4500, 4500, -0.2f, kNone, false, false, 1},
+      {3, 4500, 4500, -0.2f, kNone, true, false, 0},
+      {3, 4500, 4500, -0.2f, -0.2f, false, false, 2},
+      {3, 4500, 4500, -0.2f, -0.2f, false, true, 0},
+      // Four lanes and one.
+      {4, 500, 10000, kNone, kNone, false, false, 1},
+      {4, 500, 10000, kNone, kNone, true, false, 0},
+      {4, 500, 600, kNone, kNone, true, false, 2},
+      {4, 10000, 500, kNone, kNone, false, false, 2},
+      {4, 10000, 500, kNone, kNone, false, true, 0},
+      {4, 4500, 4500, -0.2f, -0.2f, false, false, 0},
+      {1, 300, 600, kNone, kNone, false, false, 1},
+      {1, 600, 300, kNone, kNone, false, false, 2},
+  };
+  for (const auto& c : kCases) {
+    const LaneSide left = {c.left_mm, c.left_line_m, c.left_traffic};
+    const LaneSide right = {c.right_mm, c.right_line_m, c.right_traffic};
+    EXPECT_EQ(ChooseLane(left, right, c.lanes, 3500), c.expected) << "case " << &c - kCases;
+  }
 }
 
 TEST(FreeSpace, LooksAroundTheFootPointWithoutLeavingThePlane) {

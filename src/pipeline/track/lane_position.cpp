@@ -20,18 +20,6 @@ struct RoadEdge {
   float slope;  // Rows per column.
 };
 
-// The road beside one flank of the vehicle.
-struct Side {
-  float room_mm;           // To the curb.
-  float line_clearance_m;  // To the lane line; negative once over it.
-  bool has_traffic;
-
-  [[nodiscard]] bool IsInsideLine() const { return line_clearance_m > 0; }
-  [[nodiscard]] bool IsOverLine() const {
-    return line_clearance_m < 0 && line_clearance_m != kNoLineClearance;
-  }
-};
-
 // The curb in columns `first` up to but without `last`, from its topmost to its lowest pixel.
 std::optional<RoadEdge> FindRoadEdge(const uint8_t* plane, int first, int last) {
   constexpr int kFirstRoadRow = 49;
@@ -64,7 +52,7 @@ float RoomToEdgeMm(const RoadEdge& edge, int car_width_mm) {
 }
 
 // A vehicle at the image's border proves that there is a lane on that side.
-void NoteTraffic(const out_info& frame, Side* left, Side* right) {
+void NoteTraffic(const out_info& frame, LaneSide* left, LaneSide* right) {
   constexpr int kBorder = 100;
   constexpr int kFirstVehicleClass = 1;
   constexpr int kLastVehicleClass = 4;
@@ -84,26 +72,49 @@ float OuterLaneMarginMm(int lanes, float lane_width_mm) {
   return lanes > 2 ? lane_width_mm + kShoulderMm : kShoulderMm;
 }
 
-Position ChooseLane(const Side& left, const Side& right, int lanes, float lane_width_mm) {
-  // Of three lanes, the middle one shows as about equal room, a lane's worth, on both sides.
-  constexpr float kLaneWorthMm = 3000;
-  constexpr float kAboutEqualMm = 1200;
-  const auto is_middle = [&](const Side& side) {
-    return lanes == 3 && side.room_mm > kLaneWorthMm && side.IsInsideLine() &&
-           std::abs(left.room_mm - right.room_mm) < kAboutEqualMm;
-  };
+}  // namespace
 
-  const float margin_mm = OuterLaneMarginMm(lanes, lane_width_mm);
-  if (right.room_mm < margin_mm) {
-    return is_middle(right) ? Position::kUnknown : Position::kRightmost;
-  }
-  if (left.room_mm < margin_mm) return is_middle(left) ? Position::kUnknown : Position::kLeftmost;
-  if (lanes == 3 && right.IsOverLine()) return Position::kRightmost;
-  if (lanes == 3 && left.IsOverLine()) return Position::kLeftmost;
-  return Position::kUnknown;
+bool LaneSide::IsInsideLine() const { return line_clearance_m > 0; }
+
+bool LaneSide::IsOverLine() const {
+  return line_clearance_m < 0 && line_clearance_m != kNoLineClearance;
 }
 
-}  // namespace
+Position ChooseLane(const LaneSide& left, const LaneSide& right, int lanes, float lane_width_mm) {
+  const float margin_mm = OuterLaneMarginMm(lanes, lane_width_mm);
+  const bool curb_left = left.room_mm < margin_mm;
+  const bool curb_right = right.room_mm < margin_mm;
+  const bool three_lanes = lanes == 3;
+
+  // In the middle one of three lanes both curbs are about equally far, a lane's worth or more.
+  constexpr float kLaneWorthMm = 3000;
+  constexpr float kAboutEqualMm = 1200;
+  const auto seems_middle = [&](const LaneSide& side) {
+    return side.room_mm > kLaneWorthMm && std::abs(left.room_mm - right.room_mm) < kAboutEqualMm &&
+           side.IsInsideLine();
+  };
+  // A vehicle seen where the curb says there is no lane proves the curb wrong.
+  const auto unless_traffic = [](Position lane, const LaneSide& side) {
+    return side.has_traffic ? Position::kUnknown : lane;
+  };
+
+  if (curb_right) {
+    if (three_lanes && seems_middle(right)) return Position::kUnknown;
+    return unless_traffic(Position::kRightmost, right);
+  }
+  if (curb_left) {
+    // On two lanes the margin is half a lane: a curb that near leaves no lane on the left for a
+    // vehicle seen there to be in.
+    if (lanes == 2) return Position::kLeftmost;
+    if (three_lanes && seems_middle(left)) return Position::kUnknown;
+    return unless_traffic(Position::kLeftmost, left);
+  }
+  // Both curbs are far. Of three lanes, the vehicle is in an outer one once over its inner line.
+  if (!three_lanes) return Position::kUnknown;
+  if (right.IsOverLine()) return unless_traffic(Position::kRightmost, right);
+  if (left.IsOverLine()) return unless_traffic(Position::kLeftmost, left);
+  return Position::kUnknown;
+}
 
 void LanePositionEstimator::QmDistanceWarn(const uint8_t* curb_plane, out_info* frame) {
   frame->nLanePosition = kUnknown;
@@ -133,8 +144,8 @@ Position LanePositionEstimator::Decide(const uint8_t* curb_plane, out_info* fram
   if (left_edge->slope > kFlatSlope && !own_lane_seen) return kUnknown;
 
   const int car_width_mm = qmGetSettings()->m_nCarWidth;
-  Side left = {RoomToEdgeMm(*left_edge, car_width_mm), road.fLeftClearance, false};
-  Side right = {RoomToEdgeMm(*right_edge, car_width_mm), road.fRightClearance, false};
+  LaneSide left = {RoomToEdgeMm(*left_edge, car_width_mm), road.fLeftClearance, false};
+  LaneSide right = {RoomToEdgeMm(*right_edge, car_width_mm), road.fRightClearance, false};
   if (left.room_mm <= 0 || right.room_mm <= 0 || m_fLaneWidth <= 0) return kUnknown;
 
   // Two thirds of a lane count as one.
@@ -142,8 +153,7 @@ Position LanePositionEstimator::Decide(const uint8_t* curb_plane, out_info* fram
   frame->nLaneCount = SaturateCast(road_width_mm / m_fLaneWidth + 0.35);
 
   NoteTraffic(*frame, &left, &right);
-  const Position lane = ChooseLane(left, right, frame->nLaneCount, m_fLaneWidth);
-  return (lane == kLeftmost ? left : right).has_traffic ? kUnknown : lane;
+  return ChooseLane(left, right, frame->nLaneCount, m_fLaneWidth);
 }
 
 Position LanePositionEstimator::Confirm(Position decision) {

@@ -25,4 +25,21 @@ class LanePositionEstimator {
   int repeats_ = 0;
 };
 
+/// The road beside one of the vehicle's flanks, as one frame shows it.
+struct LaneSide {
+  float room_mm;           ///< From the flank to the curb.
+  float line_clearance_m;  ///< From the flank to the lane line, negative once over it.
+  bool has_traffic;        ///< A vehicle was seen at the image's border on this side.
+
+  /// The line is measured and the flank is inside it.
+  [[nodiscard]] bool IsInsideLine() const;
+  /// The line is measured and the flank is over it.
+  [[nodiscard]] bool IsOverLine() const;
+};
+
+/// One frame's reading of the lane the vehicle is in, on a road of `lanes` lanes.
+[[nodiscard]] LanePositionEstimator::Position ChooseLane(const LaneSide& left,
+                                                         const LaneSide& right, int lanes,
+                                                         float lane_width_mm);
+
 }  // namespace qm::pipeline
