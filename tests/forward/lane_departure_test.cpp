@@ -46,6 +46,24 @@ TEST(LaneDeparture, IsSilentAtLowSpeedAndWhileSignalling) {
   }
 }
 
+TEST(LaneDeparture, OffLeavesTheWheelDistancesMeasuredAndRaisesNothing) {
+  for (const int32_t ldw_on : {1, 0}) {
+    Drive drive(Drift(72, 1));
+    _QM_WARN_PARA_INI config;
+    QmGetWarnConf(&config);
+    config.bLdwOn = ldw_on;
+    ASSERT_EQ(QmSetWarnConf(&config), 0);
+    drive.Run(20);
+    // Centred between lines 3.5 m apart, 1.8 m wide.
+    EXPECT_NEAR(drive.event.fLeftWheelDist, 0.85, 1e-3) << ldw_on;
+    EXPECT_NEAR(drive.event.fRightWheelDist, 0.85, 1e-3) << ldw_on;
+    EXPECT_EQ(drive.RunUntil(kEitherSide, 50), ldw_on == 1);
+    if (ldw_on == 0) {
+      EXPECT_NEAR(drive.event.fRightWheelDist, -OverLineM(drive), 1e-3);
+    }
+  }
+}
+
 // With the real lane detector, since it is the one that decides what distances are measured from.
 TEST(LaneDeparture, AllowsForACameraOffTheCentreLine) {
   for (const int side : {-1, 1}) {

@@ -67,16 +67,18 @@ void BeginFrame(uint32_t frame_index) {
   state.event.nFcwTtc = state.event.nPcwTtc = state.event.nHmwHeadway = kNoWarningTimeMs;
 }
 
+/// The wheels' distances to the lines are reported whether or not the warning is on.
 void DecideLaneDeparture(const Inputs& in, uint32_t frame_index) {
-  if (in.config.bLdwOn != 1) return;
+  const bool on = in.config.bLdwOn == 1;
+  const uint32_t touch = on ? state.departure.QmMainProcessLDWFunction(in.settings, in.road) : 0;
   const LineGaps gaps = GapsToLines(in.settings, in.road);
   state.event.fLeftWheelDist = gaps.left;
   state.event.fRightWheelDist = gaps.right;
-  const uint32_t touch = state.departure.QmMainProcessLDWFunction(in.settings, in.road);
+  // A hold goes on ageing while the warning is off, so that it ends when it would have.
   const DepartureLatch::Warning warning = state.latch.Update(touch, in.can, in.road, frame_index);
 
   const bool bLdwSpeedOk = in.can.fVelocity >= in.config.fLdwVel;
-  if (!bLdwSpeedOk) return;
+  if (!on || !bLdwSpeedOk) return;
   state.output.bLaneFound[0] = state.output.bLaneFound[1] =
       in.road.line[kMainLeft].nLineId != kLineAbsent ||
       in.road.line[kMainRight].nLineId != kLineAbsent;
