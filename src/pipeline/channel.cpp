@@ -54,6 +54,7 @@ Channel::~Channel() {
 bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& config,
                     SharedDetector& detector) {
   info_ = &info;
+  state_ = State::kIdle;
   output_.Clear();
   if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
   if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});

@@ -71,7 +71,8 @@ class Channel {
   [[nodiscard]] static bool OnWorkerThread();
 
  private:
-  enum class State { kNeverStarted, kRunning, kStopped };
+  // A stop leaves it stopped until the next start begins; a start that fails leaves it idle.
+  enum class State { kIdle, kRunning, kStopped };
 
   // channel.cpp
   bool AllocateBuffers();
@@ -100,7 +101,7 @@ class Channel {
   void Deliver(_HD_VIDEO_FRAME* frame);
 
   const ChannelInfo* info_ = nullptr;
-  std::atomic<State> state_{State::kNeverStarted};
+  std::atomic<State> state_{State::kIdle};
   std::atomic<bool> calibrating_{false};
   ResultOutput output_;
 

@@ -62,7 +62,7 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
 const char* Channel::Refusal(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info) const {
   const State state = state_;
   if (state == State::kStopped) return "g_bEndObjectEventDetect == NULL\n";
-  if (state == State::kNeverStarted) return "g_bInitSdk == NULL\n";
+  if (state == State::kIdle) return "g_bInitSdk == NULL\n";
   if (calibrating_) return "g_bCalibrationStatus = true\n";
   if (frame == nullptr) return "pImageDataInfo == NULL\n";
   if (car_info == nullptr) return "pCarInfo == NULL\n";

@@ -95,6 +95,23 @@ TEST_F(Lifecycle, AStartThatFailsAnywhereLeavesNothingAndCanBeRetried) {
   }
 }
 
+TEST_F(Lifecycle, TellsAStoppedChannelFromOneThatFailedToStart) {
+  constexpr int kChannel = DATA_CHANNEL_CARGO;
+  const auto refusal = [this] {
+    testing::internal::CaptureStdout();
+    const int result = Offer(kChannel, 0);
+    return std::pair(result, testing::internal::GetCapturedStdout());
+  };
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  StopAll();
+  EXPECT_EQ(refusal(), std::pair(-1, std::string("g_bEndObjectEventDetect == NULL\n")));
+
+  probe::Fail(probe::Call::kGetBlock, 0);
+  EXPECT_EQ(Start(Flag(kChannel)), -1);
+  probe::ClearFailures();
+  EXPECT_EQ(refusal(), std::pair(-1, std::string("g_bInitSdk == NULL\n")));
+}
+
 TEST_F(Lifecycle, ASharedDetectorServesItsLastUser) {
   scene_.figures = {{sim::Camera::kFisheyeLeft}};
   ASSERT_EQ(Start(Flag(DATA_CHANNEL_FISHEYE_FRONT) | Flag(DATA_CHANNEL_FISHEYE_LEFT)), 0);
