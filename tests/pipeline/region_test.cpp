@@ -1,5 +1,9 @@
+#include <gmock/gmock.h>
+
 #include <array>
+#include <opencv2/core.hpp>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "sim/scene/device_files.h"
@@ -77,6 +81,33 @@ TEST_F(Regions, OnlyASetAreaWarns) {
   EXPECT_EQ(level_with(&region, -1), 3);
   region = {};
   EXPECT_EQ(level_with(&region, -1), 0);
+}
+
+TEST_F(Regions, AreLoggedCornerByCornerAcrossTheThreeAreas) {
+  _BsdWarnRegion region = Bands();
+  const auto logged = [&region] {
+    testing::internal::CaptureStdout();
+    const int result = QmSetBsdWarnRegion(&region, DATA_CHANNEL_BSD_RIGHT_REAR);
+    return std::pair(result, testing::internal::GetCapturedStdout());
+  };
+  const auto line = [](const char* area, const _CalibrationPoint& corner) {
+    return cv::format("%s x:%f, y:%f\n", area, corner.x / 2.0, corner.y / 2.0);
+  };
+  std::string expected = "Number:18\n";
+  for (int i = 0; i < 6; ++i) {
+    expected += line("tFirstRegionPoint", region.tFirstRegionPoint[i]) +
+                line("tSecondRegionPoint", region.tSecondRegionPoint[i]) +
+                line("tThirdRegionPoint", region.tThirdRegionPoint[i]);
+  }
+  // The stages go on to log what they were given.
+  EXPECT_THAT(logged(), testing::Pair(0, testing::StartsWith(expected)));
+
+  region.tSecondRegionPoint[1].y = -1;
+  expected = "Number:18\n" + line("tFirstRegionPoint", region.tFirstRegionPoint[0]) +
+             line("tSecondRegionPoint", region.tSecondRegionPoint[0]) +
+             line("tThirdRegionPoint", region.tThirdRegionPoint[0]) +
+             line("tFirstRegionPoint", region.tFirstRegionPoint[1]);
+  EXPECT_EQ(logged(), std::pair(-1, expected));
 }
 
 TEST_F(Regions, BlindSpotCalibrationProjectsAndInstallsItsBands) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 
 #include "adas/layer.h"
 #include "src/common/ground_plane.h"
@@ -47,12 +49,18 @@ bool AnyCorner(const _BsdWarnRegion& region, Predicate matches) {
   });
 }
 
-qm::ImgCalibPt ToWorking(const _BsdWarnRegion& region) {
+// Corner by corner across the three areas, as the log shows them; stored area by area. Empty
+// at the first negative coordinate.
+std::optional<qm::ImgCalibPt> ToWorking(const _BsdWarnRegion& region) {
   qm::ImgCalibPt working{};
-  for (const auto& area : kAreas) {
-    for (const _CalibrationPoint corner : region.*area.corners) {
-      const _QM_FLOAT_POINT point = working.tPoint[working.nPtNum++] = ToWorking(corner);
-      QM_PRINT("%s x:%f, y:%f\n", area.name, point.x, point.y);
+  working.nPtNum = qm::kMaxImgCalibPoints;
+  for (int corner = 0; corner < kAlarmAreaCorners; ++corner) {
+    for (size_t area = 0; area < std::size(kAreas); ++area) {
+      const _CalibrationPoint given = (region.*kAreas[area].corners)[corner];
+      if (given.x < 0 || given.y < 0) return std::nullopt;
+      const _QM_FLOAT_POINT point = working.tPoint[area * kAlarmAreaCorners + corner] =
+          ToWorking(given);
+      QM_PRINT("%s x:%f, y:%f\n", kAreas[area].name, point.x, point.y);
     }
   }
   return working;
@@ -126,12 +134,11 @@ int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel) {
     target.WithStages([](Stages& s) { s.events.blind_spot().QmSetBsdWarnAreaPointsClear(); });
     return -1;
   }
-  if (AnyCorner(*region, [](_QM_POINT corner) { return corner.x < 0 || corner.y < 0; })) return -1;
-
-  const qm::ImgCalibPt corners = ToWorking(*region);
+  const std::optional<qm::ImgCalibPt> corners = ToWorking(*region);
+  if (!corners) return -1;
   return target.WithStages([&corners](Stages& stages) {
-    stages.track.QmSetImgPtrIni(corners);
-    return stages.events.blind_spot().QmSetBsdWarnAreaPoints(corners);
+    stages.track.QmSetImgPtrIni(*corners);
+    return stages.events.blind_spot().QmSetBsdWarnAreaPoints(*corners);
   });
 }
 
