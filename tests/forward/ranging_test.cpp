@@ -30,6 +30,27 @@ TEST(RealSize, IsLearnedRatherThanAssumed) {
   }
 }
 
+TEST(AssumedWidth, OfAVanTakenForACarStaysJustUnderTwoMetresWithinItsBand) {
+  const struct {
+    int32_t car_votes, min_mm, max_mm;
+    float expected_m;
+  } kCases[] = {
+      {4, 1800, 2250, 1.9999999f}, {4, 2100, 2200, 2.1f}, {4, 1700, 1900, 1.9f},
+      {4, 1999, 2000, 1.9999999f}, {3, 1800, 2250, 2.1f}, {3, 1700, 1900, 1.9f},
+  };
+  for (const auto& c : kCases) {
+    _AD_GROUP group{};
+    group.nClass = kVan;
+    group.nVoteCar = c.car_votes;
+    group.nVoteTruck = 2;
+    group.nMinWidthMm = c.min_mm;
+    group.nMaxWidthMm = c.max_mm;
+    const float width_m = get_group_width(group);
+    EXPECT_NEAR(width_m, c.expected_m, 1e-6) << &c - kCases;
+    EXPECT_EQ(width_m < 2, c.expected_m < 2) << &c - kCases;
+  }
+}
+
 TEST_F(Ranging, ASizeBandGivesWayOnlyToABoxThatChangesTheSameWay) {
   const struct {
     float growth, measured_m, expected_m;

@@ -32,6 +32,13 @@ float HeldInBand(int32_t usual_mm, int32_t min_mm, int32_t max_mm) {
   return Frame::Metres(usual_mm > max_mm ? max_mm : std::max(usual_mm, min_mm));
 }
 
+float HeldInBandM(float usual_m, int32_t min_mm, int32_t max_mm) {
+  const float usual_mm = 1000 * usual_m;
+  if (usual_mm > static_cast<float>(max_mm)) return Frame::Metres(max_mm);
+  if (usual_mm < static_cast<float>(min_mm)) return Frame::Metres(min_mm);
+  return usual_m;
+}
+
 float BandMiddle(int32_t min_mm, int32_t max_mm) { return 0.5f * Frame::Metres(min_mm + max_mm); }
 
 float UsualWidth(const _AD_GROUP& group) {
@@ -54,11 +61,13 @@ float UsualWidth(const _AD_GROUP& group) {
       }
       return held(group.nClass == kBus ? 2500 : 2550);
     case kVan: {
-      // From 2 m on a van is ranged like a truck; one that is mostly taken for a car stays below.
+      // From 2 m on a van is ranged like a truck; one that is mostly taken for a car stays below,
+      // unless what was learned of it says otherwise.
       constexpr float kJustUnderTwoMetres = 1.9999999f;
       const bool car_like =
           group.nVoteCar > 3 && group.nVoteBus + group.nVoteTruck + group.nVoteVan <= 2;
-      return car_like ? kJustUnderTwoMetres : held(2100);
+      return car_like ? HeldInBandM(kJustUnderTwoMetres, group.nMinWidthMm, group.nMaxWidthMm)
+                      : held(2100);
     }
     default:
       return SizeOfClass(group.nClass).default_width_m;
