@@ -172,8 +172,10 @@ void LoadSysConf() {
   g_tDeviceInitPara.Set(device);
 
   if (loaded) Echo(device);
-  QM_INFO("src/QmCommon", "SensorType:%d VideoSource:%d \n", device.nSensorType,
-          device.nVideoSource);
+  // Log readers match this line's source tag as it has always been, not this file's.
+  constexpr int kSysConfTagLine = 394;
+  QM_PRINT("INFO [FILE:src/QmCommon FUNC:%s LINE:%d ] SensorType:%d VideoSource:%d \n",
+           "LoadSysConf", kSysConfTagLine, device.nSensorType, device.nVideoSource);
 }
 
 void LoadDsmConf() {

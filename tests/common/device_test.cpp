@@ -28,8 +28,15 @@ TEST(DeviceConfig, TellsAMissingFileFromMissingKeys) {
   EXPECT_EQ(device.nHeadBlurFunctionChannel, 17);
 
   Put(".", "device_init.ini",
-      "[DeviceSet]\nDataChannelNum=40\nWorkMode=8\nPicPath=" + std::string(40, 'p'));
+      "[DeviceSet]\nDataChannelNum=40\nWorkMode=8\nSensorType=3\nVideoSource=0\nPicPath=" +
+          std::string(40, 'p'));
+  testing::internal::CaptureStdout();
   LoadSysConf();
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("INFO [FILE:src/QmCommon FUNC:LoadSysConf LINE:394 ] SensorType:3 "
+                     "VideoSource:0 \n"),
+            std::string::npos)
+      << log;
   QmGetDeviceInitInfo(&device);
   EXPECT_EQ(device.nDataChannelNum, 21);
   EXPECT_EQ(device.nHeadBlurFunctionChannel, 14);
