@@ -18,14 +18,18 @@ int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags) {
 int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                         const _CarInfoInput* car_info) {
   if (channel >= DATA_CHANNEL_COUNT) return -1;
-  return Layer::Instance().channel(static_cast<int>(channel)).Intake(frame, car_info);
+  return qm::NoThrow(__func__, [&] {
+    return Layer::Instance().channel(static_cast<int>(channel)).Intake(frame, car_info);
+  });
 }
 
 int QmObjectEventDetectChannelUnInit(int channel) {
   return qm::NoThrow(__func__, [&] { return Layer::Instance().StopChannel(channel); });
 }
 
-int QmObjectEventDetectUnInit() { return Layer::Instance().ReleaseEngines(); }
+int QmObjectEventDetectUnInit() {
+  return qm::NoThrow(__func__, [] { return Layer::Instance().ReleaseEngines(); });
+}
 
 int QmSetCalibrationStatus(int on, int channel) {
   if (!IsChannelNumber(channel)) return -1;
