@@ -52,16 +52,18 @@ Channel::~Channel() {
 }
 
 bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& config,
-                    SharedDetector& detector) {
+                    SharedDetector& detector, uint32_t start_marks) {
   info_ = &info;
   state_ = State::kIdle;
+  start_marks_ = start_marks;
   output_.Clear();
   if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
   if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});
 
+  // The worker idles until the channel runs: no frame is queued before.
   const int result = NoThrow(__func__, [&] {
     const bool started =
-        AllocateBuffers() && InitStages(config, detector) && StartWorker() &&
+        AllocateBuffers() && StartWorker() && InitStages(config, detector) &&
         (info.channel != DATA_CHANNEL_DSM || OpenFaceRegistration(&detector, &wake_));
     return started ? 0 : -1;
   });

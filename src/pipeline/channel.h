@@ -37,9 +37,10 @@ class Channel {
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
 
-  /// After a failure, or an exception, the channel holds nothing.
+  /// After a failure, or an exception, the channel holds nothing. `start_marks` holds a bit for
+  /// each channel that this start or an earlier one has asked for; the worker logs them.
   [[nodiscard]] bool Start(const ChannelInfo& info, const _ObjectEventDetectConfig& config,
-                           SharedDetector& detector);
+                           SharedDetector& detector, uint32_t start_marks);
   /// Waits for an intake in progress and for the frame in hand; queued frames are dropped.
   void Stop();
   [[nodiscard]] bool running() const { return state_ == State::kRunning; }
@@ -118,6 +119,7 @@ class Channel {
   std::atomic<bool> stop_requested_{false};
 
   // The worker's own.
+  uint32_t start_marks_ = 0;
   SharedDetector* detector_ = nullptr;
   PoolFrame detector_frame_;  // Fisheye: its slot stays full size, to be shown.
   FisheyeOutput fisheye_output_;

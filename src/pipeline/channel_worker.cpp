@@ -33,6 +33,10 @@ bool Channel::OnWorkerThread() { return t_is_worker; }
 void Channel::DetectProcess(std::promise<void> up) {
   t_is_worker = true;
   QM_PRINT("nDataChannel=%d,nDetectSkipNum=%d,nTrackSkipNum=%d\n", info_->channel, 1, 1);
+  const auto marked = [this](int channel) { return static_cast<int>(start_marks_ >> channel & 1); };
+  QM_PRINT(
+      "g_nStartChannel[0]=%d,g_nStartChannel[1]=%d,g_nStartChannel[2]=%d,g_nStartChannel[3]=%d\n",
+      marked(0), marked(1), marked(2), marked(3));
   QM_PRINT("nDataChannel=%d,nDataChannelType=%d\n", info_->channel, info_->type);
   wake_.Wait();
   up.set_value();

@@ -31,15 +31,16 @@ int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
   if (!set_up_ && !SetUp()) return -1;
   if ((flags >> DATA_CHANNEL_SURROUND & 1) != 0) surround_view_.Start(config);
 
+  uint32_t start_marks = 0;
+  for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) {
+    const bool asked_for = (flags >> number & 1) != 0 && FindChannelInfo(number) != nullptr;
+    if (asked_for || channels_[number].running()) start_marks |= 1u << number;
+  }
   for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) {
     const ChannelInfo* info = FindChannelInfo(number);
     if ((flags >> number & 1) == 0 || info == nullptr || channels_[number].running()) continue;
-    if (!channels_[number].Start(*info, config, DetectorFor(*info))) return -1;
+    if (!channels_[number].Start(*info, config, DetectorFor(*info), start_marks)) return -1;
   }
-  QM_PRINT(
-      "g_nStartChannel[0]=%d,g_nStartChannel[1]=%d,g_nStartChannel[2]=%d,g_nStartChannel[3]=%d\n",
-      channels_[0].running(), channels_[1].running(), channels_[2].running(),
-      channels_[3].running());
   QM_PRINT("QmObjectEventDetectInit ok\n");
   return 0;
 }

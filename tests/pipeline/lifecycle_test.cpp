@@ -112,6 +112,30 @@ TEST_F(Lifecycle, TellsAStoppedChannelFromOneThatFailedToStart) {
   EXPECT_EQ(refusal(), std::pair(-1, std::string("g_bInitSdk == NULL\n")));
 }
 
+TEST_F(Lifecycle, EachChannelLogsItsWorkerBeforeItsStages) {
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS) | Flag(DATA_CHANNEL_BSD_RIGHT_REAR)), 0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  const char* const kInOrder[] = {
+      "nDataChannel=0,nDetectSkipNum=1,nTrackSkipNum=1\n",
+      "g_nStartChannel[0]=1,g_nStartChannel[1]=1,g_nStartChannel[2]=0,g_nStartChannel[3]=0\n",
+      "nDataChannel=0,nDataChannelType=0\n",
+      "QmCalibrationInit ok\n",
+      "before QmLoadSettings\n",
+      "nDataChannel=1,nDetectSkipNum=1,nTrackSkipNum=1\n",
+      "nDataChannel=1,nDataChannelType=1\n",
+      "pthread_create BsdDetectProcessThread ok\n",
+      "nBsdDetectCropX=",
+      "QmObjectEventDetectInit ok\n",
+  };
+  size_t at = 0;
+  for (const char* text : kInOrder) {
+    const size_t found = log.find(text, at);
+    ASSERT_NE(found, std::string::npos) << text << " after " << log.substr(0, at);
+    at = found;
+  }
+}
+
 TEST_F(Lifecycle, ASharedDetectorServesItsLastUser) {
   scene_.figures = {{sim::Camera::kFisheyeLeft}};
   ASSERT_EQ(Start(Flag(DATA_CHANNEL_FISHEYE_FRONT) | Flag(DATA_CHANNEL_FISHEYE_LEFT)), 0);
