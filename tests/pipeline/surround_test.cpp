@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/files.h"
 #include "platform/testing.h"
 #include "sim/surround/floor.h"
+#include "src/pipeline/entries/calibration_deviation.h"
 #include "src/pipeline/layer.h"
 #include "tests/pipeline/layer_rig.h"
 
@@ -72,6 +74,23 @@ class SurroundView : public LayerRig {
   Vehicle vehicle_;
   HostFrames flat_{kColours};
 };
+
+// Hosts take 10086 for "not a number", wherever in the four it was and whatever follows.
+TEST(CalibrationDeviation, IsTheLargestOrNotANumber) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    _QmCalibrationErrorInfo report;
+    float expected;
+  } kCases[] = {
+      {{{0.5f, 1.2f, 0.8f, 0.9f}, {}}, 1.2f},
+      {{{kNan, 3.5f, 0.2f, 0.1f}, {}}, qm::pipeline::kInvalidDeviation},
+      {{{1.5f, 0.2f, 0.1f, kNan}, {}}, qm::pipeline::kInvalidDeviation},
+      {{{0, 0, 0, 0}, {}}, 0},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(qm::pipeline::MaxDeviation(c.report), c.expected) << &c - kCases;
+  }
+}
 
 TEST_F(SurroundView, EveryTypeShowsTheFloorWhereItIs) {
   const cv::Point2d markers[] = {{-2000, 500},  {300, 3900},  {2100, -1000},  {-400, -4000},

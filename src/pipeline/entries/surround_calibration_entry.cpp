@@ -2,7 +2,6 @@
 // left; the calibration begins with the left one.
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "src/calibration/surround_calibration.h"
 #include "src/common/no_throw.h"
 #include "src/common/print.h"
+#include "src/pipeline/entries/calibration_deviation.h"
 #include "src/pipeline/layer.h"
 
 namespace qm::pipeline {
@@ -21,9 +21,6 @@ using calibration::kCameraCount;
 using calibration::kHostPosition;
 using calibration::kTargetPoints;
 using calibration::TargetPoints;
-
-// What the host reads as "not a number".
-constexpr float kInvalidDeviation = 10086;
 
 struct Request {
   const char* block_path;
@@ -116,20 +113,6 @@ _QmCalibrationErrorInfo ToHost(const _QmCalibrationErrorInfo& report) {
     errors.fDeviation[kHostPosition[camera]] = report.fDeviation[camera];
   }
   return errors;
-}
-
-float MaxDeviation(const _QmCalibrationErrorInfo& report) {
-  float largest = 0;
-  for (int i = 0; i < kCameraCount; ++i) {
-    if (std::isnan(report.fDeviation[i])) {
-      QM_PRINT("fDeviation i=%d nan\n", i);
-      largest = kInvalidDeviation;
-    } else {
-      QM_PRINT("fDeviation i=%d %f\n", i, report.fDeviation[i]);
-      largest = std::max(largest, report.fDeviation[i]);
-    }
-  }
-  return largest;
 }
 
 int Calibrate(const Request& request, const std::string& camera_text_path) {
