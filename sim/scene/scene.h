@@ -152,6 +152,9 @@ struct Scene {
   Rig rig;
   Curve speed_kmh = 0;
   Curve x_m = 0;  // of the own vehicle's centre line
+  // What the vehicle's CAN record gives as its turn rate, degrees per second. The drawn views do
+  // not turn with it, and a host has no way to send it, so only the layer's own tests play it.
+  Curve yaw_rate_dps = 0;
   Road road;
   std::vector<RoadUser> road_users;
   std::vector<Figure> figures;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "tests/forward/drive.h"
@@ -49,6 +50,21 @@ TEST(StoppedVehicle, IsWarnedOfWhateverItsKindTheSpeedAndTheMarkings) {
         ASSERT_TRUE(drive.RunUntil(kWarnFcw));
         EXPECT_NEAR(drive.TtcS(), 2.35, 0.35);
       }
+    }
+  }
+}
+
+// A turn rate above 2 degrees/s says that the driver is steering round what is ahead.
+TEST(StoppedCar, IsNotWarnedOfWhileTheVehicleTurns) {
+  for (const double yaw_rate_dps : {0.0, 1.5, 2.5, -2.5}) {
+    SCOPED_TRACE(yaw_rate_dps);
+    sim::Scene scene = SceneOf(50, {User(Kind::kCar, 100)});
+    scene.yaw_rate_dps = yaw_rate_dps;
+    Drive drive(scene);
+    const bool warned = drive.RunUntil(kWarnFcw);
+    EXPECT_EQ(warned, std::abs(yaw_rate_dps) < 2);
+    if (warned) {
+      EXPECT_NEAR(drive.TtcS(), 2.35, 0.35);
     }
   }
 }

@@ -88,6 +88,7 @@ class Drive {
     input.nObjectNum = static_cast<int32_t>(detections.size());
     std::copy(detections.begin(), detections.end(), input.mDetectArrObj);
     can.fVelocity = qmGetCanInfo()->fVelocity = static_cast<float>(scene.speed_kmh.At(time_s));
+    can.fYawRate = qmGetCanInfo()->fYawRate = static_cast<float>(scene.yaw_rate_dps.At(time_s));
     SeeRoad();
 
     adMainProc(&gQmDataBus);
