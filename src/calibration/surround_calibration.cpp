@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "platform/files.h"
@@ -16,13 +17,32 @@ namespace {
 
 using camera::t_bv_init_params;
 
-// The block's sizes and angles, provided that a bird view can be built on them.
+bool HasSeamAngles(const t_bv_init_params& block) {
+  return std::all_of(std::begin(block.junction_angle_deg), std::end(block.junction_angle_deg),
+                     [](int32_t angle) { return angle > 0 && angle < 90; });
+}
+
+// The block's sizes and angles, provided that a bird view can be built on them. A refusal is
+// printed with the figure that caused it.
 std::optional<t_bv_init_params> PlanBlock(const _QmFisheyeCameraCalibration& site) {
-  if (!std::isfinite(site.fVisionField + site.fCarWidth + site.fCarLen)) return std::nullopt;
+  const bool finite = std::isfinite(site.fVisionField + site.fCarWidth + site.fCarLen);
   const t_bv_init_params block =
       camera::MakeBlock(site.fVisionField, site.fCarWidth, site.fCarLen, site.fFusionAngle);
-  if (!HasUsableGeometry(block)) return std::nullopt;
-  return block;
+  if (finite && HasUsableGeometry(block)) return block;
+  if (finite && !HasSeamAngles(block)) {
+    QM_PRINT("fFusionAngle=%f is no seam angle between 0 and 90 degrees\n", site.fFusionAngle);
+  } else {
+    QM_PRINT("fVisionField=%f cannot show a vehicle of fCarLen=%f,fCarWidth=%f\n",
+             site.fVisionField, site.fCarLen, site.fCarWidth);
+  }
+  return std::nullopt;
+}
+
+// Until the search has run, no target counts as found.
+void MarkUnsearched(_QmCalibrationErrorInfo& report) {
+  for (int32_t(&words)[3] : report.nSearchResult) {
+    std::fill(std::begin(words), std::end(words), auto360::kNotFound);
+  }
 }
 
 // In metres.
@@ -181,6 +201,7 @@ int QmFusionCalibrationProcess(const std::string& block_path, const std::string&
                                const HostImages& images, const _QmFisheyeCameraCalibration& site,
                                TargetPoints& points, int mode, _QmCalibrationErrorInfo& report,
                                uint8_t* picture) {
+  if (mode == kAutomaticMode) MarkUnsearched(report);
   std::optional<t_bv_init_params> block = PlanBlock(site);
   if (!block) return -1;
   const TargetPoints ground = GroundPoints(site);

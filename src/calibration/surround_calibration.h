@@ -31,7 +31,8 @@ using HostImages = PerCamera<cv::Mat>;
 /// left, far right, near left, near right.
 ///
 /// The automatic mode reads `images`, and writes `points`, the search results and, unless it is
-/// null, the 640 x 720 NV12 `picture`. The other modes read `points`.
+/// null, the 640 x 720 NV12 `picture`. A request refused before the search reports every target
+/// and board as not found. The other modes read `points`.
 int QmFusionCalibrationProcess(const std::string& block_path, const std::string& camera_text_path,
                                const HostImages& images, const _QmFisheyeCameraCalibration& site,
                                TargetPoints& points, int mode, _QmCalibrationErrorInfo& report,

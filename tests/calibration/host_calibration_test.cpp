@@ -265,4 +265,44 @@ TEST_F(HostCalibration, ARefusalLeavesTheOldBlock) {
   }
 }
 
+TEST_F(HostCalibration, ARefusedSearchSaysWhyAndFindsNothing) {
+  const struct {
+    const char* what;
+    std::function<void(_QmFisheyeCameraCalibration&)> spoil;
+    const char* cause;
+  } cases[] = {
+      {"12 m vehicle", [](auto& r) { r.fCarLen = 12000; }, "cannot show a vehicle"},
+      {"view of 0", [](auto& r) { r.fVisionField = 0; }, "cannot show a vehicle"},
+      {"view is no number",
+       [](auto& r) { r.fVisionField = std::numeric_limits<float>::quiet_NaN(); },
+       "cannot show a vehicle"},
+      {"seam of 0 degrees", [](auto& r) { r.fFusionAngle = 0; }, "no seam angle"},
+      {"seam of 90 degrees", [](auto& r) { r.fFusionAngle = 90; }, "no seam angle"},
+      {"3 rows", [](auto& r) { r.centerBlackRows = 3; }, "needs 4 to 13 rows"},
+      {"14 rows", [](auto& r) { r.centerBlackRows = 14; }, "needs 4 to 13 rows"},
+      {"3 columns", [](auto& r) { r.centerBlackCols = 3; }, "needs 4 to 13 rows"},
+      {"110 inner corners", [](auto& r) { r.centerBlackRows = 12, r.centerBlackCols = 11; },
+       "more than 100 inner corners"},
+      {"countless columns", [](auto& r) { r.centerBlackCols = INT32_MAX; },
+       "more than 100 inner corners"},
+      {"square of 0", [](auto& r) { r.fCenterChessBoardWidth = 0; }, "larger than 0"},
+      {"negative square", [](auto& r) { r.fCenterChessBoardWidth = -400; }, "larger than 0"},
+  };
+  Photograph();
+  for (const auto& [what, spoil, cause] : cases) {
+    request_ = site_.Request();
+    spoil(request_);
+    errors_ = {};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Calibrate(kAutomatic), -1) << what;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t count = 0;
+    for (size_t at = printed.find(cause); at != std::string::npos; at = printed.find(cause, at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << what << "\n" << printed;
+    EXPECT_THAT(errors_.nSearchResult, testing::Each(testing::Each(-1))) << what;
+    EXPECT_TRUE(BlockIsUnchanged()) << what;
+  }
+}
+
 }  // namespace

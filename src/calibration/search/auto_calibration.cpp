@@ -152,9 +152,26 @@ class CameraSearch {
 
 bool IsSearchable(const _QmFisheyeCameraCalibration& site) {
   const int64_t rows = site.centerBlackRows, cols = site.centerBlackCols;
-  return rows >= kMinBoardSquares && rows <= kMaxBoardRows && cols >= kMinBoardSquares &&
-         (rows - 1) * (cols - 1) <= kMaxInnerCorners && site.fCornerChessBoardWidth > 0 &&
-         site.fCenterChessBoardWidth > 0;
+  if (rows < kMinBoardSquares || rows > kMaxBoardRows || cols < kMinBoardSquares) {
+    QM_PRINT(
+        "centerBlackRows=%d,centerBlackCols=%d: the centre board needs 4 to 13 rows and at "
+        "least 4 columns\n",
+        site.centerBlackRows, site.centerBlackCols);
+    return false;
+  }
+  if ((rows - 1) * (cols - 1) > kMaxInnerCorners) {
+    QM_PRINT(
+        "centerBlackRows=%d,centerBlackCols=%d: the centre board has more than 100 inner "
+        "corners\n",
+        site.centerBlackRows, site.centerBlackCols);
+    return false;
+  }
+  if (!(site.fCornerChessBoardWidth > 0 && site.fCenterChessBoardWidth > 0)) {
+    QM_PRINT("cornerBlackSize=%f,centerBlackSize=%f: a square must be larger than 0\n",
+             site.fCornerChessBoardWidth, site.fCenterChessBoardWidth);
+    return false;
+  }
+  return true;
 }
 
 camera::PerCamera<CameraFindings> qmAuto360Calibration(

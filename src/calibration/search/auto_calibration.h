@@ -29,7 +29,8 @@ struct CameraFindings {
   }
 };
 
-/// True when the site's boards are of a size that the search can work with.
+/// True when the site's boards are of a size that the search can work with; otherwise prints why
+/// not.
 [[nodiscard]] bool IsSearchable(const _QmFisheyeCameraCalibration& site);
 
 /// Searches grey frames of a searchable site. `picture`, unless null, receives the
