@@ -8,6 +8,7 @@
 #include "src/calibration/search/board_search.h"
 #include "src/calibration/search/progress.h"
 #include "src/calibration/search/result_picture.h"
+#include "src/calibration/search/search_images.h"
 #include "src/calibration/search/search_windows.h"
 #include "src/calibration/search/target_search.h"
 #include "src/calibration/search/template_finder.h"
@@ -57,7 +58,11 @@ class CameraSearch {
  public:
   CameraSearch(int camera, const cv::Mat& frame, const _QmFisheyeCameraCalibration& site,
                ResultPicture& picture)
-      : camera_(camera), frame_(frame), site_(site), picture_(picture) {
+      : camera_(camera),
+        frame_(frame),
+        site_(site),
+        picture_(picture),
+        imgColor_(TheSearchImages().imgColor) {
     cv::cvtColor(frame, imgColor_, cv::COLOR_GRAY2BGR);
   }
 
@@ -144,7 +149,7 @@ class CameraSearch {
   const cv::Mat& frame_;
   const _QmFisheyeCameraCalibration& site_;
   ResultPicture& picture_;
-  cv::Mat imgColor_;  // The frame, with what was found drawn on it.
+  cv::Mat3b& imgColor_;
   CameraFindings findings_;
 };
 

@@ -2,7 +2,8 @@
 //
 // In a fisheye frame the targets are small and distorted, but the chessboard right before the
 // camera is not. Its pose gives a bird view of the floor, in which the targets are squares of
-// known size at known places; their corners are carried back into the frame. Re-entrant.
+// known size at known places; their corners are carried back into the frame. Not re-entrant: it
+// draws into the process's `SearchImages`.
 #pragma once
 
 #include <array>

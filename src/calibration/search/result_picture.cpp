@@ -4,9 +4,14 @@
 #include <string>
 
 #include "platform/numeric_cast.h"
+#include "src/calibration/search/search_images.h"
 #include "src/camera/surround_cameras.h"
 
 namespace qm::calibration::auto360 {
+
+ResultPicture::ResultPicture() : imgColorDebug4_(TheSearchImages().imgColorDebug4) {
+  imgColorDebug4_.setTo(cv::Scalar::all(0));
+}
 
 void ResultPicture::Show(int camera, int target, const cv::Mat& image) {
   if (image.empty()) return;

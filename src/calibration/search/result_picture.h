@@ -8,10 +8,14 @@
 namespace qm::calibration::auto360 {
 
 /// What the search shows the installer: a row for each camera, with a tile for each of its targets.
+/// Drawn in the process's `SearchImages`, so one at a time.
 class ResultPicture {
  public:
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 720;
+
+  /// Starts black.
+  ResultPicture();
 
   /// Fills a tile with a grey or BGR image. An empty one leaves it black.
   void Show(int camera, int target, const cv::Mat& image);
@@ -20,7 +24,7 @@ class ResultPicture {
   void ToNv12(uint8_t* out) const;
 
  private:
-  cv::Mat3b imgColorDebug4_ = cv::Mat3b::zeros(kHeight, kWidth);
+  cv::Mat3b& imgColorDebug4_;
 };
 
 /// Draws a dot and a number, counted from `first_number`, at each point of a BGR image.
