@@ -87,6 +87,28 @@ TEST(PointOrder, SortsATiltedGridIntoRows) {
   EXPECT_EQ(shuffled, grid);
 }
 
+TEST(TargetShape, SkewIsTheLargerAngleBetweenOppositeSides) {
+  // Corners top-left, top-right, bottom-left, bottom-right; a side leans by atan of its slope.
+  const auto lean = [](double rad) { return static_cast<float>(10 * std::tan(rad)); };
+  const struct {
+    const char* what;
+    Quad corners;
+    double skew;
+  } cases[] = {
+      {"square", {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}}, 0},
+      {"top edge leans", {{{0, 0}, {10, lean(0.59)}, {0, 10}, {10, 10}}}, 0.59},
+      {"left edge leans", {{{0, 0}, {10, 0}, {lean(0.61), 10}, {10, 10}}}, 0.61},
+  };
+  for (const auto& [what, corners, skew] : cases) {
+    EXPECT_NEAR(SkewOf(corners), skew, 1e-6) << what;
+  }
+  // Two corners in one place make a side of no direction: no limit may pass that.
+  for (const Quad& degenerate :
+       {Quad{{{0, 0}, {0, 0}, {0, 40}, {10, 40}}}, Quad{{{0, 0}, {40, 0}, {0, 0}, {40, 10}}}}) {
+    EXPECT_TRUE(std::isnan(SkewOf(degenerate)));
+  }
+}
+
 TEST(PolylineSimplification, FindsAToleranceOrGivesUp) {
   const std::vector<cv::Point> line = {{0, 0},    {50, 2},    {100, 0},
                                        {102, 50}, {100, 100}, {200, 110}};

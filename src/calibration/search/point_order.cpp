@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/numeric_cast.h"
@@ -125,6 +126,14 @@ cv::Point Truncated(cv::Point2f point) { return {SaturateCast(point.x), Saturate
 
 double getAngleTwoVectorsPlane(cv::Point2f a, cv::Point2f b) {
   return std::acos(std::clamp(a.ddot(b) / (cv::norm(a) * cv::norm(b)), -1.0, 1.0));
+}
+
+double SkewOf(const Quad& c) {
+  const double across = getAngleTwoVectorsPlane(c[1] - c[0], c[3] - c[2]);
+  const double down = getAngleTwoVectorsPlane(c[2] - c[0], c[3] - c[1]);
+  // std::max would pass on a NaN in its second argument only.
+  if (std::isnan(across) || std::isnan(down)) return std::numeric_limits<double>::quiet_NaN();
+  return std::max(across, down);
 }
 
 SideExtremes getMaxMinLengthOfPolygon(const Quad& polygon) {

@@ -77,6 +77,9 @@ void sortChessCornersByXY_points_pair(std::vector<PointPair>& corners, float tol
 }
 /// In radians; NaN when either is zero.
 [[nodiscard]] double getAngleTwoVectorsPlane(cv::Point2f a, cv::Point2f b);
+/// The larger angle between opposite sides of corners ordered top-left, top-right, bottom-left,
+/// bottom-right, in radians. NaN when two corners coincide, so that no limit passes it.
+[[nodiscard]] double SkewOf(const Quad& c);
 
 struct SideExtremes {
   side longest, shortest;

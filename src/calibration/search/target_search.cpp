@@ -57,8 +57,7 @@ bool FitsASquare(const Quad& corners, const Fisheye& lens, double side, const At
 }
 
 bool HasPlausibleShape(const Quad& c, int frame_width, const Attempt& attempt) {
-  const double skew = std::max(getAngleTwoVectorsPlane(c[1] - c[0], c[3] - c[2]),
-                               getAngleTwoVectorsPlane(c[2] - c[0], c[3] - c[1]));
+  const double skew = SkewOf(c);
   const auto [longest, shortest] = getMaxMinLengthOfPolygon(c);
   if (attempt.extent_text != nullptr) {
     QM_PRINT(attempt.extent_text, longest.length, shortest.length);
