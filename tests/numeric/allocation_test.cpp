@@ -1,0 +1,70 @@
+// A steady fit allocates nothing: the minimisers run per frame.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <opencv2/core.hpp>
+
+#include "src/numeric/levenberg_marquardt.h"
+#include "tests/support/allocation_count.h"
+
+namespace qm {
+namespace {
+
+constexpr int kParameters = 2;
+constexpr int kSamples = 50;
+constexpr double kScale = 1.5, kRate = -0.7;
+
+// Samples of kScale * exp(kRate * t) for t from 0 to 1.
+template <typename T>
+void DecayResiduals(const T* par, int m, const void*, T* residuals, int*) {
+  for (int i = 0; i < m; ++i) {
+    const T t = static_cast<T>(i) / m;
+    residuals[i] = par[0] * std::exp(par[1] * t) - static_cast<T>(kScale * std::exp(kRate * t));
+  }
+}
+
+void DecayJacobian(const float* par, int, int m, const void*, float* jacobian) {
+  for (int i = 0; i < m; ++i) {
+    const float t = static_cast<float>(i) / m;
+    jacobian[i] = std::exp(par[1] * t);
+    jacobian[m + i] = par[0] * t * jacobian[i];
+  }
+}
+
+TEST(AllocationCount, SeesOperatorNewAndOpenCVBuffers) {
+  std::unique_ptr<int> kept;  // so that the compiler cannot leave the allocation out
+  EXPECT_GE(test::AllocationsDuring([&] { kept = std::make_unique<int>(); }), 1u);
+  EXPECT_GE(test::AllocationsDuring([] { cv::Mat1b(64, 64).setTo(1); }), 1u);
+}
+
+TEST(Minimisers, ASteadyFitAllocatesNothing) {
+  ASSERT_NE(dax_levmarqt_minimizer_init(nullptr, kParameters, kSamples), nullptr);
+  ASSERT_EQ(levmarqt_minimizer_init(kParameters, kSamples), 1);
+  const auto fit_single = [] {
+    float par[kParameters] = {1, 0};
+    dax_levmarqt_status_struct status;
+    dax_levmarqt_minimizer(kParameters, par, kSamples, nullptr, DecayResiduals<float>,
+                           DecayJacobian, &dax_levmarqt_config_float_imu, &status);
+    EXPECT_NEAR(par[0], kScale, 1e-3);
+    EXPECT_NEAR(par[1], kRate, 1e-3);
+  };
+  const auto fit_double = [] {
+    double par[kParameters] = {1, 0};
+    levmarqt_status_struct status;
+    levmarqt_minimizer(kParameters, par, kSamples, nullptr, DecayResiduals<double>,
+                       &levmarqt_config_double, &status);
+    EXPECT_NEAR(par[0], kScale, 1e-6);
+    EXPECT_NEAR(par[1], kRate, 1e-6);
+  };
+  fit_single();
+  fit_double();
+  EXPECT_EQ(test::AllocationsDuring(fit_single), 0u);
+  EXPECT_EQ(test::AllocationsDuring(fit_double), 0u);
+  dax_levmarqt_minimizer_release();
+  levmarqt_minimizer_release();
+}
+
+}  // namespace
+}  // namespace qm

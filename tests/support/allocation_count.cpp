@@ -1,0 +1,85 @@
+#include "tests/support/allocation_count.h"
+
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+void Count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+uint64_t test::Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+// A sanitizer's runtime owns the allocation functions; it reports each allocation to a hook.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*on_allocation)(const volatile void* memory, size_t size),
+    void (*on_release)(const volatile void* memory));
+
+namespace {
+
+[[maybe_unused]] const int g_hooks_installed = __sanitizer_install_malloc_and_free_hooks(
+    [](const volatile void*, size_t) { Count(); }, [](const volatile void*) {});
+
+}  // namespace
+
+#else
+
+// The program's own definitions take the place of the C library's, also for the shared libraries
+// it loads; the C library's allocator still does the work.
+extern "C" {
+
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* memory, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size) noexcept {
+  Count();
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) noexcept {
+  Count();
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, size_t size) noexcept {
+  Count();
+  return __libc_realloc(memory, size);
+}
+
+void* memalign(size_t alignment, size_t size) noexcept {
+  Count();
+  return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+  Count();
+  return __libc_memalign(alignment, size);
+}
+
+void* valloc(size_t size) noexcept {
+  Count();
+  return __libc_memalign(static_cast<size_t>(sysconf(_SC_PAGESIZE)), size);
+}
+
+int posix_memalign(void** memory, size_t alignment, size_t size) noexcept {
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  Count();
+  void* block = __libc_memalign(alignment, size);
+  if (block == nullptr) return ENOMEM;
+  *memory = block;
+  return 0;
+}
+
+}  // extern "C"
+
+#endif
