@@ -56,6 +56,7 @@ BoxLayers ForwardCrowd() {
 }
 
 TEST(DecoderAllocations, ASteadyBoxDecodingAllocatesNothing) {
+  if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
   const struct {
     const char* what;
     _CAMERA_ID camera;
@@ -82,6 +83,7 @@ TEST(DecoderAllocations, ASteadyBoxDecodingAllocatesNothing) {
 }
 
 TEST(DecoderAllocations, SteadyLayerReadersAllocateNothing) {
+  if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
   Layers layers = {MakeLayer("face", 68, 16, 16, 0.1),
                    MakeLayer("eyes", 12, 16, 32, 0.1),
                    MakeLayer("eye offsets", 30, 1, 1, 0.25),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <opencv2/core.hpp>
 
@@ -33,13 +34,19 @@ void DecayJacobian(const float* par, int, int m, const void*, float* jacobian) {
   }
 }
 
-TEST(AllocationCount, SeesOperatorNewAndOpenCVBuffers) {
+TEST(AllocationCount, SeesOperatorNewAndAlignedBuffers) {
+  if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
   std::unique_ptr<int> kept;  // so that the compiler cannot leave the allocation out
-  EXPECT_GE(test::AllocationsDuring([&] { kept = std::make_unique<int>(); }), 1u);
+  EXPECT_EQ(test::AllocationsDuring([&] { kept = std::make_unique<int>(); }), 1u);
+  void* aligned = nullptr;
+  EXPECT_EQ(test::AllocationsDuring([&] { ASSERT_EQ(posix_memalign(&aligned, 64, 100), 0); }), 1u);
+  std::free(aligned);
   EXPECT_GE(test::AllocationsDuring([] { cv::Mat1b(64, 64).setTo(1); }), 1u);
+  EXPECT_EQ(test::AllocationsDuring([] {}), 0u);
 }
 
 TEST(Minimisers, ASteadyFitAllocatesNothing) {
+  if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
   ASSERT_NE(dax_levmarqt_minimizer_init(nullptr, kParameters, kSamples), nullptr);
   ASSERT_EQ(levmarqt_minimizer_init(kParameters, kSamples), 1);
   const auto fit_single = [] {

@@ -16,6 +16,18 @@ void Count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
 
 uint64_t test::Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
+#if defined(__SANITIZE_THREAD__)
+
+const char* test::UncountedAllocations() {
+  return "the thread sanitizer's runtime reports no aligned allocation to its hooks";
+}
+
+#else
+
+const char* test::UncountedAllocations() { return nullptr; }
+
+#endif
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
 // A sanitizer's runtime owns the allocation functions; it reports each allocation to a hook.

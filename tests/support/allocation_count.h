@@ -11,6 +11,9 @@ namespace test {
 /// Allocations on all threads since the program started.
 uint64_t Allocations();
 
+/// Null where every allocation is counted; otherwise why not, for a test to skip with.
+const char* UncountedAllocations();
+
 /// The allocations that `work` makes.
 template <typename Work>
 uint64_t AllocationsDuring(Work&& work) {

@@ -22,6 +22,7 @@ cv::Mat1b NoiseFrame(int seed) {
 }
 
 TEST(Composition, ASteadyBirdViewOfEachTypeAllocatesNothing) {
+  if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
   const cv::Mat1b images[] = {NoiseFrame(1), NoiseFrame(2), NoiseFrame(3), NoiseFrame(4)};
   const BandFrames frames = {images[0].data, images[1].data, images[2].data, images[3].data};
   for (int type = 0; type < kResolutionTypes; ++type) {
@@ -40,6 +41,7 @@ TEST(Composition, ASteadyBirdViewOfEachTypeAllocatesNothing) {
 }
 
 TEST(Composition, ASteadyFisheyeCorrectionAllocatesNothing) {
+  if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
   const CorrectionMaps maps = qmCorrectFishEyeMapInit_float_xy_cutMap(
       {{1280, 720}, 128, 128, 0.12f, 0.26f, 0.08f, 0.24f, 0.6f});
   ASSERT_TRUE(maps.complete());
