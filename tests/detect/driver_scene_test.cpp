@@ -220,17 +220,20 @@ TEST_F(DriverRig, AFailedCropOrScaleSkipsOnlyTheNetworksThatReadIt) {
   // Scales in the order that a frame with a face takes them, after the rig's own cut: in mode 0
   // face detector, face, smoking and phone, belt twice; in the others window, face detector,
   // face, smoking, phone window, phone, belt twice, then in mode 1 the second seat's window and
-  // its belt twice.
+  // its belt twice. Until the face is cut out, a failure gives -1.
   const struct {
     int mode;
     int scale;
     std::vector<int> lost;
   } cases[] = {
+      {0, 0, {kSmokeSlot, kCallSlot}},  // the face detector's input
       {0, 1, {kSmokeSlot, kCallSlot}},  // the face
       {0, 2, {kSmokeSlot, kCallSlot}},
       {0, 3, {kBeltSlot}},
       {0, 4, {kBeltSlot}},
-      {1, 2, {kSmokeSlot, kCallSlot}},  // the face
+      {1, 0, {kSmokeSlot, kCallSlot, kBeltSlot}},  // the window
+      {1, 1, {kSmokeSlot, kCallSlot}},             // the face detector's input
+      {1, 2, {kSmokeSlot, kCallSlot}},             // the face
       {1, 3, {kSmokeSlot}},
       {1, 4, {kCallSlot, kBeltSlot}},
       {1, 5, {kCallSlot}},
@@ -259,7 +262,7 @@ TEST_F(DriverRig, AFailedCropOrScaleSkipsOnlyTheNetworksThatReadIt) {
     zq::platform::testing::Fail(zq::platform::testing::Call::kScale, kRigScales + scale);
     const int status = Look();
     zq::platform::testing::ClearFailures();
-    const bool face_lost = scale == (mode == 0 ? 1 : 2);
+    const bool face_lost = scale <= (mode == 0 ? 1 : 2);
     EXPECT_EQ(status, face_lost ? -1 : 0);
     for (const int slot : slots) {
       const bool is_lost = std::count(lost.begin(), lost.end(), slot) != 0;

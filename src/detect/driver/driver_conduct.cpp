@@ -29,7 +29,7 @@ void DriverConduct::ProcessWithFace(const DriverFrame& frame, const _QM_RECT& fa
                                     DetectData& data) {
   // A crop or scale that fails leaves its frame as it was: only the networks that read it wait.
   const auto time_ms = static_cast<int64_t>(frame.channel.timestamp);
-  const bool window_scaled = m_stSmokeCallDmsDetectVFrame.Resize(frame.window_image);
+  const bool window_scaled = m_stSmokeCallDmsDetectVFrame.Resize(*frame.window_image);
   if (window_scaled) FindHeldObject(kSmokeSlot, frame.window, time_ms, data);
 
   // Phone and belt lie below the top of the face, so the window follows it down where it can.
@@ -46,7 +46,7 @@ void DriverConduct::ProcessWithFace(const DriverFrame& frame, const _QM_RECT& fa
 }
 
 void DriverConduct::ProcessWithoutFace(const DriverFrame& frame, DetectData& data) {
-  FindBelt(kBeltSlot, frame.window, frame.window_image, data);
+  if (frame.window_image != nullptr) FindBelt(kBeltSlot, frame.window, *frame.window_image, data);
   FindSecondSeatBelt(frame, frame.window, data);
 }
 

@@ -8,8 +8,9 @@ namespace qm::detect {
 
 /// One frame of the driver channel.
 struct DriverFrame {
-  const _HD_VIDEO_FRAME& channel;       ///< As the worker gave it; stamped in milliseconds.
-  const _HD_VIDEO_FRAME& window_image;  ///< The driver window; the same frame when prescaled.
+  const _HD_VIDEO_FRAME& channel;  ///< As the worker gave it; stamped in milliseconds.
+  /// The driver window; the same frame when prescaled; null when the window could not be cut.
+  const _HD_VIDEO_FRAME* window_image;
   DriverWindow window;
 };
 
@@ -21,7 +22,8 @@ class DriverConduct {
   [[nodiscard]] bool Init();
   void UnInit();
 
-  /// For a frame whose face was analysed; `face` is in pixels of the driver window.
+  /// For a frame whose face was analysed, and so whose window was cut; `face` is in pixels of the
+  /// driver window.
   void ProcessWithFace(const DriverFrame& frame, const _QM_RECT& face, DetectData& data);
   /// For any other frame: only the belt is looked for.
   void ProcessWithoutFace(const DriverFrame& frame, DetectData& data);

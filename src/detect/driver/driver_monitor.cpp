@@ -81,10 +81,16 @@ int DriverMonitor::Process(const _HD_VIDEO_FRAME& frame, DetectData& data) {
   CleanDetectObject(data);
 
   const DriverWindow window = DriverWindow::Current();
-  const _HD_VIDEO_FRAME* window_image =
-      PrepareFaceDetectorInput(frame, window, !window.is_prescaled());
-  if (window_image == nullptr) return -1;
-  const DriverFrame input{frame, *window_image, window};
+  const _HD_VIDEO_FRAME* window_image = CutWindow(frame, window, !window.is_prescaled());
+  const DriverFrame input{frame, window_image, window};
+  if (window_image == nullptr || !m_stFaceDetectDmsDetectVFrame.Resize(*window_image)) {
+    // The face detector cannot look, so the driver is neither seen nor missed; the belts are
+    // still looked for in whatever pictures this frame gives them.
+    m_Conduct.ProcessWithoutFace(input, data);
+    data.fMaxEyeOpen = m_EyeMeter.max_opening();
+    data.nDsmFlags = m_nDsmFlags;
+    return -1;
+  }
 
   if (DetectFaces() == Answer::kFailed) return kNetworkError;
   PostDetectionSegmentResults& faces = m_Inference.m_stPostResults;
@@ -137,13 +143,22 @@ RegistrationResult DriverMonitor::DetectFaceFeature(const _HD_VIDEO_FRAME& pictu
   return kRegistered;
 }
 
+// The image of the driver window: `frame` itself, or cut from it. Null when it cannot be cut.
+const _HD_VIDEO_FRAME* DriverMonitor::CutWindow(const _HD_VIDEO_FRAME& frame,
+                                                const DriverWindow& window, bool cut_window) {
+  if (!cut_window) return &frame;
+  return m_stDmsDetectVFrame.Crop(frame, window.x, window.y) ? m_stDmsDetectVFrame.get() : nullptr;
+}
+
 // Gives the image of the driver window that the input was scaled from; null on failure.
 const _HD_VIDEO_FRAME* DriverMonitor::PrepareFaceDetectorInput(const _HD_VIDEO_FRAME& frame,
                                                                const DriverWindow& window,
                                                                bool cut_window) {
-  if (cut_window && !m_stDmsDetectVFrame.Crop(frame, window.x, window.y)) return nullptr;
-  const _HD_VIDEO_FRAME& window_image = cut_window ? *m_stDmsDetectVFrame : frame;
-  return m_stFaceDetectDmsDetectVFrame.Resize(window_image) ? &window_image : nullptr;
+  const _HD_VIDEO_FRAME* window_image = CutWindow(frame, window, cut_window);
+  if (window_image == nullptr || !m_stFaceDetectDmsDetectVFrame.Resize(*window_image)) {
+    return nullptr;
+  }
+  return window_image;
 }
 
 // Leaves the faces, if any, in the inference's results.

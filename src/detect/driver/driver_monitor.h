@@ -26,8 +26,8 @@ class DriverMonitor {
   void UnInit();
 
   /// Fills the `DriverSlot`s, the landmarks and the flags of `data`. -1 when the window, or a face
-  /// that was found, could not be cut out of the frame; `kNetworkError` when the face detector
-  /// failed.
+  /// that was found, could not be cut out of the frame or scaled for its network; `kNetworkError`
+  /// when the face detector failed.
   int Process(const _HD_VIDEO_FRAME& frame, DetectData& data);
 
   /// Finds the face in a single picture, a driver window or a whole camera picture, and takes its
@@ -48,6 +48,8 @@ class DriverMonitor {
  private:
   enum class Answer { kGiven, kNoModel, kFailed };
 
+  const _HD_VIDEO_FRAME* CutWindow(const _HD_VIDEO_FRAME& frame, const DriverWindow& window,
+                                   bool cut_window);
   const _HD_VIDEO_FRAME* PrepareFaceDetectorInput(const _HD_VIDEO_FRAME& frame,
                                                   const DriverWindow& window, bool cut_window);
   Answer DetectFaces();
