@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adas/forward_helpers.h"
 #include "src/common/geometry_types.h"
 
 /// Statistics and fits over short series of numbers. Re-entrant; nothing allocates.
@@ -26,12 +27,7 @@ void qmQuickSortFloatData(float* values, int first, int last);
 void quickSortArr(float* values, int first, int last);
 inline void quickDeltDist(float* values, int first, int last) { quickSortArr(values, first, last); }
 
-/// A point with a key to sort it by.
-struct _QM_FLOAT_PT_INDEX {
-  float x;
-  float y;
-  float key;
-};
+using _QM_FLOAT_PT_INDEX = ::_QM_FLOAT_PT_INDEX;
 
 /// Sorts `points[first..last]` by ascending key.
 void qmQuickSortFloatPtIndex(_QM_FLOAT_PT_INDEX* points, int first, int last);

@@ -1,0 +1,77 @@
+/* Helpers of the forward tracking for a host: statistics of short series, a constrained fit, box
+ * and region tests, the own vehicle's trajectory and a few settings. The library's own code does
+ * not call these. The series, fit and geometry routines are re-entrant. The trajectory routines
+ * and the setters read or change the forward tracking's state, which belongs to the forward
+ * channel's worker thread: call them only while no forward channel runs. */
+#pragma once
+
+#include <stdint.h>
+
+#include "adas/export.h"
+#include "adas/geometry.h"
+
+/* A point with a key to sort it by. */
+typedef struct _QM_FLOAT_PT_INDEX {
+  float x;
+  float y;
+  float key;
+} _QM_FLOAT_PT_INDEX;
+ADAS_ASSERT_SIZE(_QM_FLOAT_PT_INDEX, 12);
+
+ADAS_BEGIN_C
+
+/* The mean of `count` values; 0 without values. */
+ADAS_API float MeanFilter(const float* values, int count);
+ADAS_API float CumulativeMovingAverage(const float* values, int count);
+/* Replaces the newest value by the one before it carried on along the trend of up to twelve
+ * values, and returns it; of two values, their mean. */
+ADAS_API float qmAvgMoving(float* values, int count);
+/* The mean of the successive differences; 0 for fewer than two values. */
+ADAS_API float qmAvgDifference(const float* values, int count);
+/* Sorts values[first..last] in place: ascending, descending, and points by ascending key. */
+ADAS_API void qmQuickSortFloatData(float* values, int first, int last);
+ADAS_API void quickDeltDist(float* values, int first, int last);
+ADAS_API void qmQuickSortFloatPtIndex(_QM_FLOAT_PT_INDEX* points, int first, int last);
+
+/* Of `count` time-to-collision samples, oldest first: the newest for fewer than ten, else the
+ * constant term of the fit below over (sample, age in frames). */
+ADAS_API float QmFilterTTCScaleData(const float* samples, int count);
+/* Fits y = c[0] + c[1] x + c[2] x^2 to `count` points (y in .x, x in .y), with c[2] held near zero
+ * and drawn towards `prior` by `prior_weight`. 1 with c[0..2], or 0 for three points or fewer or a
+ * singular system. */
+ADAS_API int QmFitRestrictTTCParameter(const _QM_FLOAT_POINT* points, double prior_weight,
+                                       double prior, int count, double* c);
+
+/* The row of the horizon implied by a road point seen at row `point.y` (working pixels) at
+ * `distance_m` ahead; -1 when that lies above the image. */
+ADAS_API float reverse_vpt_y(_QM_FLOAT_POINT point, float distance_m);
+/* Intersection over union of two boxes with inclusive pixel edges; 0 when apart. */
+ADAS_API float overlap_ratio(_QM_FLOAT_RECT a, _QM_FLOAT_RECT b);
+/* Always 0. */
+ADAS_API int qmRectInnerDist(_QM_RECT a, _QM_RECT b);
+/* 1 when (px, py) lies inside the polygon of `count` corners, else 0; 0 for no corners. */
+ADAS_API int InOrOutPolygon(int count, float* xs, float* ys, float px, float py);
+/* The radius of curvature of x(y) = c[0] + c[1] y + c[2] y^2 at row `y`, pixels. */
+ADAS_API double QmGetLaneRadius(float* c, int y);
+
+/* The own vehicle's trajectory from speed and yaw rate. */
+ADAS_API int DaxGetImuStatus(void);        /* whether the yaw-rate source is in use */
+ADAS_API int DaxCalcHistoryDistance(void); /* adds a pose; returns the number of poses */
+ADAS_API void DaxGetVehicleTrajectory(void);
+ADAS_API int DaxVehicleTrajectoryRadius(void); /* 0 when computed, else the number of poses */
+ADAS_API int DaxGetHistoryFrameIndex(void);    /* a frame count, 0 to 5 */
+
+/* The own vehicle's nominal width, m, with the latency by which distances are advanced, s. */
+ADAS_API void QmSetVehicleWidth(float width_m, float* compensation_s);
+/* 1 is the normal mode; 2 also sets the lane-departure threshold to 0.2. */
+ADAS_API void qm_set_work_mode(int mode);
+/* Does nothing. */
+ADAS_API void QmSetMainObjSegData(unsigned char* outline);
+/* Converts a point-flow pyramid of 8-byte entries into one of 4-byte entries, `dst` from `src`;
+ * both hold the whole pyramid. */
+ADAS_API void adSetOpticalFlowBuffersCompress(const uint8_t* src, uint8_t* dst);
+
+/* The root of `label` in the union-find table `parent`, shortening the path to it. */
+ADAS_API int32_t qmfind(int32_t* parent, int32_t label);
+
+ADAS_END_C

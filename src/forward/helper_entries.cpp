@@ -1,0 +1,90 @@
+// The forward tracking's helpers of "adas/forward_helpers.h" that it does not call itself, for a
+// host.
+
+#include "adas/forward_helpers.h"
+#include "src/forward/ego/ego_state.h"
+#include "src/forward/ego/ego_trajectory.h"
+#include "src/forward/ego/settings_generation.h"
+#include "src/forward/matching/match_graph.h"
+#include "src/forward/points/box_scale.h"
+#include "src/forward/points/flow_buffers.h"
+#include "src/forward/ranging/series.h"
+#include "src/forward/warn/lane_curve.h"
+#include "src/forward/warn/region_tests.h"
+
+namespace fwd = qm::forward;
+
+float MeanFilter(const float* values, int count) { return fwd::MeanFilter(values, count); }
+
+float CumulativeMovingAverage(const float* values, int count) {
+  return fwd::CumulativeMovingAverage(values, count);
+}
+
+float qmAvgMoving(float* values, int count) { return fwd::qmAvgMoving(values, count); }
+
+float qmAvgDifference(const float* values, int count) {
+  return fwd::qmAvgDifference(values, count);
+}
+
+void qmQuickSortFloatData(float* values, int first, int last) {
+  fwd::qmQuickSortFloatData(values, first, last);
+}
+
+void quickDeltDist(float* values, int first, int last) { fwd::quickDeltDist(values, first, last); }
+
+void qmQuickSortFloatPtIndex(_QM_FLOAT_PT_INDEX* points, int first, int last) {
+  fwd::qmQuickSortFloatPtIndex(points, first, last);
+}
+
+float QmFilterTTCScaleData(const float* samples, int count) {
+  return fwd::QmFilterTTCScaleData(samples, count);
+}
+
+int QmFitRestrictTTCParameter(const _QM_FLOAT_POINT* points, double prior_weight, double prior,
+                              int count, double* c) {
+  double fit[3];
+  if (!fwd::QmFitRestrictTTCParameter(points, prior_weight, prior, count, fit)) return 0;
+  c[0] = fit[0];
+  c[1] = fit[1];
+  c[2] = fit[2];
+  return 1;
+}
+
+float reverse_vpt_y(_QM_FLOAT_POINT point, float distance_m) {
+  return fwd::reverse_vpt_y(point, distance_m);
+}
+
+float overlap_ratio(_QM_FLOAT_RECT a, _QM_FLOAT_RECT b) { return fwd::overlap_ratio(a, b); }
+
+int qmRectInnerDist(_QM_RECT a, _QM_RECT b) { return fwd::qmRectInnerDist(a, b); }
+
+int InOrOutPolygon(int count, float* xs, float* ys, float px, float py) {
+  return fwd::InOrOutPolygon(count, xs, ys, px, py) ? 1 : 0;
+}
+
+double QmGetLaneRadius(float* c, int y) {
+  const float coefficients[3] = {c[0], c[1], c[2]};
+  return fwd::QmGetLaneRadius(coefficients, y);
+}
+
+int DaxGetImuStatus() { return fwd::DaxGetImuStatus(); }
+
+int DaxCalcHistoryDistance() { return fwd::DaxCalcHistoryDistance(); }
+
+void DaxGetVehicleTrajectory() { fwd::DaxGetVehicleTrajectory(); }
+
+int DaxVehicleTrajectoryRadius() { return fwd::DaxVehicleTrajectoryRadius(); }
+
+int DaxGetHistoryFrameIndex() { return fwd::DaxGetHistoryFrameIndex(); }
+
+void QmSetVehicleWidth(float width_m, float* compensation_s) {
+  fwd::QmSetVehicleWidth(width_m, compensation_s);
+}
+
+void qm_set_work_mode(int mode) { fwd::qm_set_work_mode(mode); }
+
+void QmSetMainObjSegData(unsigned char* outline) { fwd::QmSetMainObjSegData(outline); }
+
+void adSetOpticalFlowBuffersCompress(const uint8_t* src, uint8_t* dst) {
+  fwd::adSetOpticalFlowBuffersCompress(src, dst);
+}
