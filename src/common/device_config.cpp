@@ -172,7 +172,7 @@ void LoadSysConf() {
   g_tDeviceInitPara.Set(device);
 
   if (loaded) Echo(device);
-  // Log readers match this line's source tag as it has always been, not this file's.
+  // Log readers find this line by its tag, so the tag's line is fixed and not this file's own.
   constexpr int kSysConfTagLine = 394;
   QM_PRINT("INFO [FILE:src/QmCommon FUNC:%s LINE:%d ] SensorType:%d VideoSource:%d \n",
            "LoadSysConf", kSysConfTagLine, device.nSensorType, device.nVideoSource);
