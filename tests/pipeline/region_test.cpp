@@ -85,13 +85,15 @@ TEST_F(Regions, OnlyASetAreaWarns) {
 
 TEST_F(Regions, AreLoggedCornerByCornerAcrossTheThreeAreas) {
   _BsdWarnRegion region = Bands();
+  region.tThirdRegionPoint[2] = {801, 701};  // Halved in whole pixels: 400, 350.
   const auto logged = [&region] {
     testing::internal::CaptureStdout();
     const int result = QmSetBsdWarnRegion(&region, DATA_CHANNEL_BSD_RIGHT_REAR);
     return std::pair(result, testing::internal::GetCapturedStdout());
   };
   const auto line = [](const char* area, const _CalibrationPoint& corner) {
-    return cv::format("%s x:%f, y:%f\n", area, corner.x / 2.0, corner.y / 2.0);
+    return cv::format("%s x:%f, y:%f\n", area, static_cast<double>(corner.x / 2),
+                      static_cast<double>(corner.y / 2));
   };
   std::string expected = "Number:18\n";
   for (int i = 0; i < 6; ++i) {

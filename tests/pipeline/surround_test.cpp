@@ -75,7 +75,8 @@ class SurroundView : public LayerRig {
   HostFrames flat_{kColours};
 };
 
-// Hosts take 10086 for "not a number", wherever in the four it was and whatever follows.
+// Hosts take 10086 for "not a number", wherever in the four it was: no real deviation that
+// follows it is as large.
 TEST(CalibrationDeviation, IsTheLargestOrNotANumber) {
   constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
   const struct {
