@@ -87,10 +87,12 @@ bool LoadLenses(const std::string& path) {
   intrinsic = {};
   QM_PRINT("pCameraIntrinsicConfPathName=%s\n", path.c_str());
   const auto has_focus = [](const auto& lens) { return lens.fx() > 0 && lens.fy() > 0; };
-  if (camera::read_camera_txt(path) == 0 &&
-      std::all_of(intrinsic.begin(), intrinsic.end(), has_focus)) {
-    return true;
+  if (camera::read_camera_txt(path) != 0) {  // which has said why
+    intrinsic = before;
+    return false;
   }
+  if (std::all_of(intrinsic.begin(), intrinsic.end(), has_focus)) return true;
+  QM_PRINT("%s: a camera has no focal length\n", path.c_str());
   intrinsic = before;
   return false;
 }

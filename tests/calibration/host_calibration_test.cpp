@@ -287,6 +287,13 @@ TEST_F(HostCalibration, ARefusedSearchSaysWhyAndFindsNothing) {
        "more than 100 inner corners"},
       {"square of 0", [](auto& r) { r.fCenterChessBoardWidth = 0; }, "larger than 0"},
       {"negative square", [](auto& r) { r.fCenterChessBoardWidth = -400; }, "larger than 0"},
+      {"lens without a focal length",
+       [](auto&) {
+         Cameras cameras = MountCameras();
+         cameras[2].matrix(0, 0) = 0;
+         WriteCameraTextFile(kCameraTextPath, cameras);
+       },
+       "no focal length"},
   };
   Photograph();
   for (const auto& [what, spoil, cause] : cases) {
@@ -302,6 +309,7 @@ TEST_F(HostCalibration, ARefusedSearchSaysWhyAndFindsNothing) {
     EXPECT_EQ(count, 1u) << what << "\n" << printed;
     EXPECT_THAT(errors_.nSearchResult, testing::Each(testing::Each(-1))) << what;
     EXPECT_TRUE(BlockIsUnchanged()) << what;
+    WriteCameraTextFile(kCameraTextPath, MountCameras());
   }
 }
 
