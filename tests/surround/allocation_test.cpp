@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -31,6 +32,7 @@ TEST(Composition, ASteadyBirdViewOfEachTypeAllocatesNothing) {
     ASSERT_GT(qmBirdViewInit(BlockOf(), &width, &height), 0) << type;
     std::vector<uint8_t> out(width * height * 3 / 2, kUnwritten);
     ComposeBirdView(type, out.data(), frames, 1280, 720);
+    std::fill(out.begin(), out.end(), kUnwritten);  // so that the counted call shows its work
     EXPECT_EQ(
         test::AllocationsDuring([&] { ComposeBirdView(type, out.data(), frames, 1280, 720); }), 0u)
         << type;
@@ -48,6 +50,7 @@ TEST(Composition, ASteadyFisheyeCorrectionAllocatesNothing) {
   const cv::Mat1b frame = NoiseFrame(5);
   std::vector<uint8_t> out(maps.cut.area() * 3 / 2, kUnwritten);
   qmCorrectFishEyeMapProcessFloat(frame.data, maps, out.data());
+  std::fill(out.begin(), out.end(), kUnwritten);
   EXPECT_EQ(test::AllocationsDuring(
                 [&] { qmCorrectFishEyeMapProcessFloat(frame.data, maps, out.data()); }),
             0u);
