@@ -1,15 +1,11 @@
 // Products of column-major float arrays. An output must not overlap an operand.
 #pragma once
 
-#include <cstdint>
+#include "adas/matrix_kernels.h"
 
 namespace qm {
 
-struct matrixColMajor {
-  int32_t rows = 0;
-  int32_t cols = 0;
-  float* data = nullptr;
-};
+using ::matrixColMajor;
 
 /// Position of an element in a column-major array.
 constexpr int colidx(int row, int column, int rows) { return row + column * rows; }

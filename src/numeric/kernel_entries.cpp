@@ -20,10 +20,7 @@ void matvec3_colMajor(const float* m, const float* v, float* out) {
 
 matrixColMajor* multiplyMatrix(const matrixColMajor* a, const matrixColMajor* b,
                                matrixColMajor* c) {
-  const qm::matrixColMajor left{a->rows, a->cols, a->data}, right{b->rows, b->cols, b->data};
-  qm::matrixColMajor product{c->rows, c->cols, c->data};
-  qm::multiplyMatrix(&left, &right, &product);
-  return c;
+  return qm::multiplyMatrix(a, b, c);
 }
 
 float Mat_Determinant_3by3(const float* m) { return qm::Mat_Determinant_3by3(m); }

@@ -35,7 +35,7 @@ TEST(Matrix, ProductsAgreeWithOpenCvForKernelAndGeneralShapes) {
 
     Shared<float> a_columns(a.t()), c_columns(n, m);
     matrixColMajor left{m, k, a_columns[0]}, right{k, n, b_transposed[0]}, out{m, n, c_columns[0]};
-    multiplyMatrix(&left, &right, &out);
+    qm::multiplyMatrix(&left, &right, &out);
     EXPECT_TRUE(Near(c_columns, expected.t(), 1e-5));
   }
 }
