@@ -1,23 +1,10 @@
 // Where a camera stands on the vehicle. Millimetres and radians; re-entrant.
 #pragma once
 
+#include "adas/camera_pose.h"
 #include "src/camera/surround_cameras.h"
 
 namespace qm::camera {
-
-/// Maps p to rotation * p + translation.
-struct Pose {
-  double angles[3];  ///< about x, y and z: rotation = Rz * Ry * Rx
-  double translation[3];
-  double rotation[9];  ///< row-major
-};
-
-/// One camera's pose in both directions.
-struct Camera_Model_Ext_Struct {
-  Pose camera_to_world;  ///< its translation is the camera's position
-  Pose world_to_camera;
-  double reserved;
-};
 
 /// Derives everything else from the camera-to-world angles and translation.
 void Sync_Camera_Model_Ext(Camera_Model_Ext_Struct* model);

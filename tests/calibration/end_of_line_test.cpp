@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <opencv2/calib3d.hpp>
 
+#include "adas/end_of_line_poses.h"
 #include "platform/files.h"
 #include "sim/surround/calibration_site.h"
 #include "src/calibration/end_of_line/combinations.h"
@@ -152,6 +153,25 @@ TEST_F(EndOfLine, HomographyStartsFromAllPoints) {
   EXPECT_EQ(workspace.image_corner[3][3], before.image_corner[3][4]);
 }
 
+TEST_F(EndOfLine, TheHostsFormFillsItsFourSeparateRecords) {
+  UsePinholeLens();
+  StorePointPairs(image_, ground_);
+  camera::Camera_Model_Ext_Struct records[kCameraCount] = {};
+  camera::Camera_Model_Ext_Struct* ext[kCameraCount] = {&records[0], &records[1], &records[2],
+                                                        &records[3]};
+  ASSERT_EQ(Eol_calculate_init_rt_second_optimize(ext, nullptr, nullptr, nullptr), 0);
+  std::copy(std::begin(records), std::end(records), poses_.begin());
+  ExpectTruePoses(1);
+
+  // A missing record refuses the call before any camera is solved.
+  const camera::Camera_Model_Ext_Struct untouched{};
+  records[0] = untouched;
+  ext[3] = nullptr;
+  EXPECT_EQ(Eol_calculate_init_rt_second_optimize(ext, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(Eol_calculate_init_rt_runsaic(nullptr, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(records[0].camera_to_world.translation[2], 0);
+}
+
 TEST_F(EndOfLine, HomographyStartsFromSubsetsOfThePointFiles) {
   UsePinholeLens();
   ASSERT_TRUE(zq::platform::MakeDirectories("parameter"));
@@ -256,6 +276,19 @@ TEST(Selections, AreCountedAndListed) {
   EXPECT_EQ(sumpailie(8, 6), 8 * 7 * 6 * 5 * 4 * 3);
   EXPECT_EQ(zuhe({1, 2, 3}, 2), (Selections{{1, 2}, {1, 3}, {2, 3}}));
   EXPECT_EQ(pailie({1, 2, 3}, 2), (Selections{{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}));
+}
+
+TEST(Selections, AreListedForTheHostUpToTenItems) {
+  int items[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const auto printed = [&](int n, int k) {
+    testing::internal::CaptureStdout();
+    pailie(items, n, k, 0);
+    return testing::internal::GetCapturedStdout();
+  };
+  EXPECT_EQ(printed(3, 2), "1 2 \n1 3 \n2 1 \n2 3 \n3 1 \n3 2 \n");
+  EXPECT_EQ(printed(10, 1), "1 \n2 \n3 \n4 \n5 \n6 \n7 \n8 \n9 \n10 \n");
+  EXPECT_EQ(printed(11, 1), "");
+  EXPECT_EQ(printed(-1, 1), "");
 }
 
 }  // namespace

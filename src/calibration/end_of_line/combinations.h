@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "adas/end_of_line_poses.h"
+
 namespace qm::calibration {
 
 using Selections = std::vector<std::vector<int>>;
@@ -10,7 +12,7 @@ using Selections = std::vector<std::vector<int>>;
 /// n! / (k! (n - k)!), saturated.
 [[nodiscard]] int sumzuhe(int n, int k);
 /// n! / (n - k)!, saturated.
-[[nodiscard]] int sumpailie(int n, int k);
+[[nodiscard]] ADAS_API int sumpailie(int n, int k);
 
 /// Prints and returns the combinations of k items, in lexicographic order of their positions.
 Selections zuhe(const std::vector<int>& items, int k);
