@@ -71,6 +71,39 @@ ADAS_API void QmSetMainObjSegData(unsigned char* outline);
  * both hold the whole pyramid. */
 ADAS_API void adSetOpticalFlowBuffersCompress(const uint8_t* src, uint8_t* dst);
 
+/* Where the own vehicle stands between its lane lines in one frame. */
+typedef enum QmDriveStatus {
+  QM_DRIVING_NORMALLY = 0,
+  QM_DRIFTING_LEFT = 1,
+  QM_TOUCHING_LEFT = 2,
+  QM_OVER_LEFT = 3,
+  QM_TOUCHING_RIGHT = 4,
+  QM_DRIFTING_RIGHT = 5,
+  QM_OVER_RIGHT = 8
+} QmDriveStatus;
+ADAS_ASSERT_SIZE(QmDriveStatus, 4);
+
+/* Prints the status in words, in the GBK code page, one line; nothing for another value. */
+ADAS_API void QmShowVeHilceStatus(QmDriveStatus status);
+
+/* Copies the last forward frame's diagnostic text into `text`, which holds `size` bytes: at most
+ * size - 1 characters and a terminating zero. Returns the text's whole length, so a result of
+ * `size` or more means it was cut; nothing is written for a null `text` or a `size` below 1. */
+ADAS_API int qmGetExtMsg(char* text, int size);
+
+/* Marks the main target for the next frame and gives its box doubled, left, top, right and
+ * bottom in camera pixels, in the four fields of `box`; without a main target, or before the
+ * forward tracking has started, (100, 300, 800, 500). `is_vehicle` is 0 for a person, else 1. */
+ADAS_API void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle);
+
+/* The current and the previous grey working image (640 x 360 bytes) of the point tracking; null
+ * while its images are released. */
+ADAS_API const uint8_t* QmGetKLTCurImagePtr(void);
+ADAS_API const uint8_t* QmGetKLTPreImagePtr(void);
+/* Remembers a point-flow engine's two pyramids; the library does not read them. `size` is not
+ * read either. */
+ADAS_API void adSetOpticalFlowBuffers(uint8_t* previous, uint8_t* current, int size);
+
 /* The root of `label` in the union-find table `parent`, shortening the path to it. */
 ADAS_API int32_t qmfind(int32_t* parent, int32_t label);
 

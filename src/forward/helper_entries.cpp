@@ -1,15 +1,22 @@
 // The forward tracking's helpers of "adas/forward_helpers.h" that it does not call itself, for a
 // host.
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include "adas/forward_helpers.h"
+
 #include "src/forward/ego/ego_state.h"
 #include "src/forward/ego/ego_trajectory.h"
 #include "src/forward/ego/settings_generation.h"
+#include "src/forward/forward_tracking.h"
 #include "src/forward/matching/match_graph.h"
+#include "src/forward/output/object_records.h"
 #include "src/forward/points/box_scale.h"
 #include "src/forward/points/flow_buffers.h"
 #include "src/forward/ranging/series.h"
 #include "src/forward/warn/lane_curve.h"
+#include "src/forward/warn/lane_departure.h"
 #include "src/forward/warn/region_tests.h"
 
 namespace fwd = qm::forward;
@@ -87,4 +94,33 @@ void QmSetMainObjSegData(unsigned char* outline) { fwd::QmSetMainObjSegData(outl
 
 void adSetOpticalFlowBuffersCompress(const uint8_t* src, uint8_t* dst) {
   fwd::adSetOpticalFlowBuffersCompress(src, dst);
+}
+
+void QmShowVeHilceStatus(QmDriveStatus status) { fwd::QmShowVeHilceStatus(status); }
+
+int qmGetExtMsg(char* text, int size) {
+  const std::string message = fwd::qmGetExtMsg();
+  const int length = static_cast<int>(message.size());
+  if (text == nullptr || size < 1) return length;
+  const int copied = std::min(length, size - 1);
+  std::memcpy(text, message.data(), static_cast<size_t>(copied));
+  text[copied] = '\0';
+  return length;
+}
+
+void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle) {
+  fwd::FocusRegion region{100, 300, 800, 500, true};
+  if (const auto* bus = fwd::QmGetBusDataPtr()) {
+    region = fwd::QmGetNextFrameMainObjPosition(*bus);
+  }
+  *box = {region.left, region.top, region.right, region.bottom};
+  *is_vehicle = region.is_vehicle ? 1 : 0;
+}
+
+const uint8_t* QmGetKLTCurImagePtr() { return fwd::QmGetKLTCurImagePtr(); }
+
+const uint8_t* QmGetKLTPreImagePtr() { return fwd::QmGetKLTPreImagePtr(); }
+
+void adSetOpticalFlowBuffers(uint8_t* previous, uint8_t* current, int /*size*/) {
+  fwd::adSetOpticalFlowBuffers(previous, current);
 }

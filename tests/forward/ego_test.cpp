@@ -1,3 +1,8 @@
+#include <cstdio>
+#include <cstring>
+
+#include "adas/forward_helpers.h"
+#include "src/common/self_status.h"
 #include "src/forward/ego/ego_state.h"
 #include "src/forward/ego/ego_trajectory.h"
 #include "src/forward/ego/settings_generation.h"
@@ -104,6 +109,25 @@ TEST_F(Ego, SettingsAreRegeneratedFromEnoughSamples) {
     ASSERT_EQ(Qm_Can_Gen_Settings(settings), sample == 101);
   }
   EXPECT_EQ(std::pair(settings.ptVanishing.x, settings.ptVanishing.y), std::pair(330, 175));
+}
+
+TEST(DiagnosticText, IsCutToTheHostsBuffer) {
+  std::snprintf(get_self_status()->szExtMsg, sizeof(get_self_status()->szExtMsg), "7 72.0 1");
+  const struct {
+    int size;
+    const char* copied;
+  } kCases[] = {{9, "7 72.0 1"}, {32, "7 72.0 1"}, {8, "7 72.0 "}, {4, "7 7"}, {1, ""}};
+  for (const auto& [size, copied] : kCases) {
+    char text[32];
+    std::memset(text, '#', sizeof(text));
+    EXPECT_EQ(qmGetExtMsg(text, size), 8) << size;
+    EXPECT_STREQ(text, copied) << size;
+    EXPECT_EQ(text[size == 32 ? 31 : size], '#') << "written beyond " << size;
+  }
+  char untouched = '#';
+  EXPECT_EQ(qmGetExtMsg(&untouched, 0), 8);
+  EXPECT_EQ(untouched, '#');
+  EXPECT_EQ(qmGetExtMsg(nullptr, 32), 8);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "adas/forward_helpers.h"
 #include "src/common/road_info.h"
 #include "src/common/settings.h"
 
@@ -9,15 +10,14 @@
 /// Forward worker thread only, except for the touch position, which any thread may set.
 namespace qm::forward {
 
-enum QmDriveStatus : int32_t {
-  kDrivingNormally = 0,
-  kDriftingLeft = 1,
-  kTouchingLeft = 2,
-  kOverLeft = 3,
-  kTouchingRight = 4,
-  kDriftingRight = 5,
-  kOverRight = 8,
-};
+using ::QmDriveStatus;
+inline constexpr QmDriveStatus kDrivingNormally = QM_DRIVING_NORMALLY;
+inline constexpr QmDriveStatus kDriftingLeft = QM_DRIFTING_LEFT;
+inline constexpr QmDriveStatus kTouchingLeft = QM_TOUCHING_LEFT;
+inline constexpr QmDriveStatus kOverLeft = QM_OVER_LEFT;
+inline constexpr QmDriveStatus kTouchingRight = QM_TOUCHING_RIGHT;
+inline constexpr QmDriveStatus kDriftingRight = QM_DRIFTING_RIGHT;
+inline constexpr QmDriveStatus kOverRight = QM_OVER_RIGHT;
 
 /// Sets how near its side may come to a line before the vehicle touches it: metres, negative for
 /// beyond the line. A value outside +-0.4 means 0. Above 0.1 the first touching frame counts;
