@@ -103,7 +103,7 @@ void matStar(const __QM_MAT__* a, __QM_MAT__* b) {
 }
 
 int matInverse(const __QM_MAT__* a, __QM_MAT__* b) {
-  const double determinant = getDeterminant(a);
+  const double determinant = qm::getDeterminant(a);
   if (determinant == 0.0) return 0;
   __QM_MAT__ adjugate{};
   matStar(a, &adjugate);

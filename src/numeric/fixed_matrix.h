@@ -1,18 +1,16 @@
 // Double matrices of at most 8 x 8 as plain values: no pointers, no allocation, re-entrant.
 #pragma once
 
-#include <cstdint>
+#include "adas/fixed_matrix.h"
 
 namespace qm {
 
-inline constexpr int kFixedMatrixCapacity = 8;
-
 /// Only the top-left `rows` x `cols` entries mean anything.
-struct __QM_MAT__ {
-  int32_t rows;
-  int32_t cols;
-  double data[kFixedMatrixCapacity][kFixedMatrixCapacity];
-};
+using ::__QM_MAT__;
+
+inline constexpr int kFixedMatrixCapacity = 8;
+static_assert(sizeof(__QM_MAT__::data) ==
+              sizeof(double) * kFixedMatrixCapacity * kFixedMatrixCapacity);
 
 /// Sets the size, limited to the capacity, and clears the entries.
 void matSet(__QM_MAT__* m, int rows, int cols);

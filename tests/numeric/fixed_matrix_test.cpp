@@ -19,12 +19,12 @@ TEST(FixedMatrix, AgreesWithOpenCv) {
     const cv::Mat a = WellConditioned(n), wide = Random(n, 8);
     const __QM_MAT__ m = Fixed(a), w = Fixed(wide), positive = Fixed(a * a.t());
     __QM_MAT__ out = m;
-    EXPECT_NEAR(getDeterminant(&m), cv::determinant(a), 1e-10);
-    EXPECT_EQ(matInverse(&m, &out), 1);
+    EXPECT_NEAR(::getDeterminant(&m), cv::determinant(a), 1e-10);
+    EXPECT_EQ(::matInverse(&m, &out), 1);
     EXPECT_TRUE(Near(View(out), a.inv(), 1e-10));
     matMul(&m, &w, &out);
     EXPECT_TRUE(Near(View(out), a * wide, 1e-10));
-    matCholesky(&positive, &out);
+    ::matCholesky(&positive, &out);
     EXPECT_TRUE(Near(View(out) * View(out).t(), a * a.t(), 1e-10));
     EXPECT_EQ(cv::countNonZero(View(out).row(0)), 1);
   }
@@ -33,7 +33,7 @@ TEST(FixedMatrix, AgreesWithOpenCv) {
 TEST(FixedMatrix, RefusalsLeaveTheOutput) {
   const __QM_MAT__ singular = Fixed(Rows(2, {1, 2, 2, 4})), row = Fixed(Rows(1, {1, 2}));
   __QM_MAT__ out = Fixed(Rows(1, {9}));
-  EXPECT_EQ(matInverse(&singular, &out), 0);
+  EXPECT_EQ(::matInverse(&singular, &out), 0);
   EXPECT_EQ(matAdd(&singular, &row, &out), 0);
   matMul(&singular, &row, &out);
   EXPECT_TRUE(Near(View(out), Rows(1, {9}), 0));
