@@ -2,20 +2,13 @@
 // for the caller to embed; each belongs to one thread. The measurement noise must be positive.
 #pragma once
 
+#include "adas/kalman.h"
 #include "src/numeric/fixed_matrix.h"
 
 namespace qm {
 
 /// Follows a constant.
-struct QmKalmanState {
-  float x;  ///< estimate
-  float A;  ///< transition factor
-  float H;  ///< measurement factor
-  float Q;  ///< process noise
-  float R;  ///< measurement noise
-  float P;  ///< error covariance
-  float K;  ///< last gain
-};
+using ::QmKalmanState;
 
 void qmKalmanInit(QmKalmanState* state, float x0, float p0);
 QmKalmanState* qmKalmanFilter(QmKalmanState* state, float z);

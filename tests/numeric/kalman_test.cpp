@@ -9,7 +9,7 @@ namespace {
 
 TEST(Kalman, ScalarFilterAgreesWithOpenCv) {
   QmKalmanState state;
-  qmKalmanInit(&state, 0, 1);
+  ::qmKalmanInit(&state, 0, 1);
   cv::KalmanFilter oracle(1, 1, 0, CV_64F);
   oracle.measurementMatrix.setTo(1);
   oracle.errorCovPost.setTo(1);
@@ -17,7 +17,7 @@ TEST(Kalman, ScalarFilterAgreesWithOpenCv) {
   oracle.measurementNoiseCov.setTo(1e-4);
   for (const float z : {1.0f, 1.2f, 0.7f, 1.1f}) {
     oracle.predict();
-    EXPECT_NEAR(qmKalmanFilter(&state, z)->x, oracle.correct(Rows(1, {z})).at<double>(0), 1e-4);
+    EXPECT_NEAR(::qmKalmanFilter(&state, z)->x, oracle.correct(Rows(1, {z})).at<double>(0), 1e-4);
   }
 }
 
