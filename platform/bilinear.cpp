@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#include "platform/internal/immortal.h"
 
 namespace zq::platform {
 namespace {
@@ -58,11 +62,49 @@ void BlendNeighbours(const uint8_t* __restrict pairs, const uint16_t* __restrict
   }
 }
 
-/// Kept per thread, so that a camera's frames cost no allocation after its first.
+/// Grows to the largest scale it has served, so that a camera's frames cost no allocation after
+/// its first.
 struct Workspace {
   std::vector<int32_t> offsets;  // of each output column's left neighbour in `row`
   std::vector<uint16_t> weights;
   std::vector<uint8_t> row, pairs;
+};
+
+/// One workspace for each scale that runs at the same time. Shared rather than kept per thread:
+/// a thread_local with a destructor takes the loader's lock at its first use, which an unload
+/// holds while it waits for the library's threads.
+class WorkspacePool {
+ public:
+  std::unique_ptr<Workspace> Take() {
+    const std::lock_guard lock(mutex_);
+    if (idle_.empty()) return std::make_unique<Workspace>();
+    std::unique_ptr<Workspace> work = std::move(idle_.back());
+    idle_.pop_back();
+    return work;
+  }
+
+  void Give(std::unique_ptr<Workspace> work) {
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(work));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Workspace>> idle_;
+};
+
+/// A workspace for the length of one scale.
+class Lease {
+ public:
+  Lease() : work_(Immortal<WorkspacePool>().Take()) {}
+  ~Lease() { Immortal<WorkspacePool>().Give(std::move(work_)); }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  Workspace& operator*() const { return *work_; }
+
+ private:
+  std::unique_ptr<Workspace> work_;
 };
 
 template <int kBytesPerPixel>
@@ -100,8 +142,8 @@ void ScaleBilinear(const Plane& source, const Plane& target, int bytes_per_pixel
     }
     return;
   }
-  thread_local Workspace work;
-  (bytes_per_pixel == 1 ? Scale<1> : Scale<2>)(source, target, work);
+  const Lease work;
+  (bytes_per_pixel == 1 ? Scale<1> : Scale<2>)(source, target, *work);
 }
 
 }  // namespace zq::platform

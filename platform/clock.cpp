@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,10 +35,15 @@ struct Waiter {
   std::condition_variable wake{};
 };
 
+void EndBusyThread(void* /*busy*/);
+
 /// The time, and who waits for it. A thread counts as busy from the moment it is released, not
 /// from the moment it runs, so an observer can never see a gap between the two.
 struct Clock {
-  Clock() { waiters.reserve(64); }
+  Clock() {
+    waiters.reserve(64);
+    pthread_key_create(&busy_key, EndBusyThread);
+  }
 
   uint64_t NowUs() const {
     return base_us + static_cast<uint64_t>(static_cast<double>(RealUs() - base_real_us) * rate);
@@ -70,27 +76,47 @@ struct Clock {
   std::vector<Waiter*> waiters;  // oldest first
   int busy_threads = 0;
   std::condition_variable activity_changed;
+  // Set on a thread while it is among the busy ones; a key rather than a thread_local because the
+  // first use of a thread_local with a destructor takes the loader's lock, which an unload holds
+  // while it waits for the library's threads to end.
+  pthread_key_t busy_key{};
 };
 
 Clock& TheClock() { return Immortal<Clock>(); }
 
-/// Whether this thread is among the clock's busy ones. Its end takes it out.
-struct ThreadActivity {
-  ~ThreadActivity() { MarkThreadIdle(); }
-  bool busy = false;
-};
-thread_local ThreadActivity t_activity;
+/// Takes the key out of use when this library is unloaded, so that a thread which ends later
+/// does not call into code that is gone.
+struct BusyKeyOwner {
+  ~BusyKeyOwner() { pthread_key_delete(TheClock().busy_key); }
+} g_busy_key_owner;
+
+// Any non-null value; the key's destructor runs only for those.
+int g_busy_mark;
+
+bool IsBusy(const Clock& clock) { return pthread_getspecific(clock.busy_key) != nullptr; }
+
+void SetBusy(const Clock& clock, bool busy) {
+  pthread_setspecific(clock.busy_key, busy ? &g_busy_mark : nullptr);
+}
 
 void BecomeIdle(Clock& clock) {
-  if (t_activity.busy) --clock.busy_threads;
-  t_activity.busy = false;
+  if (IsBusy(clock)) --clock.busy_threads;
+  SetBusy(clock, false);
+  clock.activity_changed.notify_all();
+}
+
+/// The end of a thread takes it out of the busy ones.
+void EndBusyThread(void* /*busy*/) {
+  Clock& clock = TheClock();
+  const Lock lock(clock.mutex);
+  --clock.busy_threads;
   clock.activity_changed.notify_all();
 }
 
 /// For a thread that finds a Post already waiting for it.
 void BecomeBusy(Clock& clock) {
-  if (!t_activity.busy) ++clock.busy_threads;
-  t_activity.busy = true;
+  if (!IsBusy(clock)) ++clock.busy_threads;
+  SetBusy(clock, true);
 }
 
 /// True when released by a Post, false at the deadline.
@@ -110,7 +136,7 @@ bool Block(Clock& clock, Lock& lock, const void* semaphore, uint64_t deadline_us
     }
   }
   clock.waiters.erase(std::find(clock.waiters.begin(), clock.waiters.end(), &waiter));
-  t_activity.busy = true;
+  SetBusy(clock, true);
   return waiter.state == Waiter::kPosted;
 }
 
@@ -119,8 +145,8 @@ uint64_t DeadlineIn(const Clock& clock, uint32_t ms) { return clock.NowUs() + ui
 }  // namespace
 
 void MarkThreadIdle() {
-  if (!t_activity.busy) return;
   Clock& clock = TheClock();
+  if (!IsBusy(clock)) return;
   const Lock lock(clock.mutex);
   BecomeIdle(clock);
 }

@@ -41,7 +41,9 @@ void Stop() {
 
 /// A host is never given the stop handle, so the service stops when the process exits or the
 /// library is unloaded. Statics are destroyed in reverse order, so every one that the threads use
-/// must exist before this does: the singletons are made here, and all others at load.
+/// must exist before this does: the singletons are made here, and all others at load. An unload
+/// runs this under the loader's lock, so nothing that the threads do may take that lock: no
+/// thread_local with a destructor, no loading of libraries.
 void StopAtExit() {
   zq_svc_param_mgr::GetInstance();
   zq_Algo_Feed_Switch::GetInstance();

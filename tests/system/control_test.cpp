@@ -1,10 +1,18 @@
+#include <dlfcn.h>
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "adas/server.h"
 #include "platform/clock_control.h"
+#include "platform/log.h"
 #include "platform/testing.h"
 #include "sim/desk/quiescence.h"
 #include "sim/scene/scripted_networks.h"
@@ -15,6 +23,8 @@ namespace {
 
 using zq::platform::testing::LiveBlocks;
 using zq::platform::testing::OpenNetworks;
+
+using std::chrono::microseconds;
 
 int Control(const Terminal& terminal, int camera_id, int status) {
   return SERVICE_SYMBOL(terminal.library(), ASI_ControlAlgoStatus)(nullptr, camera_id, status);
@@ -132,6 +142,71 @@ TEST(Control, AHostMayExitWithTheServiceRunning) {
     std::exit(0);
   };
   EXPECT_EXIT(drive_and_exit(), testing::ExitedWithCode(0), "AlgoMng:unint done");
+}
+
+/// Runs `host` in a process of its own and gives its exit status, or nothing when it has not
+/// ended within `patience`, in which case it is killed.
+std::optional<int> RunHost(const std::function<int()>& host, std::chrono::seconds patience) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    // The library fills the standard output and the log.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(EXIT_FAILURE);
+    zq::platform::SetLogSink([](int, std::string_view, std::string_view) {});
+    _exit(host());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A start and an unload take well under a second; a sanitizer makes that a few.
+constexpr std::chrono::seconds kHostPatience{60};
+
+// From the start to the unload or the exit. The threads are still being born during the first.
+constexpr int kDelaysUs[] = {0, 0, 0, 100, 300, 1'000, 2'000, 4'000};
+constexpr int kRounds = 8;
+
+TEST(Control, AnUnloadAtAnyMomentAfterTheStartEndsEveryThread) {
+  enum Verdict { kStopped, kThreadsLeft, kStillLoaded };
+  for (int round = 0; round < kRounds; ++round) {
+    for (const int delay_us : kDelaysUs) {
+      const auto start_and_unload = [delay_us] {
+        const int threads_before = ThreadCount();
+        {
+          const ServiceLibrary library;
+          SERVICE_SYMBOL(library, ASI_InitSvcInstance)();
+          std::this_thread::sleep_for(microseconds(delay_us));
+        }
+        if (dlopen("libadas_svc.so", RTLD_NOW | RTLD_NOLOAD) != nullptr) return kStillLoaded;
+        return ThreadCount() == threads_before ? kStopped : kThreadsLeft;
+      };
+      ASSERT_EQ(RunHost(start_and_unload, kHostPatience), kStopped) << delay_us << " us";
+    }
+  }
+}
+
+TEST(Control, AnExitAtAnyMomentAfterTheStartExits) {
+  for (int round = 0; round < kRounds; ++round) {
+    for (const int delay_us : kDelaysUs) {
+      const auto start_and_exit = [delay_us] {
+        const ServiceLibrary library;
+        SERVICE_SYMBOL(library, ASI_InitSvcInstance)();
+        std::this_thread::sleep_for(microseconds(delay_us));
+        std::exit(3);
+        return 0;
+      };
+      ASSERT_EQ(RunHost(start_and_exit, kHostPatience), 3) << delay_us << " us";
+    }
+  }
 }
 
 TEST(Control, UnloadingTheLibraryStopsTheService) {
