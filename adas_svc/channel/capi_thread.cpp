@@ -22,14 +22,15 @@ zq_svc_capi_thread::~zq_svc_capi_thread() = default;
 
 void zq_svc_capi_thread::SetSvcThread(std::shared_ptr<CoreLink> core) {
   m_spCore = std::move(core);
-  // The manager comes last: its loop may send as soon as it is registered.
+  // The manager's loop already runs, but it sends nothing before the host's initialisation, which
+  // this thread handles once it runs.
   m_Mediator.Register(kParamMember, m_spCapiParam);
-  m_Mediator.Register(kFaceDbMember, m_spCapiFaceid);
   if (const auto manager = m_spCore ? m_spCore->GetAlgoManager() : nullptr) {
     m_Mediator.Register(kAlgoManagerMember, manager);
   } else {
     ZQ_LOG_DETAIL("Register m_adasdms_frame failed");
   }
+  m_Mediator.Register(kFaceDbMember, m_spCapiFaceid);
 }
 
 void zq_svc_capi_thread::RaiseAlarm(WarnAudio id, uint8_t attribute, uint8_t flag,
