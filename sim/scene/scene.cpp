@@ -65,16 +65,17 @@ bool Scene::IsCovered(Camera camera, double t_s) const {
   });
 }
 
-Size SizeOf(const RoadUser& user) {
-  static const std::map<Kind, Size> kUsual = {
-      {Kind::kPerson, {0.6, 1.7, 0.3}}, {Kind::kCar, {1.8, 1.55, 4.5}},
-      {Kind::kBus, {2.5, 3.3, 10}},     {Kind::kTruck, {2.5, 3.0, 9}},
-      {Kind::kVan, {2.0, 2.3, 5.5}},    {Kind::kCyclist, {0.6, 1.7, 1.6}},
-      {Kind::kSign, {0.8, 0.8, 0.05}},  {Kind::kHead, {0.2, 0.25, 0.2}},
-      {Kind::kLoad, {1.0, 1.0, 1.0}},
-  };
-  return user.size.value_or(kUsual.at(user.kind));
-}
+// Made at load rather than at first use, which may be on one of the library's threads: a host
+// that exits with the service running destroys it only after the service has stopped.
+const std::map<Kind, Size> kUsualSizes = {
+    {Kind::kPerson, {0.6, 1.7, 0.3}}, {Kind::kCar, {1.8, 1.55, 4.5}},
+    {Kind::kBus, {2.5, 3.3, 10}},     {Kind::kTruck, {2.5, 3.0, 9}},
+    {Kind::kVan, {2.0, 2.3, 5.5}},    {Kind::kCyclist, {0.6, 1.7, 1.6}},
+    {Kind::kSign, {0.8, 0.8, 0.05}},  {Kind::kHead, {0.2, 0.25, 0.2}},
+    {Kind::kLoad, {1.0, 1.0, 1.0}},
+};
+
+Size SizeOf(const RoadUser& user) { return user.size.value_or(kUsualSizes.at(user.kind)); }
 
 Box BoxOf(const Figure& figure, double t_s) {
   const double x = figure.x_px.At(t_s);

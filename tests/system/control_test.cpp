@@ -180,6 +180,8 @@ TEST(Control, AnUnloadAtAnyMomentAfterTheStartEndsEveryThread) {
   for (int round = 0; round < kRounds; ++round) {
     for (const int delay_us : kDelaysUs) {
       const auto start_and_unload = [delay_us] {
+        // The thread sanitizer starts a thread of its own along with a process's first one.
+        std::thread([] {}).join();
         const int threads_before = ThreadCount();
         {
           const ServiceLibrary library;
@@ -187,7 +189,13 @@ TEST(Control, AnUnloadAtAnyMomentAfterTheStartEndsEveryThread) {
           std::this_thread::sleep_for(microseconds(delay_us));
         }
         if (dlopen("libadas_svc.so", RTLD_NOW | RTLD_NOLOAD) != nullptr) return kStillLoaded;
-        return ThreadCount() == threads_before ? kStopped : kThreadsLeft;
+        // A joined thread leaves the process's list a moment after the join has returned.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ThreadCount() > threads_before) {
+          if (std::chrono::steady_clock::now() > deadline) return kThreadsLeft;
+          std::this_thread::yield();
+        }
+        return kStopped;
       };
       ASSERT_EQ(RunHost(start_and_unload, kHostPatience), kStopped) << delay_us << " us";
     }
