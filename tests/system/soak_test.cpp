@@ -127,14 +127,18 @@ class Soak : public testing::Test {
   size_t changes_ = 0;
 };
 
+/// At lap 0 there is no time yet to share the processor over.
 void Report(int laps, const Footprint& now, const Footprint& start) {
   constexpr double kMiB = 1 << 20;
   std::fprintf(stderr,
-               "%5.1f min: resident %.1f MiB, heap %.2f MiB, %d blocks, %d threads, %d descriptors,"
-               " %.0f %% of a core\n",
+               "%5.1f min: resident %.1f MiB, heap %.2f MiB, %d blocks, %d threads, %d descriptors",
                laps * kLapS / 60, now.resident_bytes / kMiB, now.heap_bytes / kMiB, now.pool_blocks,
-               now.threads, now.descriptors,
-               100 * (now.others_cpu_s - start.others_cpu_s) / (laps * kLapS));
+               now.threads, now.descriptors);
+  if (laps > 0) {
+    std::fprintf(stderr, ", %.0f %% of a core",
+                 100 * (now.others_cpu_s - start.others_cpu_s) / (laps * kLapS));
+  }
+  std::fputc('\n', stderr);
 }
 
 TEST_F(Soak, EveryLapBringsItsAlarmsAndNothingGrows) {
@@ -144,6 +148,7 @@ TEST_F(Soak, EveryLapBringsItsAlarmsAndNothingGrows) {
   ASSERT_EQ(zq::platform::testing::OpenNetworks(), kNetworkIds);
 
   const Footprint start = Footprint::Now();
+  Report(0, start, start);
   Footprint warm = start;
   for (int lap = 1; lap <= laps && !HasFailure(); ++lap) {
     SCOPED_TRACE(testing::Message() << "lap " << lap);
