@@ -47,7 +47,8 @@ ADAS_API void GetSelfCailInfo(_QmSelfCailInfo* out);
 ADAS_API int SetSelfCailInfo(const _QmSelfCailInfo* info);
 
 /* Saves the live forward settings, marked as calibrated automatically, as the settings file and
- * installs them. `info` is only logged. Blocks for about a second. Returns 0, or -1 when `info` is
+ * installs them. `info` is only logged. Blocks for about a second, while the forward channel's
+ * frames wait; a callback of the forward channel may call it too. Returns 0, or -1 when `info` is
  * null, the forward channel has not started or the file cannot be written. */
 ADAS_API int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
 

@@ -23,6 +23,8 @@ typedef struct dax_levmarqt_config_struct {
   int32_t print_max_pars;  /* parameters on a progress line; -1 for all */
   int32_t print_max_resid; /* not read */
 } dax_levmarqt_config_struct;
+/* The stream pointer makes the layout depend on the target's pointer width. */
+ADAS_ASSERT_SIZE(dax_levmarqt_config_struct, sizeof(FILE*) == 4 ? 44 : 56);
 
 /* Control of the double-precision minimiser, which the end-of-line pose refinement uses. */
 typedef struct levmarqt_config_struct {
@@ -38,6 +40,7 @@ typedef struct levmarqt_config_struct {
   int32_t print_max_pars;
   int32_t print_max_resid;
 } levmarqt_config_struct;
+ADAS_ASSERT_SIZE(levmarqt_config_struct, sizeof(FILE*) == 4 ? 64 : 72);
 
 /* Outcomes of a run, which index the text tables: found zero, converged on the sum, on the step,
  * on both, degenerate, call limit, no progress on the sum, on the step, on the gradient, no

@@ -54,13 +54,17 @@ int QmSetVanishPoint(const _QM_POINT* point);
 /// The kind of the last calibration: 0 none, 1 by installation values or marks, 2 automatic.
 int QmGetSelfCailInfoStatus();
 
+/// Saves and installs the live settings marked as self-calibrated; blocks for a second. `info` is
+/// only logged. Returns 0, or -1 when `info` is null, the module is not initialised or the file
+/// cannot be saved. The live settings are the forward worker's: the host's entry keeps it out.
+int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
+
 // Offered to the host with C linkage; declared in "adas/forward_calibration.h".
 extern "C" {
 ADAS_API _Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
 ADAS_API int QmBsdCalibrationProcess(const _QM_POINT* points, _QM_FLOAT_POINT* result);
 ADAS_API void GetSelfCailInfo(_QmSelfCailInfo* out);
 ADAS_API int SetSelfCailInfo(const _QmSelfCailInfo* info);
-ADAS_API int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
 }
 
 }  // namespace qm::lane

@@ -101,9 +101,9 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
   const _QmSelfCailInfo info{};
   platform::testing::Fail(platform::testing::Call::kFileWrite, 0, 2);
   EXPECT_EQ(QmCalibrationProcess(nullptr, &kVehicle, &kCamera, true), -1);
-  EXPECT_EQ(QmProcessGenGSettingsBuf(&info), -1);
+  EXPECT_EQ(lane::QmProcessGenGSettingsBuf(&info), -1);
   QmCalibrationUnInit();
-  EXPECT_EQ(QmProcessGenGSettingsBuf(&info), -1);
+  EXPECT_EQ(lane::QmProcessGenGSettingsBuf(&info), -1);
   EXPECT_EQ(QmCalibrationInit(nullptr, std::string(256, 'x').c_str(), nullptr), -1);
 
   const _QM_SETTINGS saved = Saved();
@@ -111,7 +111,7 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
   EXPECT_EQ(std::memcmp(qmGetSettings(), &good, sizeof good), 0);
 
   QmCalibrationInit(nullptr, nullptr, nullptr);
-  EXPECT_EQ(QmProcessGenGSettingsBuf(&info), 0);
+  EXPECT_EQ(lane::QmProcessGenGSettingsBuf(&info), 0);
   EXPECT_EQ(Saved().nCheckType, 2);
 }
 

@@ -33,7 +33,7 @@ TEST(LaneGeometryExports, RefusesThePointsThatMeetNoRoad) {
   EXPECT_EQ(QmWPt2ImgPt({0, 10000}, kLevel, nullptr, kLens, &road), -1);
 }
 
-// A camera pitched up by atan(0.1) sees the horizon 100 source pixels above the principal point;
+// A camera pitched down by atan(0.1) sees the horizon 100 source pixels above the principal point;
 // a road point 1 km ahead lies atan(1.5 / 1000) below it, 1.5 px lower.
 TEST(LaneGeometryExports, APitchFoundFromTheVanishingPointMovesTheHorizonThere) {
   float pitched[9] = {};

@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "adas/camera_learning.h"
 #include "adas/forward_calibration.h"
 #include "src/common/forward_state.h"
@@ -46,6 +49,30 @@ TEST_F(ForwardCalibrationExports, ALearntVanishingPointAndHeadingSurviveARestart
   EXPECT_EQ(restored.nVanishX, 662);
   EXPECT_EQ(restored.nVanishY, 348);
   EXPECT_EQ(restored.nGesttingSaveFlag, 1);
+}
+
+// The host saves what was learnt while the vehicle drives: the forward worker, which reads and
+// refines the live settings in every frame, goes on with its frames around the save.
+TEST_F(ForwardCalibrationExports, SavesTheLearntSettingsWhileFramesFlow) {
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  std::atomic<int> accepted{0};
+  std::atomic<bool> done{false};
+  std::thread camera([&] {
+    for (double t_s = 0; !done; t_s += kFrameS) {
+      accepted += Offer(DATA_CHANNEL_ADAS, t_s) == 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  for (const int before = accepted; accepted < before + 3;) std::this_thread::yield();
+
+  const _QmSelfCailInfo learnt{2, 1000, 662, 348, 1};
+  EXPECT_EQ(QmProcessGenGSettingsBuf(&learnt), 0);
+  EXPECT_EQ(QmGetSelfCalibrationStatus(), 1);
+  for (const int before = accepted; accepted < before + 3;) std::this_thread::yield();
+  done = true;
+  camera.join();
+  Settle();
+  EXPECT_FALSE(delivered_.empty()) << "the forward channel delivered no frame";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adas/forward_calibration.h"
 #include "adas/layer.h"
 #include "src/common/forward_state.h"
 #include "src/common/ground_plane.h"
@@ -139,6 +140,15 @@ int QmGetVanishPoint(_CalibrationPoint* out) {
 int QmSetVanishPoint(const _CalibrationPoint* point) {
   const std::lock_guard not_while_calibrating(qm::pipeline::ForwardCalibrationMutex());
   return qm::lane::QmSetVanishPoint(point);
+}
+
+int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
+  return qm::NoThrow(__func__, [info] {
+    const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
+    // The forward worker reads and refines the live settings while a frame is in its stages.
+    return ForwardChannel().WithStages(
+        [info](Stages&) { return qm::lane::QmProcessGenGSettingsBuf(info); });
+  });
 }
 
 int QmGetDistanceLine(_LinePoint* out, float distance, float width) {
