@@ -1,8 +1,9 @@
 /* Helpers of the forward tracking for a host: statistics of short series, a constrained fit, box
  * and region tests, the own vehicle's trajectory and a few settings. The library's own code does
- * not call these. The series, fit and geometry routines are re-entrant. The trajectory routines
- * and the setters read or change the forward tracking's state, which belongs to the forward
- * channel's worker thread: call them only while no forward channel runs. */
+ * not call these. The series, fit and geometry routines are re-entrant. The trajectory routines,
+ * the setters, the diagnostic text, the next-frame focus and the point-tracking images read or
+ * change the forward tracking's state, which belongs to the forward channel's worker thread: call
+ * them only while no forward channel runs. */
 #pragma once
 
 #include <stdint.h>

@@ -1,5 +1,7 @@
 #include <map>
+#include <tuple>
 
+#include "adas/forward_helpers.h"
 #include "src/forward/output/object_records.h"
 #include "src/forward/output/ttc_status.h"
 #include "src/forward/road/lane_view.h"
@@ -104,6 +106,29 @@ TEST_F(Selection, OnlyAnEstablishedNearerObjectHidesAnother) {
     JudgeOcclusion(CurrentFrame(), bus);
     EXPECT_EQ(far.IsOccluded(), hits == 3);
     EXPECT_FALSE(near.IsOccluded());
+  }
+}
+
+TEST_F(Selection, TheNextFramesFocusIsTheMainTargetsBoxAtFullResolution) {
+  _QM_RECT focus{};
+  int is_vehicle = -1;
+  ::QmGetNextFrameMainObjPosition(&focus, &is_vehicle);
+  EXPECT_EQ(std::tuple(focus.x, focus.y, focus.width, focus.height, is_vehicle),
+            std::tuple(100, 300, 800, 500, 1));
+
+  _AD_GROUP& other = AddGroup(kCar, {100, 170, 40, 30});
+  _AD_GROUP& target = AddGroup(kPedestrian, {290, 180, 30, 60});
+  other.bNextFrameMain = true;
+  target.bMainTarget = true;
+  // Left, top, right and bottom of the 640 x 360 box, doubled.
+  for (const int track_type : {kPersonTrack, kVehicleTrack}) {
+    target.nTrackType = track_type;
+    ::QmGetNextFrameMainObjPosition(&focus, &is_vehicle);
+    EXPECT_EQ(std::tuple(focus.x, focus.y, focus.width, focus.height),
+              std::tuple(580, 360, 640, 480));
+    EXPECT_EQ(is_vehicle, track_type == kPersonTrack ? 0 : 1);
+    EXPECT_TRUE(target.bNextFrameMain);
+    EXPECT_FALSE(other.bNextFrameMain);
   }
 }
 
