@@ -101,9 +101,16 @@ ADAS_API void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle);
  * while its images are released. */
 ADAS_API const uint8_t* QmGetKLTCurImagePtr(void);
 ADAS_API const uint8_t* QmGetKLTPreImagePtr(void);
+/* How many grey images the point tracking has taken since its start. */
+ADAS_API int QmGetKltImageFrameNumber(void);
+/* Always null: the point tracking keeps no list of good feature points for a host. */
+ADAS_API const _QM_FLOAT_POINT* QmGetGoodFeaturePointPtr(void);
 /* Remembers a point-flow engine's two pyramids; the library does not read them. `size` is not
  * read either. */
 ADAS_API void adSetOpticalFlowBuffers(uint8_t* previous, uint8_t* current, int size);
+/* The two pyramids last given to adSetOpticalFlowBuffers, or null. */
+ADAS_API uint8_t* adGetOpticalFlowPrePtr(void);
+ADAS_API uint8_t* adGetOpticalFlowCurPtr(void);
 
 /* The root of `label` in the union-find table `parent`, shortening the path to it. */
 ADAS_API int32_t qmfind(int32_t* parent, int32_t label);

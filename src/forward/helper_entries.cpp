@@ -121,6 +121,14 @@ const uint8_t* QmGetKLTCurImagePtr() { return fwd::QmGetKLTCurImagePtr(); }
 
 const uint8_t* QmGetKLTPreImagePtr() { return fwd::QmGetKLTPreImagePtr(); }
 
+int QmGetKltImageFrameNumber() { return fwd::QmGetKltImageFrameNumber(); }
+
+const _QM_FLOAT_POINT* QmGetGoodFeaturePointPtr() { return fwd::QmGetGoodFeaturePointPtr(); }
+
 void adSetOpticalFlowBuffers(uint8_t* previous, uint8_t* current, int /*size*/) {
   fwd::adSetOpticalFlowBuffers(previous, current);
 }
+
+uint8_t* adGetOpticalFlowPrePtr() { return fwd::adGetOpticalFlowPrePtr(); }
+
+uint8_t* adGetOpticalFlowCurPtr() { return fwd::adGetOpticalFlowCurPtr(); }
