@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <opencv2/imgproc.hpp>
+#include <thread>
+#include <vector>
 
 #include "platform/ai_engine.h"
 #include "platform/networks.h"
 #include "platform/pool_frame.h"
 #include "platform/testing.h"
+#include "tests/support/allocation_count.h"
 
 namespace zq::platform {
 namespace {
@@ -94,6 +98,39 @@ TEST(Scaler, ComposesTheTagOverTwoCrops) {
   TagBuffer(half->phy_addr[0], std::nullopt);
   Scale(half, {0, 0, 64, 64}, face);
   EXPECT_FALSE(BufferTag(face->phy_addr[0]));
+}
+
+// The cameras' workers scale at the same time, each frame of theirs.
+TEST(Scaler, ScalesOnManyThreadsAtOnceAndThenAllocatesNothing) {
+  PoolFrame source(1280, 720);
+  cv::randu(Luma(source), 0, 256);
+  cv::randu(Chroma(source), 0, 256);
+  const cv::Size sizes[] = {{1024, 512}, {192, 128}, {384, 256}, {64, 64}};
+  std::vector<cv::Mat> alone;
+  for (const cv::Size& size : sizes) {
+    PoolFrame target(size.width, size.height);
+    Scale(source, {0, 0, 1280, 720}, target);
+    alone.push_back(Luma(target).clone());
+  }
+
+  std::atomic<int> differences{0};
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    workers.emplace_back([&, i] {
+      PoolFrame target(sizes[i].width, sizes[i].height);
+      for (int frame = 0; frame < 50; ++frame) {
+        Scale(source, {0, 0, 1280, 720}, target);
+        differences += cv::norm(Luma(target), alone[i], cv::NORM_INF) != 0;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(differences, 0);
+
+  if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
+  PoolFrame target(1024, 512);
+  Scale(source, {0, 0, 1280, 720}, target);
+  EXPECT_EQ(test::AllocationsDuring([&] { Scale(source, {0, 0, 1280, 720}, target); }), 0u);
 }
 
 TEST(AiEngine, RunsARegisteredNetworkAndRefusesOthers) {
