@@ -1,9 +1,9 @@
 /* Helpers of the forward tracking for a host: statistics of short series, a constrained fit, box
  * and region tests, the own vehicle's trajectory and a few settings. The library's own code does
  * not call these. The series, fit and geometry routines are re-entrant. The trajectory routines,
- * the setters, the diagnostic text, the next-frame focus and the point-tracking images read or
- * change the forward tracking's state, which belongs to the forward channel's worker thread: call
- * them only while no forward channel runs. */
+ * the setters, the diagnostic text, the next-frame focus, the lane-departure statuses and the
+ * point-tracking images read or change the forward tracking's state, which belongs to the forward
+ * channel's worker thread: call them only while no forward channel runs. */
 #pragma once
 
 #include <stdint.h>
@@ -86,6 +86,11 @@ ADAS_ASSERT_SIZE(QmDriveStatus, 4);
 
 /* Prints the status in words, in the GBK code page, one line; nothing for another value. */
 ADAS_API void QmShowVeHilceStatus(QmDriveStatus status);
+
+/* The lane-departure statuses of the frames judged with that warning on, oldest first: their
+ * number, 0 to 320, and the 320 entries that hold them. Beyond 320 frames the oldest go. */
+ADAS_API int QmGetStatusCouners(void);
+ADAS_API const QmDriveStatus* QmGetVehicleStatusBuffer(void);
 
 /* Copies the last forward frame's diagnostic text into `text`, which holds `size` bytes: at most
  * size - 1 characters and a terminating zero. Returns the text's whole length, so a result of

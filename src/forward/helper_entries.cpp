@@ -18,6 +18,7 @@
 #include "src/forward/warn/lane_curve.h"
 #include "src/forward/warn/lane_departure.h"
 #include "src/forward/warn/region_tests.h"
+#include "src/forward/warn/warn_decisions.h"
 
 namespace fwd = qm::forward;
 
@@ -97,6 +98,10 @@ void adSetOpticalFlowBuffersCompress(const uint8_t* src, uint8_t* dst) {
 }
 
 void QmShowVeHilceStatus(QmDriveStatus status) { fwd::QmShowVeHilceStatus(status); }
+
+int QmGetStatusCouners() { return fwd::QmGetStatusCouners(); }
+
+const QmDriveStatus* QmGetVehicleStatusBuffer() { return fwd::QmGetVehicleStatusBuffer(); }
 
 int qmGetExtMsg(char* text, int size) {
   const std::string message = fwd::qmGetExtMsg();

@@ -179,6 +179,11 @@ int QmSetWarnEventInfo(const _WARN_EVENT_INFO_* event) { return CopyRecord(event
 int QmGetWarnOutput(_QmWarnInfo_* output) { return CopyRecord(&state.output, output); }
 int QmSetWarnOutput(const _QmWarnInfo_* output) { return CopyRecord(output, &state.output); }
 
+int QmGetStatusCouners() { return state.departure.QmGetStatusCouners(); }
+const QmDriveStatus* QmGetVehicleStatusBuffer() {
+  return state.departure.QmGetVehicleStatusBuffer();
+}
+
 int qmFindCrossWalkAllObj(const out_info* frame) {
   return FindObject(frame, [](const auto& object) { return object.nClass == kCrosswalk; });
 }

@@ -4,6 +4,7 @@
 #include "src/common/forward_records.h"
 #include "src/common/road_info.h"
 #include "src/common/vehicle_signals.h"
+#include "src/forward/warn/lane_departure.h"
 
 /// Turns one forward frame into the lane-departure, headway, collision, pedestrian and crosswalk
 /// warnings. Forward worker thread only. The record accessors give 0, or -1 for a null argument.
@@ -18,6 +19,11 @@ int QmGetWarnEventInfo(_WARN_EVENT_INFO_* event);
 int QmSetWarnEventInfo(const _WARN_EVENT_INFO_* event);
 int QmGetWarnOutput(_QmWarnInfo_* output);
 int QmSetWarnOutput(const _QmWarnInfo_* output);
+
+/// The lane-departure statuses of the frames judged with the warning on, oldest first: their
+/// number (at most `DepartureDetector::kStatusHistory`) and the history that holds them.
+int QmGetStatusCouners();
+const QmDriveStatus* QmGetVehicleStatusBuffer();
 
 /// Index of the frame's first crosswalk, or -1.
 int qmFindCrossWalkAllObj(const out_info* frame);
