@@ -1,10 +1,11 @@
-// The forward tracking's helpers of "adas/forward_helpers.h" that it does not call itself, for a
-// host.
+// The forward tracking's helpers of "adas/forward_helpers.h" and "adas/forward_images.h" that
+// it does not call itself, for a host.
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include "adas/forward_helpers.h"
+#include "adas/forward_images.h"
 
 #include "src/forward/ego/ego_state.h"
 #include "src/forward/ego/ego_trajectory.h"
@@ -120,6 +121,10 @@ void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle) {
   }
   *box = {region.left, region.top, region.right, region.bottom};
   *is_vehicle = region.is_vehicle ? 1 : 0;
+}
+
+void QmUpDateImage(const qm::_QM_PARAS* frame) {
+  if (frame != nullptr) fwd::QmUpDateImage(*frame);
 }
 
 const uint8_t* QmGetKLTCurImagePtr() { return fwd::QmGetKLTCurImagePtr(); }

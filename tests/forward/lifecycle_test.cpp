@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
+#include "adas/forward_images.h"
 #include "src/forward/points/flow_buffers.h"
 #include "tests/forward/core_fixture.h"
 
@@ -46,6 +49,25 @@ TEST_F(Lifecycle, StopReleasesTheImagesAndLeavesTheSettingsAlone) {
   adUnInit(&bus);
   EXPECT_EQ(QmGetKLTCurImagePtr(), nullptr);
   EXPECT_EQ(qmGetSettings()->reserved184, 0xB6F01234);
+}
+
+TEST_F(Lifecycle, AHostsGreyImagesAlternateBetweenCurrentAndPrevious) {
+  ASSERT_EQ(adInit(&bus), 0);
+  std::vector<uint8_t> first(kWorkingWidth * kWorkingHeight, 1);
+  std::vector<uint8_t> second(first.size(), 2);
+  _QM_PARAS frame{};
+  for (const std::vector<uint8_t>* image : {&first, &second, &first}) {
+    frame.pGrayImage = image->data();
+    ::QmUpDateImage(&frame);
+  }
+  frame.pGrayImage = nullptr;
+  ::QmUpDateImage(&frame);
+  ::QmUpDateImage(nullptr);
+
+  EXPECT_EQ(::QmGetKltImageFrameNumber(), 3);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), ::QmGetKLTCurImagePtr()));
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), ::QmGetKLTPreImagePtr()));
+  adUnInit(&bus);
 }
 
 TEST_F(Lifecycle, ReinitialisingForgetsObjectsAndTakesTheNewCalibration) {
