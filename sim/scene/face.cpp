@@ -84,10 +84,11 @@ ShapeModel::ShapeModel(int points) {
   }
 }
 
-const ShapeModel& FullModel() {
-  static const ShapeModel model(kLandmarks);
-  return model;
-}
+// Made at load rather than at first use, which may be on one of the library's threads: a host
+// that exits with the service running destroys it only after the service has stopped.
+const ShapeModel kFullModel(kLandmarks);
+
+const ShapeModel& FullModel() { return kFullModel; }
 
 /// Degrees as a cubic in a shape coefficient: what the 68-point model was fitted to give.
 using Cubic = std::array<double, 4>;

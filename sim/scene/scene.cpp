@@ -8,31 +8,35 @@
 
 namespace sim {
 
-Camera CameraOfChannel(int data_channel) {
-  static const std::map<int, Camera> kCameras = {
-      {DATA_CHANNEL_ADAS, Camera::kForward},
-      {DATA_CHANNEL_BSD_RIGHT_REAR, Camera::kRightRear},
-      {DATA_CHANNEL_DSM, Camera::kDriver},
-      {DATA_CHANNEL_FISHEYE_FRONT, Camera::kFisheyeFront},
-      {DATA_CHANNEL_BELT, Camera::kCabin},
-      {DATA_CHANNEL_OVERBOARD, Camera::kLoad},
-      {DATA_CHANNEL_BSD_RIGHT_FRONT, Camera::kRightFront},
-      {DATA_CHANNEL_CARGO, Camera::kLoad},
-      {DATA_CHANNEL_WATER, Camera::kLoad},
-      {DATA_CHANNEL_FISHEYE_RIGHT, Camera::kFisheyeRight},
-      {DATA_CHANNEL_DSM_BELT, Camera::kDriver},
-      {DATA_CHANNEL_PASSENGER_FRONT, Camera::kFrontDoor},
-      {DATA_CHANNEL_PASSENGER_REAR, Camera::kRearDoor},
-      {DATA_CHANNEL_HEAD_BLUR, Camera::kCabin},
-      {DATA_CHANNEL_FISHEYE_LEFT, Camera::kFisheyeLeft},
-      {DATA_CHANNEL_BSD_LEFT_FRONT, Camera::kLeftFront},
-      {DATA_CHANNEL_FISHEYE_REAR, Camera::kFisheyeRear},
-      {DATA_CHANNEL_BSD_LEFT_REAR, Camera::kLeftRear},
-      {DATA_CHANNEL_FACE_COUNT, Camera::kFrontDoor},
-      {DATA_CHANNEL_FACE_COUNT_EXT, Camera::kRearDoor},
-  };
-  return kCameras.at(data_channel);
-}
+namespace {
+
+// Made at load, as kUsualSizes below is.
+const std::map<int, Camera> kCameras = {
+    {DATA_CHANNEL_ADAS, Camera::kForward},
+    {DATA_CHANNEL_BSD_RIGHT_REAR, Camera::kRightRear},
+    {DATA_CHANNEL_DSM, Camera::kDriver},
+    {DATA_CHANNEL_FISHEYE_FRONT, Camera::kFisheyeFront},
+    {DATA_CHANNEL_BELT, Camera::kCabin},
+    {DATA_CHANNEL_OVERBOARD, Camera::kLoad},
+    {DATA_CHANNEL_BSD_RIGHT_FRONT, Camera::kRightFront},
+    {DATA_CHANNEL_CARGO, Camera::kLoad},
+    {DATA_CHANNEL_WATER, Camera::kLoad},
+    {DATA_CHANNEL_FISHEYE_RIGHT, Camera::kFisheyeRight},
+    {DATA_CHANNEL_DSM_BELT, Camera::kDriver},
+    {DATA_CHANNEL_PASSENGER_FRONT, Camera::kFrontDoor},
+    {DATA_CHANNEL_PASSENGER_REAR, Camera::kRearDoor},
+    {DATA_CHANNEL_HEAD_BLUR, Camera::kCabin},
+    {DATA_CHANNEL_FISHEYE_LEFT, Camera::kFisheyeLeft},
+    {DATA_CHANNEL_BSD_LEFT_FRONT, Camera::kLeftFront},
+    {DATA_CHANNEL_FISHEYE_REAR, Camera::kFisheyeRear},
+    {DATA_CHANNEL_BSD_LEFT_REAR, Camera::kLeftRear},
+    {DATA_CHANNEL_FACE_COUNT, Camera::kFrontDoor},
+    {DATA_CHANNEL_FACE_COUNT_EXT, Camera::kRearDoor},
+};
+
+}  // namespace
+
+Camera CameraOfChannel(int data_channel) { return kCameras.at(data_channel); }
 
 Box Box::ClippedTo(const Box& limits) const {
   return {std::max(left, limits.left), std::max(top, limits.top), std::min(right, limits.right),
