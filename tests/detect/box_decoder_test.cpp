@@ -17,18 +17,7 @@ class BoxDecoder : public testing::Test {
   /// The classes found. `damage` may spoil the layers' descriptions first.
   std::vector<int> Decode(_CAMERA_ID id, Layers layers,
                           void (*damage)(std::vector<_VENDOR_AI_BUF>&) = nullptr) {
-    std::vector<_VENDOR_AI_BUF> described;
-    for (Layer& layer : layers) {
-      _VENDOR_AI_BUF& out = described.emplace_back();
-      out.va = layer.data.data();
-      out.size = layer.data.size() * sizeof(int16_t);
-      out.fmt = VENDOR_AI_FMT_INT16;
-      out.width = layer.width;
-      out.height = layer.height;
-      out.channel = layer.channels;
-      out.scale = layer.scale;
-      out.name = layer.name.c_str();
-    }
+    std::vector<_VENDOR_AI_BUF> described = Describe(layers);
     if (damage != nullptr) damage(described);
     if (id != id_) {
       EXPECT_EQ(decoder_.DaxPostAlgoInit(id), 0);

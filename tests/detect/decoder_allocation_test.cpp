@@ -18,22 +18,6 @@
 namespace qm::detect {
 namespace {
 
-std::vector<_VENDOR_AI_BUF> Describe(Layers& layers) {
-  std::vector<_VENDOR_AI_BUF> described;
-  for (Layer& layer : layers) {
-    _VENDOR_AI_BUF& out = described.emplace_back();
-    out.va = layer.data.data();
-    out.size = layer.data.size() * sizeof(int16_t);
-    out.fmt = VENDOR_AI_FMT_INT16;
-    out.width = layer.width;
-    out.height = layer.height;
-    out.channel = layer.channels;
-    out.scale = layer.scale;
-    out.name = layer.name.c_str();
-  }
-  return described;
-}
-
 BoxLayers TwoForwardBoxes() {
   BoxLayers net = BoxLayers::Forward();
   net.Put({10, 6, 1, 0.875, {50, 40, 50, 40}, 1, 2, 0});

@@ -34,6 +34,23 @@ inline void Set(Layer& layer, int channel, int x, int y, double value) {
   layer.data.at((channel * layer.height + y) * layer.width + x) = Fixed(value);
 }
 
+/// The engine's descriptions of `layers`, pointing into them, as a decoder is given them.
+inline std::vector<_VENDOR_AI_BUF> Describe(Layers& layers) {
+  std::vector<_VENDOR_AI_BUF> described;
+  for (Layer& layer : layers) {
+    _VENDOR_AI_BUF& out = described.emplace_back();
+    out.va = layer.data.data();
+    out.size = layer.data.size() * sizeof(int16_t);
+    out.fmt = VENDOR_AI_FMT_INT16;
+    out.width = layer.width;
+    out.height = layer.height;
+    out.channel = layer.channels;
+    out.scale = layer.scale;
+    out.name = layer.name.c_str();
+  }
+  return described;
+}
+
 /// One value per channel, as a classifier gives them.
 inline Layer ClassValues(const std::vector<double>& values) {
   Layer layer = MakeLayer("classes", static_cast<int>(values.size()), 1, 1);

@@ -28,11 +28,8 @@ const ClassSize& VehicleLimits(const _AD_GROUP& group) {
   return SizeOfClass(IsVehicleClass(group.nClass) ? group.nClass : kCrosswalk);
 }
 
-float HeldInBand(int32_t usual_mm, int32_t min_mm, int32_t max_mm) {
-  return Frame::Metres(usual_mm > max_mm ? max_mm : std::max(usual_mm, min_mm));
-}
-
-float HeldInBandM(float usual_m, int32_t min_mm, int32_t max_mm) {
+/// `usual_m` held within the band of widths learned for a group, in metres.
+float HeldInBand(float usual_m, int32_t min_mm, int32_t max_mm) {
   const float usual_mm = 1000 * usual_m;
   if (usual_mm > static_cast<float>(max_mm)) return Frame::Metres(max_mm);
   if (usual_mm < static_cast<float>(min_mm)) return Frame::Metres(min_mm);
@@ -43,7 +40,7 @@ float BandMiddle(int32_t min_mm, int32_t max_mm) { return 0.5f * Frame::Metres(m
 
 float UsualWidth(const _AD_GROUP& group) {
   const auto held = [&group](int32_t usual_mm) {
-    return HeldInBand(usual_mm, group.nMinWidthMm, group.nMaxWidthMm);
+    return HeldInBand(Frame::Metres(usual_mm), group.nMinWidthMm, group.nMaxWidthMm);
   };
   switch (group.nClass) {
     case kPedestrian:
@@ -66,7 +63,7 @@ float UsualWidth(const _AD_GROUP& group) {
       constexpr float kJustUnderTwoMetres = 1.9999999f;
       const bool car_like =
           group.nVoteCar > 3 && group.nVoteBus + group.nVoteTruck + group.nVoteVan <= 2;
-      return car_like ? HeldInBandM(kJustUnderTwoMetres, group.nMinWidthMm, group.nMaxWidthMm)
+      return car_like ? HeldInBand(kJustUnderTwoMetres, group.nMinWidthMm, group.nMaxWidthMm)
                       : held(2100);
     }
     default:
@@ -79,7 +76,8 @@ float AssumedHeight(const _AD_GROUP& group) {
   if (IsPersonClass(group.nClass)) return 1.7f;
   if (!IsVehicleClass(group.nClass)) return 1.5f;
   constexpr int32_t kUsualHeightMm[] = {1550, 3350, 3350, 2300};  // Car, bus, truck, van.
-  return HeldInBand(kUsualHeightMm[group.nClass - kCar], group.nMinHeightMm, group.nMaxHeightMm);
+  return HeldInBand(Frame::Metres(kUsualHeightMm[group.nClass - kCar]), group.nMinHeightMm,
+                    group.nMaxHeightMm);
 }
 
 float FilteredOr(const QmKalman2DState& filter, float fallback) {
