@@ -1,0 +1,8 @@
+// The alarm callback that the library leaves to its host. Refused calls raise no alarm.
+
+#include "adas/service.h"
+
+extern "C" int ASI_OnEventInd(void* /*context*/, uint32_t /*tick_ms*/,
+                              const ASI_AlarmEvent* /*event*/) {
+  return 0;
+}

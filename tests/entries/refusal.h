@@ -1,0 +1,40 @@
+#pragma once
+
+// Calls a public entry in a child process, so that what a host passes can be tried without risking
+// the test run: a crash, a sanitizer report or a hang becomes an answer that names it.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace entries {
+
+/// What a call answered, or how its process ended without answering.
+struct Answer {
+  bool returned = false;
+  int64_t value = 0;
+  std::string death;  // "signal 11", "exit 1" (a sanitizer's report) or "no answer in 20 s"
+};
+
+/// Runs `call` in a fork of this process and reports its value. The child leaves by `_exit`, so
+/// nothing it did reaches this process.
+Answer AnswerInChild(const std::function<int64_t()>& call,
+                     std::chrono::seconds limit = std::chrono::seconds(20));
+
+/// One bad call and the answer that the entry's header documents for it. An entry without a
+/// failure value returns 0 from `run` after the call, so that the row checks only that it returned.
+struct Refusal {
+  std::string call;  // as a host would write it, for the failure message
+  std::function<int64_t()> run;
+  int64_t expected;
+};
+
+/// Expects every row to return its documented answer.
+void ExpectRefusals(const std::vector<Refusal>& rows);
+
+/// The counts that a count argument is tried with: 0, -1, the entry's capacity + 1 and a large one.
+std::vector<int64_t> BadCounts(int64_t capacity);
+
+}  // namespace entries
