@@ -42,7 +42,7 @@ void EndBusyThread(void* /*busy*/);
 struct Clock {
   Clock() {
     waiters.reserve(64);
-    pthread_key_create(&busy_key, EndBusyThread);
+    has_busy_key = pthread_key_create(&busy_key, EndBusyThread) == 0;
   }
 
   uint64_t NowUs() const {
@@ -65,7 +65,7 @@ struct Clock {
 
   void Release(Waiter& waiter, decltype(Waiter::state) reason) {
     waiter.state = reason;
-    ++busy_threads;
+    if (has_busy_key) ++busy_threads;
     waiter.wake.notify_one();
   }
 
@@ -79,7 +79,10 @@ struct Clock {
   // Set on a thread while it is among the busy ones; a key rather than a thread_local because the
   // first use of a thread_local with a destructor takes the loader's lock, which an unload holds
   // while it waits for the library's threads to end.
+  // Without a key (the process has used up its keys) nobody is counted busy, and WaitUntilIdle
+  // cannot tell, so it answers false.
   pthread_key_t busy_key{};
+  bool has_busy_key = false;
 };
 
 Clock& TheClock() { return Immortal<Clock>(); }
@@ -87,16 +90,20 @@ Clock& TheClock() { return Immortal<Clock>(); }
 /// Takes the key out of use when this library is unloaded, so that a thread which ends later
 /// does not call into code that is gone.
 struct BusyKeyOwner {
-  ~BusyKeyOwner() { pthread_key_delete(TheClock().busy_key); }
+  ~BusyKeyOwner() {
+    if (TheClock().has_busy_key) pthread_key_delete(TheClock().busy_key);
+  }
 } g_busy_key_owner;
 
 // Any non-null value; the key's destructor runs only for those.
 int g_busy_mark;
 
-bool IsBusy(const Clock& clock) { return pthread_getspecific(clock.busy_key) != nullptr; }
+bool IsBusy(const Clock& clock) {
+  return clock.has_busy_key && pthread_getspecific(clock.busy_key) != nullptr;
+}
 
 void SetBusy(const Clock& clock, bool busy) {
-  pthread_setspecific(clock.busy_key, busy ? &g_busy_mark : nullptr);
+  if (clock.has_busy_key) pthread_setspecific(clock.busy_key, busy ? &g_busy_mark : nullptr);
 }
 
 void BecomeIdle(Clock& clock) {
@@ -172,6 +179,7 @@ void AdvanceClock(uint64_t us) {
 bool WaitUntilIdle(uint32_t real_timeout_ms) {
   Clock& clock = TheClock();
   Lock lock(clock.mutex);
+  if (!clock.has_busy_key) return false;
   BecomeIdle(clock);
   return clock.activity_changed.wait_for(lock, milliseconds(real_timeout_ms),
                                          [&] { return clock.busy_threads == 0; });

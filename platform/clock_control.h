@@ -19,7 +19,8 @@ inline void HoldClock() { SetClockRate(0); }
 ADAS_API void AdvanceClock(uint64_t us);
 
 /// Waits until every other thread that was woken from a sleep or a semaphore has come to its next
-/// one, has ended, or is an executor back in its loop. False after `real_timeout_ms`.
+/// one, has ended, or is an executor back in its loop. False after `real_timeout_ms`, and at once
+/// when the process had no thread-specific key left to count busy threads with.
 ADAS_API bool WaitUntilIdle(uint32_t real_timeout_ms);
 
 /// Waits until at least `count` threads are in a sleep or a timed wait. False after

@@ -174,8 +174,8 @@ void LoadSysConf() {
   if (loaded) Echo(device);
   // Log readers find this line by its tag, so the tag's line is fixed and not this file's own.
   constexpr int kSysConfTagLine = 394;
-  QM_PRINT("INFO [FILE:src/QmCommon FUNC:%s LINE:%d ] SensorType:%d VideoSource:%d \n",
-           "LoadSysConf", kSysConfTagLine, device.nSensorType, device.nVideoSource);
+  QM_INFO_AT("src/QmCommon", "LoadSysConf", kSysConfTagLine, "SensorType:%d VideoSource:%d \n",
+             device.nSensorType, device.nVideoSource);
 }
 
 void LoadDsmConf() {

@@ -89,16 +89,7 @@ TEST_F(BoxDecoder, KeepsAScoreThatJustMeetsTheThreshold) {
 }
 
 TEST_F(BoxDecoder, KeepsTheBestEightyOfACrowd) {
-  BoxLayers net = BoxLayers::Forward();
-  // Weak vehicles fill every level's quota, which puts 500 candidates into one group.
-  for (int level = 0; level < 5; ++level) {
-    for (int i = 0; i < 128; ++i)
-      net.Put({i % 8, i / 8 % 4, 1 + i / 32, 0.625, {1, 1, 1, 1}, 1, level});
-  }
-  // 120 strong ones, on two levels and in no order.
-  for (int i = 0; i < 120; ++i) {
-    net.Put({30 + i / 2 % 10, 20 + i / 20, 1, 1 - i * 7 % 120 / 1024.0, {1, 1, 1, 1}, 1, i % 2});
-  }
+  BoxLayers net = BoxLayers::ForwardCrowd();
   ASSERT_EQ(Decode(_CAMERA_ID::kForward, net.layers).size(), 80u);
   for (const Detection& box : results_) EXPECT_GT(box.score, 1 - 80 / 1024.0);
 }

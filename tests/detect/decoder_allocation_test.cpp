@@ -26,19 +26,6 @@ BoxLayers TwoForwardBoxes() {
   return net;
 }
 
-// More candidates than are kept, which exercises the selection and the suppression.
-BoxLayers ForwardCrowd() {
-  BoxLayers net = BoxLayers::Forward();
-  for (int level = 0; level < 5; ++level) {
-    for (int i = 0; i < 128; ++i)
-      net.Put({i % 8, i / 8 % 4, 1 + i / 32, 0.625, {1, 1, 1, 1}, 1, level});
-  }
-  for (int i = 0; i < 120; ++i) {
-    net.Put({30 + i / 2 % 10, 20 + i / 20, 1, 1 - i * 7 % 120 / 1024.0, {1, 1, 1, 1}, 1, i % 2});
-  }
-  return net;
-}
-
 TEST(DecoderAllocations, ASteadyBoxDecodingAllocatesNothing) {
   if (const char* reason = test::UncountedAllocations()) GTEST_SKIP() << reason;
   const struct {
@@ -48,7 +35,7 @@ TEST(DecoderAllocations, ASteadyBoxDecodingAllocatesNothing) {
     int boxes;
   } cases[] = {
       {"forward, with a mask", _CAMERA_ID::kForward, TwoForwardBoxes(), 2},
-      {"forward crowd", _CAMERA_ID::kForward, ForwardCrowd(), 80},
+      {"forward crowd", _CAMERA_ID::kForward, BoxLayers::ForwardCrowd(), 80},
       {"smoking", _CAMERA_ID::kDriverSmoke, BoxLayers::Plain(384, 256, 1).Put({25, 5, 0, 0.875}),
        1},
   };

@@ -86,6 +86,21 @@ struct BoxLayers {
     return net;
   }
 
+  /// The forward network with more candidates than are kept: weak vehicles fill every level's
+  /// quota, which puts 500 candidates into one group, and 120 strong ones lie on two levels and in
+  /// no order, with scores above 1 - 120 / 1024.
+  static BoxLayers ForwardCrowd() {
+    BoxLayers net = Forward();
+    for (int level = 0; level < 5; ++level) {
+      for (int i = 0; i < 128; ++i)
+        net.Put({i % 8, i / 8 % 4, 1 + i / 32, 0.625, {1, 1, 1, 1}, 1, level});
+    }
+    for (int i = 0; i < 120; ++i) {
+      net.Put({30 + i / 2 % 10, 20 + i / 20, 1, 1 - i * 7 % 120 / 1024.0, {1, 1, 1, 1}, 1, i % 2});
+    }
+    return net;
+  }
+
   BoxLayers& Put(const Cell& cell) {
     Layer* level = &layers.at(3 * cell.level);
     for (int side = 0; side < 4; ++side) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -41,6 +44,16 @@ TEST(AllocationCount, SeesOperatorNewAndAlignedBuffers) {
   void* aligned = nullptr;
   EXPECT_EQ(test::AllocationsDuring([&] { ASSERT_EQ(posix_memalign(&aligned, 64, 100), 0); }), 1u);
   std::free(aligned);
+  // The C library refuses an alignment that is no power of two, and allocates nothing for it.
+  for (const size_t bad_alignment : {size_t{0}, size_t{24}, sizeof(void*) / 2}) {
+    EXPECT_EQ(test::AllocationsDuring([&] {
+                EXPECT_EQ(posix_memalign(&aligned, bad_alignment, 100), EINVAL) << bad_alignment;
+              }),
+              0u);
+  }
+  void* page = nullptr;
+  EXPECT_EQ(test::AllocationsDuring([&] { page = pvalloc(100); }), 1u);
+  std::free(page);
   EXPECT_GE(test::AllocationsDuring([] { cv::Mat1b(64, 64).setTo(1); }), 1u);
   EXPECT_EQ(test::AllocationsDuring([] {}), 0u);
 }

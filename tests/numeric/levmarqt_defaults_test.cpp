@@ -33,7 +33,7 @@ DefaultRecord Read(const char* name, double tolerance, int32_t patience, const C
           c.print_file != nullptr};
 }
 
-// A host reads the defaults through the public header; a fit copies one of them.
+// A host reads the defaults through the public header; a fit reads one of them as it runs.
 TEST(LevmarqtDefaults, HoldTheirTolerancesAndPatience) {
   const DefaultRecord records[] = {
       // name                 tolerance patience
@@ -57,14 +57,40 @@ TEST(LevmarqtDefaults, HoldTheirTolerancesAndPatience) {
   }
 }
 
-TEST(LevmarqtDefaults, BothMinimisersNameTheirOutcomesAlike) {
-  for (int outcome = 0; outcome < LEVMARQT_OUTCOMES; ++outcome) {
-    EXPECT_STREQ(dax_levmarqt_shortmsg[outcome], levmarqt_shortmsg[outcome]) << outcome;
-    EXPECT_STREQ(dax_levmarqt_infmsg[outcome], levmarqt_infmsg[outcome]) << outcome;
+// Each table gives every outcome its documented texts, read as a host reads them.
+TEST(LevmarqtDefaults, NameEachOutcome) {
+  struct Texts {
+    const char* brief;
+    const char* full;
+  };
+  const Texts expected[LEVMARQT_OUTCOMES] = {
+      {"found zero", "found zero (summarize of squares below underflow limit)"},
+      {"converged (f)",
+       "converged  (the relative error in the summarize of squares is at most tol)"},
+      {"converged (p)", "converged  (the relative error of the parameter vector is at most tol)"},
+      {"converged (2)", "converged  (both errors are at most tol)"},
+      {"degenerate", "trapped    (by degeneracy; increasing epsilon might help)"},
+      {"call limit", "exhausted  (number of function calls exceeding preset patience)"},
+      {"failed (f)", "failed     (ftol<tol: cannot reduce summarize of squares any further)"},
+      {"failed (p)", "failed     (xtol<tol: cannot improve approximate solution any further)"},
+      {"failed (o)", "failed     (gtol<tol: cannot improve approximate solution any further)"},
+      {"no memory", "crashed    (not enough memory)"},
+      {"invalid input", "exploded   (fatal coding error: improper input parameters)"},
+      {"user break", "stopped    (break requested within function evaluation)"},
+  };
+  struct Table {
+    const char* name;
+    const char* const* brief;
+    const char* const* full;
+  };
+  const Table tables[] = {{"dax", dax_levmarqt_shortmsg, dax_levmarqt_infmsg},
+                          {"double", levmarqt_shortmsg, levmarqt_infmsg}};
+  for (const Table& table : tables) {
+    for (int outcome = 0; outcome < LEVMARQT_OUTCOMES; ++outcome) {
+      EXPECT_STREQ(table.brief[outcome], expected[outcome].brief) << table.name << outcome;
+      EXPECT_STREQ(table.full[outcome], expected[outcome].full) << table.name << outcome;
+    }
   }
-  EXPECT_STREQ(levmarqt_shortmsg[0], "found zero");
-  EXPECT_STREQ(levmarqt_shortmsg[LEVMARQT_OUTCOMES - 1], "user break");
-  EXPECT_STREQ(levmarqt_infmsg[9], "crashed    (not enough memory)");
 }
 
 }  // namespace

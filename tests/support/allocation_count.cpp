@@ -1,6 +1,5 @@
 #include "tests/support/allocation_count.h"
 
-#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -52,6 +51,8 @@ void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* memory, size_t size);
 void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
 
 void* malloc(size_t size) noexcept {
   Count();
@@ -80,11 +81,19 @@ void* aligned_alloc(size_t alignment, size_t size) noexcept {
 
 void* valloc(size_t size) noexcept {
   Count();
-  return __libc_memalign(static_cast<size_t>(sysconf(_SC_PAGESIZE)), size);
+  return __libc_valloc(size);
+}
+
+void* pvalloc(size_t size) noexcept {
+  Count();
+  return __libc_pvalloc(size);
 }
 
 int posix_memalign(void** memory, size_t alignment, size_t size) noexcept {
-  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  // A power of two and a multiple of the pointer size, as the C library demands.
+  if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) {
+    return EINVAL;
+  }
   Count();
   void* block = __libc_memalign(alignment, size);
   if (block == nullptr) return ENOMEM;
