@@ -20,12 +20,23 @@ namespace {
 using photographs::kPattern;
 using Points = std::vector<cv::Point2f>;
 
+/// How far a finder's corners may be from OpenCV's, as found and after a refinement.
+struct Accuracy {
+  double unrefined_px;
+  int reach_px;  ///< The refinement window reaches this far each way.
+  double stop_px;
+  double refined_px;
+};
+
 // The finders do not refine: a corner is the midpoint of two quads' vertices, which lie on the
 // dilated blobs' outlines, simplified by up to 7 px. At the board's outermost corners that leaves
-// up to some 3 px on these photographs.
-constexpr double kUnrefinedPx = 3.5;
-// Refined from there, a corner has to arrive where OpenCV's did.
-constexpr double kRefinedPx = 0.1;
+// up to some 3 px on these photographs. Refined from there, a corner has to arrive where OpenCV's
+// did.
+constexpr Accuracy kQuadVertices = {3.5, 5, 0.01, 0.1};
+// The topology finder measures its squares as its growth left them, 3 px larger all round on these
+// photographs, and places a corner where two of them come closest: up to some 6 px off. Its caller
+// refines with a wider window and a coarser stop, which lands within a quarter pixel.
+constexpr Accuracy kGrownSquares = {6.5, 7, 0.05, 0.25};
 
 struct Photograph {
   std::string name;
@@ -33,9 +44,10 @@ struct Photograph {
   Points truth;  ///< OpenCV's corners, refined; rows of `kPattern.width`.
 };
 
-void Refine(const cv::Mat& grey, Points& corners) {
-  cv::cornerSubPix(grey, corners, {5, 5}, {-1, -1},
-                   {cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 50, 0.01});
+void Refine(const cv::Mat& grey, Points& corners, int reach_px = kQuadVertices.reach_px,
+            double stop_px = kQuadVertices.stop_px) {
+  cv::cornerSubPix(grey, corners, {reach_px, reach_px}, {-1, -1},
+                   {cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 50, stop_px});
 }
 
 /// Loads each photograph once, with OpenCV's corners, refined.
@@ -141,6 +153,7 @@ struct Finder {
   Points (*find)(const cv::Mat&);
   Order order;
   std::set<std::string> finds;  ///< The photographs on which it has to find the board.
+  Accuracy accuracy = kQuadVertices;
 };
 
 // OpenCV finds all 26 boards. Where a finder misses one, its own procedure is the cause.
@@ -163,7 +176,9 @@ const Finder kFinders[] = {
     {"Topology",
      Topology,
      Order::kWalk,
-     {"left03", "left04", "left07", "left08", "left12", "right03", "right04"}},
+     {"left02", "left04", "left05", "left08", "left11", "left12", "left14", "right07", "right09",
+      "right11", "right12", "right14"},
+     kGrownSquares},
 };
 
 class OnPhotographs : public testing::TestWithParam<Finder> {};
@@ -184,9 +199,10 @@ TEST_P(OnPhotographs, FindsItsBoardsWithTheCornersInOrder) {
       continue;
     }
     found += " " + photograph.name;
-    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), kUnrefinedPx);
-    Refine(photograph.grey, corners);
-    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), kRefinedPx);
+    const Accuracy& accuracy = finder.accuracy;
+    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), accuracy.unrefined_px);
+    Refine(photograph.grey, corners, accuracy.reach_px, accuracy.stop_px);
+    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), accuracy.refined_px);
   }
   RecordProperty("found", found);
 }
