@@ -75,8 +75,10 @@ enum class Order {
   kAnyLattice  ///< Lattice line by lattice line, along either side, in either direction.
 };
 
-/// The list is reversed once when its second row starts higher than its first. Where that holds
-/// both ways round, as on a board whose rows stand upright, either way can come out.
+/// True when the list can have come from a finder that reverses it once when its second row starts
+/// higher than its first: the second row starts no higher, or it does so both ways round, as on
+/// left11. It is asked of the finder's own corners. Where the rows stand upright, as on left11 and
+/// left12, they start within a pixel or two of each other, closer than OpenCV's corners can tell.
 bool StartsLikeText(const Points& reading, int row_length) {
   const auto second_starts_higher = [row_length](auto first) {
     return first[row_length].y < first[0].y;
@@ -97,8 +99,7 @@ std::vector<Points> AllowedReadings(Points truth, Order order) {
   const auto add_rows_of = [&](int row_length) {
     for (int start = 0; start < 4; ++start) {
       const double turn = Handedness(truth, row_length);
-      if (order == Order::kAnyLattice ||
-          (order == Order::kText && turn > 0 && StartsLikeText(truth, row_length)) ||
+      if (order == Order::kAnyLattice || (order == Order::kText && turn > 0) ||
           (order == Order::kWalk && turn < 0)) {
         readings.push_back(truth);
       }
@@ -201,6 +202,9 @@ TEST_P(OnPhotographs, FindsItsBoardsWithTheCornersInOrder) {
     found += " " + photograph.name;
     const Accuracy& accuracy = finder.accuracy;
     EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), accuracy.unrefined_px);
+    if (finder.order == Order::kText) {
+      EXPECT_TRUE(StartsLikeText(corners, kPattern.width));
+    }
     Refine(photograph.grey, corners, accuracy.reach_px, accuracy.stop_px);
     EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), accuracy.refined_px);
   }
