@@ -138,17 +138,18 @@ bool ChessFinder::ExtractBoard(const cv::Mat& smoothed, std::vector<DChessFieldI
                         OddBlockSize(std::max(smoothed.cols, smoothed.rows)), kDarkBelowMean);
   int steps = GrowthSteps(smoothed.size(), squares_);
   if (!EulerFilter(dark, steps)) return false;
+  // The squares as grown, which overlap where they meet: the erosion below parts them.
   mask_ &= dark;
   return FindQuads(steps, fields);
 }
 
-bool ChessFinder::EulerFilter(const cv::Mat& dark, int& steps) {
-  cv::Mat grown;
+bool ChessFinder::EulerFilter(cv::Mat& dark, int& steps) {
+  // Each step grows what the one before left, so that regions cleared as clutter stay cleared.
   for (int radius = 1; radius <= steps; ++radius) {
-    cv::dilate(dark, grown, Brush(cv::MORPH_RECT, radius));
-    cv::medianBlur(grown, grown, 3);
-    GrandchildrenFilter(grown);
-    if (FindBoardByHoles(Nesting(grown), holes_, mask_) && TopolodgyFilter()) {
+    cv::dilate(dark, dark, Brush(cv::MORPH_RECT, radius));
+    cv::medianBlur(dark, dark, 3);
+    GrandchildrenFilter(dark);
+    if (FindBoardByHoles(Nesting(dark), holes_, mask_) && TopolodgyFilter()) {
       steps = radius;
       return true;
     }

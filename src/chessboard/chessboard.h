@@ -19,6 +19,10 @@ enum SearchFlag {
 /// Corners come row by row, in pixels, without sub-pixel refinement; for an upright board the top
 /// row is first and runs left to right. OpenCV's exceptions pass through.
 ///
+/// Its dilations, tolerances and link bounds are fixed in pixels. It finds 24 boards in OpenCV's
+/// 26 sample photographs of a 9 x 6 board at 640 x 480, and none of the 12 that OpenCV's finder
+/// finds in them shrunk to 160 x 120.
+///
 /// A board seen so obliquely that its nearest squares are flattened to some 4:1 is missed: at the
 /// dilations that part the squares, such a square is wider than a quad may be, and without them
 /// its corner touches its neighbour's exactly, which no link accepts, or its outline needs more

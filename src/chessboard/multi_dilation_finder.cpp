@@ -110,8 +110,11 @@ Result cb_write_corners(const QuadGroup& group, cv::Size pattern, int min_corner
   DumpLattice(lattice);
   corners = lattice.Corners();
   const int count = static_cast<int>(corners.size());
-  // A group without a known edge is read through a window larger than the pattern. If that yields
-  // a whole pattern's worth of corners, the group has another shape than the board.
+  // A group without a known edge is read through a square window of the pattern's longer side. A
+  // whole pattern's worth of corners or more from it means that the group has another shape than
+  // the board: read row by row through that window, the corners are in no board order, and there
+  // may be more than the pattern holds. Such a reading counts as not found, with the pattern's
+  // count of corners at most.
   if (lattice.size.area() > pattern.area() && count >= pattern.area()) {
     corners.resize(pattern.area());
     return kNotFound;

@@ -14,6 +14,13 @@ namespace qm::chessboard {
 /// Returns 1 with at least `min_corners` corners, 0 with fewer, and -1 for bad input (`corners`
 /// untouched) or a lattice that contradicts itself. OpenCV's exceptions pass through.
 /// If the working directory has a folder "cornerDump", diagnostic files are written there.
+///
+/// Its dilations, quad tolerances and link bounds are fixed in pixels. OpenCV's finder finds 12
+/// boards in its 640 x 480 sample photographs of a 9 x 6 board shrunk to 160 x 120; this one finds
+/// none, and 17 in 26 at full size. Of its 9 misses there, 6 have a level at which a group of the
+/// board's 35 squares reads all 54 corners within 2.32 px. But the largest group of all levels is
+/// kept, of equals the last: a group of equal size from a later level, or one with a stray quad
+/// more from any level, is kept instead and cannot be completed.
 int cvFindChessboardCorners3(const cv::Mat& image, cv::Size pattern,
                              std::vector<cv::Point2f>& corners, int min_corners);
 

@@ -20,12 +20,23 @@ namespace {
 using photographs::kPattern;
 using Points = std::vector<cv::Point2f>;
 
+/// How far a finder's corners may be from OpenCV's, as found and after a refinement.
+struct Accuracy {
+  double unrefined_px;
+  int reach_px;  ///< The refinement window reaches this far each way.
+  double stop_px;
+  double refined_px;
+};
+
 // The finders do not refine: a corner is the midpoint of two quads' vertices, which lie on the
 // dilated blobs' outlines, simplified by up to 7 px. At the board's outermost corners that leaves
-// up to some 3 px on these photographs.
-constexpr double kUnrefinedPx = 3.5;
-// Refined from there, a corner has to arrive where OpenCV's did.
-constexpr double kRefinedPx = 0.1;
+// up to some 3 px on these photographs. Refined from there, a corner has to arrive where OpenCV's
+// did.
+constexpr Accuracy kQuadVertices = {3.5, 5, 0.01, 0.1};
+// The topology finder measures its squares as its growth left them, 3 px larger all round on these
+// photographs, and places a corner where two of them come closest: up to some 6 px off. Its caller
+// refines with a wider window and a coarser stop, which lands within a quarter pixel.
+constexpr Accuracy kGrownSquares = {6.5, 7, 0.05, 0.25};
 
 struct Photograph {
   std::string name;
@@ -33,9 +44,10 @@ struct Photograph {
   Points truth;  ///< OpenCV's corners, refined; rows of `kPattern.width`.
 };
 
-void Refine(const cv::Mat& grey, Points& corners) {
-  cv::cornerSubPix(grey, corners, {5, 5}, {-1, -1},
-                   {cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 50, 0.01});
+void Refine(const cv::Mat& grey, Points& corners, int reach_px = kQuadVertices.reach_px,
+            double stop_px = kQuadVertices.stop_px) {
+  cv::cornerSubPix(grey, corners, {reach_px, reach_px}, {-1, -1},
+                   {cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 50, stop_px});
 }
 
 /// Loads each photograph once, with OpenCV's corners, refined.
@@ -63,8 +75,10 @@ enum class Order {
   kAnyLattice  ///< Lattice line by lattice line, along either side, in either direction.
 };
 
-/// The list is reversed once when its second row starts higher than its first. Where that holds
-/// both ways round, as on a board whose rows stand upright, either way can come out.
+/// True when the list can have come from a finder that reverses it once when its second row starts
+/// higher than its first: the second row starts no higher, or it does so both ways round, as on
+/// left11. It is asked of the finder's own corners. Where the rows stand upright, as on left11 and
+/// left12, they start within a pixel or two of each other, closer than OpenCV's corners can tell.
 bool StartsLikeText(const Points& reading, int row_length) {
   const auto second_starts_higher = [row_length](auto first) {
     return first[row_length].y < first[0].y;
@@ -85,8 +99,7 @@ std::vector<Points> AllowedReadings(Points truth, Order order) {
   const auto add_rows_of = [&](int row_length) {
     for (int start = 0; start < 4; ++start) {
       const double turn = Handedness(truth, row_length);
-      if (order == Order::kAnyLattice ||
-          (order == Order::kText && turn > 0 && StartsLikeText(truth, row_length)) ||
+      if (order == Order::kAnyLattice || (order == Order::kText && turn > 0) ||
           (order == Order::kWalk && turn < 0)) {
         readings.push_back(truth);
       }
@@ -141,6 +154,7 @@ struct Finder {
   Points (*find)(const cv::Mat&);
   Order order;
   std::set<std::string> finds;  ///< The photographs on which it has to find the board.
+  Accuracy accuracy = kQuadVertices;
 };
 
 // OpenCV finds all 26 boards. Where a finder misses one, its own procedure is the cause.
@@ -163,7 +177,9 @@ const Finder kFinders[] = {
     {"Topology",
      Topology,
      Order::kWalk,
-     {"left03", "left04", "left07", "left08", "left12", "right03", "right04"}},
+     {"left02", "left04", "left05", "left08", "left11", "left12", "left14", "right07", "right09",
+      "right11", "right12", "right14"},
+     kGrownSquares},
 };
 
 class OnPhotographs : public testing::TestWithParam<Finder> {};
@@ -184,9 +200,13 @@ TEST_P(OnPhotographs, FindsItsBoardsWithTheCornersInOrder) {
       continue;
     }
     found += " " + photograph.name;
-    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), kUnrefinedPx);
-    Refine(photograph.grey, corners);
-    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), kRefinedPx);
+    const Accuracy& accuracy = finder.accuracy;
+    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), accuracy.unrefined_px);
+    if (finder.order == Order::kText) {
+      EXPECT_TRUE(StartsLikeText(corners, kPattern.width));
+    }
+    Refine(photograph.grey, corners, accuracy.reach_px, accuracy.stop_px);
+    EXPECT_LT(ErrorOfBestReading(corners, photograph.truth, finder.order), accuracy.refined_px);
   }
   RecordProperty("found", found);
 }

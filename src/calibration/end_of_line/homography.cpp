@@ -35,7 +35,9 @@ void ScaleToPose(double h[9], const cv::Vec3d& first_point) {
 void SolveAngles(const double h[9], double about_y, double angles[3]) {
   const double cos_y = std::cos(about_y);
   const double about_z = std::atan2(h[3] / cos_y, h[0] / cos_y);
-  // This form needs no division by cos z, which is zero for a camera that looks sideways.
+  // For the columns of a rotation, H4 cos z - H1 sin z is cos x. So is (H4 - sin z sin y sin x)
+  // / cos z, but that is undefined at cos z = 0, a camera that looks sideways, where it would
+  // give x = +-pi/2 whatever x is; this form is defined there too.
   const double cos_x = h[4] * std::cos(about_z) - h[1] * std::sin(about_z);
   angles[0] = std::atan2(h[7] / cos_y, cos_x);
   angles[1] = about_y;
@@ -61,6 +63,7 @@ int EOL_calculate_homography(double h[9], const cv::Vec3d* world, const cv::Vec3
 void homography_to_angle(const double h[9], double out[6]) {
   if (std::abs(h[6]) < kGimbalLockSine) {
     SolveAngles(h, -std::asin(h[6]), out);
+    // The other solution turns y to pi - y, which keeps sin y and so H6.
     SolveAngles(h, CV_PI + std::asin(h[6]), out + 3);
     return;
   }
