@@ -12,8 +12,13 @@
 namespace entries {
 namespace {
 
+// The child's exit codes of its own; a sanitizer's report ends it with 1.
+constexpr int kUnwritten = 3;
+constexpr int kThrew = 4;
+
 std::string DescribeEnd(int status) {
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kThrew) return "an exception";
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
   return "status " + std::to_string(status);
 }
@@ -52,9 +57,14 @@ Answer AnswerInChild(const std::function<int64_t()>& call, std::chrono::seconds 
   }
   if (child == 0) {
     close(link[0]);
-    const int64_t value = call();
-    const ssize_t written = write(link[1], &value, sizeof value);
-    _exit(written == static_cast<ssize_t>(sizeof value) ? 0 : 3);
+    // An exception that leaves the entry ends the child here, not in the test program's loop.
+    try {
+      const int64_t value = call();
+      const ssize_t written = write(link[1], &value, sizeof value);
+      _exit(written == static_cast<ssize_t>(sizeof value) ? 0 : kUnwritten);
+    } catch (...) {
+      _exit(kThrew);
+    }
   }
   close(link[1]);
   Answer answer;

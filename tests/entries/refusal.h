@@ -15,7 +15,8 @@ namespace entries {
 struct Answer {
   bool returned = false;
   int64_t value = 0;
-  std::string death;  // "signal 11", "exit 1" (a sanitizer's report) or "no answer in 20 s"
+  // "signal 11", "exit 1" (a sanitizer's report), "an exception" or "no answer in 20 s"
+  std::string death;
 };
 
 /// Runs `call` in a fork of this process and reports its value. The child leaves by `_exit`, so

@@ -2,9 +2,10 @@
 
 #include "tests/entries/refusal.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <thread>
 
 namespace entries {
@@ -20,7 +21,12 @@ TEST(AnswerInChild, TellsAnAnswerFromACrashAndAHang) {
     return 0;
   });
   EXPECT_FALSE(crash.returned);
-  EXPECT_EQ(crash.death, "signal 11");
+  // The address sanitizer catches the signal, reports it and exits.
+  EXPECT_THAT(crash.death, testing::AnyOf("signal 11", "exit 1"));
+
+  const Answer thrown = AnswerInChild([]() -> int64_t { throw std::runtime_error("inside"); });
+  EXPECT_FALSE(thrown.returned);
+  EXPECT_EQ(thrown.death, "an exception");
 
   const Answer hang = AnswerInChild(
       []() -> int64_t {
