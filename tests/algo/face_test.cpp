@@ -254,6 +254,102 @@ TEST_F(FaceId, EveryCaptureLengthRatesAFrontalFace) {
   }
 }
 
+/// How the layer answers the object's requests for features during a capture.
+struct Answers {
+  std::optional<Face> face;  ///< None: it never answers.
+  int lag_cycles = 1;        ///< An answer is taken this many cycles after the request.
+  uint32_t silent_from_ms = UINT32_MAX;
+};
+
+/// When a capture sent its picture, counted from its start, and what the picture was.
+struct CaptureEnd {
+  uint32_t at_ms;
+  int has_face;       ///< Byte 3 of the record.
+  uint32_t frame_ms;  ///< When the frame sent was the camera's.
+
+  friend bool operator==(const CaptureEnd& a, const CaptureEnd& b) {
+    return a.at_ms == b.at_ms && a.has_face == b.has_face && a.frame_ms == b.frame_ms;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const CaptureEnd& end) {
+    return out << "at " << end.at_ms << " ms, face " << end.has_face << ", frame of "
+               << end.frame_ms << " ms";
+  }
+};
+
+class FrontalCaptures : public FaceId {
+ protected:
+  // Each cycle's frame has a grey of its own, so that the picture tells which frame it was. Even
+  // greys pass through the JPEG unchanged.
+  static uint8_t GreyAt(uint32_t ms) { return static_cast<uint8_t>(20 + 2 * (ms / 200)); }
+  static uint32_t MsOfGrey(int grey) {
+    return static_cast<uint32_t>(std::lround((grey - 20) / 2.0)) * 200;
+  }
+
+  /// Starts a capture on a fresh object and runs the manager's cycles until it sends a picture,
+  /// for at most 30 s.
+  std::optional<CaptureEnd> Capture(uint8_t seconds, const Answers& answers) {
+    layer.face_features_on = false;
+    Restart();
+    StartCapture(seconds);
+    Frame frame;
+    int cycles_asked = 0;
+    for (uint32_t ms = 0; ms < 30'000; ms += 200, Advance(200)) {
+      std::fill(frame.pixels.begin(), frame.pixels.end(), GreyAt(ms));
+      frame.OfferTo(*faceid_);
+      faceid_->OnEnvent();
+      const std::vector<Bytes> photos = TakeIndications(kPhotoIndication);
+      if (!photos.empty()) {
+        EXPECT_THAT(photos, SizeIs(1));
+        return CaptureEnd{ms, photos[0][3], MsOfGrey(GreyOf(photos[0], 8))};
+      }
+      cycles_asked = layer.face_features_on ? cycles_asked + 1 : 0;
+      if (answers.face && ms < answers.silent_from_ms && cycles_asked == answers.lag_cycles) {
+        layer.Deliver(*answers.face);
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(FrontalCaptures, EndWhenTheirTimeIsUpAndSendTheBestFrameOrWithoutAnAnswerTheNewest) {
+  const Face frontal = FaceAt(1);
+  const Face fair = Turned(FaceAt(1), 45);  // Quality 197: never good enough to end early.
+  const Answers prompt{frontal}, late{frontal, 3}, fair_prompt{fair}, silent{};
+  const Answers falls_silent{fair, 1, 2600};
+  // Requests go out once a second from 1 s on; the first fair face, at 1.2 s, stays the best. A
+  // capture of more than 15 s ends on a feature 5 s before its time.
+  const struct {
+    uint8_t seconds;
+    Answers answers;
+    CaptureEnd end;
+  } cases[] = {
+      {1, prompt, {1200, 1, 1200}},
+      {1, late, {1600, 1, 1600}},
+      {6, late, {1600, 1, 1600}},
+      {5, fair_prompt, {5200, 1, 1200}},
+      {6, fair_prompt, {6200, 1, 1200}},
+      {16, fair_prompt, {11'200, 1, 1200}},
+      {20, fair_prompt, {15'200, 1, 1200}},
+      // Never answered: it gives up 5 s before the time of a capture longer than 5 s, else at its
+      // end, and sends the newest frame; but the first request has until the second is due.
+      {1, silent, {2000, 0, 2000}},
+      {5, silent, {5200, 0, 5200}},
+      {6, silent, {2200, 0, 2200}},
+      {16, silent, {11'200, 0, 11'200}},
+      {20, silent, {15'200, 0, 15'200}},
+      // The last request goes unanswered: it has until another would be due.
+      {3, falls_silent, {4000, 1, 1200}},
+      {5, falls_silent, {6000, 1, 1200}},
+      {6, falls_silent, {7000, 1, 1200}},
+      {16, falls_silent, {17'000, 1, 1200}},
+      {20, falls_silent, {21'000, 1, 1200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.seconds} << " s, " << (&c - cases) << ". case");
+    EXPECT_EQ(Capture(c.seconds, c.answers), c.end);
+  }
+}
+
 TEST_F(FaceId, ACaptureWithoutFeaturesSendsTheLatestFrameAndWithoutFramesNothing) {
   StartCapture(3);
   Run(4000, std::nullopt);

@@ -121,6 +121,48 @@ TEST_F(Forward, ASecondExtendedChangeGivesTheOnsetWarningsOnlyAnIntervalAndSpeed
   }
 }
 
+TEST_F(Forward, KeepsTheLaneFunctionsSettingsThroughEveryChangeButLeavesThemOff) {
+  const auto lane_settings = [](const th_adas& adas) {
+    const auto& c = adas.continual_ldw();
+    const auto& f = adas.fast_lane();
+    return std::vector<uint64_t>{
+        c.enable,   c.max_speed_kmh, c.window_s,  c.repeat_s,      c.min_speed_kmh,  f.enable,
+        f.entry_ms, f.max_speed_kmh, f.repeat_ms, f.min_speed_kmh, f.confirmation_ms};
+  };
+  EditExt2([](auto& ext2) {
+    ext2.uVersion = 4;
+    ext2.ContinualLdw = {1, 7, 120, 100, 40};
+    ext2.Occupy = {1, 12, 200, 110, 50};
+    ext2.u8OccupyTime2 = 3;
+  });
+  const std::unique_ptr<th_adas> adas = Start<th_adas>(DATA_CHANNEL_ADAS);
+  // The fast-lane entry time counts 10 s and the confirmation time 5 s.
+  const std::vector<uint64_t> first = {0, 100, 7, 120, 40, 0, 120'000, 110, 200'000, 50, 15'000};
+  EXPECT_EQ(lane_settings(*adas), first);
+
+  EditExt2([](auto& ext2) {
+    ext2.ContinualLdw = {1, 9, 60, 90, 20};
+    ext2.Occupy = {1, 6, 100, 120, 60};
+  });
+  adas->OnExt2ParamChange();
+  const std::vector<uint64_t> second = {0, 90, 9, 60, 20, 0, 60'000, 120, 100'000, 60, 15'000};
+  EXPECT_EQ(lane_settings(*adas), second);
+
+  // A record without the lane groups, or an invalid one, leaves them as they were.
+  EditExt2([](auto& ext2) {
+    ext2.uVersion = 3;
+    ext2.ContinualLdw = ext2.Occupy = {1, 1, 1, 1, 1};
+  });
+  adas->OnExt2ParamChange();
+  EXPECT_EQ(lane_settings(*adas), second);
+  EditExt2([](auto& ext2) {
+    ext2.uVersion = 4;
+    ext2.uValid = 0;
+  });
+  adas->OnExt2ParamChange();
+  EXPECT_EQ(lane_settings(*adas), second);
+}
+
 TEST_F(Forward, TakesNewWarningSettingsInItsCycle) {
   SetSpeed(20);
   EditWarn([](auto& warn) { warn.u8HwlUpSpeed = 20; });

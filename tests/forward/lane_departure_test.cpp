@@ -64,6 +64,17 @@ TEST(LaneDeparture, OffLeavesTheWheelDistancesMeasuredAndRaisesNothing) {
   }
 }
 
+TEST(LaneDeparture, SwitchedOffDuringItsHoldRaisesNothingMore) {
+  Drive drive(Drift(72, 1));
+  ASSERT_TRUE(drive.RunUntil(kEitherSide, 70));
+  _QM_WARN_PARA_INI config;
+  QmGetWarnConf(&config);
+  config.bLdwOn = 0;
+  ASSERT_EQ(QmSetWarnConf(&config), 0);
+  // A departure is held for 50 frames, six seconds.
+  EXPECT_FALSE(drive.RunUntil(kEitherSide, 50));
+}
+
 // With the real lane detector, since it is the one that decides what distances are measured from.
 TEST(LaneDeparture, AllowsForACameraOffTheCentreLine) {
   for (const int side : {-1, 1}) {

@@ -49,6 +49,7 @@ void FrontalCapture::TakeRequest() {
   m_TimeUp.FindObj(kTickTimer).stamp_ms = static_cast<uint32_t>(request->start_ms);
   m_SecondsLeft = request->duration_s;
   m_CaptureTickCnt = 0;
+  m_TimerExpiries = 0;
   m_CaptureResponded = false;
   m_BestQuality = 0;
   if (!m_Best) m_Best.emplace();
@@ -59,10 +60,13 @@ bool FrontalCapture::IsProccessFrontalCapture() {
   m_MayGiveUp = false;
   TakeRequest();
   if (!m_FrontalCapturing) return false;
-  if (m_SecondsLeft > 0 && m_TimeUp.IsTimeUp(kTickTimer)) {
-    --m_SecondsLeft;
-    if (++m_CaptureTickCnt % 3 == 0) ZQ_LOG_DETAIL("Faceid: Will cap");
-    return true;
+  if (m_TimeUp.IsTimeUp(kTickTimer)) {
+    ++m_TimerExpiries;
+    if (m_SecondsLeft > 0) {
+      --m_SecondsLeft;
+      if (++m_CaptureTickCnt % 3 == 0) ZQ_LOG_DETAIL("Faceid: Will cap");
+      return true;
+    }
   }
   m_MayGiveUp = true;
   if (m_IdleCalls++ % 18 == 0) ZQ_LOG_DETAIL("Faceid: Will not cap");
@@ -70,16 +74,24 @@ bool FrontalCapture::IsProccessFrontalCapture() {
 }
 
 void FrontalCapture::GiveUpIfUnanswered() {
-  if (!std::exchange(m_MayGiveUp, false) || !m_FrontalCapturing || !HasWaitedInVain()) return;
+  if (!std::exchange(m_MayGiveUp, false) || !m_FrontalCapturing) return;
+  if (m_CaptureResponded ? !IsLastRequestOverdue() : !HasWaitedInVain()) return;
   ZQ_LOG_DETAIL("Faceid:No res, response...");
-  if (m_Frame.HasPictureSince(m_Running.start_ms)) KeepFrame();
+  // Without any answer, the newest frame is as good as any.
+  if (!m_CaptureResponded && m_Frame.HasPictureSince(m_Running.start_ms)) KeepFrame();
   Finish();
+}
+
+bool FrontalCapture::IsLastRequestOverdue() const {
+  return m_SecondsLeft == 0 && m_TimerExpiries > m_CaptureTickCnt;
 }
 
 bool FrontalCapture::HasWaitedInVain() const {
   const int duration_s = m_Running.duration_s;
   const int limit = duration_s > kAnswerMarginS ? duration_s - kAnswerMarginS : duration_s;
-  return !m_CaptureResponded && m_CaptureTickCnt >= limit;
+  // The first request is given until the second is due, however soon the limit comes.
+  const bool first_had_its_tick = m_CaptureTickCnt == 0 || m_TimerExpiries > 1;
+  return !m_CaptureResponded && m_CaptureTickCnt >= limit && first_had_its_tick;
 }
 
 void FrontalCapture::CompareFaceFrontalLevel(FaceSample& sample) {

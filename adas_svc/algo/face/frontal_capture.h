@@ -29,9 +29,13 @@ class FrontalCapture {
   /// Takes every feature; keeps the current frame when its face is the best so far.
   void CompareFaceFrontalLevel(FaceSample& sample);
 
-  /// The step at the end of a cycle without a tick, once that cycle's feature has been taken:
-  /// sends the newest frame when the layer has answered none of the first requests. A request
-  /// is answered in the cycle after it, so judging earlier would miss the last answer in time.
+  /// The step at the end of a cycle without a tick, once that cycle's feature has been taken.
+  /// When the layer has answered none of the first requests, it sends the newest frame: after
+  /// the first `duration_s` - 5 ticks of a capture longer than 5 s, else after all of them, but
+  /// never before the first request has had a whole tick. When the time is up and the layer has
+  /// left the last request unanswered for a tick, it sends the best frame so far.
+  /// A request is answered in the cycle after it or a few later, so judging in the cycle of a
+  /// tick would miss an answer in time.
   void GiveUpIfUnanswered();
 
  private:
@@ -42,6 +46,8 @@ class FrontalCapture {
 
   void TakeRequest();
   [[nodiscard]] bool HasWaitedInVain() const;
+  /// The time is up, and the next request would have been due.
+  [[nodiscard]] bool IsLastRequestOverdue() const;
   [[nodiscard]] bool IsGoodEnough() const;
   void KeepFrame();
   void Finish();
@@ -55,6 +61,7 @@ class FrontalCapture {
   Request m_Running;
   uint8_t m_SecondsLeft = 0;
   int m_CaptureTickCnt = 0;
+  int m_TimerExpiries = 0;  ///< Ticks, and the expiries after the last one.
   bool m_CaptureResponded = false;
   uint8_t m_BestQuality = 0;
   std::optional<LumaPicture> m_Best;  ///< Made at the first capture; most vehicles never need it.

@@ -28,6 +28,10 @@ CVemla_tagAlgoParamExt2 DefaultExt2() {
   return ext2;
 }
 
+// The units of the fast-lane times in the second extended record.
+constexpr uint32_t kOccupyTimeUnitMs = 10'000;
+constexpr uint32_t kOccupyTime2UnitMs = 5'000;
+
 /// The interval and speed window: all that the host sets for a warning judged at its onset.
 void ApplyWindow(const Ext2Event& event, zq_envet_filter& filter) {
   filter.Configure([&](AlarmLimits& limits) {
@@ -75,17 +79,17 @@ th_adas::th_adas(const SharedRealTimeInfo* real_time, std::shared_ptr<std::strin
   // Only here: nothing reads the crosswalk filter's switch, and later changes leave it.
   m_Crosswalk.filter.SetEnable(ext2.Cross.u8Enable);
 
-  // The host can set continual lane departure and fast-lane occupation, but both stay off.
-  const bool has_lane_settings = ext2.uVersion >= kExt2VersionLanes;
   const AlarmLimits pcw = m_Pedestrian.filter.limits();
   const AlarmLimits cross = m_CrosswalkPerson.filter.limits();
+  // The switches as the host set them; from here on both functions are off.
   ZQ_LOG_DETAIL("Adas: Pcw(%u,%u,%u),CrossWalk(%u,%u,%u,%u),%u;Enable(ContinualLDW,Occupy):%u,%u",
                 pcw.interval_ms, pcw.max_speed_kmh, pcw.min_speed_kmh, cross.enable,
                 cross.interval_ms, cross.max_speed_kmh, cross.min_speed_kmh, ext2.AdCamShi.u8Enable,
-                has_lane_settings ? ext2.ContinualLdw.u8Enable : 0u,
-                has_lane_settings ? ext2.Occupy.u8Enable : 0u);
+                m_ContinualLdw.enable, m_FastLane.enable);
+  KeepLaneFunctionsOff();
   ZQ_LOG_DETAIL("ADAS:RTInfo:%p,sn:%s,DataChannel:%d. %u Enable(ContinualLDW,Occupy):%u,%u",
-                real_time_address(), this->serial_number(), nDataChannel, ext2.uVersion, 0u, 0u);
+                real_time_address(), this->serial_number(), nDataChannel, ext2.uVersion,
+                m_ContinualLdw.enable, m_FastLane.enable);
 }
 
 int th_adas::Init(osal::zq_executor* executor) {
@@ -139,13 +143,15 @@ int th_adas::OnExt2ParamChange() {
     return 0;
   }
   ApplyExt2(ext2);
+  KeepLaneFunctionsOff();
   const AlarmLimits pcw = m_Pedestrian.filter.limits();
   const AlarmLimits cross = m_CrosswalkPerson.filter.limits();
   ZQ_LOG_DETAIL(
       "Adas:On Ext2 Change. Pcw(%u,%u,%u,%u),CrossWalk(%u,%u,%u,%u),%u;Enable(ContinualLDW,"
       "Occupy):%u,%u",
       pcw.enable, pcw.interval_ms, pcw.max_speed_kmh, pcw.min_speed_kmh, cross.enable,
-      cross.interval_ms, cross.max_speed_kmh, cross.min_speed_kmh, ext2.AdCamShi.u8Enable, 0u, 0u);
+      cross.interval_ms, cross.max_speed_kmh, cross.min_speed_kmh, ext2.AdCamShi.u8Enable,
+      m_ContinualLdw.enable, m_FastLane.enable);
   return 0;
 }
 
@@ -156,6 +162,19 @@ void th_adas::ApplyExt2(const CVemla_tagAlgoParamExt2& ext2) {
   m_CrosswalkPerson.filter.SetEnable(ext2.Cross.u8Enable);
   ApplyWindow(ext2.UrbanFcw, m_UrbanFcw.filter);
   ApplyHeld(ext2.AdCamShi, m_CameraShield);
+  if (ext2.uVersion < kExt2VersionLanes) return;
+  const Ext2Event& continual = ext2.ContinualLdw;
+  m_ContinualLdw = {continual.u8Enable, continual.u8MaxSpeed, continual.u8DetTime,
+                    continual.u16DuaTime, continual.u8MinSpeed};
+  const Ext2Event& occupy = ext2.Occupy;
+  m_FastLane = {occupy.u8Enable,   occupy.u8DetTime * uint64_t{kOccupyTimeUnitMs},
+                occupy.u8MaxSpeed, occupy.u16DuaTime * uint64_t{1000},
+                occupy.u8MinSpeed, ext2.u8OccupyTime2 * uint64_t{kOccupyTime2UnitMs}};
+}
+
+void th_adas::KeepLaneFunctionsOff() {
+  m_ContinualLdw.enable = 0;
+  m_FastLane.enable = 0;
 }
 
 int th_adas::RunSimulate() {

@@ -30,6 +30,27 @@ class th_adas : public th_zq_algo {
   /// Re-reads the settings of the other warnings.
   int OnExt2ParamChange() override;
 
+  /// Warns when the vehicle crosses lines again and again: what the host set. The function is
+  /// never switched on, whatever the host says, so `enable` is always 0.
+  struct ContinualLdwSettings {
+    uint8_t enable = 0;
+    uint8_t max_speed_kmh = 180;
+    uint8_t window_s = 5;
+    uint16_t repeat_s = 300;
+    uint8_t min_speed_kmh = 30;
+  };
+  /// Warns when the vehicle stays in the fast lane: what the host set. Never switched on either.
+  struct FastLaneSettings {
+    uint8_t enable = 0;
+    uint64_t entry_ms = 180'000;
+    uint32_t max_speed_kmh = 180;
+    uint64_t repeat_ms = 300'000;
+    uint32_t min_speed_kmh = 30;
+    uint64_t confirmation_ms = 25'000;
+  };
+  [[nodiscard]] const ContinualLdwSettings& continual_ldw() const { return m_ContinualLdw; }
+  [[nodiscard]] const FastLaneSettings& fast_lane() const { return m_FastLane; }
+
   /// Calibrates from the installer's measurements, refusing frames meanwhile. Returns 0, or the
   /// layer's error: the channel then stays without a calibration.
   int AdasCalibration(const _CameraCalibration* camera, const _CalibrationPoint* vanishing_point);
@@ -60,8 +81,10 @@ class th_adas : public th_zq_algo {
 
   enum class AutoCalib { kIdle, kRequested, kRunning };
 
-  /// Takes what a valid second extended record sets, at construction and at every change.
+  /// Takes what a valid second extended record sets, at construction and at every change. The
+  /// lane functions' settings come only from a record that has them, and keep their switches.
   void ApplyExt2(const CVemla_tagAlgoParamExt2& ext2);
+  void KeepLaneFunctionsOff();
 
   static int ProcessAdasAlgResult(int channel, _ObjectTrackEventResult* result, void* user);
   static int ProcessAdasAlgLaneLineResult(_DARW_POINT_INFO* lines, void* user);
@@ -89,6 +112,9 @@ class th_adas : public th_zq_algo {
   Warning m_CrosswalkPerson{EVENT_CROSSWALK_PERSON, WarnAudio::kPedestrian, 2, "COMITY"};
   zq_envet_filter m_CameraShield{EVENT_CAMERA_SHIELD};
   zq_speed_jump_filter m_SpeedJump;
+  // The algorithm manager's thread's own.
+  ContinualLdwSettings m_ContinualLdw;
+  FastLaneSettings m_FastLane;
 
   std::atomic<AutoCalib> m_AutoCalib{AutoCalib::kIdle};
   std::mutex m_CalibrationMutex;

@@ -32,6 +32,11 @@ struct LineGaps {
 };
 
 /// A missing line is assumed a lane's width from the other; without either, both gaps are 0.
+/// The road record measures the lines from the vehicle's centre line, wherever the camera sits,
+/// so both gaps take away half the vehicle's width, (m_nCarLeft + m_nCarRight) / 2, and not the
+/// camera's distance to that side. With the camera 500 mm from the left side and 1,300 mm from
+/// the right, and both lines 1.75 m out, both gaps are 0.850 m; taking 0.5 m from the left and
+/// 1.3 m from the right would give 1.25 m and 0.45 m, as for lines measured from the camera.
 LineGaps GapsToLines(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
 
 /// The image column of the vehicle's left (-1) or right (1) side in the bottom row; else 0.

@@ -1,0 +1,18 @@
+// The forward tracking's steps of "adas/forward_steps.h", which its frame procedure leaves out,
+// for a host.
+
+#include "adas/forward_steps.h"
+#include "src/common/forward_state.h"
+#include "src/forward/forward_tracking.h"
+#include "src/forward/matching/curb_filter.h"
+#include "src/forward/points/flow_buffers.h"
+
+namespace fwd = qm::forward;
+
+void QmProcessObjectBox() { fwd::QmProcessObjectBox(*qm::qmGetParas()); }
+
+void QmGetMaskImage() {
+  if (const fwd::__AD_DATA_BUS* bus = fwd::QmGetBusDataPtr()) fwd::QmGetMaskImage(*bus);
+}
+
+void QmUnInitalTracker() { fwd::QmUnInitalTracker(); }
