@@ -36,7 +36,8 @@ std::vector<DetBbox> Row(int64_t count) {
 }
 
 bool Same(const std::vector<DetBbox>& a, const std::vector<DetBbox>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(DetBbox)) == 0;
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(DetBbox)) == 0);
 }
 
 // The count that nms leaves, or kChangedAnyway when it changed the boxes.
