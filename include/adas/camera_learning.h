@@ -1,7 +1,9 @@
 /* Aids that learn the forward camera's mounting from the lane lines while the vehicle drives.
  *
  * They read the lane detector's state without a lock: call them from a callback of the forward
- * channel, once per frame. They share their sample buffers, so run one of the three at a time. */
+ * channel, once per frame. They share their sample buffers, so run one of the three at a time.
+ * Given a null output, an entry writes through none of them and takes no sample. An entry that
+ * fails inside returns -1 or does nothing. */
 #pragma once
 
 #include "adas/export.h"

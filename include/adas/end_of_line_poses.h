@@ -4,7 +4,8 @@
 //
 // The pose routines work on the end-of-line stage's process-wide point arrays and lens records:
 // call them on one thread, never while a surround calibration runs. Cameras are numbered 0 left,
-// 1 front, 2 right, 3 rear. Millimetres and radians. C++ only.
+// 1 front, 2 right, 3 rear. Millimetres and radians. C++ only. An entry that fails inside returns
+// -1 or does nothing.
 #pragma once
 
 #include "adas/camera_pose.h"
@@ -22,6 +23,8 @@ namespace qm::calibration {
 
 struct Auto_Calib_Struct;  // taken for the shape of the calls only; may be null
 
+/// `ext` is an array of four pointers, each to a record of 248 bytes.
+///
 /// Poses of the four cameras, `ext[0]` to `ext[3]`, from all of each camera's stored pairs, with
 /// the lens that the rig selects. 0; -1 for a null `ext` or camera record, or when a camera's
 /// pairs give no homography, which leaves that camera and those after it unchanged.
@@ -45,9 +48,10 @@ ADAS_API void write_second_optimize(camera::Camera_Model_Ext_Struct** ext);
 /// n! / (n - k)!, saturated; 0 unless 0 <= k <= n.
 ADAS_API int sumpailie(int n, int k);
 
-/// Prints every ordered selection of `k` of `items[0..n-1]`, one per line, each item followed by a
-/// space; nothing unless 0 <= n <= 10. `depth` is the level of the listing's recursion, 0 from
-/// outside, and is not read.
+/// Prints every ordered selection of `k` of `items[0..n-1]` (4 n bytes), one per line, each item
+/// followed by a space, in lexicographic order of the items' positions; one empty line for k = 0.
+/// Nothing unless 0 <= k <= n <= 10, or for null `items` with n above 0. `depth` is the level of
+/// the listing's recursion, 0 from outside, and is not read.
 ADAS_API void pailie(int* items, int n, int k, int depth);
 
 }  // namespace qm::calibration

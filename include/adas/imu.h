@@ -5,7 +5,9 @@
  * per forward frame. Until the vehicle has stood still for three seconds no lanes are detected.
  *
  * Any thread may call these functions. What a returned pointer addresses changes during
- * QmSetImuDataInfo (the samples) or QmProcessImuData (all else), so read it on that thread. */
+ * QmSetImuDataInfo (the samples) or QmProcessImuData (all else), so read it on that thread.
+ * Times are held to +-2^61 ms (some 73 million years), a time beyond that counting as that bound.
+ */
 #pragma once
 
 #include <stdint.h>
@@ -32,14 +34,15 @@ ADAS_API int QmGetImuFlag(void);
 ADAS_API int QmSetLKASYSFlag(int flag);
 ADAS_API int QmGetLKASYSFlag(void);
 
-/* Sets the rotation from IMU axes to camera axes: 3 x 3, row-major. */
+/* Sets the rotation from IMU axes to camera axes: 3 x 3, row-major, 36 bytes. Nothing for null. */
 ADAS_API void QmSetRciParas(const float* rotation);
 
 /* Both drop the samples and the start-up estimate; the first also clears the filter. */
 ADAS_API void QmInitialImuData(void);
 ADAS_API void QmUnInitialImuData(void);
 
-/* Stores one sample; the newest 600 are kept. The first argument is not read. */
+/* Stores one sample (64 bytes); the newest 600 are kept. The first argument is not read. Nothing
+ * for a null sample. */
 ADAS_API void QmSetImuDataInfo(int unused, const _Qm_Imu_data_* sample);
 
 /* Advances to the time of the current forward frame. Returns 1 when the filter ran. */
@@ -52,16 +55,17 @@ ADAS_API int QmGetInitalSuccessFlag(void);
 ADAS_API int QmGetImuChangeFlag(void);
 
 /* The rotation of the IMU axes over the last frame interval, and the camera's tilt against
- * gravity: 3 x 3, row-major. */
+ * gravity: 3 x 3, row-major, 36 bytes each. */
 ADAS_API const float* QmGetRotationData(void);
 ADAS_API const float* QmGetRotationR0Ptr(void);
 
-/* The filter's eleven states: speed, acceleration, then three each of accelerometer bias,
- * gyroscope bias and gravity in IMU axes. */
+/* The filter's eleven states (44 bytes): speed, acceleration, then three each of accelerometer
+ * bias, gyroscope bias and gravity in IMU axes. */
 ADAS_API const float* QmGetGlobalState(void);
 
 /* Two rings of 600 entries and how many each has ever received; entry k is in slot k % 600. The
- * second holds the bias-corrected angular rate (three floats) of every integration step. */
+ * first is 38,400 bytes of samples; the second, 7,200 bytes, holds the bias-corrected angular
+ * rate (three floats) of every integration step. */
 ADAS_API const _Qm_Imu_data_* QmGetImuBufferPtr(void);
 ADAS_API int QmGetImuBufferCounters(void);
 ADAS_API const float* QmGetGyroDataBufferPtr(void);
@@ -79,7 +83,8 @@ ADAS_API void QmGetRotationIntegrationSingleData(int64_t t0, int64_t t1);
 ADAS_API int QmGetRotationIntegrationSingleDataTracking(int64_t t0, int64_t t1);
 /* Recomputes the tilt from the filtered gravity. */
 ADAS_API void QmGetRotationR0(void);
-/* The number of the newest sample within 10 ms of `time`; of the newest of all without one. */
+/* The number of the newest sample within 10 ms of `time`; of the newest of all without one; -1
+ * before the first sample. */
 ADAS_API int QmGetIndexFromImuDataBufferSingleData(int64_t time);
 
 #ifdef __cplusplus

@@ -3,10 +3,12 @@
  *
  * Road points are in millimetres: X to the right, Y ahead, on the road below the camera. Image
  * points are in pixels of the 640 x 360 working image, or of the 1280 x 720 source image where a
- * comment says so. Matrices are 3 x 3, row-major.
+ * comment says so. Matrices are 3 x 3, row-major: nine floats, 36 bytes.
  *
  * Those that take no matrix work on the lane detector's state without a lock: call them from a
- * callback of the forward channel. */
+ * callback of the forward channel. Before the channel's first start they work on the state as it
+ * was loaded, and give nothing of use. An entry that fails inside returns -1, or (0, 0) for a
+ * point, or leaves its outputs as they were. */
 #pragma once
 
 #include <stdint.h>
@@ -29,7 +31,8 @@ ADAS_API _QM_POINT DaxGetWorldtoImgPtFromVanishPoint(_QM_POINT road_mm);
 /* Between the image and the road for a camera at `translation_m` (metres; the third entry is the
  * height above the road) whose axes `camera_to_road` turns into road axes. `camera_matrix` is in
  * source pixels. The first takes a working pixel and returns -1 for a point on or above the
- * horizon; the second writes a source pixel. Both return -1 for a null argument, else 0. */
+ * horizon; the second writes a source pixel. Both read 36, 12 and 36 bytes and write one point
+ * (8 bytes); both return -1 for a null argument, else 0. */
 ADAS_API int QmImgPt2WPt(_QM_POINT image, const float camera_to_road[9],
                          const float translation_m[3], const float camera_matrix[9],
                          _QM_POINT* road_mm);
@@ -38,7 +41,8 @@ ADAS_API int QmWPt2ImgPt(_QM_POINT road_mm, const float camera_to_road[9],
                          _QM_POINT* image);
 
 /* The camera-to-road matrix of a camera that has pitched so far that its vanishing point moved
- * from `reference` to `current` (working pixels); yaw and roll are left out. */
+ * from `reference` to `current` (working pixels); yaw and roll are left out. Reads and writes 36
+ * bytes; nothing for a null argument. */
 ADAS_API void QmGetCameraPosition(const float camera_matrix[9], _QM_FLOAT_POINT current,
                                   _QM_POINT reference, float camera_to_road[9]);
 
@@ -62,7 +66,11 @@ ADAS_API void* qmGetArcImuWorkMem(void);
 
 /* Residuals and Jacobians of further road models for the single-precision minimiser. `data` is the
  * lane tracking's own record, which only the library builds. The Jacobian is column-major: the
- * derivative of residual i by parameter j is at j * m + i.
+ * derivative of residual i by parameter j is at j * m + i. They read n floats of `parameters` and
+ * write m floats (4 m bytes) of residuals or n * m floats (4 n m bytes) of Jacobian, where n and m
+ * are the parameter and residual counts of the model that `data` gives; they write nothing for a
+ * null pointer (`user_break` excepted, which is not read) or for an `n` or `m` other than those. A
+ * host, which has no such record, always gets nothing written.
  *   _init_double:  curvature, pitch, yaw and the lanes' offsets
  *   _imu:          curvature, the three angles with the tilt as their prior, height, offsets
  *   _imu_gravity:  curvature, pitch, yaw, height and offsets, unweighted priors */

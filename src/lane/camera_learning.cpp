@@ -5,6 +5,7 @@
 
 #include "adas/imu.h"
 #include "src/common/forward_state.h"
+#include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
 #include "src/common/vehicle_signals.h"
 #include "src/lane/detector_state.h"
@@ -128,20 +129,26 @@ PositionClass Verdict(const CameraLearning& learning, const CameraLearning::Samp
 }  // namespace
 }  // namespace qm::lane
 
+using qm::NoThrow;
 using qm::lane::CameraLearning;
 using qm::lane::Detector;
 using qm::lane::qmGetSecondRoadInfo;
 
 void QmInitalSelfLearningHeadingAngle() {
-  CameraLearning& learning = Detector().learning;
-  learning.vanishing = {};
-  learning.heading_sum = 0;
-  learning.heading_count = 0;
-  qm::qmGetSettings()->fGroundPerColumn = 0;
+  NoThrow(__func__, [] {
+    CameraLearning& learning = Detector().learning;
+    learning.vanishing = {};
+    learning.heading_sum = 0;
+    learning.heading_count = 0;
+    qm::qmGetSettings()->fGroundPerColumn = 0;
+    return 0;
+  });
 }
 
 int QmStartSelfLearningHeadingAngle(float min_speed_kmh) {
-  return qm::lane::StepHeadingLearning(qmGetSecondRoadInfo(), min_speed_kmh, Detector().learning);
+  return NoThrow(__func__, [=] {
+    return qm::lane::StepHeadingLearning(qmGetSecondRoadInfo(), min_speed_kmh, Detector().learning);
+  });
 }
 
 void QmUnInitalSelfLearningHeadingAngle() {}
@@ -155,20 +162,24 @@ void QmGetCriticalParams(_QM_POINT* vanishing, float* heading_rad) {
 int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanishing) {
   constexpr double kUsualLaneMm = 3'400;
   if (height_mm == nullptr || samples == nullptr || vanishing == nullptr) return 0;
+  return NoThrow(__func__, [&] {
+    CameraLearning& learning = Detector().learning;
+    qm::lane::SampleLaneWidth(qmGetSecondRoadInfo(), learning);
+    *samples = learning.g_nCameraStatusNumbers;
+    if (!qm::lane::RoundIsComplete(learning) || learning.vanishing.count == 0) return 0;
 
-  CameraLearning& learning = Detector().learning;
-  qm::lane::SampleLaneWidth(qmGetSecondRoadInfo(), learning);
-  *samples = learning.g_nCameraStatusNumbers;
-  if (!qm::lane::RoundIsComplete(learning) || learning.vanishing.count == 0) return 0;
-
-  const double lane_mm = qm::lane::TrimmedMean(learning.g_nHeightBuffer);
-  *height_mm = qm::SaturateCast(qm::qmGetSettings()->fCameraHeight * kUsualLaneMm / lane_mm);
-  *vanishing = qm::lane::MeanInSourcePixels(learning.vanishing);
-  return 1;
+    const double lane_mm = qm::lane::TrimmedMean(learning.g_nHeightBuffer);
+    *height_mm = qm::SaturateCast(qm::qmGetSettings()->fCameraHeight * kUsualLaneMm / lane_mm);
+    *vanishing = qm::lane::MeanInSourcePixels(learning.vanishing);
+    return 1;
+  });
 }
 
 void QmCameraPositionStatusBuffer() {
-  qm::lane::SamplePosition(qmGetSecondRoadInfo(), Detector().learning);
+  NoThrow(__func__, [] {
+    qm::lane::SamplePosition(qmGetSecondRoadInfo(), Detector().learning);
+    return 0;
+  });
 }
 
 void QmGetCameraPositionStatus(int* height, int* lateral) {

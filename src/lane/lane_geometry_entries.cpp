@@ -43,20 +43,32 @@ _QM_POINT Shifted(_QM_POINT road_mm, const float* translation_m, double sign) {
           SaturateCast(road_mm.y + sign * kMmPerM * translation_m[1])};
 }
 
-// The public callbacks share the minimiser's form, so each is the model's own callback.
-template <auto kResiduals>
-void Residuals(const float* parameters, int m, const void* data, float* residuals,
-               int* user_break) {
-  NoThrow("residuals", [&] {
-    kResiduals(parameters, m, data, residuals, user_break);
+// The public callbacks are the lane tracking's models. A host has no tracking record to give, so
+// what can be checked is: every pointer is there, and the sizes are those of the model.
+using MakeModel = ArcModel (*)(const _LaneTracking&);
+
+template <MakeModel kMake>
+void Residuals(const char* name, const float* parameters, int m, const void* data,
+               float* residuals) {
+  if (parameters == nullptr || data == nullptr || residuals == nullptr) return;
+  NoThrow(name, [&] {
+    const ArcModel model = kMake(*static_cast<const _LaneTracking*>(data));
+    if (m == model.ResidualCount()) model.Residuals(parameters, residuals);
     return 0;
   });
 }
 
-template <auto kJacobian>
-void Jacobian(const float* parameters, int n, int m, const void* data, float* jacobian) {
-  NoThrow("jacobian", [&] {
-    kJacobian(parameters, n, m, data, jacobian);
+enum class Clear { kNo, kFirst };
+
+template <MakeModel kMake, Clear kClear = Clear::kNo>
+void Jacobian(const char* name, const float* parameters, int n, int m, const void* data,
+              float* jacobian) {
+  if (parameters == nullptr || data == nullptr || jacobian == nullptr) return;
+  NoThrow(name, [&] {
+    const ArcModel model = kMake(*static_cast<const _LaneTracking*>(data));
+    if (n != model.ParameterCount() || m != model.ResidualCount()) return 0;
+    if (kClear == Clear::kFirst) std::fill_n(jacobian, n * m, 0.0f);
+    model.Jacobian(parameters, jacobian);
     return 0;
   });
 }
@@ -77,7 +89,12 @@ void DaxGetVanishPointFromSourceImage() {
 }
 
 _QM_POINT DaxGetWorldtoImgPtFromVanishPoint(_QM_POINT road_mm) {
-  return lane::DaxGetWorldtoImgPtFromVanishPoint(lane::qmGetSVDWork(), road_mm);
+  _QM_POINT pixel{0, 0};
+  NoThrow(__func__, [&] {
+    pixel = lane::DaxGetWorldtoImgPtFromVanishPoint(lane::qmGetSVDWork(), road_mm);
+    return 0;
+  });
+  return pixel;
 }
 
 int QmImgPt2WPt(_QM_POINT image, const float camera_to_road[9], const float translation_m[3],
@@ -86,11 +103,13 @@ int QmImgPt2WPt(_QM_POINT image, const float camera_to_road[9], const float tran
       road_mm == nullptr) {
     return -1;
   }
-  const std::optional<_QM_POINT> below_camera =
-      lane::QmImgPt2WPt(lane::PosedCamera(camera_to_road, translation_m, camera_matrix), image);
-  if (!below_camera) return -1;
-  *road_mm = lane::Shifted(*below_camera, translation_m, +1);
-  return 0;
+  return NoThrow(__func__, [&] {
+    const std::optional<_QM_POINT> below_camera =
+        lane::QmImgPt2WPt(lane::PosedCamera(camera_to_road, translation_m, camera_matrix), image);
+    if (!below_camera) return -1;
+    *road_mm = lane::Shifted(*below_camera, translation_m, +1);
+    return 0;
+  });
 }
 
 int QmWPt2ImgPt(_QM_POINT road_mm, const float camera_to_road[9], const float translation_m[3],
@@ -99,25 +118,36 @@ int QmWPt2ImgPt(_QM_POINT road_mm, const float camera_to_road[9], const float tr
       image == nullptr) {
     return -1;
   }
-  *image = lane::QmWPt2ImgPt(lane::PosedCamera(camera_to_road, translation_m, camera_matrix),
-                             lane::Shifted(road_mm, translation_m, -1));
-  return 0;
+  return NoThrow(__func__, [&] {
+    *image = lane::QmWPt2ImgPt(lane::PosedCamera(camera_to_road, translation_m, camera_matrix),
+                               lane::Shifted(road_mm, translation_m, -1));
+    return 0;
+  });
 }
 
 void QmGetCameraPosition(const float camera_matrix[9], _QM_FLOAT_POINT current, _QM_POINT reference,
                          float camera_to_road[9]) {
   if (camera_matrix == nullptr || camera_to_road == nullptr) return;
-  lane::CopyMatrix(lane::QmGetCameraPosition(lane::MatrixOf(camera_matrix), current, reference),
-                   camera_to_road);
+  NoThrow(__func__, [&] {
+    lane::CopyMatrix(lane::QmGetCameraPosition(lane::MatrixOf(camera_matrix), current, reference),
+                     camera_to_road);
+    return 0;
+  });
 }
 
 void DaxUpDateCameraParas() {
-  lane::DaxUpDateCameraParas(lane::QmGetCameraParamsPtr(), lane::qmGetSVDWork());
+  NoThrow(__func__, [] {
+    lane::DaxUpDateCameraParas(lane::QmGetCameraParamsPtr(), lane::qmGetSVDWork());
+    return 0;
+  });
 }
 
 int QmGetRadiusAndIntercepImu() {
-  lane::QmGetRadiusAndIntercepImu(lane::QmGetCameraParamsPtr(), lane::Detector().geometry.tracker);
-  return 0;
+  return NoThrow(__func__, [] {
+    lane::QmGetRadiusAndIntercepImu(lane::QmGetCameraParamsPtr(),
+                                    lane::Detector().geometry.tracker);
+    return 0;
+  });
 }
 
 int qmImuArcFitCreate(uint8_t* /*memory*/) {
@@ -141,51 +171,48 @@ void* qmGetArcImuWorkMem() {
   return fit.groups.empty() ? nullptr : fit.groups.data();
 }
 
+// Every model is evaluated in double precision, so a "_double" name is the model itself.
 void objectErrorFunction_init_double(const float* parameters, int m, const void* data,
-                                     float* residuals, int* user_break) {
-  lane::Residuals<lane::objectErrorFunction_init_double>(parameters, m, data, residuals,
-                                                         user_break);
+                                     float* residuals, int* /*user_break*/) {
+  lane::Residuals<lane::InitialModel>(__func__, parameters, m, data, residuals);
 }
 
 void objectErrorFunctionComputeJacobianMatrix_init_double(const float* parameters, int n, int m,
                                                           const void* data, float* jacobian) {
-  lane::Jacobian<lane::objectErrorFunctionComputeJacobianMatrix_init_double>(parameters, n, m, data,
-                                                                             jacobian);
+  lane::Jacobian<lane::InitialModel>(__func__, parameters, n, m, data, jacobian);
 }
 
 void objectErrorFunction_imu(const float* parameters, int m, const void* data, float* residuals,
-                             int* user_break) {
-  lane::Residuals<lane::objectErrorFunction_imu>(parameters, m, data, residuals, user_break);
+                             int* /*user_break*/) {
+  lane::Residuals<lane::FullRotationModel>(__func__, parameters, m, data, residuals);
 }
 
 void objectErrorFunctionComputeJacobianMatrix_imu(const float* parameters, int n, int m,
                                                   const void* data, float* jacobian) {
-  lane::Jacobian<lane::objectErrorFunctionComputeJacobianMatrix_imu>(parameters, n, m, data,
-                                                                     jacobian);
+  lane::Jacobian<lane::FullRotationModel>(__func__, parameters, n, m, data, jacobian);
 }
 
 void objectErrorFunction_imu_gravity(const float* parameters, int m, const void* data,
-                                     float* residuals, int* user_break) {
-  lane::Residuals<lane::objectErrorFunction_imu_gravity>(parameters, m, data, residuals,
-                                                         user_break);
+                                     float* residuals, int* /*user_break*/) {
+  lane::Residuals<lane::UnweightedModel>(__func__, parameters, m, data, residuals);
 }
 
 void objectErrorFunctionComputeJacobianMatrix_imu_gravity(const float* parameters, int n, int m,
                                                           const void* data, float* jacobian) {
-  lane::Jacobian<lane::objectErrorFunctionComputeJacobianMatrix_imu_gravity>(parameters, n, m, data,
-                                                                             jacobian);
+  lane::Jacobian<lane::UnweightedModel>(__func__, parameters, n, m, data, jacobian);
 }
 
 void jacCostFuncImu(const float* parameters, float* jacobian, int n, int m, const void* data) {
-  NoThrow(__func__, [&] {
-    lane::jacCostFuncImu(parameters, jacobian, n, m, data);
-    return 0;
-  });
+  lane::Jacobian<lane::FixedCurvatureWeightModel, lane::Clear::kFirst>(__func__, parameters, n, m,
+                                                                       data, jacobian);
 }
 
 void QmArcConnectOptimizationPt() {
-  lane::DetectorState& detector = lane::Detector();
-  lane::QmArcConnectOptimizationPt(detector.g_CircularArctmpGroup,
-                                   qm::qmGetSettings()->ptVanishing.y,
-                                   detector.points.g_VanishPointArray);
+  NoThrow(__func__, [] {
+    lane::DetectorState& detector = lane::Detector();
+    lane::QmArcConnectOptimizationPt(detector.g_CircularArctmpGroup,
+                                     qm::qmGetSettings()->ptVanishing.y,
+                                     detector.points.g_VanishPointArray);
+    return 0;
+  });
 }

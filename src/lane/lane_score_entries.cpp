@@ -1,11 +1,15 @@
 // The lane score of "adas/lane_geometry.h" that the detector itself does not use, for a host.
 
 #include "adas/lane_geometry.h"
+#include "src/common/no_throw.h"
 #include "src/lane/detector_state.h"
 #include "src/lane/lines/line_score.h"
 
 void QmAnalysisLaneScorefFromOptiLane() {
-  qm::lane::DetectorState& detector = qm::lane::Detector();
-  qm::lane::QmAnalysisLaneScorefFromOptiLane(qm::lane::CurrentFrame(detector),
-                                             detector.g_SecondRoadInfo);
+  qm::NoThrow(__func__, [] {
+    qm::lane::DetectorState& detector = qm::lane::Detector();
+    qm::lane::QmAnalysisLaneScorefFromOptiLane(qm::lane::CurrentFrame(detector),
+                                               detector.g_SecondRoadInfo);
+    return 0;
+  });
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "adas/detections.h"
+#include "src/common/no_throw.h"
 #include "src/trackers/box_metrics.h"
 #include "src/trackers/hungarian.h"
 
@@ -38,25 +40,9 @@ TrackingBox MergeGroup(TrackingBox* members, int size) {
   return group;
 }
 
-}  // namespace
-
-cv::Rect2f box2xywh(cv::Rect2f corners) {
-  return {corners.x, corners.y, corners.width - corners.x, corners.height - corners.y};
-}
-
-cv::Rect2f xywh2box(cv::Rect2f box) {
-  return {box.x, box.y, box.x + box.width, box.y + box.height};
-}
-
-bool cmpFunctionTB(const TrackingBox& l, const TrackingBox& r) {
-  return l.box.x + l.box.width / 2.0 < r.box.x + r.box.width / 2.0;
-}
-
-bool cmpFunctionDB(DetBbox l, DetBbox r) { return l.x1 + l.x2 < r.x1 + r.x2; }
-
-void nms(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
+// What may throw comes before the boxes move, so that a failure leaves them as they were given.
+void ThinOut(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
   constexpr double kCostOfPairingWithItself = 100.0;
-  if (count <= 1) return;
   CostMatrix costs;
   costs.Fill(count, count, [&](int i, int j) {
     return i == j ? kCostOfPairingWithItself : 1.0 - GetIOU(RectOf(boxes[i]), RectOf(boxes[j]));
@@ -79,9 +65,8 @@ void nms(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
   count = kept;
 }
 
-int get_pair_state(DetBbox* boxes, int count, std::vector<TrackingBox>& all,
-                   std::vector<TrackingBox>& merged, std::vector<int>& sizes) {
-  if (count <= 0) return 0;
+int PairUp(const DetBbox* boxes, int count, std::vector<TrackingBox>& all,
+           std::vector<TrackingBox>& merged, std::vector<int>& sizes) {
   for (int i = 0; i < count; ++i) {
     TrackingBox& record = all.emplace_back();
     record.class_id = boxes[i].tag;
@@ -99,6 +84,42 @@ int get_pair_state(DetBbox* boxes, int count, std::vector<TrackingBox>& all,
     first = end;
   }
   return groups;
+}
+
+}  // namespace
+
+cv::Rect2f box2xywh(cv::Rect2f corners) {
+  return {corners.x, corners.y, corners.width - corners.x, corners.height - corners.y};
+}
+
+cv::Rect2f xywh2box(cv::Rect2f box) {
+  return {box.x, box.y, box.x + box.width, box.y + box.height};
+}
+
+bool cmpFunctionTB(const TrackingBox& l, const TrackingBox& r) {
+  return l.box.x + l.box.width / 2.0 < r.box.x + r.box.width / 2.0;
+}
+
+bool cmpFunctionDB(DetBbox l, DetBbox r) { return l.x1 + l.x2 < r.x1 + r.x2; }
+
+void nms(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
+  if (boxes == nullptr || count <= 1 || count > kMaxDetections) return;
+  NoThrow(__func__, [&] {
+    ThinOut(boxes, count, least_size, iou_threshold);
+    return 0;
+  });
+}
+
+int get_pair_state(DetBbox* boxes, int count, std::vector<TrackingBox>& all,
+                   std::vector<TrackingBox>& merged, std::vector<int>& sizes) {
+  if (boxes == nullptr || count <= 0 || count > kMaxDetections) return 0;
+  const size_t had_all = all.size(), had_merged = merged.size(), had_sizes = sizes.size();
+  const int groups = NoThrow(__func__, [&] { return PairUp(boxes, count, all, merged, sizes); });
+  if (groups >= 0) return groups;
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(had_all), all.end());
+  merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(had_merged), merged.end());
+  sizes.erase(sizes.begin() + static_cast<std::ptrdiff_t>(had_sizes), sizes.end());
+  return 0;
 }
 
 }  // namespace qm::trackers

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <opencv2/calib3d.hpp>
+#include <string>
 
 #include "adas/end_of_line_poses.h"
 #include "platform/files.h"
@@ -15,6 +17,7 @@
 #include "src/calibration/end_of_line/pose_refinement.h"
 #include "src/calibration/end_of_line/result_files.h"
 #include "src/camera/rig.h"
+#include "tests/support/allocation_count.h"
 
 namespace qm::calibration {
 namespace {
@@ -275,7 +278,6 @@ TEST(Selections, AreCountedAndListed) {
   EXPECT_EQ(sumzuhe(55, 6), 28'989'675);
   EXPECT_EQ(sumpailie(8, 6), 8 * 7 * 6 * 5 * 4 * 3);
   EXPECT_EQ(zuhe({1, 2, 3}, 2), (Selections{{1, 2}, {1, 3}, {2, 3}}));
-  EXPECT_EQ(pailie({1, 2, 3}, 2), (Selections{{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}));
 }
 
 TEST(Selections, AreListedForTheHostUpToTenItems) {
@@ -289,6 +291,29 @@ TEST(Selections, AreListedForTheHostUpToTenItems) {
   EXPECT_EQ(printed(10, 1), "1 \n2 \n3 \n4 \n5 \n6 \n7 \n8 \n9 \n10 \n");
   EXPECT_EQ(printed(11, 1), "");
   EXPECT_EQ(printed(-1, 1), "");
+  EXPECT_EQ(printed(3, 4), "");
+
+  // By the items' positions, not their values.
+  int unsorted[3] = {7, 5, 9};
+  testing::internal::CaptureStdout();
+  pailie(unsorted, 3, 3, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "7 5 9 \n7 9 5 \n5 7 9 \n5 9 7 \n9 7 5 \n9 5 7 \n");
+}
+
+// 40,320 selections of eight need no more memory than 2 of two: each is printed as it is found.
+TEST(Selections, AreListedInMemoryThatDoesNotGrowWithTheirNumber) {
+  if (const char* why = test::UncountedAllocations()) GTEST_SKIP() << why;
+  int items[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const auto allocations = [&](int n) {
+    testing::internal::CaptureStdout();
+    pailie(items, n, n, 0);  // Once for the output's own buffers.
+    const uint64_t made = test::AllocationsDuring([&] { pailie(items, n, n, 0); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2 * sumpailie(n, n)) << n;
+    return made;
+  };
+  EXPECT_EQ(allocations(8), allocations(2));
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <opencv2/calib3d.hpp>
+#include <utility>
+#include <vector>
 
+#include "adas/lane_geometry.h"
 #include "src/lane/geometry/tracking_models.h"
 #include "src/lane/linear_solver.h"
 #include "tests/lane/lane_drive.h"
@@ -211,6 +216,43 @@ TEST_F(Geometry, JacobiansMatchCentralDifferences) {
       }
     }
   }
+}
+
+// A public callback writes its model's values only when told that model's sizes, which it then
+// fills exactly: a caller's buffer of other sizes is left alone.
+TEST_F(Geometry, PublicCallbacksWriteOnlyForTheSizesOfTheirModels) {
+  const ImuMotion motion{Mat3::eye(), Rodrigues({0.01, 0, 0.02})};
+  Track(See({{{-1.75}, {1.75}}, 0.002}), motion);
+  ASSERT_EQ(Track(*selected_, motion), TrackStep::kDone);
+  const _LaneTracking& data = tracker_->g_imu_tracker;
+  const ArcModel model = FullRotationModel(data);
+  const int m = model.ResidualCount();
+  const int n = model.ParameterCount();
+  const ArcParameters at = MakeArcParameters(model.layout, 0.004, {0.015, -0.03, 0.01}, 1.5,
+                                             data.g_LaneStatusTmp.offsets);
+  ASSERT_EQ(at.size(), n);
+  const auto written = [](const std::vector<float>& values) {
+    return std::count_if(values.begin(), values.end(), [](float v) { return !std::isnan(v); });
+  };
+
+  std::vector<float> too_few(m - 1, NAN);
+  objectErrorFunction_imu(at.begin(), m - 1, &data, too_few.data(), nullptr);
+  EXPECT_EQ(written(too_few), 0);
+  std::vector<float> residuals(m, NAN);
+  std::vector<float> expected(m);
+  objectErrorFunction_imu(at.begin(), m, &data, residuals.data(), nullptr);
+  model.Residuals(at.begin(), expected.data());
+  EXPECT_EQ(residuals, expected);
+
+  for (const auto& [columns, rows] :
+       {std::pair(n + 1, m), std::pair(n, m + 1), std::pair(n, m - 1)}) {
+    std::vector<float> jacobian(columns * rows, NAN);
+    jacCostFuncImu(at.begin(), jacobian.data(), columns, rows, &data);
+    EXPECT_EQ(written(jacobian), 0) << columns << " x " << rows;
+  }
+  std::vector<float> jacobian(n * m, NAN);
+  jacCostFuncImu(at.begin(), jacobian.data(), n, m, &data);
+  EXPECT_EQ(written(jacobian), n * m) << "cleared first";
 }
 
 TEST(LinearSolver, SolvesSixBySixAndZeroesASingularSystem) {

@@ -16,8 +16,9 @@ using Selections = std::vector<std::vector<int>>;
 
 /// Prints and returns the combinations of k items, in lexicographic order of their positions.
 Selections zuhe(const std::vector<int>& items, int k);
-/// The same for the ordered selections.
-Selections pailie(const std::vector<int>& items, int k);
+/// Prints the ordered selections of k of `items[0..n-1]` in the same order, each as it is found,
+/// so that the memory needed does not grow with their number.
+void pailie(const int* items, int n, int k);
 
 void PrintSelection(const std::vector<int>& selection);
 

@@ -1,8 +1,6 @@
 // The starting poses by homography and the ordered selections of "adas/end_of_line_poses.h", in
 // the shape a host calls them: four separate camera records, and plain arrays.
 
-#include <vector>
-
 #include "adas/end_of_line_poses.h"
 #include "src/calibration/end_of_line/combinations.h"
 #include "src/calibration/end_of_line/homography_pose.h"
@@ -41,7 +39,7 @@ int SolveInPlace(const char* name, camera::Camera_Model_Ext_Struct** ext, Solve 
   });
 }
 
-// The ordered selections are listed from a flag per item, of which there are this many.
+// Ten items already give 3,628,800 selections of ten; more would print for hours.
 constexpr int kMaxPermutedItems = 10;
 
 }  // namespace
@@ -73,7 +71,7 @@ void write_second_optimize(camera::Camera_Model_Ext_Struct** ext) {
 void pailie(int* items, int n, int k, int /*depth*/) {
   if (n < 0 || n > kMaxPermutedItems || (n > 0 && items == nullptr)) return;
   NoThrow(__func__, [&] {
-    pailie(std::vector<int>(items, items + n), k);
+    pailie(items, n, k);
     return 0;
   });
 }

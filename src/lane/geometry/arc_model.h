@@ -84,6 +84,7 @@ struct ArcModel {
   BoundedList<ArcPrior, kMaxArcPriors> priors;
 
   [[nodiscard]] int ResidualCount() const;
+  [[nodiscard]] int ParameterCount() const { return layout.offset(lanes->size()); }
   void Residuals(const float* parameters, float* residuals) const;
   /// Column-major with `ResidualCount` rows. Entries that are always zero are not written.
   void Jacobian(const float* parameters, float* jacobian) const;

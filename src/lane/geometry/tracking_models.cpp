@@ -1,7 +1,5 @@
 #include "src/lane/geometry/tracking_models.h"
 
-#include <algorithm>
-
 namespace qm::lane {
 namespace {
 
@@ -76,12 +74,11 @@ ArcModel FullRotationModel(const _LaneTracking& data) {
   return model;
 }
 
-void jacCostFuncImu(const float* parameters, float* jacobian, int n, int m, const void* data) {
+ArcModel FixedCurvatureWeightModel(const _LaneTracking& data) {
   constexpr double kCurvatureWeight = 50;
-  ArcModel model = FullRotationModel(*static_cast<const _LaneTracking*>(data));
+  ArcModel model = FullRotationModel(data);
   model.priors[0].weight = -kCurvatureWeight;
-  std::fill_n(jacobian, n * m, 0.0f);
-  model.Jacobian(parameters, jacobian);
+  return model;
 }
 
 }  // namespace qm::lane

@@ -18,28 +18,20 @@ namespace qm::lane {
 /// As `UnweightedModel`, but it fits all three angles and takes the tilt as their prior.
 [[nodiscard]] ArcModel FullRotationModel(const _LaneTracking& data);
 
+/// As `FullRotationModel`, with a curvature weight of 50 whatever the record's.
+[[nodiscard]] ArcModel FixedCurvatureWeightModel(const _LaneTracking& data);
+
 template <ArcModel (*MakeModel)(const _LaneTracking&)>
 inline constexpr auto kResidualsOf = ModelResiduals<_LaneTracking, MakeModel>;
 template <ArcModel (*MakeModel)(const _LaneTracking&)>
 inline constexpr auto kJacobianOf = ModelJacobian<_LaneTracking, MakeModel>;
 
-// Every model is evaluated in double precision, so a "_double" twin is the same function.
+// The tracking's own callbacks. The other models reach a host through "adas/lane_geometry.h".
 inline constexpr auto objectErrorFunction_init = kResidualsOf<InitialModel>;
-inline constexpr auto objectErrorFunction_init_double = kResidualsOf<InitialModel>;
 inline constexpr auto objectErrorFunction_imu_gravity_double = kResidualsOf<TrackingModel>;
-inline constexpr auto objectErrorFunction_imu_gravity = kResidualsOf<UnweightedModel>;
-inline constexpr auto objectErrorFunction_imu = kResidualsOf<FullRotationModel>;
 
 inline constexpr auto objectErrorFunctionComputeJacobianMatrix_init = kJacobianOf<InitialModel>;
-inline constexpr auto objectErrorFunctionComputeJacobianMatrix_init_double =
-    kJacobianOf<InitialModel>;
 inline constexpr auto objectErrorFunctionComputeJacobianMatrix_imu_gravity_double =
     kJacobianOf<TrackingModel>;
-inline constexpr auto objectErrorFunctionComputeJacobianMatrix_imu_gravity =
-    kJacobianOf<UnweightedModel>;
-inline constexpr auto objectErrorFunctionComputeJacobianMatrix_imu = kJacobianOf<FullRotationModel>;
-
-/// The Jacobian of `FullRotationModel` for a curvature weight of 50, into an array of any content.
-void jacCostFuncImu(const float* parameters, float* jacobian, int n, int m, const void* data);
 
 }  // namespace qm::lane

@@ -1,8 +1,12 @@
 // The process-wide inertial state and the entries through which the host reaches it.
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <type_traits>
 
 #include "adas/imu.h"
+#include "src/common/print.h"
 #include "src/lane/imu/imu_filter.h"
 #include "src/lane/imu/imu_motion.h"
 #include "src/lane/imu/imu_rotation.h"
@@ -21,10 +25,25 @@ struct SharedImu {
 
 SharedImu g_imu;
 
+// Runs `action` on the state under the lock. Should the lock throw, the action is skipped and a
+// result of zero (identity motion) stands in, so that nothing leaves for the host.
 template <typename Action>
-auto WithImu(Action action) {
-  const std::lock_guard lock(g_imu.mutex);
-  return action(g_imu.state);
+auto WithImu(Action action) noexcept {
+  using Result = decltype(action(g_imu.state));
+  try {
+    const std::lock_guard lock(g_imu.mutex);
+    return action(g_imu.state);
+  } catch (const std::exception& error) {
+    QM_PRINT("imu state: %s\n", error.what());
+  }
+  if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
+// Times from the host are held to this range, in which any two are a representable interval
+// apart: about 73 million years either side of the clock's zero.
+int64_t ClampedTimeMs(int64_t time_ms) {
+  constexpr int64_t kFarthestMs = int64_t{1} << 61;
+  return std::clamp(time_ms, -kFarthestMs, kFarthestMs);
 }
 
 void ForgetStartUp(ImuState& imu) {
@@ -39,7 +58,7 @@ int64_t FrameTimeMs() { return g_imu.frame_time_ms; }
 
 }  // namespace
 
-void SetImuFrameTime(int64_t time_ms) { g_imu.frame_time_ms = time_ms; }
+void SetImuFrameTime(int64_t time_ms) { g_imu.frame_time_ms = ClampedTimeMs(time_ms); }
 
 ImuMotion LatestImuMotion() {
   return WithImu([](ImuState& imu) {
@@ -49,6 +68,7 @@ ImuMotion LatestImuMotion() {
 
 }  // namespace qm::lane
 
+using qm::lane::ClampedTimeMs;
 using qm::lane::g_imu;
 using qm::lane::ImuState;
 using qm::lane::WithImu;
@@ -77,7 +97,9 @@ void QmUnInitialImuData() { WithImu(qm::lane::ForgetStartUp); }
 
 void QmSetImuDataInfo(int /*unused*/, const _Qm_Imu_data_* sample) {
   if (sample == nullptr) return;
-  WithImu([=](ImuState& imu) { StoreSample(*sample, imu.g_ImuDataBuffer); });
+  _Qm_Imu_data_ held = *sample;
+  held.nTimeStamp = qm::lane::ClampedTimeMs(held.nTimeStamp);
+  WithImu([&](ImuState& imu) { StoreSample(held, imu.g_ImuDataBuffer); });
 }
 
 int QmProcessImuData() {
@@ -125,11 +147,13 @@ int TryInitalStatusBiasSingleData() {
 }
 
 void QmGetRotationIntegrationSingleData(int64_t t0, int64_t t1) {
-  WithImu([=](ImuState& imu) { IntegrateRotation(t0, t1, qm::lane::FrameTimeMs(), imu); });
+  WithImu([from_ms = ClampedTimeMs(t0), last_ms = ClampedTimeMs(t1)](ImuState& imu) {
+    IntegrateRotation(from_ms, last_ms, qm::lane::FrameTimeMs(), imu);
+  });
 }
 
 int QmGetRotationIntegrationSingleDataTracking(int64_t /*t0*/, int64_t t1) {
-  return WithImu([=](ImuState& imu) { return AdvanceFilter(t1, imu); });
+  return WithImu([to_ms = ClampedTimeMs(t1)](ImuState& imu) { return AdvanceFilter(to_ms, imu); });
 }
 
 void QmGetRotationR0() {
@@ -137,6 +161,7 @@ void QmGetRotationR0() {
 }
 
 int QmGetIndexFromImuDataBufferSingleData(int64_t time) {
-  return WithImu(
-      [=](ImuState& imu) { return static_cast<int>(FindSample(imu.g_ImuDataBuffer, time)); });
+  return WithImu([time_ms = ClampedTimeMs(time)](ImuState& imu) {
+    return static_cast<int>(FindSample(imu.g_ImuDataBuffer, time_ms));
+  });
 }

@@ -1,0 +1,94 @@
+// What the entries of "adas/imu.h" answer to arguments that they must refuse or cannot make sense
+// of, and that the buffers they hand out hold the bytes that the header gives.
+
+#include "adas/imu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "tests/entries/refusal.h"
+
+namespace {
+
+using entries::ExpectRefusals;
+using entries::Refusal;
+
+constexpr int64_t kEarliest = std::numeric_limits<int64_t>::min();
+constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
+
+// Four seconds at standstill, level, at 100 samples a second: enough for the start-up estimate.
+void StandStill() {
+  for (int i = 0; i < 400; ++i) {
+    _Qm_Imu_data_ sample{};
+    sample.nTimeStamp = 1'000 + 10 * i;
+    sample.fAcc[2] = 9'810;
+    QmSetImuDataInfo(0, &sample);
+  }
+  TryInitalStatusBiasSingleDataTracking();
+}
+
+// Reads `bytes` from `data`, so that a sanitizer sees a buffer shorter than the header says.
+int64_t ReadAll(const void* data, size_t bytes) {
+  if (data == nullptr) return -1;
+  std::vector<uint8_t> copy(bytes);
+  std::memcpy(copy.data(), data, bytes);
+  return 0;
+}
+
+TEST(ImuEntries, RefuseNullPointersAndTakeAnyTime) {
+  ExpectRefusals({
+      {"QmSetRciParas(NULL)",
+       [] {
+         QmSetRciParas(nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"QmSetImuDataInfo(0, NULL) stores nothing",
+       [] {
+         QmSetImuDataInfo(0, nullptr);
+         return int64_t{QmGetImuBufferCounters()};
+       },
+       0},
+      {"QmGetIndexFromImuDataBufferSingleData(INT64_MIN) without samples",
+       [] { return int64_t{QmGetIndexFromImuDataBufferSingleData(kEarliest)}; }, -1},
+      {"QmGetRotationIntegrationSingleData(INT64_MIN, INT64_MAX) after the start-up",
+       [] {
+         StandStill();
+         QmGetRotationIntegrationSingleData(kEarliest, kLatest);
+         QmGetRotationIntegrationSingleData(kLatest, kEarliest);
+         return int64_t{QmGetInitalSuccessFlag()};
+       },
+       1},
+      {"QmGetRotationIntegrationSingleDataTracking(0, INT64_MAX) after the start-up",
+       [] {
+         StandStill();
+         return int64_t{QmGetRotationIntegrationSingleDataTracking(0, kLatest)};
+       },
+       1},
+      {"QmGetIndexFromImuDataBufferSingleData(INT64_MIN) after the start-up",
+       [] {
+         StandStill();
+         const int index = QmGetIndexFromImuDataBufferSingleData(kEarliest);
+         return int64_t{index >= QmGetImuBufferCounters() - 600 &&
+                        index < QmGetImuBufferCounters()};
+       },
+       1},
+  });
+}
+
+TEST(ImuEntries, HandOutBuffersOfTheSizesInTheHeader) {
+  ExpectRefusals({
+      {"QmGetRotationData(): 36 bytes", [] { return ReadAll(QmGetRotationData(), 36); }, 0},
+      {"QmGetRotationR0Ptr(): 36 bytes", [] { return ReadAll(QmGetRotationR0Ptr(), 36); }, 0},
+      {"QmGetGlobalState(): 44 bytes", [] { return ReadAll(QmGetGlobalState(), 44); }, 0},
+      {"QmGetImuBufferPtr(): 38,400 bytes", [] { return ReadAll(QmGetImuBufferPtr(), 38'400); }, 0},
+      {"QmGetGyroDataBufferPtr(): 7,200 bytes",
+       [] { return ReadAll(QmGetGyroDataBufferPtr(), 7'200); }, 0},
+  });
+}
+
+}  // namespace
