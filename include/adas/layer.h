@@ -6,9 +6,10 @@
  * during the call only, and a callback must not start or stop channels.
  *
  * Entries may be called from any thread, and return 0, or -1 on failure, unless stated. They
- * refuse with -1 a null pointer, unless it is said to be optional, and a data channel outside 0 to
- * 20. A record is read or written whole, at the size that its type asserts. The `Zq...` wrappers
- * at the end are the forms that the service calls; they refuse what their `Qm` entries refuse. */
+ * refuse with -1 a null record, buffer or callback, unless it is said to be optional, and a data
+ * channel outside 0 to 20; a callback's `user` pointer is only handed back. A record is read or
+ * written whole, at the size that its type asserts. The `Zq...` wrappers at the end are the forms
+ * that the service calls; they refuse what their `Qm` entries refuse. */
 #pragma once
 
 #include <stdint.h>
@@ -92,7 +93,7 @@ ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
 ADAS_API int QmBsdCalibration(int camera, _CameraCalibration* installation,
                               const _CalibrationPoint* vanishing, const _BsdWarnDistance* distances,
                               _BsdWarnRegion* out);
-/** Another camera than 0 and 1 leaves `out` as it was, and returns 0. */
+/** For a camera other than 0 and 1, `out` is left as it was and 0 returned. */
 ADAS_API int QmGetBsdVanishPoint(int camera, _CalibrationPoint* out);
 ADAS_API int QmSetBsdFreeSpaceLimit(int on);
 ADAS_API int QmSetBsdCarDetect(int on);
@@ -131,8 +132,9 @@ ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* ou
                            const _CarInfoInput* car_info);
 /** Mode 1 searches `rects` for the targets in the luma planes of the four 1280 x 720 frames
  * (921,600 bytes each) and fills `corners`; other modes read `corners`, and only look that the
- * frames are there. `max_deviation`, `errors` and the 640 x 720 NV12 `debug` frame (691,200
- * bytes; another size is not drawn into) are optional. Returns the calibration's code. */
+ * frames are there. Optional: `corners` in mode 1, `rects` in the others, `max_deviation`,
+ * `errors`, and the 640 x 720 NV12 `debug` frame (691,200 bytes; another size is not drawn into).
+ * Returns the calibration's code. */
 ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
                                       const _QmFisheyeCameraCalibration* site,
                                       _QmCalibrationCorners* corners, int mode,
