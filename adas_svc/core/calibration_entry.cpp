@@ -21,5 +21,7 @@ void ProcessAdasAutoCalibResult(const _CalibrationPoint* point, void* user) {
     }
   } catch (const std::exception& error) {
     ZQ_LOG_ERROR("adas_sdk: %s", error.what());
+  } catch (...) {
+    ZQ_LOG_ERROR("adas_sdk: store adas calib failed");
   }
 }

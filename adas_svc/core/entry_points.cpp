@@ -26,8 +26,10 @@ int Guarded(int failure, Work work) noexcept {
     return work();
   } catch (const std::exception& error) {
     ZQ_LOG_ERROR("adas_sdk: %s", error.what());
-    return failure;
+  } catch (...) {  // The host's monitor function may run inside ASI_WriteImageFrame.
+    ZQ_LOG_ERROR("adas_sdk: failed");
   }
+  return failure;
 }
 
 void StartService() {

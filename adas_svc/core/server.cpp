@@ -98,7 +98,7 @@ int zx_server_start(void** handle, std::shared_ptr<zq_svc_base_thread> host_thre
   return -1;
 }
 
-int zx_server_stop(void* handle) {
+int zx_server_stop(void* handle) try {
   const std::lock_guard lock(g_server.start_stop);
   if (handle != CurrentHandle()) {
     ZQ_LOG_ERROR("Invalid handle");
@@ -110,6 +110,10 @@ int zx_server_stop(void* handle) {
   }
   Stop();
   return 0;
+} catch (const std::exception& error) {
+  // A thread that cannot be joined; what could be stopped is.
+  ZQ_LOG_ERROR("zx_server_stop: %s", error.what());
+  return -1;
 }
 
 int zx_post_svc_cmd(const std::shared_ptr<t_SvcCmdData>& /*command*/) { return -1; }

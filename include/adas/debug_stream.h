@@ -1,5 +1,7 @@
 // From the layer's per-frame data to the debug stream's records. The library itself sends no such
-// stream. Counts are cut to what a record holds. Re-entrant. C++ only.
+// stream. A list holds `count` items; the count is cut to what the record holds, a negative one
+// counts as 0, and no item beyond the cut count is read. A null record, list or text leaves
+// everything as it was. Re-entrant. C++ only.
 #pragma once
 
 #include "adas/debug_stream_records.h"
@@ -8,10 +10,10 @@
 
 namespace qm::pipeline {
 
-/// Writes the stream's four version numbers.
+/// Writes the stream's four version numbers into 4 bytes.
 ADAS_API void GetPlatformStructVersion(uint8_t* version);
 
-/// Turns A to Z into lower case.
+/// Turns A to Z among the first `length` bytes of `text` into lower case.
 ADAS_API void BigChar2Small(char* text, int length);
 
 /// The header of a frame that carries only its picture, and of one with all its records.
@@ -27,7 +29,7 @@ ADAS_API void ConvertDetectObjToPlantObj(int count, const _QM_ALGINPUTOBJECT* ob
                                          Detect_Info_30k_* out);
 ADAS_API void ConvertTrackObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects,
                                         Track_Info_20k_* out);
-/// Takes the speed signs among `objects`.
+/// Takes the first ten speed signs among `objects`; every item up to the tenth sign is read.
 ADAS_API void ConvertTsrObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects,
                                       Tsr_Info_1k* out);
 ADAS_API void ConvertDetectToPlantFaceLandMarks(int count, const _QM_POINT* points,
@@ -40,12 +42,15 @@ ADAS_API void ConvertAlgFreespaceregionToPlantFreespaceregion(const QmFreeSpaceR
                                                               FreeSpaceRegionInfo_2k* out);
 ADAS_API void ConvertAlarmCtlAreaToPlantObj(const AlarmCtlArea& areas, AlarmCtlArea_128* out);
 
-/// Lists the stretches of cells equal to 1, bottom row first. Returns how many were written.
+/// Lists the stretches of cells equal to 1 of the `width` x `height` bytes of `map`, bottom row
+/// first, into at most `capacity` runs (6 bytes each). Returns how many were written; 0 for a size
+/// outside 1 to 65535, which the runs' 16-bit fields cannot tell.
 ADAS_API int enCodeSegMapEx(const uint8_t* map, int width, int height, QmArmEncodePoint* runs,
                             int capacity);
 
-/// Encodes the channel type's planes one after another. For a type that the stream does not know,
-/// the size and the plane count are those already in `summary`.
+/// Encodes the channel type's planes one after another into at most `capacity` runs. `maps` holds
+/// the planes, width x height bytes each. For a type that the stream does not know, the size and
+/// the plane count (at most 32) are those already in `summary`.
 ADAS_API void ConvertDetectSegToPlantSeg(const uint8_t* maps, Seg_Summary_Info_1k5* summary,
                                          QmArmEncodePoint* runs, int capacity, int channel_type);
 

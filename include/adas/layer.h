@@ -5,8 +5,11 @@
  * function. Each has a worker thread, on which its callbacks run; the records they get are valid
  * during the call only, and a callback must not start or stop channels.
  *
- * Entries may be called from any thread, and return 0, or -1 on failure, unless stated. The
- * `Zq...` wrappers at the end are the forms that the service calls. */
+ * Entries may be called from any thread, and return 0, or -1 on failure, unless stated. They
+ * refuse with -1 a null record, buffer or callback, unless it is said to be optional, and a data
+ * channel outside 0 to 20; a callback's `user` pointer is only handed back. A record is read or
+ * written whole, at the size that its type asserts. The `Zq...` wrappers at the end are the forms
+ * that the service calls; they refuse what their `Qm` entries refuse. */
 #pragma once
 
 #include <stdint.h>
@@ -21,11 +24,14 @@ ADAS_BEGIN_C
 /* ---- Start, frames, stop ---- */
 
 /** Starts the channels whose bits (1 << channel) are set; those that run already are left alone.
- * Bit 9 sets up the surround view. After a failure the channels before the failing one run. */
+ * Bit 9 sets up the surround view; bits 21 and above are ignored. After a failure the channels
+ * before the failing one run. */
 ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags);
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
- * worker is two frames behind. The time stamp is in microseconds. */
+ * worker is two frames behind. The time stamp is in microseconds. -1 while the channel is not
+ * started or under calibration, and for a frame that cannot be copied: its pixels must be a block
+ * of the frame pool. */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 
@@ -53,9 +59,11 @@ ADAS_API int QmSetFaceFeatureFuncCallback(QmFaceFeatureFunc callback, void* user
 
 /** Switches the face-feature callback after every driver frame on or off. */
 ADAS_API int QmGetYuvFaceFeature(int on);
-/** The feature of the face in a JPEG picture. Driver frames are held back meanwhile. */
+/** The feature of the face in the `length` bytes of a JPEG picture. Driver frames are held back
+ * meanwhile. -1 for a length below 1. */
 ADAS_API int QmGetJpgFaceFeature(const void* jpeg, int length, _FACE_FEATURE_INFO* out);
-/** Similarity of two 512-float features: 1 alike, 0.5 unrelated, 0 opposite or empty. */
+/** Similarity of two 512-float features (2048 bytes each): 1 alike, 0.5 unrelated, 0 opposite or
+ * empty. */
 ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float* similarity);
 
 /* ---- Forward camera ---- */
@@ -63,7 +71,8 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
 /* A failed calibration leaves channel 0 paused until one succeeds or the status is cleared. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
-/** `points` holds four marks on the lane lines; the vanishing point is written into the fifth. */
+/** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing
+ * point is written into the fifth. */
 ADAS_API int QmManualCameraCalibration(const _CameraCalibration* camera, _CalibrationPoint* points);
 ADAS_API int QmGetCameraCalibrationInfo(_CameraCalibration* out);
 /** 1 when the self-calibration has finished, else 0. */
@@ -79,10 +88,12 @@ ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
 
 /** An all-zero region clears the channel's areas and returns -1. */
 ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
-/** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. */
+/** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. Any
+ * other camera only stores its vanishing point as the right front's, and returns 0. */
 ADAS_API int QmBsdCalibration(int camera, _CameraCalibration* installation,
                               const _CalibrationPoint* vanishing, const _BsdWarnDistance* distances,
                               _BsdWarnRegion* out);
+/** For a camera other than 0 and 1, `out` is left as it was and 0 returned. */
 ADAS_API int QmGetBsdVanishPoint(int camera, _CalibrationPoint* out);
 ADAS_API int QmSetBsdFreeSpaceLimit(int on);
 ADAS_API int QmSetBsdCarDetect(int on);
@@ -99,7 +110,8 @@ ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
 ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
 /** Mode 1 keeps that pose; any other mode learns it while driving. */
 ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
-/** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. */
+/** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. Another
+ * type is kept, counts as a whole frame, and is returned. */
 ADAS_API int QmSetDsmInstallType(int type);
 /** 5 to 35; anything else means 15. */
 ADAS_API int QmSetDsmBlurValue(int value);
@@ -113,18 +125,22 @@ int QmSetDsmCropPosition(int x, int y);
 
 /** 0 to 4; anything else means 0. */
 ADAS_API int QmSetImageFusionResolutionType(int type);
-/** Composes the bird view of four 1280 x 720 frames (front, right, rear, left) and scales it into
- * `out`. -1 for any other size, or without a usable calibration. */
+/** Composes the bird view of four 1280 x 720 NV12 frames (front, right, rear, left; 1,382,400
+ * bytes each) and scales it into `out`. -1 for any other size, a missing frame, or without a
+ * usable calibration. */
 ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
                            const _CarInfoInput* car_info);
-/** Mode 1 searches `rects` for the targets and fills `corners`; other modes read `corners`.
- * `errors` and the 640 x 720 `debug` frame may be null. Returns the calibration's code. */
+/** Mode 1 searches `rects` for the targets in the luma planes of the four 1280 x 720 frames
+ * (921,600 bytes each) and fills `corners`; other modes read `corners`, and only look that the
+ * frames are there. Optional: `corners` in mode 1, `rects` in the others, `max_deviation`,
+ * `errors`, and the 640 x 720 NV12 `debug` frame (691,200 bytes; another size is not drawn into).
+ * Returns the calibration's code. */
 ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
                                       const _QmFisheyeCameraCalibration* site,
                                       _QmCalibrationCorners* corners, int mode,
                                       float* max_deviation, const _QmCalibrationSearchRects* rects,
                                       _QmCalibrationErrorInfo* errors, _HD_VIDEO_FRAME* debug);
-/** Always -1; the lines are the result. */
+/** Always -1; the lines are the result, all 0 for a mode outside 0 to 3. */
 ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float steering_deg);
 
 /* ---- Whole layer ---- */
@@ -160,17 +176,19 @@ ADAS_API int ZqSetAlgResultFuncCallbackFunc(int channel, QmAlgResultFunc callbac
 ADAS_API int ZqSetFishUndistortOutFuncCallbackFunc(int channel, int undistort, int box_water_mark,
                                                    unsigned water_mark_color,
                                                    QmFishUndistortOutFunc callback, void* user);
+/** Providers 11 and 13 compare faces themselves: 0, and nothing is read or written. */
 ADAS_API int ZqGetFaceVerifyFunc(const float* feature1, const float* feature2, float* similarity,
                                  unsigned algorithm_id);
 ADAS_API int ZqBsdCalibrationFunc(int camera, _CameraCalibration* installation,
                                   const _CalibrationPoint* vanishing,
                                   const _BsdWarnDistance* distances, _BsdWarnRegion* out,
                                   unsigned algorithm_id);
-/** Sets `*done` to 1. */
+/** Sets `*done` to 1 unless `done` is null. */
 ADAS_API int ZqSetBsdWarnRegionFunc(const _BsdWarnRegion* region, int channel, int* done);
-/** Not supported: sets `*done` to 0 and returns -1. */
+/** Not supported: sets `*done` to 0, unless it is null, and returns -1. */
 ADAS_API int ZqSetBsdConfFunc(const void* bsd_conf, int channel, int* done);
-/** `out` holds `length` + 1 bytes and starts zero-filled: later calls append to its text. */
+/** `out` holds `length` + 1 bytes and starts zero-filled: later calls append to its text. -1 for
+ * a negative length. */
 ADAS_API int ZqGetAlglibVersionFunc(char* out, int length);
 ADAS_API int ZqSetUsdBeltVaildDetect(int on);
 ADAS_API int ZqSetBsdCarDetect(int on);

@@ -1,4 +1,5 @@
-/* Configuration, file, clock and device utilities of the algorithm layer. Any thread. */
+/* Configuration, file, clock and device utilities of the algorithm layer. Any thread. A null
+ * pointer is refused with -1 unless stated. */
 #pragma once
 
 #include <stdbool.h>
@@ -73,7 +74,9 @@ ADAS_API int StrExtractPoint(const char* text, int index, _QM_FLOAT_POINT* out);
 
 /* ---- Files and clock ---- */
 
-/** Replaces a file whole; after a failure the old content is still there. 0, or 1 on failure. */
+/** Replaces a file whole with the `length` bytes of `data`; after a failure the old content is
+ * still there. 0, or 1 on failure, for a null path, a negative length or null data with a positive
+ * length. */
 ADAS_API int QmSaveFile(const char* path, const void* data, int length);
 /** Bytes, or -1. */
 ADAS_API int QmGetFileSize(const char* path);
@@ -117,7 +120,7 @@ typedef struct _DevicePartInfo {
 } _DevicePartInfo;
 ADAS_ASSERT_SIZE(_DevicePartInfo, 616);
 
-/** The record in memory. */
+/** The record in memory. With a null `out` it copies nothing and answers 0. */
 ADAS_API int QmGetDeveiceInfo(_DevicePartInfo* out);
 ADAS_API int QmSetDeveiceInfo(const _DevicePartInfo* info);
 /** The record in the device-information store, "/backup/device_info.bin". 0 or -1. */
@@ -145,10 +148,13 @@ enum {
 
 /** Reads "/backup/network/ifcfg-eth0", or takes the defaults without it. */
 ADAS_API int LoadNetConf(void);
+/** QM_NET_NULL_ARGUMENT for a null `out`. */
 ADAS_API int QmGetNetConf(_NetConf* out);
-/** Checks the record and writes the file. 0, a QM_NET_ code, or -1 when it cannot be stored. */
+/** Checks the record and writes the file. 0, a QM_NET_ code (QM_NET_NULL_ARGUMENT for null), or -1
+ * when it cannot be stored. */
 ADAS_API int QmSetNetConf(const _NetConf* conf);
-/** Writes eth0's hardware address and a line feed into 19 bytes. 0; 2 or 3 on failure. */
+/** Writes eth0's hardware address, a line feed and a zero into 19 bytes. 0; 2 or 3 on failure;
+ * -1 for null. */
 ADAS_API int GetMacAddress(char* out);
 
 /* ---- Accepted, without effect on this hardware ---- */

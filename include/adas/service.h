@@ -28,7 +28,8 @@ enum ASI_AlgoStatus {
   ASI_ALGO_EXIT = 3, /* for good; waits for the workers, so never from ASI_OnEventInd */
 };
 
-/* Acts for camera id 0 or 31 only. `context` is only logged. -1 when the service does not run. */
+/* Acts for camera id 0 or 31 only, and for the statuses above; for any other it does nothing and
+ * answers 0. `context` is only logged. -1 when the service does not run. */
 ADAS_API int ASI_ControlAlgoStatus(void* context, int camera_id, int status);
 
 /* The service calls `monitor` as frames reach its functions, for a watchdog. Null keeps the
@@ -44,7 +45,7 @@ ADAS_API int ASI_SetFusion360Callback(const void* callable);
 
 /* Stores `point`, the forward camera's vanishing point, into the warning parameters as a host's
  * SET request would. It has the form of a calibration result callback; `user` is not read. The
- * store runs on the service's channel thread. */
+ * store runs on the service's channel thread. A null `point` is ignored. */
 ADAS_API void ProcessAdasAutoCalibResult(const _CalibrationPoint* point, void* user);
 
 /* ---- Frames ---- */

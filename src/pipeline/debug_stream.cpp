@@ -39,6 +39,7 @@ StreamBox BoxOf(const _AD_OBJECT_DETECT& object) {
 
 template <typename Item, typename List, typename Convert>
 void FillList(int count, const Item* items, List* list, Convert convert) {
+  if (items == nullptr || list == nullptr) return;
   list->nCount = std::clamp(count, 0, List::kCapacity);
   std::transform(items, items + list->nCount, list->tSlot, convert);
 }
@@ -140,16 +141,19 @@ void DescribePlanes(int channel_type, Seg_Summary_Info_1k5* summary) {
 
 void GetPlatformStructVersion(uint8_t* version) {
   constexpr uint8_t kVersion[] = {3, 0, 1, 6};
+  if (version == nullptr) return;
   std::memcpy(version, kVersion, sizeof kVersion);
 }
 
 void BigChar2Small(char* text, int length) {
+  if (text == nullptr) return;
   for (int i = 0; i < length; ++i) text[i] = AsciiLower(text[i]);
 }
 
 void FillNetSendContentInfoOnlyPic(Net_Send_to_QmPlayer_Content_Info_1k_* header,
                                    const _DataFrameInfo& frame) {
   constexpr uint8_t kMagic[] = {0xCD, 0xAB, 0xBA, 0xDC};
+  if (header == nullptr) return;
   _DeviceInit device;
   QmGetDeviceInitInfo(&device);
   const uint32_t kind = std::min<uint32_t>(static_cast<uint32_t>(frame.nChannelKind), kOther);
@@ -172,6 +176,7 @@ void FillNetSendContentInfoOnlyPic(Net_Send_to_QmPlayer_Content_Info_1k_* header
 
 void FillNetSendContentInfo(Net_Send_to_QmPlayer_Content_Info_1k_* header,
                             const _DataFrameInfo& frame) {
+  if (header == nullptr) return;
   FillNetSendContentInfoOnlyPic(header, frame);
   header->bHasContent = 1;
   const auto announce = [header](std::initializer_list<int> records) {
@@ -186,6 +191,7 @@ void FillNetSendContentInfo(Net_Send_to_QmPlayer_Content_Info_1k_* header,
 
 void FillBufInfo(Buf_Info_64_* info, int value1, int value2, int channel_type) {
   const auto word = [](int value) { return static_cast<uint16_t>(value); };
+  if (info == nullptr) return;
   info->bValid = 1;
   info->source = {kCameraWidth, kCameraHeight};
   if (const std::optional<View> view = ViewOf(channel_type)) {
@@ -230,6 +236,7 @@ void ConvertTrackObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Trac
 
 void ConvertTsrObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Tsr_Info_1k* out) {
   constexpr int kFirstReplayCode = 94;
+  if (objects == nullptr || out == nullptr) return;
   int kept = 0;
   for (int i = 0; i < count && kept < Tsr_Info_1k::kCapacity; ++i) {
     const _AD_OBJECT_DETECT& sign = objects[i];
@@ -246,6 +253,7 @@ void ConvertTsrObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Tsr_In
 
 void ConvertDetectToPlantFaceLandMarks(int count, const _QM_POINT* points,
                                        _QmArmFaceLandMarksInfo* out) {
+  if (points == nullptr || out == nullptr) return;
   out->nCount = std::clamp<int>(count, 0, QM_FACE_LANDMARKS);
   std::copy_n(points, out->nCount, out->tPoint);
 }
@@ -263,6 +271,7 @@ void ConvertBlindRegionObjToPlantObj(int count, const _QmBlindRegionObj* objects
 }
 
 void ConvertAlg2ndRoadToPlantRoad(const __QM_ROAD_INFO& road, __ARM_SECOND_ROAD_INFO_4k* out) {
+  if (out == nullptr) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&road);
   for (int i = 0; i < kLaneSlots; ++i) {
     std::memcpy(out->line[i].leading_words, &road.line[i], sizeof out->line[i].leading_words);
@@ -274,6 +283,7 @@ void ConvertAlg2ndRoadToPlantRoad(const __QM_ROAD_INFO& road, __ARM_SECOND_ROAD_
 
 void ConvertAlgFreespaceregionToPlantFreespaceregion(const QmFreeSpaceReg_& regions,
                                                      FreeSpaceRegionInfo_2k* out) {
+  if (out == nullptr) return;
   out->nCount = std::clamp(regions.nCount, 0, kMaxFreeSpaceRegions);
   for (int i = 0; i < out->nCount; ++i) {
     out->tRegion[i] = {regions.tRegion[i].rect, static_cast<uint8_t>(regions.tRegion[i].nKind), {}};
@@ -281,6 +291,7 @@ void ConvertAlgFreespaceregionToPlantFreespaceregion(const QmFreeSpaceReg_& regi
 }
 
 void ConvertAlarmCtlAreaToPlantObj(const AlarmCtlArea& areas, AlarmCtlArea_128* out) {
+  if (out == nullptr) return;
   out->bFirstValid = areas.bFirstValid;
   out->bSecondValid = areas.bSecondValid;
   out->bThirdValid = areas.bThirdValid;
@@ -291,9 +302,15 @@ void ConvertAlarmCtlAreaToPlantObj(const AlarmCtlArea& areas, AlarmCtlArea_128* 
 
 int enCodeSegMapEx(const uint8_t* map, int width, int height, QmArmEncodePoint* runs,
                    int capacity) {
+  // A run keeps its column, row and length in 16 bits.
+  constexpr int kMostCells = UINT16_MAX;
+  if (map == nullptr || runs == nullptr || width < 1 || width > kMostCells || height < 1 ||
+      height > kMostCells) {
+    return 0;
+  }
   int count = 0;
   for (int row = height - 1; row >= 0; --row) {
-    const uint8_t* const begin = map + row * width;
+    const uint8_t* const begin = map + static_cast<size_t>(row) * static_cast<size_t>(width);
     const uint8_t* const end = begin + width;
     for (const uint8_t* first = std::find(begin, end, 1); first != end && count < capacity;) {
       const uint8_t* const past = std::find_if(first, end, [](uint8_t cell) { return cell != 1; });
@@ -307,13 +324,16 @@ int enCodeSegMapEx(const uint8_t* map, int width, int height, QmArmEncodePoint* 
 
 void ConvertDetectSegToPlantSeg(const uint8_t* maps, Seg_Summary_Info_1k5* summary,
                                 QmArmEncodePoint* runs, int capacity, int channel_type) {
+  if (maps == nullptr || summary == nullptr || runs == nullptr) return;
   DescribePlanes(channel_type, summary);
   summary->nPlaneCount = std::min<uint16_t>(summary->nPlaneCount, Seg_Summary_Info_1k5::kCapacity);
   const auto [width, height] = summary->map;
+  const int room = std::max(capacity, 0);
   int total = 0;
   for (int i = 0; i < summary->nPlaneCount; ++i) {
-    const int count = enCodeSegMapEx(maps + i * width * height, width, height, runs + total,
-                                     std::min(capacity - total, UINT16_MAX));
+    const size_t plane_cells = size_t{width} * height;
+    const int count = enCodeSegMapEx(maps + i * plane_cells, width, height, runs + total,
+                                     std::min(room - total, UINT16_MAX));
     summary->tPlane[i].nRunCount = static_cast<uint16_t>(count);
     total += count;
   }

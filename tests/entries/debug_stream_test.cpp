@@ -1,0 +1,164 @@
+// What the debug stream's converters do with arguments that they cannot use: a missing record or
+// list leaves everything alone, and a count is cut to what the record holds. The answers read back
+// are the counts that the records were given.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "adas/debug_stream.h"
+#include "tests/entries/rows.h"
+
+namespace entries {
+namespace {
+
+using namespace qm::pipeline;  // NOLINT(google-build-using-namespace): the stream's own names.
+
+constexpr int kSpeedSign = 1014;
+
+template <typename Record>
+int64_t Cut(int64_t count) {
+  return std::clamp<int64_t>(count, 0, Record::kCapacity);
+}
+
+/// Each converter is given one item more than its record holds, and reports the count it wrote.
+template <typename Record, typename Item, typename Convert>
+int64_t ListCount(int64_t count, Convert convert) {
+  const auto items = Heap<Item>(Record::kCapacity + 1);
+  const auto record = Heap<Record>();
+  convert(static_cast<int>(count), items.get(), record.get());
+  return record[0].nCount;
+}
+
+int64_t SignCount(int64_t count) {
+  const auto signs = Heap<qm::_AD_OBJECT_DETECT>(Tsr_Info_1k::kCapacity + 1);
+  for (int i = 0; i <= Tsr_Info_1k::kCapacity; ++i) signs[i].nClass = kSpeedSign;
+  const auto record = Heap<Tsr_Info_1k>();
+  ConvertTsrObjToPlantObj(static_cast<int>(count), signs.get(), record.get());
+  return record[0].nCount;
+}
+
+int64_t LandmarkCount(int64_t count) {
+  const auto points = Heap<_QM_POINT>(QM_FACE_LANDMARKS + 1);
+  const auto record = Heap<_QmArmFaceLandMarksInfo>();
+  ConvertDetectToPlantFaceLandMarks(static_cast<int>(count), points.get(), record.get());
+  return record[0].nCount;
+}
+
+int64_t RegionCount(int64_t count) {
+  const auto regions = Heap<QmFreeSpaceReg_>();
+  regions[0].nCount = static_cast<int32_t>(count);
+  const auto record = Heap<FreeSpaceRegionInfo_2k>();
+  ConvertAlgFreespaceregionToPlantFreespaceregion(regions[0], record.get());
+  return record[0].nCount;
+}
+
+/// A 4 x 2 map with the stretches (0, 1, 2) and (3, 1, 1) in its bottom row.
+std::unique_ptr<uint8_t[]> TwoRuns() {
+  auto map = Heap<uint8_t>(8);
+  map[4] = map[5] = map[7] = 1;
+  return map;
+}
+
+int64_t Encode(int width, int height, int capacity) {
+  return enCodeSegMapEx(TwoRuns().get(), width, height,
+                        Heap<QmArmEncodePoint>(std::max(capacity, 1)).get(), capacity);
+}
+
+/// One row of set cells, one cell wider than a run's 16-bit column and length can tell.
+int64_t EncodeTooWide() {
+  constexpr int kWidth = UINT16_MAX + 1;
+  const auto map = Heap<uint8_t>(kWidth);
+  std::fill_n(map.get(), kWidth, 1);
+  return enCodeSegMapEx(map.get(), kWidth, 1, Heap<QmArmEncodePoint>(1).get(), 1);
+}
+
+/// The forward camera's six planes of 256 x 128 cells, all empty.
+int64_t ForwardRunBytes(int capacity) {
+  const auto maps = Heap<uint8_t>(6 * 256 * 128);
+  const auto summary = Heap<Seg_Summary_Info_1k5>();
+  ConvertDetectSegToPlantSeg(maps.get(), summary.get(), Heap<QmArmEncodePoint>(1).get(), capacity,
+                             DATA_CHANNEL_TYPE_ADAS);
+  return summary[0].nRunBytes;
+}
+
+TEST(DebugStreamEntries, LeaveAloneWhatIsMissingAndCutCounts) {
+  const qm::_DataFrameInfo frame{};
+  const auto road = [] { return Heap<qm::__QM_ROAD_INFO>(); };
+  const auto areas = [] { return Heap<qm::AlarmCtlArea>(); };
+  const auto summary = [] { return Heap<Seg_Summary_Info_1k5>(); };
+  const auto runs = [] { return Heap<QmArmEncodePoint>(8); };
+  std::vector<Refusal> rows = {
+      RETURNS(GetPlatformStructVersion(nullptr)),
+      RETURNS(BigChar2Small(nullptr, 4)),
+      RETURNS(BigChar2Small(Heap<char>(1).get(), -1)),
+      RETURNS(FillNetSendContentInfoOnlyPic(nullptr, frame)),
+      RETURNS(FillNetSendContentInfo(nullptr, frame)),
+      RETURNS(FillBufInfo(nullptr, 1, 2, DATA_CHANNEL_TYPE_ADAS)),
+      RETURNS(FillBufInfo(Heap<Buf_Info_64_>().get(), 1, 2, -1)),
+      RETURNS(ConvertDetectObjToPlantObj(3, nullptr, Heap<Detect_Info_30k_>().get())),
+      RETURNS(ConvertDetectObjToPlantObj(3, Heap<qm::_QM_ALGINPUTOBJECT>(3).get(), nullptr)),
+      RETURNS(ConvertTrackObjToPlantObj(3, nullptr, Heap<Track_Info_20k_>().get())),
+      RETURNS(ConvertTrackObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)),
+      RETURNS(ConvertTsrObjToPlantObj(3, nullptr, Heap<Tsr_Info_1k>().get())),
+      RETURNS(ConvertTsrObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)),
+      RETURNS(ConvertDetectToPlantFaceLandMarks(3, nullptr, Heap<_QmArmFaceLandMarksInfo>().get())),
+      RETURNS(ConvertDetectToPlantFaceLandMarks(3, Heap<_QM_POINT>(3).get(), nullptr)),
+      RETURNS(ConvertBlindRegionObjToPlantObj(3, nullptr, Heap<BlindRegionObj_Info_20k_>().get())),
+      RETURNS(ConvertBlindRegionObjToPlantObj(3, Heap<qm::_QmBlindRegionObj>(3).get(), nullptr)),
+      RETURNS(ConvertAlg2ndRoadToPlantRoad(road()[0], nullptr)),
+      RETURNS(ConvertAlgFreespaceregionToPlantFreespaceregion(Heap<QmFreeSpaceReg_>()[0], nullptr)),
+      RETURNS(ConvertAlarmCtlAreaToPlantObj(areas()[0], nullptr)),
+
+      REFUSES(0, enCodeSegMapEx(nullptr, 4, 2, runs().get(), 8)),
+      REFUSES(0, enCodeSegMapEx(TwoRuns().get(), 4, 2, nullptr, 8)),
+      REFUSES(0, Encode(-1, 2, 8)),
+      REFUSES(0, Encode(4, -1, 8)),
+      REFUSES(0, Encode(INT_MIN, INT_MIN, 8)),
+      REFUSES(0, Encode(4, 2, -1)),
+      // Stops when the runs are full.
+      REFUSES(2, Encode(4, 2, 2)),
+      REFUSES(1, Encode(4, 2, 1)),
+      // Columns and lengths are 16-bit.
+      REFUSES(0, EncodeTooWide()),
+
+      RETURNS(ConvertDetectSegToPlantSeg(nullptr, summary().get(), runs().get(), 8,
+                                         DATA_CHANNEL_TYPE_ADAS)),
+      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(6 * 256 * 128).get(), nullptr, runs().get(),
+                                         8, DATA_CHANNEL_TYPE_ADAS)),
+      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(6 * 256 * 128).get(), summary().get(),
+                                         nullptr, 8, DATA_CHANNEL_TYPE_ADAS)),
+      REFUSES(0, ForwardRunBytes(-1)),
+      REFUSES(0, ForwardRunBytes(INT_MIN)),
+  };
+  for (const int64_t n : BadCounts(Detect_Info_30k_::kCapacity)) {
+    rows.push_back(REFUSES_N(
+        Cut<Detect_Info_30k_>(n), n,
+        ListCount<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(n, ConvertDetectObjToPlantObj)));
+  }
+  for (const int64_t n : BadCounts(Track_Info_20k_::kCapacity)) {
+    rows.push_back(
+        REFUSES_N(Cut<Track_Info_20k_>(n), n,
+                  ListCount<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(n, ConvertTrackObjToPlantObj)));
+  }
+  for (const int64_t n : BadCounts(BlindRegionObj_Info_20k_::kCapacity)) {
+    rows.push_back(REFUSES_N(Cut<BlindRegionObj_Info_20k_>(n), n,
+                             ListCount<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
+                                 n, ConvertBlindRegionObjToPlantObj)));
+  }
+  for (const int64_t n : BadCounts(QM_FACE_LANDMARKS)) {
+    rows.push_back(REFUSES_N(std::clamp<int64_t>(n, 0, QM_FACE_LANDMARKS), n, LandmarkCount(n)));
+  }
+  for (const int64_t n : BadCounts(qm::pipeline::kMaxFreeSpaceRegions)) {
+    rows.push_back(REFUSES_N(std::clamp<int64_t>(n, 0, kMaxFreeSpaceRegions), n, RegionCount(n)));
+  }
+  // The signs are looked for among `count` objects, so a count must not exceed them.
+  for (const int64_t n : {int64_t{0}, int64_t{-1}, int64_t{INT_MIN}, int64_t{11}}) {
+    rows.push_back(REFUSES_N(Cut<Tsr_Info_1k>(n), n, SignCount(n)));
+  }
+  ExpectRefusals(rows);
+}
+
+}  // namespace
+}  // namespace entries
