@@ -32,8 +32,9 @@ constexpr std::chrono::milliseconds kAcceptRetry{100};
 
 std::atomic<int> g_last_channel_id{0};
 
+constexpr std::string_view kLoopback = "tcp://127.0.0.1:";
+
 std::optional<uint16_t> PortOf(std::string_view url) {
-  constexpr std::string_view kLoopback = "tcp://127.0.0.1:";
   if (url.substr(0, kLoopback.size()) != kLoopback) return {};
   const char* replacement = std::getenv("ADAS_CHANNEL_PORT");
   const std::string_view text = replacement != nullptr ? replacement : url.substr(kLoopback.size());
@@ -211,6 +212,11 @@ zq_pkt_ch_mgr::zq_pkt_ch_mgr(unsigned int max_channels,
 
 zq_pkt_ch_mgr::~zq_pkt_ch_mgr() {
   for (const auto& [id, channel] : channels_) channel->Close();
+}
+
+std::string ListeningUrl(const std::string& url) {
+  const std::optional<uint16_t> port = PortOf(url);
+  return port ? std::string(kLoopback) + std::to_string(*port) : url;
 }
 
 int zq_pkt_ch_mgr::Open(const std::string& url, bool listen,

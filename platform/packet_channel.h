@@ -30,6 +30,10 @@ struct zq_asio_simple_param_base {
 struct zq_asio_param_base : zq_asio_simple_param_base {};
 struct zq_asio_pkt_ch_param : zq_asio_param_base {};
 
+/// The address at which `zq_pkt_ch_mgr::Open` listens for `url`: with the port that
+/// ADAS_CHANNEL_PORT sets. `url` itself when Open refuses it.
+ADAS_API std::string ListeningUrl(const std::string& url);
+
 /// Used and destroyed on its executor's thread, or while that does not run. It holds no share of
 /// the executor, so the executor may own it.
 class ADAS_API zq_pkt_ch_mgr {

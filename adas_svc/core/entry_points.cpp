@@ -1,12 +1,14 @@
 // The C functions that the host calls.
 
 #include <atomic>
+#include <string>
 
 #include "adas/service.h"
 #include "adas_svc/channel/capi_thread.h"
 #include "adas_svc/core/frame_executor.h"
 #include "adas_svc/core/server.h"
 #include "platform/log.h"
+#include "platform/packet_channel.h"
 
 uint8_t gReopenPktCh = 0;
 
@@ -33,9 +35,11 @@ int Guarded(int failure, Work work) noexcept {
 }
 
 void StartService() {
+  // The platform may listen on another port than the address names; the logs show the real one.
+  const std::string url = asio::ListeningUrl(kChannelUrl);
   void* handle = nullptr;
-  zx_server_start(&handle, std::make_shared<zq_svc_capi_thread>(kChannelUrl, false));
-  ZQ_LOG_INFO("zx_server_start Done, vl_url %s", kChannelUrl);
+  zx_server_start(&handle, std::make_shared<zq_svc_capi_thread>(url, false));
+  ZQ_LOG_INFO("zx_server_start Done, vl_url %s", url.c_str());
 }
 
 void ReopenChannel() {

@@ -73,10 +73,13 @@ enum ASI_CameraId {
   ASI_CAMERA_ID_COUNT = 31,
 };
 
-/* Hands over a 1280 x 720 NV12 frame of `size` bytes, which is the host's again on return. The
- * call may hold its thread until the frame is 40 ms old, so each camera needs its own. Without a
- * frame it records `status` as the camera's process status. 0; -1 when the service does not run
- * or `size` is 0. */
+/* Hands over a 1280 x 720 NV12 frame of `size` bytes in a block of the platform's pool, which is
+ * the host's again on return. The call may hold its thread until the frame is 40 ms old, so each
+ * camera needs its own. Without a frame it records `status` as the camera's process status. -1 when
+ * the service does not run or `size` is 0; otherwise 0, also for a frame that the service cannot
+ * use, so the host checks its frames itself. Nothing checks the dimensions, or `size` beyond 0: a
+ * frame of another size is analysed as if it were 1280 x 720. A frame outside the pool is dropped,
+ * which only the log tells ("feed error", at a function's 10th frame and every 200th after). */
 ADAS_API int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size);
 
 /* ---- Alarms ---- */

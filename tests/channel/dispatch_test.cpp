@@ -28,6 +28,9 @@ TEST_F(Dispatch, HandEncodedRequestsGetExactReplies) {
        Hex("0D 06 00 01 00  08 02 10 02 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC 02")},
       {"a response of the host", Hex("0D 08 00 01 00  08 02 10 02 18 63 38 05"),
        Hex("0D 06 00 01 00  08 02 10 02 18 63")},
+      {"a common-API request sent as a response, and so not served",
+       Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 02 00 02 00  08 22"),
+       Hex("0D 06 00 01 00  08 02 10 02 18 1A")},
       {"protocol version", Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 03 00 02 00  08 D5 01"),
        Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 2B 00 02 00  08 D5 01 1A 26") +
            Words({1, 18, 18, 1, 1, 14}) + Text("ZQ-FID-V1.0.0", 14)},

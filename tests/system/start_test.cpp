@@ -1,6 +1,11 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/testing.h"
 #include "sim/scene/device_files.h"
 #include "tests/system/drives.h"
@@ -9,6 +14,26 @@ namespace sim {
 namespace {
 
 namespace platform = zq::platform;
+
+TEST(Start, TheLogNamesThePortThatTheChannelListensOn) {
+  std::mutex mutex;
+  std::vector<std::string> addresses;
+  platform::SetLogSink([&](int, std::string_view, std::string_view text) {
+    for (const std::string_view label : {"vl_url ", "m_Url="}) {
+      const size_t at = text.find(label);
+      const std::lock_guard lock(mutex);
+      if (at != std::string_view::npos) addresses.emplace_back(text.substr(at + label.size()));
+    }
+  });
+  {
+    const ServiceLibrary library;
+    SERVICE_SYMBOL(library, ASI_InitSvcInstance)();
+    const HostChannel host;
+  }
+  platform::SetLogSink(nullptr);
+  const std::string listened_at = "tcp://127.0.0.1:" + std::to_string(ChannelPort());
+  EXPECT_THAT(addresses, testing::AllOf(testing::SizeIs(2), testing::Each(listened_at)));
+}
 
 TEST(Start, ADeviceWithoutFactorySettingsIsCalibratedFromTheHostsFigures) {
   TerminalSetup setup;

@@ -1,0 +1,126 @@
+// What a host sees of its SET requests: when they are taken, which are notified and written back,
+// and which GETs do not give back what was set.
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "tests/channel/channel_fixture.h"
+
+namespace test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using SetRequests = ChannelTest;
+
+constexpr uint32_t kNotifyChange = 192, kStoreImage = 143;
+
+std::vector<uint32_t> CommonIndications(const std::vector<sim::Message>& messages) {
+  std::vector<uint32_t> ids;
+  for (const sim::Message& message : messages) {
+    if (message.header.type == sim::kIndication) ids.push_back(message.common_id);
+  }
+  return ids;
+}
+
+const Bytes kLens = Hex("00 00 00 00 55 01 00 00") + Words({4000, 3000});
+
+TEST_F(SetRequests, AreTakenFromTheFirstVehicleStateAfterTheLoadIsNotified) {
+  constexpr uint8_t kLoadEnded = 2;
+  host_->KeepEeprom();
+  host_->Request(sim::kApiInit);
+  ASSERT_EQ(Result(196, With(Bytes(296), 0, {0x25})), 0);
+  const std::vector<sim::Message> notes = Drain();
+  ASSERT_TRUE(std::any_of(notes.begin(), notes.end(), [](const sim::Message& note) {
+    return note.common_id == kNotifyChange && note.payload.at(1) == kLoadEnded;
+  }));
+
+  const Bytes speeds = With(Bytes(48), 1, {0x55});
+  EXPECT_EQ(Result(34, speeds), -13);
+  host_->Send(sim::kApiRealTime, Bytes());  // No need to wait: requests are served in order.
+  EXPECT_EQ(Result(34, speeds), 0);
+}
+
+TEST_F(SetRequests, OnlyThoseOfTheImagesRecordsAreNotifiedAndWrittenBack) {
+  MakeReady();
+  host_->Request(sim::kApiRealTime, Bytes());  // Writes back what the start left to write.
+  Drain();
+  const struct {
+    uint32_t id;
+    Bytes record;
+    bool in_image;
+  } kCases[] = {
+      {34, With(Bytes(48), 1, {0x55}), true},
+      {98, With(Bytes(68), 1, {0x55}), true},
+      {108, With(Bytes(40), 0, {0x55, 0, 18}), true},
+      {110, Bytes(56), true},
+      {123, With(Bytes(48), 0, {0x55, 3, 2}), true},
+      {217, Bytes(24), true},
+      {219, Bytes(8), true},
+      {5, Bytes(92), false},
+      {9, Bytes(312), false},
+      {36, Bytes(80), false},
+      {137, Bytes(32), false},
+      {139, kLens, false},
+      {198, Bytes(16), false},
+  };
+  for (const auto& [id, record, in_image] : kCases) {
+    EXPECT_EQ(Result(id, record), 0) << id;
+    const std::vector<uint32_t> at_once = CommonIndications(Drain());
+    host_->Request(sim::kApiRealTime, Bytes());
+    const std::vector<uint32_t> with_next_state = CommonIndications(Drain());
+    if (in_image) {
+      EXPECT_THAT(at_once, ElementsAre(kNotifyChange)) << id;
+      EXPECT_THAT(with_next_state, ElementsAre(kStoreImage)) << id;
+    } else {
+      EXPECT_THAT(at_once, IsEmpty()) << id;
+      EXPECT_THAT(with_next_state, IsEmpty()) << id;
+    }
+  }
+}
+
+TEST_F(SetRequests, SomeGetsDoNotGiveBackWhatWasSet) {
+  MakeReady();
+  EXPECT_EQ(Result(219, Hex("01 55 01 0A 14 00 1E 05")), 0);
+  const sim::Message configuration = host_->Common(218);
+  EXPECT_EQ(configuration.header.result, -3);
+  EXPECT_THAT(configuration.payload, IsEmpty());
+
+  const Bytes installation = Get(113);
+  EXPECT_EQ(Result(139, kLens), 0);
+  EXPECT_EQ(Get(113), installation) << "the lens is no part of the installation";
+
+  const Bytes extended = With(With(Pattern(40), 0, {0x55, 40, 18, 0}), 33, {12});
+  EXPECT_EQ(Result(108, extended), 0);
+  EXPECT_EQ(Get(109), With(extended, 33, {2})) << "a blind-spot switch of 10 or more loses 10";
+}
+
+TEST_F(SetRequests, OnlyPassengerRegionsReachTheirGetBeforeTheNextStart) {
+  constexpr int kRegionsApplied = 24, kOverloadApplied = 8;
+  MakeReady();
+  const auto apply = [&](int message) {
+    for (bool seen = false; !seen; zq::osal::sleep_ms(100)) {
+      host_->Request(sim::kApiRealTime, Bytes());
+      const std::vector<int> messages = core_->Take().messages;
+      seen = std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+  };
+  const Bytes regions_before = Get(216);
+  // 1280 x 720, the front door from (100, 50) to (300, 200), the rear one from (400, 60) to
+  // (600, 260).
+  const Bytes doors =
+      Hex("03 55 00 00 00 05 D0 02  64 00 32 00 2C 01 C8 00  90 01 3C 00 58 02 04 01");
+
+  EXPECT_EQ(Result(217, doors), 0);
+  EXPECT_EQ(Result(125, Bytes(36)), 0);  // Its change, applied with the regions', shows when.
+  apply(kOverloadApplied);
+  EXPECT_EQ(Get(216), regions_before) << "water-injection regions";
+
+  const Bytes passenger_doors = With(doors, 2, {17});
+  EXPECT_EQ(Result(217, passenger_doors), 0);
+  apply(kRegionsApplied);
+  EXPECT_EQ(Get(216), passenger_doors);
+}
+
+}  // namespace
+}  // namespace test
