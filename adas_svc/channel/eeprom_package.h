@@ -1,7 +1,6 @@
 // What the parameter member's replies and requests share of the older EEPROM formats.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "adas_svc/base/checksum.h"
@@ -17,7 +16,7 @@ inline constexpr uint32_t kEepromPackageTail = 0;
 
 inline CVemla_tagEepromDataPkg MakeEepromPackageHead(uint8_t type, ByteView data) {
   CVemla_tagEepromDataPkg head{};
-  std::copy(kEepromMagic.begin(), kEepromMagic.end(), head.uHead);
+  PutEepromMagic(head.uHead);
   head.uType = type;
   head.uValid = kRecordValid;
   head.uVersion = 1;

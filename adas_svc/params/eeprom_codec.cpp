@@ -168,7 +168,7 @@ Cvemla_EepromDataV3 EepV3_Encode(const EepromHeader& header, EepromPayload& para
   RefreshRecordCrcs(params);
   ZQ_LOG_DETAIL("eep data len:%zu", sizeof(Cvemla_EepromDataV3));
   Cvemla_EepromDataV3 image{};
-  std::copy(kEepromMagic.begin(), kEepromMagic.end(), image.magic);
+  PutEepromMagic(image.magic);
   image.header = SealHeader(header, BytesOf(params));
   image.payload = params;
   return image;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +57,13 @@ enum class NotifyReason : uint8_t {
 inline constexpr uint8_t kPackageAlgo = ASI_PACKAGE_ALGO;
 inline constexpr uint8_t kPackageTrack = ASI_PACKAGE_TRACK;
 
-/// Whether the record begins with the image's four letters.
-inline bool HasEepromMagic(const char (&bytes)[4]) {
-  return EepromMagic{bytes[0], bytes[1], bytes[2], bytes[3]} == kEepromMagic;
+/// Whether a record's first field holds the image's four letters.
+inline bool HasEepromMagic(const char (&field)[4]) {
+  return EepromMagic{field[0], field[1], field[2], field[3]} == kEepromMagic;
+}
+
+inline void PutEepromMagic(char (&field)[4]) {
+  std::copy(kEepromMagic.begin(), kEepromMagic.end(), field);
 }
 
 }  // namespace zq::rpc
