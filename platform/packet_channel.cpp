@@ -124,10 +124,12 @@ class zq_pkt_ch_mgr::Channel : public std::enable_shared_from_this<Channel> {
       return;
     }
     peer->socket.set_option(tcp::no_delay(true), error);
+    // The newest connection wins: a host that restarts gets the channel back even when its old
+    // socket was left open. The old peer reads the end of the stream.
     const bool replaces = DropPeer();
     peer_ = peer;
     ReadLength(peer);
-    if (replaces) ReportClosed();
+    if (replaces) ReportError("a new connection replaced the open one");
   }
 
   /// Fills `buffer`, then goes on with `next` unless the peer has gone.
@@ -149,7 +151,7 @@ class zq_pkt_ch_mgr::Channel : public std::enable_shared_from_this<Channel> {
   void ReadMessage(const PeerPtr& peer) {
     if (peer->incoming_length == 0 || peer->incoming_length > kMaxPacketBytes) {
       DropPeer();
-      if (callbacks_.on_error) callbacks_.on_error(id_, "message length out of range", nullptr);
+      ReportError("message length out of range");
       return;
     }
     peer->incoming.resize(peer->incoming_length);
@@ -196,6 +198,11 @@ class zq_pkt_ch_mgr::Channel : public std::enable_shared_from_this<Channel> {
 
   void ReportClosed() {
     if (callbacks_.on_closed) callbacks_.on_closed(id_, nullptr);
+  }
+
+  /// For a peer that the channel dropped.
+  void ReportError(const char* text) {
+    if (callbacks_.on_error) callbacks_.on_error(id_, text, nullptr);
   }
 
   const int id_ = ++g_last_channel_id;

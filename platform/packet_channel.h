@@ -1,6 +1,7 @@
 // Whole messages over TCP on loopback. The library listens and the host connects; each message is
-// preceded by its length as a little-endian u32. There is one peer at a time: a new one replaces
-// the old under the same channel id.
+// preceded by its length as a little-endian u32. There is one peer at a time, and the newest wins:
+// a new one replaces the old under the same channel id, the old one is closed at once, and what was
+// queued for it is dropped.
 
 #pragma once
 
@@ -21,6 +22,8 @@ inline constexpr uint32_t kMaxPacketBytes = 131080;
 enum E_PKT_TYPE { PKT_TYPE_LENGTH_PREFIXED = 0 };
 
 /// The callbacks run on the executor's thread. Their user pointer is null, their results ignored.
+/// `on_closed` follows a peer that left, `on_error` one that the channel dropped: for a message
+/// length out of range, or for a newer peer.
 struct zq_asio_simple_param_base {
   std::shared_ptr<osal::zq_executor> executor;
   std::function<int(int channel, const void* data, unsigned int length, void* user)> on_data;

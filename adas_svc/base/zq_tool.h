@@ -8,9 +8,9 @@
 
 #include "adas_svc/base/calendar.h"
 
-namespace zq::rpc {
-
 struct tagAsiCVemla_BSDDEMARCATE;
+
+namespace zq::rpc {
 
 /// Stateless helpers of the whole service, usable from any thread.
 class ZqTool {

@@ -49,17 +49,6 @@ struct Route {
   Answer answer = kAnswered;
 };
 
-struct CanDataHead {
-  uint32_t reserved;
-  uint32_t length;  ///< Of the records that follow, as the host claims it.
-};
-
-struct CommonDataHead {
-  uint8_t reserved;
-  uint8_t item_count;
-  uint8_t spare[2];
-};
-
 // ---- How long a payload must be.
 
 size_t AnySize(ByteView) { return 0; }
@@ -185,7 +174,7 @@ CapiReply ConfirmWriteBack(const CapiCall& call) {
 
 CapiReply GetPackageV2(const CapiCall& call) {
   const auto head = ReadRecord<CVemla_tagEepromDataPkg>(call.payload);
-  if (head.uHead != kEepromMagic) {
+  if (!HasEepromMagic(head.uHead)) {
     const uint8_t* magic = call.payload.data;
     ZQ_LOG_INFO("-----pEepromDataPkg->uHead error 0x%x-0x%x-0x%x-0x%x ", magic[0], magic[1],
                 magic[2], magic[3]);

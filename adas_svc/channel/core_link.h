@@ -4,20 +4,10 @@
 #include <memory>
 
 #include "adas_svc/base/byte_view.h"
+#include "adas_svc/base/host_records.h"
 #include "adas_svc/base/mediator.h"
 
 namespace zq::rpc {
-
-/// The host's request for a debug report or a debug setting.
-struct capi_GetVaritateDbgInfo {
-  uint32_t uTag;  ///< Comes back in every report that the request causes.
-  uint32_t uReserved;
-  uint32_t uType;
-  uint32_t nParam1;
-  uint32_t nParam2;
-  uint32_t nParam3;
-};
-static_assert(sizeof(capi_GetVaritateDbgInfo) == 24);
 
 /// What the host channel needs of the service core. Called on the host-API thread, and once by
 /// whoever calls `SetSvcThread`.

@@ -16,7 +16,7 @@ inline constexpr uint32_t kEepromPackageTail = 0;
 
 inline CVemla_tagEepromDataPkg MakeEepromPackageHead(uint8_t type, ByteView data) {
   CVemla_tagEepromDataPkg head{};
-  head.uHead = kEepromMagic;
+  PutEepromMagic(head.uHead);
   head.uType = type;
   head.uValid = kRecordValid;
   head.uVersion = 1;

@@ -11,8 +11,8 @@
 namespace zq::rpc {
 namespace {
 
-// Hosts expect this much of a feature list: the first feature and a quarter of the second.
-constexpr size_t kFeatureReplySize = 2608;
+// Hosts expect this much of a feature list.
+constexpr size_t kFeatureReplySize = ASI_FEATURE_REPLY_SIZE;
 
 constexpr char kProtocolVersion[] = "ZQ-FID-V1.0.0";
 

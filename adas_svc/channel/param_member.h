@@ -10,12 +10,6 @@
 
 namespace zq::rpc {
 
-/// What precedes the address in an upgrade request.
-struct UpgradeInfoHead {
-  uint8_t uVersion;
-  uint8_t uReserved[3];
-};
-
 /// Degrees as the host takes them: tenths, offset by 90 degrees. 0 below -90 and for NaN.
 uint16_t NormalizeAng(float angle_deg);
 

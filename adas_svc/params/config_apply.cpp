@@ -85,7 +85,7 @@ void CParamCfgMng::OnInitParamReady() {
 
   // With a senseless settings file the algorithm layer would refuse to start at all.
   if (IsValidTrack(m_Params.track)) {
-    store->SaveAdasCalibFile(m_Params.track.data(), sizeof(_QM_SETTINGS));
+    store->SaveAdasCalibFile(m_Params.track, sizeof(_QM_SETTINGS));
   }
 }
 

@@ -1,6 +1,9 @@
 // Fills the working copies at start: first with the program's defaults, then with whichever
 // generation of the EEPROM image the host has.
 
+#include <algorithm>
+#include <iterator>
+
 #include "adas_svc/params/config_link.h"
 #include "adas_svc/params/config_log.h"
 #include "adas_svc/params/config_manager.h"
@@ -44,7 +47,7 @@ uint32_t StoredCrc(ByteView package) { return ReadRecord<CVemla_tagEepromDataPkg
 int CParamCfgMng::ProgramDef_Load() {
   ZQ_LOG_DETAIL("PInit: ProgDef: Load");
   TakeStoredRecords(m_Params);
-  m_Params.track = {};
+  std::fill(std::begin(m_Params.track), std::end(m_Params.track), uint8_t{0});
   m_bDefaultTrackLoaded = false;
   UseDefaultTrack();
   m_ProgramDefaults = m_Params;
@@ -81,9 +84,9 @@ bool CParamCfgMng::LoadDefTarck() {
 
 bool CParamCfgMng::ReadTrackFile(int size) {
   TrackBlock track{};
-  const int length = std::min(size, static_cast<int>(track.size()));
-  if (zq_svc_param_mgr::LoadAdasCalibFile(track.data(), length) != 1) return false;
-  m_Params.track = track;
+  const int length = std::min(size, static_cast<int>(sizeof track));
+  if (zq_svc_param_mgr::LoadAdasCalibFile(track, length) != 1) return false;
+  std::copy(std::begin(track), std::end(track), m_Params.track);
   return true;
 }
 

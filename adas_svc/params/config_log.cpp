@@ -1,5 +1,7 @@
 #include "adas_svc/params/config_log.h"
 
+#include <iterator>
+
 #include "adas_svc/base/checksum.h"
 #include "adas_svc/base/zq_tool.h"
 #include "platform/log.h"
@@ -51,7 +53,7 @@ void Param_Mem_Print(const EepromPayload& params) {
   PrintRecord("PInit: Mem: WarnParam: (Crc=%u,Dt=%s)", BytesOf(params.warn));
   PrintRecord("PInit: Mem: Adas: (Crc=%u,Dt=%s)", BytesOf(params.adas_cam));
   PrintRecord("PInit: Mem: WidWdtMap: (Crc=%u,Dt=%s)", BytesOf(params.wid_map));
-  for (unsigned position = 0; position < params.bsd.size(); ++position) {
+  for (unsigned position = 0; position < std::size(params.bsd); ++position) {
     ZQ_LOG_DETAIL("PInit: Mem: Bsd: [%u]: %s", position,
                   Hex(BytesOf(params.bsd[position])).c_str());
   }

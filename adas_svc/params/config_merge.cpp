@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "adas_svc/params/config_link.h"
 #include "adas_svc/params/config_log.h"
@@ -112,7 +113,7 @@ bool NeedsMerge(const capi_SendInitParamToSvc& host, uint32_t my_sync) {
 void RestoreDefaults(const EepromPayload& defaults, EepromPayload& params) {
   params.warn = defaults.warn;
   params.adas_cam = defaults.adas_cam;
-  params.bsd = defaults.bsd;
+  std::copy(std::begin(defaults.bsd), std::end(defaults.bsd), params.bsd);
   params.ext = defaults.ext;
   params.algo_inter = defaults.algo_inter;
   params.overload = defaults.overload;

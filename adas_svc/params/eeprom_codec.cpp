@@ -1,6 +1,7 @@
 #include "adas_svc/params/eeprom_codec.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "adas/settings.h"
 #include "adas_svc/base/checksum.h"
@@ -90,7 +91,7 @@ void DecodeLaterRecords(uint16_t version, const EepromPayload& stored, EepromPay
 /// collision value, and `conf` serves all cameras.
 template <size_t kCount>
 void DecodeOldBsd(const tagAsiCVemla_BSDPARAM (&stored)[kCount], const tagAsiCVemla_BSDCONF& conf,
-                  BsdParams& working) {
+                  tagAsiCVemla_BSDPARAM (&working)[kBsdPositionCount]) {
   for (tagAsiCVemla_BSDPARAM& camera : working) camera.Conf = conf;
   for (const tagAsiCVemla_BSDPARAM& camera : stored) {
     const tagAsiCVemla_BSDDEMARCATE& demarcation = camera.Demarcate;
@@ -166,7 +167,11 @@ bool EepV3_IsChkOK(ByteView image) {
 Cvemla_EepromDataV3 EepV3_Encode(const EepromHeader& header, EepromPayload& params) {
   RefreshRecordCrcs(params);
   ZQ_LOG_DETAIL("eep data len:%zu", sizeof(Cvemla_EepromDataV3));
-  return {kEepromMagic, SealHeader(header, BytesOf(params)), params};
+  Cvemla_EepromDataV3 image{};
+  PutEepromMagic(image.magic);
+  image.header = SealHeader(header, BytesOf(params));
+  image.payload = params;
+  return image;
 }
 
 Decoded EepV3_Decode(ByteView image, EepromHeader& header, EepromPayload& params) {
@@ -179,17 +184,17 @@ Decoded EepV3_Decode(ByteView image, EepromHeader& header, EepromPayload& params
   params.warn = stored.warn;
   params.adas_cam = stored.adas_cam;
   params.wid_map = stored.wid_map;
-  params.bsd = stored.bsd;
+  std::copy(std::begin(stored.bsd), std::end(stored.bsd), params.bsd);
   DecodeExt(stored.ext, params.ext);
   params.algo_inter = stored.algo_inter;
   params.overload = stored.overload;
   params.algo_crc = stored.algo_crc;
-  params.bsd_camera = stored.bsd_camera;
+  std::copy(std::begin(stored.bsd_camera), std::end(stored.bsd_camera), params.bsd_camera);
   DecodeLaterRecords(header.version, stored, params);
 
   if (!IsValidTrack(stored.track)) return Decoded::kAllButTrack;
   ZQ_LOG_DETAIL("Use user track");
-  params.track = stored.track;
+  std::copy(std::begin(stored.track), std::end(stored.track), params.track);
   return Decoded::kAll;
 }
 
@@ -198,7 +203,7 @@ capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const EepromHeade
   constexpr uint8_t kNotificationTag = 0x20;
   const ByteView notified = BytesOf(params).Sub(0, offsetof(EepromPayload, water_regions));
   return {kNotificationTag,
-          reason,
+          static_cast<uint8_t>(reason),
           {},
           SealHeader(header, notified),
           ReadRecord<EepromPayload>(notified)};
@@ -262,7 +267,9 @@ bool EepV2_DecodeTrack(ByteView data, EepromPayload& params) {
     ZQ_LOG_ERROR("Empty track");
     return false;
   }
-  params.track = ReadRecord<TrackBlock>(data);
+  const ByteView track = data.Sub(0, sizeof params.track);
+  std::fill(std::copy(track.begin(), track.end(), params.track), std::end(params.track),
+            uint8_t{0});
   return true;
 }
 

@@ -1,5 +1,6 @@
-// The least that a host does: it starts the service, boots it over the channel, reports the
-// vehicle's state, feeds one camera and takes the alarms. docs/host-integration.md explains it.
+// The least that a host does: it starts the service, boots it over the channel, keeps its
+// parameter image, reports the vehicle's state, feeds one camera and takes the alarms.
+// docs/host-integration.md explains it.
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -9,9 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "adas/common_api.h"
+#include "adas/host_records.h"
+#include "adas/parameter_image.h"
 #include "adas/service.h"
 #include "platform/clock.h"
 #include "platform/pool_frame.h"
@@ -28,12 +33,45 @@ int ASI_OnEventInd(void* /*context*/, uint32_t tick_ms, const ASI_AlarmEvent* ev
 
 namespace {
 
-constexpr uint32_t kReadEeprom = 142;
-constexpr uint32_t kEepromBytes = 2048;
-
 std::string U32(size_t value) {
   const auto word = static_cast<uint32_t>(value);
   return {reinterpret_cast<const char*>(&word), sizeof word};
+}
+
+template <typename Record>
+std::string BytesOf(const Record& record) {
+  return {reinterpret_cast<const char*>(&record), sizeof record};
+}
+
+/// How this vehicle's forward camera is installed, in cm.
+constexpr tagAsiCVemla_ADASCAMPARAM kInstallation = {130, 100, 120, 240, 450, 600};
+
+/// The host's copy of the main parameters. On a blank EEPROM the service takes all of it.
+capi_SendInitParamToSvc InitParams() {
+  capi_SendInitParamToSvc params{};
+  params.Ver = ASI_INIT_VERSION_WATER_CONF;
+  params.SyncSeq = 1;
+  tagAsiCVemla_WARNPARAM& warn = params.Warn;
+  warn.u8FcwEnable = 1;
+  warn.u8FcwWarnThre = 27;  // 2.7 s to collision
+  warn.u8FcwUpSpeed = 30;
+  warn.u16FcwDuaTime = 50;
+  warn.u8HwlEnable = 1;
+  warn.u8HmwNoticeThre = 12;
+  warn.u8HwlUpSpeed = 50;
+  warn.u16HwlDuaTime = 100;
+  warn.u8LdwEnable = 1;
+  warn.u8LdwUpSpeed = 60;
+  warn.u16LdwDuaTime = 50;
+  warn.u16AdasX = ASI_REFERENCE_WIDTH / 2;
+  warn.u16AdasY = ASI_REFERENCE_HEIGHT / 2;
+  params.AdasCam = kInstallation;
+  params.Ext.uValid = ASI_RECORD_VALID;
+  params.Ext.uSize = sizeof params.Ext;
+  params.Ext.uVersion = ASI_EXT_VERSION_SIMILARITY;
+  params.Ext2.uValid = ASI_RECORD_VALID;
+  params.Ext2.uVersion = ASI_EXT2_VERSION_LANES;
+  return params;
 }
 
 /// A header or a body behind its type and length.
@@ -78,15 +116,22 @@ class Channel {
     Send(api::AID_AIS_CAPI_REQUEST, &request);
   }
 
-  /// Reads until `Close`, and answers what must be answered: here, as a blank EEPROM.
+  /// Reads until `Close`, and answers what must be answered. The terminal's EEPROM is this
+  /// process's memory here, blank at the start.
   void Serve() {
+    std::string eeprom(ASI_EEPROM_SIZE, '\xFF');
     uint32_t length = 0;
     while (recv(socket_, &length, sizeof length, MSG_WAITALL) == sizeof length) {
       std::string packet(length, 0);
       if (recv(socket_, packet.data(), length, MSG_WAITALL) <= 0) return;
-      if (CommonIndicationId(packet) == kReadEeprom) {
+      const std::optional<api::CAPI_Request> indication = CommonIndication(packet);
+      if (!indication) continue;
+      if (indication->capiid() == ASI_CAPI_SVC_REQUST_READ_EEP_V3) {
         std::puts("The service asks for its EEPROM image.");
-        SendCommon(kReadEeprom, std::string(kEepromBytes, '\xFF'));
+        SendCommon(ASI_CAPI_SVC_REQUST_READ_EEP_V3, eeprom);
+        SendCommon(ASI_CAPI_SET_INITPARAM, BytesOf(InitParams()));
+      } else if (indication->capiid() == ASI_CAPI_SVC_REQUST_WRITE_EEP_V3) {
+        Store(PayloadOf(*indication), eeprom);
       }
     }
   }
@@ -94,7 +139,7 @@ class Channel {
   void Close() { shutdown(socket_, SHUT_RDWR); }
 
  private:
-  static uint32_t CommonIndicationId(const std::string& packet) {
+  static std::optional<api::CAPI_Request> CommonIndication(const std::string& packet) {
     constexpr size_t kTypeLenBytes = 5;
     wire::TypeLen type_len;
     type_len.ParseFromString(packet.substr(0, kTypeLenBytes));
@@ -102,10 +147,31 @@ class Channel {
     wire::Header header;
     header.ParseFromString(packet.substr(kTypeLenBytes, header_bytes));
     const size_t body_start = 2 * kTypeLenBytes + header_bytes;
-    if (header.apiid() != api::AID_AIS_CAPI_IND || body_start > packet.size()) return 0;
+    if (header.apiid() != api::AID_AIS_CAPI_IND || body_start > packet.size()) return {};
     api::CAPI_Request indication;
-    indication.ParseFromString(packet.substr(body_start));
-    return indication.capiid();
+    if (!indication.ParseFromString(packet.substr(body_start))) return {};
+    return indication;
+  }
+
+  /// What a single package carries behind its head of five words.
+  static std::string PayloadOf(const api::CAPI_Request& indication) {
+    constexpr size_t kPackageHeadBytes = 20;
+    return indication.data().size() > kPackageHeadBytes
+               ? indication.data().substr(kPackageHeadBytes)
+               : std::string();
+  }
+
+  /// Keeps an image that the service asks to store; a real host writes it to its EEPROM.
+  static void Store(const std::string& image, std::string& eeprom) {
+    Cvemla_EepromDataV3 stored;
+    if (image.size() != ASI_EEPROM_SIZE) return;
+    std::memcpy(&stored, image.data(), sizeof stored);
+    if (std::memcmp(stored.magic, ASI_EEPROM_MAGIC, sizeof stored.magic) != 0) return;
+    eeprom = image;
+    const bool installed =
+        std::memcmp(&stored.payload.adas_cam, &kInstallation, sizeof kInstallation) == 0;
+    std::printf("The service stores an image of version 0x%x %s.\n", stored.header.version,
+                installed ? "with the installation it was given" : "with another installation");
   }
 
   int socket_ = socket(AF_INET, SOCK_STREAM, 0);

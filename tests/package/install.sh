@@ -8,6 +8,21 @@ cmake --install "$1" --prefix "$work/prefix" >/dev/null
 
 PKG_CONFIG_PATH=$(find "$work/prefix" -name pkgconfig)
 export PKG_CONFIG_PATH
+headers=$(pkg-config --cflags-only-I adas_svc | sed -E 's/^-I(\S+).*/\1/')
+schemas=$(pkg-config --variable=schemadir adas_svc)
+
+# Every file that the host's documents send it to, by its path, is in the installed tree.
+missing=0
+for name in $(grep -ohE '`[^` ]+/[^` ]+\.(h|cpp|proto)`' docs/host-integration.md \
+  docs/host-channel.md docs/parameter-image.md | tr -d '`' | sort -u); do
+  [[ -f $headers/$name || -f $schemas/$name ]] || { echo "not installed: $name"; missing=1; }
+done
+((missing == 0))
+
+# A host in C finds the image laid out as its document says.
+"${CC:-cc}" -std=c11 -Wall -Wextra -Werror -c $(pkg-config --cflags adas_svc) -o /dev/null \
+  tests/package/image_layout.c
+
 make -s -C "$work" -f "$PWD/docs/minimal_host/Makefile"
 
 # Below the range that the kernel hands out, which the other tests take their ports from.
@@ -17,4 +32,5 @@ cd "$work/device"
 LD_LIBRARY_PATH=$(pkg-config --variable=libdir adas_svc) ADAS_ROOT=$PWD ADAS_CHANNEL_PORT=$port \
   "$work/minimal_host" | tee "$work/output"
 grep -q 'asks for its EEPROM image' "$work/output"
+grep -q 'stores an image of version 0x308 with the installation it was given' "$work/output"
 grep -q 'took 10 frames' "$work/output"

@@ -143,8 +143,23 @@ TEST_F(PacketChannel, QueuesWholeMessagesForASlowPeerUpToALimit) {
 
   while (Write(message(0)) > 0) continue;
   Client next;
-  EXPECT_EQ(Next(), "closed");
+  EXPECT_EQ(Next(), "error");
   ExpectServed(next);
+}
+
+TEST_F(PacketChannel, TheNewestPeerTakesTheChannel) {
+  Client first;
+  ExpectServed(first);
+  Client second;
+  EXPECT_EQ(Next(), "error") << "the channel says that it dropped the open peer";
+  EXPECT_EQ(first.Receive(1), "") << "which reads the end at once";
+  ExpectServed(second);
+
+  // A host that restarts gets the channel back, although its old connection is still open.
+  Client restarted;
+  EXPECT_EQ(Next(), "error");
+  EXPECT_EQ(second.Receive(1), "");
+  ExpectServed(restarted);
 }
 
 TEST_F(PacketChannel, ClosingFreesThePortForANewId) {

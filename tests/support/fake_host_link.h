@@ -50,7 +50,7 @@ class FakeHostLink : public zq::rpc::HostLink, public zq::rpc::ParamLink {
     Record(&Traffic::indications, Indication{id, *payload});
   }
   void PostFidRecogInd(zq::rpc::SharedBytes result) override {
-    PostCommonInd(zq::rpc::ASI_CAPI_FID_RECOG_IND, result);
+    PostCommonInd(ASI_CAPI_FID_RECOG_IND, result);
   }
   void PostLdwInfoInd(std::shared_ptr<const zq::rpc::LdwInfo> lanes, uint64_t) override {
     Record(&Traffic::lanes, *lanes);

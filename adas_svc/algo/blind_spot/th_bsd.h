@@ -8,24 +8,9 @@
 #include "adas_svc/algo/algo_object.h"
 #include "adas_svc/algo/blind_spot/bsd_region.h"
 #include "adas_svc/base/host_link.h"
+#include "adas_svc/base/host_records.h"
 
 namespace zq::rpc {
-
-/// What the host is told of one blind-spot camera's main target.
-struct tagAsiCVemla_BSDRESULT {
-  uint8_t alarm_type;  ///< The camera's position, in the host's numbering.
-  uint8_t level;       ///< 1 with a target, 0 without.
-  uint8_t fixed[2];    ///< 2 and 17.
-  uint16_t box_kind;   ///< 5 with a box.
-  uint16_t left;
-  uint16_t top;
-  uint16_t right;
-  uint16_t bottom;
-  uint8_t reserved[20];
-  uint8_t is_fisheye;
-  uint8_t spare;
-};
-static_assert(sizeof(tagAsiCVemla_BSDRESULT) == 36);
 
 /// The object of one blind-spot camera. It feeds frames at low speed once the layer has the
 /// camera's region, and warns of a target inside that region. Results are in bsd_results.cpp.
