@@ -16,8 +16,10 @@ namespace qm::chessboard::Calibration {
 /// 10 x 7 squares, a shorter side of 133 px. Of OpenCV's 640 x 480 sample photographs of such a
 /// board it finds 12 in 26. In most of the others a hand, a sleeve or a chair that touches the
 /// board joins its region, and the light gaps that it encloses count as holes too: by the step at
-/// which they close, the board's own holes close as well. At 320 x 240 it finds none of them, and
-/// at 160 x 120 it does not search.
+/// which they close, the board's own holes close as well. On two the board meets the dark rim of
+/// the photograph, and the first step clears much of it with the rim as clutter, for good; on one
+/// its squares differ so in size that no erosion parts exactly its 35 dark ones. At 320 x 240 it
+/// finds none of them, and at 160 x 120 it does not search.
 class ChessFinder {
  public:
   /// Searches an 8-bit grey image for a board of `squares`, one side odd and one even. Returns 1

@@ -114,7 +114,9 @@ Result cb_write_corners(const QuadGroup& group, cv::Size pattern, int min_corner
   // whole pattern's worth of corners or more from it means that the group has another shape than
   // the board: read row by row through that window, the corners are in no board order, and there
   // may be more than the pattern holds. Such a reading counts as not found, with the pattern's
-  // count of corners at most.
+  // count of corners at most. OpenCV's sample photographs of a 9 x 6 board shrunk to 320 x 240
+  // give two such readings, left03 with 55 corners and left13 with 54: they lie up to 26 and 23 px
+  // from the board's nearest corner, and fall nearest to only 48 of its 54.
   if (lattice.size.area() > pattern.area() && count >= pattern.area()) {
     corners.resize(pattern.area());
     return kNotFound;

@@ -12,7 +12,9 @@ namespace qm::chessboard {
 /// the lines may run along either side of the board, in either direction.
 ///
 /// Returns 1 with at least `min_corners` corners, 0 with fewer, and -1 for bad input (`corners`
-/// untouched) or a lattice that contradicts itself. OpenCV's exceptions pass through.
+/// untouched) or a lattice that contradicts itself. OpenCV's exceptions pass through. A group
+/// that shows no edge of the board is read through a square window of the pattern's longer side;
+/// a whole pattern's worth of corners from it comes from a group of another shape and gives 0.
 /// If the working directory has a folder "cornerDump", diagnostic files are written there.
 ///
 /// Its dilations, quad tolerances and link bounds are fixed in pixels. OpenCV's finder finds 12

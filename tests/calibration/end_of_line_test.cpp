@@ -138,6 +138,18 @@ TEST_F(EndOfLine, HomographyIsThePose) {
   }
 }
 
+TEST(Homography, GivesBothPosesOfACameraThatLooksSidewaysAndLeans) {
+  for (const cv::Vec3d& angles :
+       {cv::Vec3d(1, -0.5, CV_PI / 2), cv::Vec3d(-2, 0.2, -CV_PI / 2), cv::Vec3d(0.3, 0.6, 2.5)}) {
+    const cv::Matx33d r = RotationOf(angles.val);
+    const cv::Matx33d h(r(0, 0), r(0, 1), 100, r(1, 0), r(1, 1), -200, r(2, 0), r(2, 1), 1500);
+    double found[6];
+    homography_to_angle(h.val, found);
+    EXPECT_LT(cv::norm(RotationOf(found) - r), 1e-9) << angles;
+    EXPECT_LT(cv::norm(RotationOf(found + 3) - r), 1e-9) << angles;
+  }
+}
+
 TEST_F(EndOfLine, HomographyStartsFromAllPoints) {
   UsePinholeLens();
   StorePointPairs(image_, ground_);

@@ -36,8 +36,9 @@ void SolveAngles(const double h[9], double about_y, double angles[3]) {
   const double cos_y = std::cos(about_y);
   const double about_z = std::atan2(h[3] / cos_y, h[0] / cos_y);
   // For the columns of a rotation, H4 cos z - H1 sin z is cos x. So is (H4 - sin z sin y sin x)
-  // / cos z, but that is undefined at cos z = 0, a camera that looks sideways, where it would
-  // give x = +-pi/2 whatever x is; this form is defined there too.
+  // / cos z, but for a camera that looks sideways cos z is 6e-17, and the rounding of H4 then
+  // decides x: with z = pi/2 and y = -0.5, x = 1 comes out as 0.748 that way. This form needs no
+  // division and gives x there too.
   const double cos_x = h[4] * std::cos(about_z) - h[1] * std::sin(about_z);
   angles[0] = std::atan2(h[7] / cos_y, cos_x);
   angles[1] = about_y;
@@ -63,7 +64,8 @@ int EOL_calculate_homography(double h[9], const cv::Vec3d* world, const cv::Vec3
 void homography_to_angle(const double h[9], double out[6]) {
   if (std::abs(h[6]) < kGimbalLockSine) {
     SolveAngles(h, -std::asin(h[6]), out);
-    // The other solution turns y to pi - y, which keeps sin y and so H6.
+    // The other solution turns y to pi - y, which keeps sin y and so H6: pi + asin(H6), since
+    // pi - asin(H6) would turn the sign of sin y.
     SolveAngles(h, CV_PI + std::asin(h[6]), out + 3);
     return;
   }
