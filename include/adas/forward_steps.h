@@ -1,8 +1,10 @@
 /* Steps of the forward tracking that its own frame procedure leaves out, for a host: halving the
  * frame's detection boxes, the point tracking's corner mask, and releasing the point tracking's
  * images. The forward tracking belongs to the forward channel's worker thread, and these change
- * its records: call them while no forward channel runs, or, for the point tracking, only from
- * the thread that feeds it its images. None of them takes an argument or fails. */
+ * its records: call them while no forward channel runs. QmUnInitalTracker may also come from the
+ * thread that feeds the point tracking its images ("adas/forward_images.h"), but, like that
+ * feeding, it races with the forward tracking's start and stop on the worker thread, which make
+ * and release those images. None of them takes an argument or fails. */
 #pragma once
 
 #include "adas/export.h"
