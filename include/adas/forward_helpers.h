@@ -35,7 +35,8 @@ ADAS_API void quickDeltDist(float* values, int first, int last);
 ADAS_API void qmQuickSortFloatPtIndex(_QM_FLOAT_PT_INDEX* points, int first, int last);
 
 /* Of `count` time-to-collision samples, oldest first: the newest for fewer than ten, else the
- * constant term of the fit below over (sample, age in frames). */
+ * constant term of the fit below over (sample, age in frames) of all of them, however many;
+ * `samples` holds `count` floats. -1 for null `samples` or a count below 1. */
 ADAS_API float QmFilterTTCScaleData(const float* samples, int count);
 /* Fits y = c[0] + c[1] x + c[2] x^2 to `count` points (y in .x, x in .y), with c[2] held near zero
  * and drawn towards `prior` by `prior_weight`. 1 with c[0..2], or 0 for three points or fewer or a
