@@ -32,8 +32,9 @@ ADAS_ASSERT_SIZE(_QmSelfCailInfo, 20);
 
 ADAS_BEGIN_C
 
-/* Copies the camera of the calibration INI file, or its built-in defaults, into `cam` and returns
- * `cam`; null gives null. */
+/* Copies the camera of the calibration INI file, or its built-in defaults (so before the forward
+ * channel's first start: fx = fy = 1823 and the principal point (640, 360), 5.47 mm, 0.003 mm),
+ * into `cam` and returns `cam`; null gives null. */
 ADAS_API _Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
 
 /* Blind-spot cameras are not calibrated here: always -1. */

@@ -64,7 +64,7 @@ int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic
   ForwardChannel().SetCalibrating(true);
 
   const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
-  qm::lane::_Camera_ lens;
+  qm::lane::_Camera_ lens{};
   lens.CameraFocus = camera.fCameraFocus;
   lens.CameraDx = camera.fCameraDx;
   const auto resume = [automatic](Stages& stages) {
