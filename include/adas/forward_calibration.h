@@ -37,10 +37,10 @@ ADAS_BEGIN_C
  * into `cam` and returns `cam`; null gives null. */
 ADAS_API _Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
 
-/* Blind-spot cameras are not calibrated here: always -1. */
+/* Blind-spot cameras are not calibrated here: always -1, and nothing is read or written. */
 ADAS_API int QmBsdCalibrationProcess(const _QM_POINT* points, _QM_FLOAT_POINT* result);
 
-/* The state last set, or loaded from the self-calibration INI file. */
+/* The state last set, or loaded from the self-calibration INI file; nothing for a null `out`. */
 ADAS_API void GetSelfCailInfo(_QmSelfCailInfo* out);
 
 /* Keeps `info`, and writes it to the self-calibration INI file if that was there at the start.

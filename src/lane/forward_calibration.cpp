@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "src/common/forward_state.h"
 #include "src/common/ground_plane.h"
+#include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
 #include "src/common/print.h"
 #include "src/lane/calibration/calibration_ini.h"
@@ -214,8 +215,12 @@ int SetSelfCailInfo(const _QmSelfCailInfo* info) {
     return 1;
   }
   QM_PRINT("g_pro_self_cail.store pInfo->nFinishTimes=%d\n", info->nFinishTimes);
-  g_state.self_calibration.Set(*info);
-  return 0;
+  // Storing the INI file builds text, which may throw.
+  const int stored = NoThrow(__func__, [info] {
+    g_state.self_calibration.Set(*info);
+    return 0;
+  });
+  return stored == 0 ? 0 : 1;
 }
 
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {

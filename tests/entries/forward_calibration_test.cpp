@@ -1,4 +1,5 @@
-// What the forward camera's calibration entries give before the forward channel's first start.
+// What the forward camera's calibration entries answer to the arguments that they refuse, and what
+// they give before the forward channel's first start.
 
 #include "adas/forward_calibration.h"
 
@@ -11,6 +12,33 @@
 
 namespace entries {
 namespace {
+
+TEST(ForwardCalibration, RefusesNullRecordsAndASaveBeforeTheStart) {
+  const _QmSelfCailInfo learnt = {2, 1000, 662, 348, 1};
+  ExpectRefusals({
+      {"QmGetCameraIntrisicParam(NULL) != NULL",
+       [] { return int64_t{QmGetCameraIntrisicParam(nullptr) != nullptr}; }, 0},
+      {"QmBsdCalibrationProcess(NULL, NULL)",
+       [] { return int64_t{QmBsdCalibrationProcess(nullptr, nullptr)}; }, -1},
+      {"QmBsdCalibrationProcess(points, NULL)",
+       [] {
+         const _QM_POINT points[4] = {};
+         return int64_t{QmBsdCalibrationProcess(points, nullptr)};
+       },
+       -1},
+      {"GetSelfCailInfo(NULL)",
+       [] {
+         GetSelfCailInfo(nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"SetSelfCailInfo(NULL)", [] { return int64_t{SetSelfCailInfo(nullptr)}; }, 1},
+      {"QmProcessGenGSettingsBuf(NULL)", [] { return int64_t{QmProcessGenGSettingsBuf(nullptr)}; },
+       -1},
+      {"QmProcessGenGSettingsBuf(&learnt) before the start",
+       [learnt] { return int64_t{QmProcessGenGSettingsBuf(&learnt)}; }, -1},
+  });
+}
 
 // The calibration INI's defaults: 5.47 mm over 3 um pixels, centred in the 1280 x 720 frame.
 TEST(ForwardCalibration, GivesTheBuiltInLensBeforeTheFirstStart) {
