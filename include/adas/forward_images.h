@@ -12,8 +12,9 @@ ADAS_BEGIN_C
  * grows by one. Read them back through QmGetKLTCurImagePtr and QmGetKLTPreImagePtr. The library
  * itself never reads them.
  * Does nothing for a null frame or a frame without an image, nor while the images are released:
- * they exist only while the forward tracking runs. That tracking starts, restarts and stops on the
- * forward channel's worker thread, and a call from another thread races with those moments. */
+ * they exist only while the forward tracking runs, from the forward channel's start (without a
+ * settings file, from its first calibration) to its stop. It waits for the frame that the forward
+ * channel's worker has in hand, so any thread may call it. */
 ADAS_API void QmUpDateImage(const qm::_QM_PARAS* frame);
 
 ADAS_END_C

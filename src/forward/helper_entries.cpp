@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "adas/forward_helpers.h"
@@ -31,12 +32,14 @@ namespace {
 // The answer of an entry that refuses its arguments, where it has a value to give.
 constexpr float kRefused = -1;
 
-/// Runs `work`, which reads or changes the forward tracking's state. No exception leaves; it gives
-/// `failure` instead.
+/// Runs `work`, which reads or changes the forward tracking's state, between two forward frames:
+/// the forward worker, and the calls that start, stop or recalibrate the tracking, hold the same
+/// lock. No exception leaves; it gives `failure` instead.
 template <typename Result, typename Work>
-Result WithState(const char* name, Result failure, Work work) noexcept {
+Result BetweenFrames(const char* name, Result failure, Work work) noexcept {
   Result result = failure;
   qm::NoThrow(name, [&] {
+    const std::lock_guard lock(fwd::ForwardStateMutex());
     result = work();
     return 0;
   });
@@ -44,8 +47,9 @@ Result WithState(const char* name, Result failure, Work work) noexcept {
 }
 
 template <typename Work>
-void WithState(const char* name, Work work) noexcept {
+void BetweenFrames(const char* name, Work work) noexcept {
   qm::NoThrow(name, [&] {
+    const std::lock_guard lock(fwd::ForwardStateMutex());
     work();
     return 0;
   });
@@ -102,7 +106,7 @@ int QmFitRestrictTTCParameter(const _QM_FLOAT_POINT* points, double prior_weight
 }
 
 float reverse_vpt_y(_QM_FLOAT_POINT point, float distance_m) {
-  return WithState(__func__, kRefused, [&] { return fwd::reverse_vpt_y(point, distance_m); });
+  return BetweenFrames(__func__, kRefused, [&] { return fwd::reverse_vpt_y(point, distance_m); });
 }
 
 float overlap_ratio(_QM_FLOAT_RECT a, _QM_FLOAT_RECT b) { return fwd::overlap_ratio(a, b); }
@@ -120,22 +124,24 @@ double QmGetLaneRadius(float* c, int y) {
   return fwd::QmGetLaneRadius(coefficients, y);
 }
 
-int DaxGetImuStatus() { return WithState(__func__, 0, fwd::DaxGetImuStatus); }
+int DaxGetImuStatus() { return BetweenFrames(__func__, 0, fwd::DaxGetImuStatus); }
 
-int DaxCalcHistoryDistance() { return WithState(__func__, 0, fwd::DaxCalcHistoryDistance); }
+int DaxCalcHistoryDistance() { return BetweenFrames(__func__, 0, fwd::DaxCalcHistoryDistance); }
 
-void DaxGetVehicleTrajectory() { WithState(__func__, fwd::DaxGetVehicleTrajectory); }
+void DaxGetVehicleTrajectory() { BetweenFrames(__func__, fwd::DaxGetVehicleTrajectory); }
 
-int DaxVehicleTrajectoryRadius() { return WithState(__func__, 0, fwd::DaxVehicleTrajectoryRadius); }
+int DaxVehicleTrajectoryRadius() {
+  return BetweenFrames(__func__, 0, fwd::DaxVehicleTrajectoryRadius);
+}
 
-int DaxGetHistoryFrameIndex() { return WithState(__func__, 0, fwd::DaxGetHistoryFrameIndex); }
+int DaxGetHistoryFrameIndex() { return BetweenFrames(__func__, 0, fwd::DaxGetHistoryFrameIndex); }
 
 void QmSetVehicleWidth(float width_m, float* compensation_s) {
-  WithState(__func__, [&] { fwd::QmSetVehicleWidth(width_m, compensation_s); });
+  BetweenFrames(__func__, [&] { fwd::QmSetVehicleWidth(width_m, compensation_s); });
 }
 
 void qm_set_work_mode(int mode) {
-  WithState(__func__, [mode] { fwd::qm_set_work_mode(mode); });
+  BetweenFrames(__func__, [mode] { fwd::qm_set_work_mode(mode); });
 }
 
 void QmSetMainObjSegData(unsigned char* outline) { fwd::QmSetMainObjSegData(outline); }
@@ -151,14 +157,14 @@ void QmShowVeHilceStatus(QmDriveStatus status) {
   });
 }
 
-int QmGetStatusCouners() { return WithState(__func__, 0, fwd::QmGetStatusCouners); }
+int QmGetStatusCouners() { return BetweenFrames(__func__, 0, fwd::QmGetStatusCouners); }
 
 const QmDriveStatus* QmGetVehicleStatusBuffer() {
-  return WithState<const QmDriveStatus*>(__func__, nullptr, fwd::QmGetVehicleStatusBuffer);
+  return BetweenFrames<const QmDriveStatus*>(__func__, nullptr, fwd::QmGetVehicleStatusBuffer);
 }
 
 int qmGetExtMsg(char* text, int size) {
-  return WithState(__func__, 0, [text, size] {
+  return BetweenFrames(__func__, 0, [text, size] {
     const std::string message = fwd::qmGetExtMsg();
     const int length = static_cast<int>(message.size());
     if (text == nullptr || size < 1) return length;
@@ -171,7 +177,7 @@ int qmGetExtMsg(char* text, int size) {
 
 void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle) {
   if (box == nullptr || is_vehicle == nullptr) return;
-  WithState(__func__, [box, is_vehicle] {
+  BetweenFrames(__func__, [box, is_vehicle] {
     fwd::FocusRegion region{100, 300, 800, 500, true};
     if (const auto* bus = fwd::QmGetBusDataPtr()) region = fwd::QmGetNextFrameMainObjPosition(*bus);
     *box = {region.left, region.top, region.right, region.bottom};
@@ -181,29 +187,29 @@ void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle) {
 
 void QmUpDateImage(const qm::_QM_PARAS* frame) {
   if (frame == nullptr) return;
-  WithState(__func__, [frame] { fwd::QmUpDateImage(*frame); });
+  BetweenFrames(__func__, [frame] { fwd::QmUpDateImage(*frame); });
 }
 
 const uint8_t* QmGetKLTCurImagePtr() {
-  return WithState<const uint8_t*>(__func__, nullptr, fwd::QmGetKLTCurImagePtr);
+  return BetweenFrames<const uint8_t*>(__func__, nullptr, fwd::QmGetKLTCurImagePtr);
 }
 
 const uint8_t* QmGetKLTPreImagePtr() {
-  return WithState<const uint8_t*>(__func__, nullptr, fwd::QmGetKLTPreImagePtr);
+  return BetweenFrames<const uint8_t*>(__func__, nullptr, fwd::QmGetKLTPreImagePtr);
 }
 
-int QmGetKltImageFrameNumber() { return WithState(__func__, 0, fwd::QmGetKltImageFrameNumber); }
+int QmGetKltImageFrameNumber() { return BetweenFrames(__func__, 0, fwd::QmGetKltImageFrameNumber); }
 
 const _QM_FLOAT_POINT* QmGetGoodFeaturePointPtr() { return fwd::QmGetGoodFeaturePointPtr(); }
 
 void adSetOpticalFlowBuffers(uint8_t* previous, uint8_t* current, int /*size*/) {
-  WithState(__func__, [=] { fwd::adSetOpticalFlowBuffers(previous, current); });
+  BetweenFrames(__func__, [=] { fwd::adSetOpticalFlowBuffers(previous, current); });
 }
 
 uint8_t* adGetOpticalFlowPrePtr() {
-  return WithState<uint8_t*>(__func__, nullptr, fwd::adGetOpticalFlowPrePtr);
+  return BetweenFrames<uint8_t*>(__func__, nullptr, fwd::adGetOpticalFlowPrePtr);
 }
 
 uint8_t* adGetOpticalFlowCurPtr() {
-  return WithState<uint8_t*>(__func__, nullptr, fwd::adGetOpticalFlowCurPtr);
+  return BetweenFrames<uint8_t*>(__func__, nullptr, fwd::adGetOpticalFlowCurPtr);
 }
