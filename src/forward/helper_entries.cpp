@@ -151,8 +151,13 @@ void adSetOpticalFlowBuffersCompress(const uint8_t* src, uint8_t* dst) {
 }
 
 void QmShowVeHilceStatus(QmDriveStatus status) {
-  qm::NoThrow(__func__, [status] {
-    fwd::QmShowVeHilceStatus(status);
+  // A host in C may pass any int, which C++ must not read as the enumeration.
+  int32_t value = 0;
+  static_assert(sizeof value == sizeof status);
+  std::memcpy(&value, &status, sizeof value);
+  if (value < QM_DRIVING_NORMALLY || value > QM_OVER_RIGHT) return;
+  qm::NoThrow(__func__, [value] {
+    fwd::QmShowVeHilceStatus(static_cast<QmDriveStatus>(value));
     return 0;
   });
 }

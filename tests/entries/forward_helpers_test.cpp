@@ -196,6 +196,7 @@ std::vector<Refusal> SettingAndBufferRows() {
       Returns("QmSetMainObjSegData(NULL)", [] { QmSetMainObjSegData(nullptr); }),
       Returns("adSetOpticalFlowBuffers(NULL, NULL, -1)",
               [] { adSetOpticalFlowBuffers(nullptr, nullptr, -1); }),
+      // Statuses that are none, as a host in C may pass them.
       Returns("QmShowVeHilceStatus(6)", [] { QmShowVeHilceStatus(static_cast<QmDriveStatus>(6)); }),
       Returns("QmShowVeHilceStatus(-1)",
               [] { QmShowVeHilceStatus(static_cast<QmDriveStatus>(-1)); }),
