@@ -131,10 +131,10 @@ ADAS_API int QmGetStatusCouners(void);
 ADAS_API const QmDriveStatus* QmGetVehicleStatusBuffer(void);
 
 /* Copies the last forward frame's diagnostic text into `text`, which holds `size` bytes: at most
- * size - 1 characters and a terminating zero; empty until the first frame after a start or a reset
- * of the forward tracking. Returns the text's whole length, so a result of
+ * size - 1 characters and a terminating zero. Returns the text's whole length, so a result of
  * `size` or more means it was cut; nothing is written for a null `text` or a `size` below 1. The
- * text is never longer than 2047 characters, so 2048 bytes always take it whole. */
+ * text is never longer than 2047 characters, so 2048 bytes always take it whole. It is empty until
+ * the first frame after a start or a reset of the forward tracking. */
 ADAS_API int qmGetExtMsg(char* text, int size);
 
 /* Marks the main target for the next frame and gives its box doubled, left, top, right and
