@@ -32,24 +32,30 @@ ADAS_ASSERT_SIZE(_QmSelfCailInfo, 20);
 
 ADAS_BEGIN_C
 
-/* Copies the camera of the calibration INI file, or its built-in defaults, into `cam` and returns
- * `cam`; null gives null. */
+/* Copies the camera of the calibration INI file, or its built-in defaults (so before the forward
+ * channel's first start: fx = fy = 1823 and the principal point (640, 360), 5.47 mm, 0.003 mm),
+ * into `cam` and returns `cam`; null gives null. */
 ADAS_API _Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
 
-/* Blind-spot cameras are not calibrated here: always -1. */
+/* Blind-spot cameras are not calibrated here: always -1, and nothing is read or written. */
 ADAS_API int QmBsdCalibrationProcess(const _QM_POINT* points, _QM_FLOAT_POINT* result);
 
-/* The state last set, or loaded from the self-calibration INI file. */
+/* The state last set, or loaded from the self-calibration INI file; nothing for a null `out`. */
 ADAS_API void GetSelfCailInfo(_QmSelfCailInfo* out);
 
 /* Keeps `info`, and writes it to the self-calibration INI file if that was there at the start.
  * Returns 1, keeping nothing, for a null record or a field out of its range; else 0. */
 ADAS_API int SetSelfCailInfo(const _QmSelfCailInfo* info);
 
-/* Saves the live forward settings, marked as calibrated automatically, as the settings file and
- * installs them. `info` is only logged. Blocks for about a second, while the forward channel's
- * frames wait; a callback of the forward channel may call it too. Returns 0, or -1 when `info` is
- * null, the forward channel has not started or the file cannot be written. */
+/* Saves the live forward settings, marked as calibrated automatically, as the settings file, then
+ * installs them. `info` is only logged. Returns after about a second, once the file is synced and
+ * the flash has settled. Meanwhile the forward channel goes on tracking and delivering its frames,
+ * and the other entries answer; only a calibration of the forward camera, another save,
+ * QmSetVanishPoint and a start or stop of the forward channel wait for it. What the tracking
+ * refines in the live settings during that second gives way to the saved copy. A callback of the
+ * forward channel may call it too, but holds that channel up for the second: of the frames offered
+ * meanwhile, one waits in its input ring and the others are dropped. Returns 0, or -1 when `info`
+ * is null, the forward channel has not started or the file cannot be written. */
 ADAS_API int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
 
 ADAS_END_C

@@ -79,6 +79,11 @@ void adTrackObj(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_PARAS& i
 
 }  // namespace
 
+std::mutex& ForwardStateMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 int adInit(__AD_DATA_BUS* bus) {
   if (bus == nullptr) return -1;
   adUnInit(bus);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "src/common/forward_records.h"
 
 /// The forward tracking core: turns each frame's detections into tracked objects with distance,
@@ -14,6 +16,11 @@ struct __AD_DATA_BUS;
 
 /// The bus that the track stage hands to the functions below.
 extern __AD_DATA_BUS gQmDataBus;
+
+/// Held while a frame goes through the forward channel's stages, and by whatever else starts,
+/// stops or resets this core, the lanes or the warnings between two frames: the pipeline runs its
+/// forward stages under it. The host's entries that read or change their state take it as well.
+[[nodiscard]] std::mutex& ForwardStateMutex();
 
 /// Most records that one frame can yield: every group, every traffic sign and one crosswalk.
 constexpr int kMaxOutputObjects = 64 + 32 + 1;

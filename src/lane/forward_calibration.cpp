@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "src/common/forward_state.h"
 #include "src/common/ground_plane.h"
+#include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
 #include "src/common/print.h"
 #include "src/lane/calibration/calibration_ini.h"
@@ -27,7 +28,7 @@ struct CalibrationState {
   std::string g_szCalirateConfPathName;
   std::string g_szTrackConfigPathName;  // The settings file.
   std::string g_szSelfCailFilePathName;
-  CalibrationConf conf;
+  CalibrationConf conf = DefaultCalirateConf();  // Until the first start loads the INI file.
   SelfCalibrationIni self_calibration;
   std::atomic<_QM_POINT> g_ptVanish{{0, 0}};  // Working pixels; may be set by another thread.
   bool initialised = false;
@@ -96,20 +97,15 @@ bool IsUsableVanishingPoint(_QM_POINT working) {
   return working.x >= 161 && working.x <= 479 && working.y >= 6 && working.y <= 349;
 }
 
+void Install(const _QM_SETTINGS& settings) {
+  qmSetSettings(&settings);
+  QmSetSettings(&settings);
+}
+
 // Returns the save's result: 0, or else nothing has changed.
 int SaveAndInstall(const _QM_SETTINGS& settings) {
-  // The installer may switch the ignition off as soon as the answer arrives.
-  constexpr uint32_t kFlashSettleMs = 1000;
-
-  const int result =
-      QmSaveFile(g_state.g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
-  zq::platform::SyncFileSystems();
-  zq::osal::sleep_ms(kFlashSettleMs);
-  QM_PRINT("QmSaveFile nRet=%d\n", result);
-  if (result == 0) {
-    qmSetSettings(&settings);
-    QmSetSettings(&settings);
-  }
+  const int result = SaveSettingsFile(settings);
+  if (result == 0) Install(settings);
   return result;
 }
 
@@ -214,18 +210,44 @@ int SetSelfCailInfo(const _QmSelfCailInfo* info) {
     return 1;
   }
   QM_PRINT("g_pro_self_cail.store pInfo->nFinishTimes=%d\n", info->nFinishTimes);
-  g_state.self_calibration.Set(*info);
-  return 0;
+  // Storing the INI file builds text, which may throw.
+  const int stored = NoThrow(__func__, [info] {
+    g_state.self_calibration.Set(*info);
+    return 0;
+  });
+  return stored == 0 ? 0 : 1;
 }
 
-int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  if (info == nullptr || !g_state.initialised) return -1;
+int SaveSettingsFile(const _QM_SETTINGS& settings) {
+  // The installer may switch the ignition off as soon as the answer arrives.
+  constexpr uint32_t kFlashSettleMs = 1000;
+
+  const int result =
+      QmSaveFile(g_state.g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
+  zq::platform::SyncFileSystems();
+  zq::osal::sleep_ms(kFlashSettleMs);
+  QM_PRINT("QmSaveFile nRet=%d\n", result);
+  return result;
+}
+
+std::optional<_QM_SETTINGS> LearntSettings(const _QmSelfCailInfo* info) {
+  if (info == nullptr || !g_state.initialised) return std::nullopt;
   _QM_SETTINGS settings = *qmGetSettings();
   settings.nCheckType = kAutomatic;
   QM_PRINT("learnt vanishing point (%d,%d), saved (%d,%d)\n", info->nVanishX, info->nVanishY,
            settings.ptVanishing.x, settings.ptVanishing.y);
-  if (SaveAndInstall(settings) != 0) return -1;
+  return settings;
+}
+
+void InstallLearntSettings(const _QM_SETTINGS& settings) {
+  Install(settings);
   QM_PRINT("Self learn G_Settings.bin OK!\n");
+}
+
+int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
+  const std::optional<_QM_SETTINGS> learnt = LearntSettings(info);
+  if (!learnt || SaveSettingsFile(*learnt) != 0) return -1;
+  InstallLearntSettings(*learnt);
   return 0;
 }
 

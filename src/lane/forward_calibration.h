@@ -2,13 +2,15 @@
 // settings record, saves it as the settings file and installs it as the live settings.
 //
 // Everything runs on the caller's thread, one calibration at a time, and the caller keeps the
-// forward worker away from the live settings meanwhile. Source pixels are 1280 x 720, working
-// pixels 640 x 360.
+// forward worker away from the live settings while they are read or replaced. Source pixels are
+// 1280 x 720, working pixels 640 x 360.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "adas/forward_calibration.h"
+#include "adas/settings.h"
 #include "src/common/geometry_types.h"
 
 namespace qm::lane {
@@ -54,9 +56,19 @@ int QmSetVanishPoint(const _QM_POINT* point);
 /// The kind of the last calibration: 0 none, 1 by installation values or marks, 2 automatic.
 int QmGetSelfCailInfoStatus();
 
-/// Saves and installs the live settings marked as self-calibrated; blocks for a second. `info` is
-/// only logged. Returns 0, or -1 when `info` is null, the module is not initialised or the file
-/// cannot be saved. The live settings are the forward worker's: the host's entry keeps it out.
+/// Saves `settings` as the settings file, syncs and pauses a second for the flash to settle.
+/// Returns the save's result: 0, or else the file is as it was.
+int SaveSettingsFile(const _QM_SETTINGS& settings);
+
+/// The self-learning writer in its steps, so that its caller can keep the forward worker out of
+/// the live settings while they are copied and while they are replaced, and not while the file is
+/// written and the flash settles: the live settings marked as self-calibrated, logged with `info`
+/// (nothing when `info` is null or the module is not initialised), their save, their installation.
+[[nodiscard]] std::optional<_QM_SETTINGS> LearntSettings(const _QmSelfCailInfo* info);
+void InstallLearntSettings(const _QM_SETTINGS& settings);
+
+/// The three steps at once; blocks for a second. Returns 0, or -1 when `info` is null, the module
+/// is not initialised or the file cannot be saved.
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
 
 // Offered to the host with C linkage; declared in "adas/forward_calibration.h".

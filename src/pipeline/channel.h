@@ -56,9 +56,13 @@ class Channel {
   /// Runs `work(Stages&)` between two frames and returns its result.
   template <typename Work>
   auto WithStages(Work work) {
-    const std::lock_guard lock(stage_mutex_);
+    const std::lock_guard lock(*stage_mutex_);
     return work(stages_);
   }
+
+  /// Makes `mutex` the one that keeps the stages to one thread at a time, so that code beside the
+  /// channel can come between two frames too. Only before the channel is first used.
+  void ShareStageMutex(std::mutex& mutex) { stage_mutex_ = &mutex; }
 
   [[nodiscard]] ResultOutput& output() { return output_; }
 
@@ -111,7 +115,8 @@ class Channel {
   PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
   _DetectImageDataBufQueue ring_;
 
-  std::mutex stage_mutex_;
+  std::mutex own_stage_mutex_;
+  std::mutex* stage_mutex_ = &own_stage_mutex_;
   Stages stages_;
 
   std::thread worker_;

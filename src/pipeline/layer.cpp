@@ -6,6 +6,7 @@
 #include "src/common/device_config.h"
 #include "src/common/engine_slots.h"
 #include "src/common/print.h"
+#include "src/forward/forward_tracking.h"
 
 namespace qm::pipeline {
 namespace {
@@ -24,6 +25,9 @@ void StopAtUnload() {
 }  // namespace
 
 Layer& Layer::Instance() { return g_layer; }
+
+// The host's helpers of the forward tracking come between two forward frames through this lock.
+Layer::Layer() { channels_[DATA_CHANNEL_ADAS].ShareStageMutex(forward::ForwardStateMutex()); }
 
 int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
   if (Channel::OnWorkerThread()) return -1;

@@ -16,6 +16,8 @@ class Layer {
   /// The one layer of the process. Its channels are stopped before the library is unloaded.
   [[nodiscard]] static Layer& Instance();
 
+  Layer();
+
   int Start(const _ObjectEventDetectConfig& config, uint32_t flags);
   int StopChannel(int number);
   /// Does nothing while a channel runs.

@@ -181,6 +181,25 @@ TEST(ScaleTtc, BridgesDropoutsAndRejectsPlunges) {
   EXPECT_NEAR(QmFilterTTCScaleData(falling, 12), 3.5, 1e-3);
 }
 
+// Samples on a line, disturbed by the cubic that is orthogonal to every parabola over equally
+// spaced ages: the fit recovers the line's value at age 0 exactly, whatever the series' length,
+// while the newest sample itself lies off it.
+TEST(ScaleTtc, FitsSeriesOfAnyLength) {
+  for (const int count : {10, 60, 120, 121, 130, 400, 2000}) {
+    const double half = (count - 1) / 2.0;
+    const double cubic_scale = half * half * half;
+    std::vector<float> samples(static_cast<size_t>(count));
+    for (int age = 0; age < count; ++age) {
+      const double t = age - half;
+      const double orthogonal_cubic = t * t * t - t * (3.0 * count * count - 7) / 20;
+      samples[static_cast<size_t>(count - 1 - age)] =
+          static_cast<float>(4 + 0.01 * age + 0.5 * orthogonal_cubic / cubic_scale);
+    }
+    ASSERT_GT(std::fabs(samples.back() - 4), 0.1) << count;
+    EXPECT_NEAR(QmFilterTTCScaleData(samples.data(), count), 4, 2e-3) << count;
+  }
+}
+
 TEST(FrontVehicle, IsNoticedMovingOffAfterAWait) {
   Drive drive(SceneOf(0, {User(sim::Kind::kCar, 7, {{12, 0}, {14, 15}})}));
   do {

@@ -1,8 +1,9 @@
-#include <atomic>
-#include <thread>
+#include <chrono>
+#include <future>
 
 #include "adas/camera_learning.h"
 #include "adas/forward_calibration.h"
+#include "platform/clock_control.h"
 #include "src/common/forward_state.h"
 #include "tests/pipeline/layer_rig.h"
 
@@ -51,28 +52,45 @@ TEST_F(ForwardCalibrationExports, ALearntVanishingPointAndHeadingSurviveARestart
   EXPECT_EQ(restored.nGesttingSaveFlag, 1);
 }
 
-// The host saves what was learnt while the vehicle drives: the forward worker, which reads and
-// refines the live settings in every frame, goes on with its frames around the save.
-TEST_F(ForwardCalibrationExports, SavesTheLearntSettingsWhileFramesFlow) {
+// The host saves what was learnt while the vehicle drives. The save pauses a second for the flash
+// to settle, here for as long as the clock is held; meanwhile the forward channel goes on
+// delivering its frames, and the other forward entries answer.
+TEST_F(ForwardCalibrationExports, FramesAreDeliveredAndEntriesAnswerDuringASave) {
+  constexpr double kStepS = 0.12;
   ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
-  std::atomic<int> accepted{0};
-  std::atomic<bool> done{false};
-  std::thread camera([&] {
-    for (double t_s = 0; !done; t_s += kFrameS) {
-      accepted += Offer(DATA_CHANNEL_ADAS, t_s) == 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
-  for (const int before = accepted; accepted < before + 3;) std::this_thread::yield();
+  Play(DATA_CHANNEL_ADAS, 0, 3 * kStepS, kStepS);
+  zq::platform::HoldClock();
+  ASSERT_FALSE(zq::platform::WaitForSleepers(1, 0)) << "only the save may pause";
 
   const _QmSelfCailInfo learnt{2, 1000, 662, 348, 1};
-  EXPECT_EQ(QmProcessGenGSettingsBuf(&learnt), 0);
+  std::future<int> save =
+      std::async(std::launch::async, [&learnt] { return QmProcessGenGSettingsBuf(&learnt); });
+  std::future<int> vanishing_point;
+  // Whatever happens below, the save ends before the test waits for the calls in flight.
+  const struct EndThePause {
+    ~EndThePause() { zq::platform::AdvanceClock(2'000'000); }
+  } end_the_pause;
+  ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the save never paused";
+
+  const size_t before = delivered_.size();
+  constexpr int kFrames = 5;
+  for (int i = 0; i < kFrames; ++i) {
+    ASSERT_EQ(Offer(DATA_CHANNEL_ADAS, (3 + i) * kStepS), 0);
+    ASSERT_TRUE(zq::platform::WaitUntilIdle(20'000)) << "the forward worker is held up";
+  }
+  EXPECT_EQ(delivered_.size(), before + kFrames);
+  vanishing_point = std::async(std::launch::async, [] {
+    _CalibrationPoint point{};
+    return QmGetVanishPoint(&point);
+  });
+  ASSERT_EQ(vanishing_point.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(vanishing_point.get(), 0);
+  ASSERT_EQ(save.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the save must still be pausing";
+
+  zq::platform::AdvanceClock(1'000'000);
+  EXPECT_EQ(save.get(), 0);
   EXPECT_EQ(QmGetSelfCalibrationStatus(), 1);
-  for (const int before = accepted; accepted < before + 3;) std::this_thread::yield();
-  done = true;
-  camera.join();
-  Settle();
-  EXPECT_FALSE(delivered_.empty()) << "the forward channel delivered no frame";
 }
 
 }  // namespace

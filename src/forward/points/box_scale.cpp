@@ -12,6 +12,9 @@ namespace {
 
 constexpr float kDropoutAboveS = 19.5f;
 
+// No time to collision can be negative.
+constexpr float kNoSamples = -1;
+
 /// The time to collision from the growth over four frames; `kNoTtcS` when there is none.
 float MeasureScaleTtc(const __AD_DATA_BUS& bus, const _AD_GROUP& group) {
   constexpr int kFramesApart = 4;
@@ -102,6 +105,36 @@ double Determinant(const Column& a, const Column& b, const Column& c) {
          a[2] * (b[0] * c[1] - b[1] * c[0]);
 }
 
+/// `QmFitRestrictTTCParameter` over the points that `point_at(i)` gives for i below `count`, their
+/// moments summed as they come, so that a series of any length needs no room of its own.
+template <typename PointAt>
+bool FitRestricted(PointAt point_at, double prior_weight, double prior, int count, double (&c)[3]) {
+  constexpr double kStiffness = 1e9;
+  if (count <= 3) return false;
+  double moments[5] = {};
+  Column sums{};
+  for (int i = 0; i < count; ++i) {
+    const _QM_FLOAT_POINT point = point_at(i);
+    double power = 1;
+    for (int k = 0; k < 5; ++k, power *= point.y) {
+      moments[k] += power;
+      if (k < 3) sums[k] += power * point.x;
+    }
+  }
+  moments[4] += prior_weight / count + kStiffness;
+  sums[2] += prior_weight * prior / count;
+
+  const Column constant = {moments[0], moments[1], moments[2]};
+  const Column linear = {moments[1], moments[2], moments[3]};
+  const Column square = {moments[2], moments[3], moments[4]};
+  const double determinant = Determinant(constant, linear, square);
+  if (std::fabs(determinant) < 1e-11) return false;
+  c[0] = Determinant(sums, linear, square) / determinant;
+  c[1] = Determinant(constant, sums, square) / determinant;
+  c[2] = Determinant(constant, linear, sums) / determinant;
+  return true;
+}
+
 }  // namespace
 
 void QmGetBoxScale(const Frame& frame, const __AD_DATA_BUS& bus) {
@@ -164,41 +197,20 @@ float QmFilterTTCData(const float* samples, int count, bool& valid) {
 }
 
 float QmFilterTTCScaleData(const float* samples, int count) {
+  if (samples == nullptr || count < 1) return kNoSamples;
   const float newest = samples[count - 1];
   if (count < 10) return newest;
-  _QM_FLOAT_POINT by_age[kHistoryCapacity];
-  for (int age = 0; age < count; ++age) {
-    by_age[age] = {samples[count - 1 - age], static_cast<float>(age)};
-  }
+  // The newest sample is age 0.
+  const auto by_age = [samples, count](int age) {
+    return _QM_FLOAT_POINT{samples[count - 1 - age], static_cast<float>(age)};
+  };
   double fit[3];
-  return QmFitRestrictTTCParameter(by_age, 0, 0, count, fit) ? static_cast<float>(fit[0]) : newest;
+  return FitRestricted(by_age, 0, 0, count, fit) ? static_cast<float>(fit[0]) : newest;
 }
 
 bool QmFitRestrictTTCParameter(const _QM_FLOAT_POINT* points, double prior_weight, double prior,
                                int count, double (&c)[3]) {
-  constexpr double kStiffness = 1e9;
-  if (count <= 3) return false;
-  double moments[5] = {};
-  Column sums{};
-  for (int i = 0; i < count; ++i) {
-    double power = 1;
-    for (int k = 0; k < 5; ++k, power *= points[i].y) {
-      moments[k] += power;
-      if (k < 3) sums[k] += power * points[i].x;
-    }
-  }
-  moments[4] += prior_weight / count + kStiffness;
-  sums[2] += prior_weight * prior / count;
-
-  const Column constant = {moments[0], moments[1], moments[2]};
-  const Column linear = {moments[1], moments[2], moments[3]};
-  const Column square = {moments[2], moments[3], moments[4]};
-  const double determinant = Determinant(constant, linear, square);
-  if (std::fabs(determinant) < 1e-11) return false;
-  c[0] = Determinant(sums, linear, square) / determinant;
-  c[1] = Determinant(constant, sums, square) / determinant;
-  c[2] = Determinant(constant, linear, sums) / determinant;
-  return true;
+  return FitRestricted([points](int i) { return points[i]; }, prior_weight, prior, count, c);
 }
 
 }  // namespace qm::forward

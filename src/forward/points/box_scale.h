@@ -24,7 +24,8 @@ void QmFrontVehicleStart(const Frame& frame, _AD_GROUP& group);
 /// Too few samples, or a plunge from none to imminent, clear `valid` and give `kNoTtcS`.
 float QmFilterTTCData(const float* samples, int count, bool& valid);
 
-/// The newest of up to `kHistoryCapacity` samples; from ten on, as a line through them gives it.
+/// The newest of `count` samples, oldest first; from ten on, as a line through all of them gives
+/// it. `count` is at least 1, and may be as many as the caller holds.
 float QmFilterTTCScaleData(const float* samples, int count);
 
 /// Fits x = c[0] + c[1] y + c[2] y^2, with c[2] held near zero and drawn towards `prior` with

@@ -8,6 +8,7 @@
 #include "adas/forward_warning.h"
 #include "platform/files.h"
 #include "src/common/forward_state.h"
+#include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
 #include "src/common/print.h"
 #include "src/common/profile.h"
@@ -132,7 +133,7 @@ void SetBenchSpeed(float speed_kmh) {
 
 /// A path that is cut short would name another file, so one that does not fit is refused.
 bool StorePath(const char* path, char (&stored)[kPathSize]) {
-  if (path == nullptr || std::strlen(path) >= kPathSize) return false;
+  if (path == nullptr || strnlen(path, kPathSize) >= kPathSize) return false;
   const std::lock_guard lock(state.mutex);
   CopyText(path, stored, kPathSize);
   return true;
@@ -231,7 +232,9 @@ int GetVanishingPointStatus() { return state.vanishing_point_status; }
 }  // namespace qm::forward
 
 int QmSetWarnConfPathName(const char* path) {
-  if (!qm::forward::StorePath(path, qm::forward::state.g_szWarnConfPathName)) return -1;
-  QM_PRINT("g_szWarnConfPathName=%s\n", path);
-  return 0;
+  return qm::NoThrow(__func__, [path] {
+    if (!qm::forward::StorePath(path, qm::forward::state.g_szWarnConfPathName)) return -1;
+    QM_PRINT("g_szWarnConfPathName=%s\n", path);
+    return 0;
+  });
 }

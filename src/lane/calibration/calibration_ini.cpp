@@ -25,7 +25,10 @@ constexpr VehicleKey kVehicleKeys[] = {
     {"CameraHeight", &_Calibration_::CameraHeight, 1420},
 };
 
-constexpr double kDefaultMatrix[] = {1823, 0, 640, 0, 1823, 360, 0, 0, 1};
+// A 5.47 mm lens over 3 um pixels, centred in the 1280 x 720 frame.
+constexpr float kDefaultMatrix[] = {1823, 0, 640, 0, 1823, 360, 0, 0, 1};
+constexpr float kDefaultFocusMm = 5.47f;
+constexpr float kDefaultPixelMm = 0.003f;
 
 struct ProgressKey {
   const char* name;
@@ -45,27 +48,39 @@ constexpr ProgressKey kProgressKeys[] = {
 
 }  // namespace
 
+CalibrationConf DefaultCalirateConf() {
+  CalibrationConf conf;
+  for (const VehicleKey& key : kVehicleKeys) {
+    conf.g_pCalibrationPara.*key.field = static_cast<float>(key.fallback_mm);
+  }
+  _Camera_& camera = conf.g_pCameraPara;
+  std::copy(std::begin(kDefaultMatrix), std::end(kDefaultMatrix), camera.Intrisic);
+  camera.CameraFocus = kDefaultFocusMm;
+  camera.CameraDx = kDefaultPixelMm;
+  return conf;
+}
+
 CalibrationConf LoadCalirateConf(const std::string& path) {
   CProfile ini;
   ini.load(path.c_str());  // A profile that failed to load is empty.
-  const auto number = [&ini](const char* section, const char* key, double fallback) {
+  const auto number = [&ini](const char* section, const char* key, float fallback) {
     return static_cast<float>(ini.GetNumber(section, key, fallback));
   };
 
-  CalibrationConf conf;
+  CalibrationConf conf = DefaultCalirateConf();
   _Calibration_& vehicle = conf.g_pCalibrationPara;
   for (const VehicleKey& key : kVehicleKeys) {
-    vehicle.*key.field = number("Calibration", key.name, key.fallback_mm);
+    vehicle.*key.field = number("Calibration", key.name, vehicle.*key.field);
   }
   vehicle.ReferencePointFlag = ini.GetProperty("Calibration", "ReferencePointFlag", 0);
 
   _Camera_& camera = conf.g_pCameraPara;
   for (size_t i = 0; i < std::size(kDefaultMatrix); ++i) {
     const std::string key = "Intrisic" + std::to_string(i + 1);
-    camera.Intrisic[i] = number("Camera", key.c_str(), kDefaultMatrix[i]);
+    camera.Intrisic[i] = number("Camera", key.c_str(), camera.Intrisic[i]);
   }
-  camera.CameraFocus = number("Camera", "CameraFocus", 5.47);
-  camera.CameraDx = number("Camera", "CameraDx", 0.003);
+  camera.CameraFocus = number("Camera", "CameraFocus", camera.CameraFocus);
+  camera.CameraDx = number("Camera", "CameraDx", camera.CameraDx);
   return conf;
 }
 

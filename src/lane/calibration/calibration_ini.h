@@ -13,6 +13,9 @@ struct CalibrationConf {
   _Camera_ g_pCameraPara{};
 };
 
+/// The built-in vehicle and camera.
+[[nodiscard]] CalibrationConf DefaultCalirateConf();
+
 /// The vehicle and camera defaults. Whatever the file lacks, or all without one, is built in.
 [[nodiscard]] CalibrationConf LoadCalirateConf(const std::string& path);
 

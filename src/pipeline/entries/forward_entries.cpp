@@ -1,6 +1,7 @@
 // The exported entries of the forward camera: its calibration and what follows from it.
 
 #include <algorithm>
+#include <optional>
 
 #include "adas/forward_calibration.h"
 #include "adas/layer.h"
@@ -64,7 +65,7 @@ int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic
   ForwardChannel().SetCalibrating(true);
 
   const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
-  qm::lane::_Camera_ lens;
+  qm::lane::_Camera_ lens{};
   lens.CameraFocus = camera.fCameraFocus;
   lens.CameraDx = camera.fCameraDx;
   const auto resume = [automatic](Stages& stages) {
@@ -145,9 +146,14 @@ int QmSetVanishPoint(const _CalibrationPoint* point) {
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
   return qm::NoThrow(__func__, [info] {
     const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
-    // The forward worker reads and refines the live settings while a frame is in its stages.
-    return ForwardChannel().WithStages(
-        [info](Stages&) { return qm::lane::QmProcessGenGSettingsBuf(info); });
+    // The forward worker reads and refines the live settings while a frame is in its stages, so
+    // they are copied and replaced between two frames; the frames go on while the file is written
+    // and the flash settles.
+    const std::optional<_QM_SETTINGS> learnt =
+        ForwardChannel().WithStages([info](Stages&) { return qm::lane::LearntSettings(info); });
+    if (!learnt || qm::lane::SaveSettingsFile(*learnt) != 0) return -1;
+    ForwardChannel().WithStages([&learnt](Stages&) { qm::lane::InstallLearntSettings(*learnt); });
+    return 0;
   });
 }
 
