@@ -1,10 +1,10 @@
 // Thinning and grouping of one frame's detection boxes, for a host that works with its own boxes.
 // The box trackers do not call these. Pixels; re-entrant. C++ only.
 //
-// A frame holds at most kMaxDetections boxes ("adas/detections.h"), and so do these: a null array,
-// or a count below 1 or above that, changes nothing and gets 0 where there is a result. Either
-// entry reads `count` boxes of 24 bytes; nms rewrites as many. Should one fail inside, it too
-// changes nothing.
+// nms thins at most the kMaxDetections boxes of a frame ("adas/detections.h"); get_pair_state
+// groups any number. A null array, a count below 1, or for nms a count above kMaxDetections,
+// changes nothing and gets 0 where there is a result. Either entry reads `count` boxes of 24 bytes;
+// nms rewrites as many. Should one fail inside, it too changes nothing.
 #pragma once
 
 #include <stdint.h>

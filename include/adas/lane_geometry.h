@@ -67,10 +67,12 @@ ADAS_API void* qmGetArcImuWorkMem(void);
 /* Residuals and Jacobians of further road models for the single-precision minimiser. `data` is the
  * lane tracking's own record, which only the library builds. The Jacobian is column-major: the
  * derivative of residual i by parameter j is at j * m + i. They read n floats of `parameters` and
- * write m floats (4 m bytes) of residuals or n * m floats (4 n m bytes) of Jacobian, where n and m
- * are the parameter and residual counts of the model that `data` gives; they write nothing for a
- * null pointer (`user_break` excepted, which is not read) or for an `n` or `m` other than those. A
- * host, which has no such record, always gets nothing written.
+ * write m floats (4 m bytes) of residuals, or of the n * m floats (4 n m bytes) of a Jacobian only
+ * those that can be non-zero, so that the caller clears it first (jacCostFuncImu clears it
+ * itself). n and m are the parameter and residual counts of the model that `data` gives; for other
+ * counts, or a null pointer (`user_break` excepted, which is not read), they write nothing. A host
+ * has no such record: given a null `data` it gets nothing written, and any other pointer is read as
+ * that record.
  *   _init_double:  curvature, pitch, yaw and the lanes' offsets
  *   _imu:          curvature, the three angles with the tilt as their prior, height, offsets
  *   _imu_gravity:  curvature, pitch, yaw, height and offsets, unweighted priors */

@@ -102,6 +102,8 @@ bool cmpFunctionTB(const TrackingBox& l, const TrackingBox& r) {
 
 bool cmpFunctionDB(DetBbox l, DetBbox r) { return l.x1 + l.x2 < r.x1 + r.x2; }
 
+// The pairing's costs grow with the square of the count and its solve with the cube: a frame's
+// detections take a millisecond, a thousand boxes seconds.
 void nms(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
   if (boxes == nullptr || count <= 1 || count > kMaxDetections) return;
   NoThrow(__func__, [&] {
@@ -112,7 +114,7 @@ void nms(DetBbox* boxes, int& count, float least_size, float iou_threshold) {
 
 int get_pair_state(DetBbox* boxes, int count, std::vector<TrackingBox>& all,
                    std::vector<TrackingBox>& merged, std::vector<int>& sizes) {
-  if (boxes == nullptr || count <= 0 || count > kMaxDetections) return 0;
+  if (boxes == nullptr || count <= 0) return 0;
   const size_t had_all = all.size(), had_merged = merged.size(), had_sizes = sizes.size();
   const int groups = NoThrow(__func__, [&] { return PairUp(boxes, count, all, merged, sizes); });
   if (groups >= 0) return groups;

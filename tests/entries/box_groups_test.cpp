@@ -1,5 +1,5 @@
-// What the entries of "adas/box_groups.h" answer to a null box array and to counts beyond a frame's
-// detections: the boxes, the count and the lists stay as they were.
+// What the entries of "adas/box_groups.h" answer to a null box array and to counts that they cannot
+// take: the boxes, the count and the lists stay as they were.
 
 #include "adas/box_groups.h"
 
@@ -58,7 +58,7 @@ int64_t Groups(std::vector<DetBbox> boxes, int count, bool pass_boxes) {
   return untouched ? groups : kChangedAnyway;
 }
 
-TEST(BoxGroupsEntries, RefuseNullBoxesAndCountsBeyondAFrame) {
+TEST(BoxGroupsEntries, RefuseNullBoxesAndImpossibleCounts) {
   constexpr int kMost = qm::kMaxDetections;
   std::vector<Refusal> rows{
       {"nms(NULL, 2, ...)", [] { return NmsCount({}, 2, false); }, 2},
@@ -70,11 +70,36 @@ TEST(BoxGroupsEntries, RefuseNullBoxesAndCountsBeyondAFrame) {
     const int passed = static_cast<int>(count);
     rows.push_back({"nms(" + std::to_string(held) + " boxes, count " + std::to_string(count) + ")",
                     [=] { return NmsCount(Row(held), passed, true); }, count});
+    // The grouping holds nothing of its own, so only a count of no boxes is beyond it.
+    if (count > 0) continue;
     rows.push_back(
         {"get_pair_state(" + std::to_string(held) + " boxes, " + std::to_string(count) + ", ...)",
          [=] { return Groups(Row(held), passed, true); }, 0});
   }
   ExpectRefusals(rows);
+}
+
+// More boxes than a frame holds are grouped all the same: 60 pairs, each 12 px from centre to
+// centre and 100 px from the next pair, are 60 groups of two.
+TEST(BoxGroupsEntries, GroupMoreBoxesThanAFrameHolds) {
+  constexpr int kPairs = 60;
+  static_assert(2 * kPairs > qm::kMaxDetections);
+  std::vector<DetBbox> boxes;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    const float left = 100.0f * static_cast<float>(pair);
+    boxes.push_back({1, 0.9f, left, 0, left + 10, 10});
+    boxes.push_back({2, 0.8f, left + 12, 0, left + 22, 10});
+  }
+  std::vector<TrackingBox> all, merged;
+  std::vector<int> sizes;
+  EXPECT_EQ(qm::trackers::get_pair_state(boxes.data(), static_cast<int>(boxes.size()), all, merged,
+                                         sizes),
+            kPairs);
+  EXPECT_EQ(all.size(), boxes.size());
+  EXPECT_EQ(sizes, std::vector<int>(kPairs, 2));
+  ASSERT_EQ(merged.size(), size_t{kPairs});
+  EXPECT_EQ(merged.back().box, cv::Rect2f(100.0f * (kPairs - 1), 0, 22, 10));
+  EXPECT_EQ(merged.back().pair_state, qm::trackers::kSecond);
 }
 
 // Boxes of no extent or of no number must not stall the pairing.
