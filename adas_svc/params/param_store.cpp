@@ -377,7 +377,6 @@ int zq_svc_param_mgr::SetAdapterAsiPassenger(const CVemla_tagWATERINJECEYIONPara
 }
 
 const CVemla_tagWATERINJECEYIONParam* zq_svc_param_mgr::GetAdapterAsiPassenger() {
-  if (IsValid(&mPassenger) && mPassenger.uKind != kRegionKindPassenger) return &mPassenger;
   for (int door = 0; door < kDoorCount; ++door) {
     CvtQmRegionToAsiPassengerParam(&mDoorRegions[door], &mPassenger, door);
   }

@@ -143,7 +143,7 @@ class zq_svc_param_mgr : public zq_singleton<zq_svc_param_mgr> {
   const _BsdWarnRegion* GetBsdWarnRegion(int position) const;
   const _QmBsdCalibParams* GetQmBsdCalibParams(int position) const;
   const CVemla_tagOverloadParm* GetAdapterAsiOverloadParm() const { return &mOverload; }
-  /// With the door regions in force, unless it is a valid record of another kind.
+  /// The stored record with the door regions in force written into its rectangles, in its units.
   const CVemla_tagWATERINJECEYIONParam* GetAdapterAsiPassenger();
   const _BsdWarnRegion* GetAdapterAsiPassengerRegion(int door) const;
 

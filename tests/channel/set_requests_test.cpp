@@ -11,7 +11,19 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using SetRequests = ChannelTest;
+
+class SetRequests : public ChannelTest {
+ protected:
+  /// Sends vehicle states until the algorithm manager has got `message`, which the changes send
+  /// a second after the state that wrote them back.
+  void AwaitApplied(int message) {
+    for (bool seen = false; !seen; zq::osal::sleep_ms(100)) {
+      host_->Request(sim::kApiRealTime, Bytes());
+      const std::vector<int> messages = core_->Take().messages;
+      seen = std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+  }
+};
 
 constexpr uint32_t kNotifyChange = 192, kStoreImage = 143;
 
@@ -98,13 +110,6 @@ TEST_F(SetRequests, SomeGetsDoNotGiveBackWhatWasSet) {
 TEST_F(SetRequests, OnlyPassengerRegionsReachTheirGetBeforeTheNextStart) {
   constexpr int kRegionsApplied = 24, kOverloadApplied = 8;
   MakeReady();
-  const auto apply = [&](int message) {
-    for (bool seen = false; !seen; zq::osal::sleep_ms(100)) {
-      host_->Request(sim::kApiRealTime, Bytes());
-      const std::vector<int> messages = core_->Take().messages;
-      seen = std::find(messages.begin(), messages.end(), message) != messages.end();
-    }
-  };
   const Bytes regions_before = Get(216);
   // 1280 x 720, the front door from (100, 50) to (300, 200), the rear one from (400, 60) to
   // (600, 260).
@@ -113,13 +118,35 @@ TEST_F(SetRequests, OnlyPassengerRegionsReachTheirGetBeforeTheNextStart) {
 
   EXPECT_EQ(Result(217, doors), 0);
   EXPECT_EQ(Result(125, Bytes(36)), 0);  // Its change, applied with the regions', shows when.
-  apply(kOverloadApplied);
+  AwaitApplied(kOverloadApplied);
   EXPECT_EQ(Get(216), regions_before) << "water-injection regions";
 
   const Bytes passenger_doors = With(doors, 2, {17});
   EXPECT_EQ(Result(217, passenger_doors), 0);
-  apply(kRegionsApplied);
+  AwaitApplied(kRegionsApplied);
   EXPECT_EQ(Get(216), passenger_doors);
+}
+
+TEST_F(SetRequests, TheRegionsGetGivesTheDoorsInForceWhateverTheRecordsKind) {
+  constexpr int kOverloadApplied = 8;
+  MakeReady();
+  // Water-injection regions of 640 x 360. A restore, like the next start, puts what the image
+  // holds in force.
+  const Bytes water =
+      Hex("01 55 00 00 80 02 68 01  64 00 32 00 2C 01 C8 00  90 01 3C 00 58 02 04 01");
+  ASSERT_EQ(Result(217, water), 0);
+  ASSERT_EQ(Result(190, Bytes(2)), 0);
+  ASSERT_EQ(Result(125, Bytes(36)), 0);  // Its change, applied with the restore, shows when.
+  AwaitApplied(kOverloadApplied);
+
+  // No door has a region of its own, so both have the default one, (320, 144) to (960, 288) of
+  // 1280 x 720, given in the record's units: scaled by 1280 / 640 and 720 / 360.
+  Bytes doors;
+  for (const uint16_t value : {640, 288, 1920, 576, 640, 288, 1920, 576}) {
+    doors.push_back(static_cast<uint8_t>(value));
+    doors.push_back(static_cast<uint8_t>(value >> 8));
+  }
+  EXPECT_EQ(Get(216), With(water, 8, doors));
 }
 
 }  // namespace

@@ -104,12 +104,12 @@ TEST_F(Conversion, ADoorWithoutAUsableRectangleGetsTheDefaultRegion) {
   EXPECT_THAT(door(0), default_door);
   EXPECT_THAT(door(1), default_door);
 
-  // The host reads back the doors in force, but a water record as it sent it.
+  // The host reads back the doors in force, in a record of any kind.
   SetDoors("00 00 00", {});
   EXPECT_EQ(Store().GetAdapterAsiPassenger()->Rect[1].x2, 960);
   SetDoors("01 55 01", {1280, 720, 1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_THAT(door(1), default_door);
-  EXPECT_EQ(Store().GetAdapterAsiPassenger()->Rect[1].x2, 7);
+  EXPECT_EQ(Store().GetAdapterAsiPassenger()->Rect[1].x2, 960);
 }
 
 // ---- Validity ----
