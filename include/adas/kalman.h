@@ -18,9 +18,9 @@ ADAS_ASSERT_SIZE(QmKalmanState, 28);
 
 ADAS_BEGIN_C
 
-/* Starts at estimate x0 with covariance p0; A = H = 1, Q = R = 1e-4. */
+/* Starts at estimate x0 with covariance p0; A = H = 1, Q = R = 1e-4. Nothing for a null state. */
 ADAS_API void qmKalmanInit(QmKalmanState* state, float x0, float p0);
-/* One predict and correct step with measurement z; returns `state`. */
+/* One predict and correct step with measurement z; returns `state`, or null for a null one. */
 ADAS_API QmKalmanState* qmKalmanFilter(QmKalmanState* state, float z);
 
 ADAS_END_C

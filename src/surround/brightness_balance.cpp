@@ -78,6 +78,15 @@ Balance g_balance;  // All zero, and so no weight in the library's file.
 
 bool InRange(int index, int count) { return index >= 0 && index < count; }
 
+bool AllFrames(const char* left, const char* rear, const char* right, const char* front) {
+  return left != nullptr && rear != nullptr && right != nullptr && front != nullptr;
+}
+
+/// A pixel of the bird view counted from a patch's corner, which may lie anywhere.
+int32_t Offset(int32_t first, int step) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{first} + step, INT32_MIN, INT32_MAX));
+}
+
 void SetGeometry(float view_width, float car_width, float car_length, float ratio) {
   const auto width = static_cast<float>(car_width * kWidthAllowance);
   g_geometry = {view_width, width, static_cast<float>(car_length * kLengthAllowance),
@@ -157,6 +166,7 @@ double QmCalYUVInitrGpuInitTable(float view_width, float car_width, float car_le
 
 int QmCalBirghtGpu_pre(float view_width, float car_width, float car_length, float ratio,
                        const char* left, const char* rear, const char* right, const char* front) {
+  if (!AllFrames(left, rear, right, front)) return -1;
   SetGeometry(view_width, car_width, car_length, ratio);
   SetFrames(left, rear, right, front);
   for (auto& sums : g_balance.g_sumYuv) std::fill_n(sums, kSlots, 0);
@@ -166,6 +176,7 @@ int QmCalBirghtGpu_pre(float view_width, float car_width, float car_length, floa
 
 int QmCalBirghtGpu(int* /*unused*/, const char* left, const char* rear, const char* right,
                    const char* front) {
+  if (!AllFrames(left, rear, right, front)) return -1;
   SetFrames(left, rear, right, front);
   QM_PRINT("11111111111111111111\n");
   std::thread threads[kSides] = {MeasureSideAside(0), MeasureSideAside(1)};
@@ -180,7 +191,8 @@ int QmCalBirghtGpu(int* /*unused*/, const char* left, const char* rear, const ch
 
 int QmCalBirghtGpu_post(int* corrections) {
   const int* counts = g_balance.g_countFusion;
-  if (corrections == nullptr || std::count(counts, counts + kSlots, 0) != 0) return 0;
+  if (corrections == nullptr) return -1;
+  if (std::count(counts, counts + kSlots, 0) != 0) return 0;
   return qm::NoThrow(__func__, [&] {
     for (const auto& sums : g_balance.g_sumYuv) {
       const cv::Vec4f gains = SolveGains(sums, counts);
@@ -199,7 +211,8 @@ void QmCalYUVInitrGpu(int first_row, int first_column, int width, int height, in
   if (!InRange(camera, kCameraCount) || !InRange(side, kSides)) return;
   for (int row = 0; row < std::min(height, kMaxPatchSide); ++row) {
     for (int column = 0; column < std::min(width, kMaxPatchSide); ++column) {
-      const _QM_FLOAT_POINT at = QmBigViewImgToWorld720_0({first_column + column, first_row + row});
+      const _QM_FLOAT_POINT at =
+          QmBigViewImgToWorld720_0({Offset(first_column, column), Offset(first_row, row)});
       const float ground[3] = {at.x, at.y, 0};
       double pixel[2];
       qm::camera::WordToImgAuto(ground, camera, pixel);  // Never outside the frame.
@@ -213,7 +226,8 @@ void QmCalYUVInitrGpu(int first_row, int first_column, int width, int height, in
 void QmCalYUVRealTimerGpu(int /*unused_row*/, int /*unused_column*/, int width, int height,
                           int camera, int** sums, int* counts, int ring, int side) {
   if (!InRange(camera, kCameraCount) || !InRange(ring, kCameraCount) || !InRange(side, kSides) ||
-      sums == nullptr || counts == nullptr || g_balance.g_CamData[camera] == nullptr) {
+      sums == nullptr || std::count(sums, sums + kChannels, nullptr) != 0 || counts == nullptr ||
+      g_balance.g_CamData[camera] == nullptr) {
     return;
   }
   const auto* frame = reinterpret_cast<const uint8_t*>(g_balance.g_CamData[camera]);

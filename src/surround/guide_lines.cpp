@@ -1,6 +1,7 @@
 // Where the vehicle will drive at a steering angle, in a surround camera's picture.
 
 #include <cmath>
+#include <cstddef>
 
 #include "adas/surround_drawing.h"
 #include "src/camera/rig.h"
@@ -19,8 +20,9 @@ void WriteArc(_QM_FLOAT_POINT centre, _QM_FLOAT_POINT start, double angle_deg, i
   const double x = double{start.x} - centre.x, y = double{start.y} - centre.y;
   for (int k = 0; k < count; ++k) {
     const double angle = k * angle_deg * kRadiansPerDegree / count;
-    out[2 * k] = static_cast<float>(centre.x + x * std::cos(angle) - y * std::sin(angle));
-    out[2 * k + 1] = static_cast<float>(centre.y + x * std::sin(angle) + y * std::cos(angle));
+    float* const pair = out + 2 * static_cast<size_t>(k);
+    pair[0] = static_cast<float>(centre.x + x * std::cos(angle) - y * std::sin(angle));
+    pair[1] = static_cast<float>(centre.y + x * std::sin(angle) + y * std::cos(angle));
   }
 }
 
@@ -34,8 +36,8 @@ void QmGetTexPosFromDrawOneLineTrig(_QM_FLOAT_POINT centre, _QM_FLOAT_POINT star
 void QmDrawCarLine(_Config_Param vehicle, float steering_deg, int gear, int camera,
                    _QM_FLOAT_POINT start, const void* /*unused_poses*/, int count, float* out,
                    float* /*unused_out*/) {
-  if (out == nullptr || (gear != QM_GEAR_REVERSE && gear != QM_GEAR_DRIVE) || camera < 0 ||
-      camera >= qm::camera::kCameraCount) {
+  if (out == nullptr || count < 1 || (gear != QM_GEAR_REVERSE && gear != QM_GEAR_DRIVE) ||
+      camera < 0 || camera >= qm::camera::kCameraCount) {
     return;
   }
   if (std::abs(steering_deg) < kStraightBelowDeg) steering_deg = kStraightAsDeg;
@@ -48,10 +50,11 @@ void QmDrawCarLine(_Config_Param vehicle, float steering_deg, int gear, int came
   WriteArc(centre, start, counter_clockwise ? arc_deg : -arc_deg, count, out);
 
   for (int k = 0; k < count; ++k) {
-    const float ground[3] = {out[2 * k], out[2 * k + 1], 0};
+    float* const pair = out + 2 * static_cast<size_t>(k);
+    const float ground[3] = {pair[0], pair[1], 0};
     double pixel[2];
     qm::camera::WordToImgAuto(ground, camera, pixel);
-    out[2 * k] = static_cast<float>(pixel[0]);
-    out[2 * k + 1] = static_cast<float>(pixel[1]);
+    pair[0] = static_cast<float>(pixel[0]);
+    pair[1] = static_cast<float>(pixel[1]);
   }
 }

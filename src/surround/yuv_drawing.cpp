@@ -25,6 +25,24 @@ struct Samples {
 
 bool IsKnown(enYuvType type) { return type >= YUV_TYPE_UYVY && type <= YUV_TYPE_PLANAR_444; }
 
+bool UsesSecondPlane(enYuvType type) {
+  return type != YUV_TYPE_UYVY && type != YUV_TYPE_YUYV && type != YUV_TYPE_PACKED_444;
+}
+
+// Chroma shared between two columns, or two rows, makes an odd size reach past the planes.
+bool SharesChromaBetweenColumns(enYuvType type) { return type <= YUV_TYPE_PLANAR_420; }
+bool SharesChromaBetweenRows(enYuvType type) {
+  return type >= YUV_TYPE_NV12 && type <= YUV_TYPE_PLANAR_420;
+}
+
+/// Whether the planes can hold the image that the description gives.
+bool IsDrawable(const stYuvBuffInfo& image) {
+  return IsKnown(image.type) && image.plane0 != nullptr &&
+         (image.plane1 != nullptr || !UsesSecondPlane(image.type)) && image.width > 0 &&
+         image.height > 0 && (image.width % 2 == 0 || !SharesChromaBetweenColumns(image.type)) &&
+         (image.height % 2 == 0 || !SharesChromaBetweenRows(image.type));
+}
+
 Samples Locate(const stYuvBuffInfo& image, size_t x, size_t y) {
   const size_t width = image.width;
   const size_t area = width * image.height;
@@ -56,8 +74,9 @@ Samples Locate(const stYuvBuffInfo& image, size_t x, size_t y) {
   }
 }
 
+/// `image` must be drawable.
 void SetPixel(const stYuvBuffInfo& image, int x, int y, enYuvColorIdx index) {
-  if (!IsKnown(image.type) || static_cast<size_t>(index) >= std::size(kColours)) return;
+  if (static_cast<size_t>(index) >= std::size(kColours)) return;
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
   const Samples samples = Locate(image, x, y);
   *samples.y = *samples.second_y = kColours[index].y;
@@ -77,14 +96,16 @@ struct Span {
 };
 
 // Bresenham's walk along the longer axis, with a run of `thickness` pixels across it at each step.
+// Pixels of a run beyond the image would be clamped onto its edge, which the run covers anyway, so
+// only its part inside the image, `across_size` wide, is drawn.
 template <typename Plot>
-void Walk(Span along, Span across, int thickness, Plot plot) {
+void Walk(Span along, Span across, int thickness, int across_size, Plot plot) {
   int middle = across.from;
   int error = along.length() / 2;
   for (int i = 0; i <= along.length(); ++i) {
-    for (int k = 0; k < thickness; ++k) {
-      plot(along.from + i * along.step(), middle - thickness / 2 + k);
-    }
+    const int first = std::max(middle - thickness / 2, 0);
+    const int last = std::min(middle - thickness / 2 + thickness - 1, across_size - 1);
+    for (int k = first; k <= last; ++k) plot(along.from + i * along.step(), k);
     error -= across.length();
     if (error < 0) {
       middle += across.step();
@@ -97,22 +118,22 @@ void Walk(Span along, Span across, int thickness, Plot plot) {
 
 void yuv_setdata(uint8_t* plane0, uint8_t* plane1, enYuvType type, uint16_t width, uint16_t height,
                  stPoint point, enYuvColorIdx color) {
-  SetPixel({type, plane0, plane1, width, height}, point.x, point.y, color);
+  const stYuvBuffInfo image = {type, plane0, plane1, width, height};
+  if (IsDrawable(image)) SetPixel(image, point.x, point.y, color);
 }
 
 void yuv_drawline(const stYuvBuffInfo* image, stDrawLineInfo* line) {
-  if (image == nullptr || line == nullptr || image->plane0 == nullptr || image->plane1 == nullptr ||
-      !IsKnown(image->type) || image->width == 0 || image->height == 0) {
+  if (image == nullptr || line == nullptr || image->plane1 == nullptr || !IsDrawable(*image)) {
     return;
   }
   if (line->thickness == 0) line->thickness = 1;
   const Span columns(line->start.x, line->end.x, image->width);
   const Span rows(line->start.y, line->end.y, image->height);
   if (columns.length() >= rows.length()) {
-    Walk(columns, rows, line->thickness,
+    Walk(columns, rows, line->thickness, image->height,
          [&](int x, int y) { SetPixel(*image, x, y, line->color); });
   } else {
-    Walk(rows, columns, line->thickness,
+    Walk(rows, columns, line->thickness, image->width,
          [&](int y, int x) { SetPixel(*image, x, y, line->color); });
   }
 }

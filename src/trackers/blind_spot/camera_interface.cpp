@@ -1,10 +1,20 @@
 #include <exception>
 
 #include "adas/blind_spot_camera.h"
+#include "src/common/geometry_types.h"
 #include "src/trackers/blind_spot/alone_camera.h"
 #include "src/trackers/blind_spot/curb_finder.h"
 
 namespace qm::trackers {
+namespace {
+
+// A cell finer than a pixel of the camera frame tells nothing more.
+bool IsMapSize(const _BSDConfig& config) {
+  return config.nSegWidth >= 1 && config.nSegWidth <= kCameraWidth && config.nSegHeight >= 1 &&
+         config.nSegHeight <= kCameraHeight;
+}
+
+}  // namespace
 
 QmMultBsdCameraInterFace::QmMultBsdCameraInterFace() = default;
 
@@ -12,7 +22,7 @@ QmMultBsdCameraInterFace::~QmMultBsdCameraInterFace() = default;
 
 int QmMultBsdCameraInterFace::QmInitial(int camera_id, const _BSDConfig* config) {
   QmUnInitial();
-  if (config == nullptr || int64_t{config->nSegWidth} * config->nSegHeight > INT32_MAX) return 0;
+  if (config == nullptr || !IsMapSize(*config)) return 0;
   try {
     pCurbFinder = std::make_unique<CurbFinder>(*config);
     pAloneCamera = std::make_unique<AloneCamera>();
