@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "adas/layer.h"
 #include "tests/entries/rows.h"
@@ -184,7 +185,8 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForFaces) {
     rows.push_back(REFUSES_N(-1, n, ZqGetJpgFaceFeatureFunc(jpeg().get(), n, face().get())));
   }
   // With it, a length that could be the buffer's is refused or found to be no picture.
-  for (const int64_t n : {int64_t{0}, int64_t{-1}, int64_t{INT_MIN}, int64_t{kJpegBytes - 1}}) {
+  for (const int64_t n :
+       {int64_t{0}, int64_t{-1}, int64_t{INT_MIN}, int64_t{kJpegBytes - 1}, int64_t{kJpegBytes}}) {
     const auto length = static_cast<int>(n);
     rows.push_back(REFUSES_N(-1, n, with_driver([=] {
       return QmGetJpgFaceFeature(jpeg().get(), length, face().get());
@@ -328,7 +330,16 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForTheSurroundView) {
   ExpectRefusals(rows);
 }
 
+/// The text in a zero-filled buffer of `length` + 1 bytes after two calls: the second appends.
+int64_t VersionTwice(int length) {
+  const auto text = Heap<char>(static_cast<size_t>(length) + 1);
+  if (ZqGetAlglibVersionFunc(text.get(), length) != 0) return -1;
+  if (ZqGetAlglibVersionFunc(text.get(), length) != 0) return -1;
+  return static_cast<int64_t>(std::strlen(text.get()));
+}
+
 TEST(LayerEntries, RefuseWhatTheyCannotUseForTheWholeLayer) {
+  constexpr int kVersionLength = 9;  // "1.0.0.3.5"
   ExpectRefusals({
       REFUSES(-1, QmSetEventWarnParamConfig(nullptr)),
       REFUSES(-1, QmGetEventWarnParamConfig(nullptr)),
@@ -341,6 +352,9 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForTheWholeLayer) {
       REFUSES(-1, ZqGetAlglibVersionFunc(Heap<char>(1).get(), INT_MIN)),
       // Holds length + 1 bytes: a length of 0 leaves room for the terminating zero only.
       REFUSES(0, ZqGetAlglibVersionFunc(Heap<char>(1).get(), 0)),
+      // At most length - 1 characters in all, whatever the buffer held before.
+      REFUSES(3, VersionTwice(4)),
+      REFUSES(2 * kVersionLength, VersionTwice(64)),
   });
 }
 
