@@ -1,7 +1,8 @@
 // From the layer's per-frame data to the debug stream's records. The library itself sends no such
 // stream. A list holds `count` items; the count is cut to what the record holds, a negative one
-// counts as 0, and no item beyond the cut count is read. A null record, list or text leaves
-// everything as it was. Re-entrant. C++ only.
+// counts as 0, and no item beyond the cut count is read, so an empty list may be null. A null
+// record or text, or a null list with items to read, leaves everything as it was. Re-entrant.
+// C++ only.
 #pragma once
 
 #include "adas/debug_stream_records.h"
@@ -49,8 +50,10 @@ ADAS_API int enCodeSegMapEx(const uint8_t* map, int width, int height, QmArmEnco
                             int capacity);
 
 /// Encodes the channel type's planes one after another into at most `capacity` runs. `maps` holds
-/// the planes, width x height bytes each. For a type that the stream does not know, the size and
-/// the plane count (at most 32) are those already in `summary`.
+/// the planes, width x height bytes each: 196,608 bytes for type 0 (six planes of 256 x 128) and
+/// 76,800 for the fisheye types 3, 4, 7 and 8 (six of 160 x 80); the other known types have no
+/// planes. For a type that the stream does not know, the size and the plane count (at most 32) are
+/// those already in `summary`. Null `maps` or `runs` encode nothing, as a capacity of 0 does.
 ADAS_API void ConvertDetectSegToPlantSeg(const uint8_t* maps, Seg_Summary_Info_1k5* summary,
                                          QmArmEncodePoint* runs, int capacity, int channel_type);
 

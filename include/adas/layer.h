@@ -59,8 +59,10 @@ ADAS_API int QmSetFaceFeatureFuncCallback(QmFaceFeatureFunc callback, void* user
 
 /** Switches the face-feature callback after every driver frame on or off. */
 ADAS_API int QmGetYuvFaceFeature(int on);
-/** The feature of the face in the `length` bytes of a JPEG picture. Driver frames are held back
- * meanwhile. -1 for a length below 1. */
+/** The feature of the face in the `length` bytes of a JPEG picture (PNG and BMP are taken too).
+ * Driver frames are held back meanwhile. -1 for a length below 1, and, leaving `out` as it was,
+ * for a picture of another kind or of more than 67,108,864 pixels (8192 x 8192), which is not
+ * decoded. */
 ADAS_API int QmGetJpgFaceFeature(const void* jpeg, int length, _FACE_FEATURE_INFO* out);
 /** Similarity of two 512-float features (2048 bytes each): 1 alike, 0.5 unrelated, 0 opposite or
  * empty. */

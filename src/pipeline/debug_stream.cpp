@@ -37,11 +37,17 @@ StreamBox BoxOf(const _AD_OBJECT_DETECT& object) {
   return BoxInCameraPixels(object.nTop, object.nLeft, object.nRight, object.nBottom);
 }
 
+// An empty list needs no items, so it may come without them.
+template <typename Item>
+bool CanRead(int count, const Item* items) {
+  return items != nullptr || count <= 0;
+}
+
 template <typename Item, typename List, typename Convert>
 void FillList(int count, const Item* items, List* list, Convert convert) {
-  if (items == nullptr || list == nullptr) return;
+  if (list == nullptr || !CanRead(count, items)) return;
   list->nCount = std::clamp(count, 0, List::kCapacity);
-  std::transform(items, items + list->nCount, list->tSlot, convert);
+  if (list->nCount > 0) std::transform(items, items + list->nCount, list->tSlot, convert);
 }
 
 struct View {
@@ -236,7 +242,7 @@ void ConvertTrackObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Trac
 
 void ConvertTsrObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Tsr_Info_1k* out) {
   constexpr int kFirstReplayCode = 94;
-  if (objects == nullptr || out == nullptr) return;
+  if (out == nullptr || !CanRead(count, objects)) return;
   int kept = 0;
   for (int i = 0; i < count && kept < Tsr_Info_1k::kCapacity; ++i) {
     const _AD_OBJECT_DETECT& sign = objects[i];
@@ -253,9 +259,9 @@ void ConvertTsrObjToPlantObj(int count, const _AD_OBJECT_DETECT* objects, Tsr_In
 
 void ConvertDetectToPlantFaceLandMarks(int count, const _QM_POINT* points,
                                        _QmArmFaceLandMarksInfo* out) {
-  if (points == nullptr || out == nullptr) return;
+  if (out == nullptr || !CanRead(count, points)) return;
   out->nCount = std::clamp<int>(count, 0, QM_FACE_LANDMARKS);
-  std::copy_n(points, out->nCount, out->tPoint);
+  if (out->nCount > 0) std::copy_n(points, out->nCount, out->tPoint);
 }
 
 void ConvertBlindRegionObjToPlantObj(int count, const _QmBlindRegionObj* objects,
@@ -324,16 +330,19 @@ int enCodeSegMapEx(const uint8_t* map, int width, int height, QmArmEncodePoint* 
 
 void ConvertDetectSegToPlantSeg(const uint8_t* maps, Seg_Summary_Info_1k5* summary,
                                 QmArmEncodePoint* runs, int capacity, int channel_type) {
-  if (maps == nullptr || summary == nullptr || runs == nullptr) return;
+  if (summary == nullptr) return;
   DescribePlanes(channel_type, summary);
   summary->nPlaneCount = std::min<uint16_t>(summary->nPlaneCount, Seg_Summary_Info_1k5::kCapacity);
   const auto [width, height] = summary->map;
-  const int room = std::max(capacity, 0);
+  // Without the maps or the runs nothing is encoded, as without room.
+  const int room = maps != nullptr && runs != nullptr ? std::max(capacity, 0) : 0;
   int total = 0;
   for (int i = 0; i < summary->nPlaneCount; ++i) {
     const size_t plane_cells = size_t{width} * height;
-    const int count = enCodeSegMapEx(maps + i * plane_cells, width, height, runs + total,
-                                     std::min(room - total, UINT16_MAX));
+    const int count = total < room
+                          ? enCodeSegMapEx(maps + i * plane_cells, width, height, runs + total,
+                                           std::min(room - total, UINT16_MAX))
+                          : 0;
     summary->tPlane[i].nRunCount = static_cast<uint16_t>(count);
     total += count;
   }

@@ -11,6 +11,7 @@
 #include "src/common/numeric_cast.h"
 #include "src/common/print.h"
 #include "src/common/video_process.h"
+#include "src/pipeline/picture_size.h"
 
 namespace qm::pipeline {
 namespace {
@@ -23,6 +24,10 @@ constexpr int32_t kNoFaceError = 2;
 // The driver network's input, 3:2.
 constexpr int kFrameWidth = 768;
 constexpr int kFrameHeight = 512;
+
+// More than any camera's photograph. A few kilobytes of JPEG can declare a picture of a gigabyte,
+// whose decoding would take the memory of the process that the library runs in.
+constexpr uint64_t kMostPicturePixels = uint64_t{8192} * 8192;
 
 struct Registration {
   std::mutex g_MutexFaceFeature;  // Guards the members down to `last_request`.
@@ -178,6 +183,12 @@ int RegisterFace(const void* jpeg, int length, _FACE_FEATURE_INFO* out) {
   Registration& state = g_registration;
   const std::lock_guard lock(state.g_MutexFaceFeature);
   if (state.detector == nullptr) return -1;
+  const std::optional<PictureSize> size =
+      DeclaredPictureSize(static_cast<const uint8_t*>(jpeg), static_cast<size_t>(length));
+  if (!size || uint64_t{size->width} * size->height > kMostPicturePixels) {
+    QM_PRINT("picture of unknown kind or too large\n");
+    return -1;
+  }
   *out = {};
 
   const cv::Mat picture = cv::imdecode(cv::_InputArray(static_cast<const uint8_t*>(jpeg), length),

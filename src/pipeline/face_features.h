@@ -27,7 +27,8 @@ void CloseFaceRegistration();
 /// The driver worker calls this between frames: it is done with the detector.
 void AcknowledgeFaceRegisterMode();
 
-/// Any thread but the driver worker; one runs at a time. 0 or -1.
+/// Any thread but the driver worker; one runs at a time. 0 or -1; a picture that is no JPEG, PNG or
+/// BMP, or that declares more than 8192 x 8192 pixels, is refused before it is decoded.
 int RegisterFace(const void* jpeg, int length, _FACE_FEATURE_INFO* out);
 
 }  // namespace qm::pipeline

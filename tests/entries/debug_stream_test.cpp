@@ -1,6 +1,7 @@
-// What the debug stream's converters do with arguments that they cannot use: a missing record or
-// list leaves everything alone, and a count is cut to what the record holds. The answers read back
-// are the counts that the records were given.
+// What the debug stream's converters do with arguments that they cannot use: a missing record, or
+// a missing list with items to read, leaves everything alone, an empty list need not be there, and
+// a count is cut to what the record holds. The answers read back are the counts that the records
+// were given.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,17 @@ int64_t ListCount(int64_t count, Convert convert) {
   const auto items = Heap<Item>(Record::kCapacity + 1);
   const auto record = Heap<Record>();
   convert(static_cast<int>(count), items.get(), record.get());
+  return record[0].nCount;
+}
+
+constexpr int kEarlierCount = 5;
+
+/// The count in a record that held an earlier frame's list, after a list without items.
+template <typename Record, typename Item, typename Convert>
+int64_t CountAfterNoItems(int count, Convert convert) {
+  const auto record = Heap<Record>();
+  record[0].nCount = kEarlierCount;
+  convert(count, static_cast<const Item*>(nullptr), record.get());
   return record[0].nCount;
 }
 
@@ -74,13 +86,25 @@ int64_t EncodeTooWide() {
   return enCodeSegMapEx(map.get(), kWidth, 1, Heap<QmArmEncodePoint>(1).get(), 1);
 }
 
-/// The forward camera's six planes of 256 x 128 cells, all empty.
+constexpr int kForwardMapBytes = 6 * 256 * 128;
+
+/// The forward camera's six planes of 256 x 128 cells, every cell set, into room for one run.
 int64_t ForwardRunBytes(int capacity) {
-  const auto maps = Heap<uint8_t>(6 * 256 * 128);
+  const auto maps = Heap<uint8_t>(kForwardMapBytes);
+  std::fill_n(maps.get(), kForwardMapBytes, 1);
   const auto summary = Heap<Seg_Summary_Info_1k5>();
   ConvertDetectSegToPlantSeg(maps.get(), summary.get(), Heap<QmArmEncodePoint>(1).get(), capacity,
                              DATA_CHANNEL_TYPE_ADAS);
   return summary[0].nRunBytes;
+}
+
+/// The forward camera's summary without maps: its planes are named, and none has a run.
+int64_t ForwardPlanesWithoutMaps() {
+  const auto summary = Heap<Seg_Summary_Info_1k5>();
+  summary[0].tPlane[0].nRunCount = kEarlierCount;
+  ConvertDetectSegToPlantSeg(nullptr, summary.get(), nullptr, 8, DATA_CHANNEL_TYPE_ADAS);
+  return summary[0].tPlane[0].nRunCount == 0 && summary[0].nRunBytes == 0 ? summary[0].nPlaneCount
+                                                                          : -1;
 }
 
 TEST(DebugStreamEntries, LeaveAloneWhatIsMissingAndCutCounts) {
@@ -97,16 +121,31 @@ TEST(DebugStreamEntries, LeaveAloneWhatIsMissingAndCutCounts) {
       RETURNS(FillNetSendContentInfo(nullptr, frame)),
       RETURNS(FillBufInfo(nullptr, 1, 2, DATA_CHANNEL_TYPE_ADAS)),
       RETURNS(FillBufInfo(Heap<Buf_Info_64_>().get(), 1, 2, -1)),
-      RETURNS(ConvertDetectObjToPlantObj(3, nullptr, Heap<Detect_Info_30k_>().get())),
       RETURNS(ConvertDetectObjToPlantObj(3, Heap<qm::_QM_ALGINPUTOBJECT>(3).get(), nullptr)),
-      RETURNS(ConvertTrackObjToPlantObj(3, nullptr, Heap<Track_Info_20k_>().get())),
       RETURNS(ConvertTrackObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)),
-      RETURNS(ConvertTsrObjToPlantObj(3, nullptr, Heap<Tsr_Info_1k>().get())),
       RETURNS(ConvertTsrObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)),
-      RETURNS(ConvertDetectToPlantFaceLandMarks(3, nullptr, Heap<_QmArmFaceLandMarksInfo>().get())),
       RETURNS(ConvertDetectToPlantFaceLandMarks(3, Heap<_QM_POINT>(3).get(), nullptr)),
-      RETURNS(ConvertBlindRegionObjToPlantObj(3, nullptr, Heap<BlindRegionObj_Info_20k_>().get())),
       RETURNS(ConvertBlindRegionObjToPlantObj(3, Heap<qm::_QmBlindRegionObj>(3).get(), nullptr)),
+      // A null list with items to read leaves the record alone; an empty one is written.
+      REFUSES(kEarlierCount, CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(
+                                 3, ConvertDetectObjToPlantObj)),
+      REFUSES(0, CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(
+                     0, ConvertDetectObjToPlantObj)),
+      REFUSES(kEarlierCount, CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(
+                                 3, ConvertTrackObjToPlantObj)),
+      REFUSES(0, CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(
+                     -1, ConvertTrackObjToPlantObj)),
+      REFUSES(kEarlierCount,
+              CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(3, ConvertTsrObjToPlantObj)),
+      REFUSES(0, CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(0, ConvertTsrObjToPlantObj)),
+      REFUSES(kEarlierCount, CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(
+                                 3, ConvertDetectToPlantFaceLandMarks)),
+      REFUSES(0, CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(
+                     0, ConvertDetectToPlantFaceLandMarks)),
+      REFUSES(kEarlierCount, CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
+                                 3, ConvertBlindRegionObjToPlantObj)),
+      REFUSES(0, CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
+                     INT_MIN, ConvertBlindRegionObjToPlantObj)),
       RETURNS(ConvertAlg2ndRoadToPlantRoad(road()[0], nullptr)),
       RETURNS(ConvertAlgFreespaceregionToPlantFreespaceregion(Heap<QmFreeSpaceReg_>()[0], nullptr)),
       RETURNS(ConvertAlarmCtlAreaToPlantObj(areas()[0], nullptr)),
@@ -125,12 +164,16 @@ TEST(DebugStreamEntries, LeaveAloneWhatIsMissingAndCutCounts) {
 
       RETURNS(ConvertDetectSegToPlantSeg(nullptr, summary().get(), runs().get(), 8,
                                          DATA_CHANNEL_TYPE_ADAS)),
-      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(6 * 256 * 128).get(), nullptr, runs().get(),
-                                         8, DATA_CHANNEL_TYPE_ADAS)),
-      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(6 * 256 * 128).get(), summary().get(),
+      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), nullptr,
+                                         runs().get(), 8, DATA_CHANNEL_TYPE_ADAS)),
+      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), summary().get(),
                                          nullptr, 8, DATA_CHANNEL_TYPE_ADAS)),
+      REFUSES(6, ForwardPlanesWithoutMaps()),
+      REFUSES(0, ForwardRunBytes(0)),
       REFUSES(0, ForwardRunBytes(-1)),
       REFUSES(0, ForwardRunBytes(INT_MIN)),
+      // One run of 6 bytes fills the room.
+      REFUSES(6, ForwardRunBytes(1)),
   };
   for (const int64_t n : BadCounts(Detect_Info_30k_::kCapacity)) {
     rows.push_back(REFUSES_N(

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "adas/layer.h"
 #include "tests/entries/rows.h"
@@ -83,6 +84,31 @@ int64_t WithSurroundView(Call call) {
 
 constexpr int Flag(int channel) { return 1 << channel; }
 
+/// How many frames a running channel takes that no 32-bit frame pool can hold: more than 4 GiB of
+/// NV12, also where a 32-bit product of the sides wraps round to a small size. They are offered at
+/// addresses spread over the whole 32-bit range, so some fall into the pool's own blocks.
+int64_t HugeFramesTaken(int channel) {
+  constexpr uint32_t kSizes[][2] = {{65536, 65536},  {65536, 65537},          {43691, 65536},
+                                    {65536, 131072}, {131072, 65536},         {0x80000000, 2},
+                                    {4, 0x40000000}, {UINT32_MAX, UINT32_MAX}};
+  constexpr uint64_t kStep = uint64_t{1} << 24;
+  const _CarInfoInput car{};
+  int64_t taken = 0;
+  for (const auto& [width, height] : kSizes) {
+    for (uint64_t address = 0; address <= UINT32_MAX; address += kStep) {
+      _HD_VIDEO_FRAME frame{};
+      frame.sign = HD_VIDEO_FRAME_SIGN;
+      frame.pxlfmt = HD_VIDEO_PXLFMT_YUV420;
+      frame.width = frame.loff[0] = frame.loff[1] = width;
+      frame.height = height;
+      frame.phy_addr[0] = static_cast<uint32_t>(address);
+      frame.phy_addr[1] = static_cast<uint32_t>(address + uint64_t{width} * height);
+      taken += QmObjectEventDetect(static_cast<unsigned>(channel), &frame, &car) != -1;
+    }
+  }
+  return taken;
+}
+
 TEST(LayerEntries, RefuseWhatTheyCannotUseForChannels) {
   const auto config = [] { return Heap<_ObjectEventDetectConfig>(); };
   const auto frame = [] { return Heap<_HD_VIDEO_FRAME>(); };
@@ -124,6 +150,11 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForChannels) {
                                                     Frames().pointers[0], car().get());
                        })),
   };
+  // Each copies another window of the frame.
+  for (const int64_t n : {DATA_CHANNEL_ADAS, DATA_CHANNEL_BSD_RIGHT_REAR, DATA_CHANNEL_DSM}) {
+    const auto channel = static_cast<int>(n);
+    rows.push_back(REFUSES_N(0, n, With(Flag(channel), [=] { return HugeFramesTaken(channel); })));
+  }
   for (const int64_t n : BadChannels()) {
     const auto channel = static_cast<int>(n);
     rows.push_back(REFUSES_N(-1, n, QmObjectEventDetect(channel, frame().get(), car().get())));
@@ -184,7 +215,8 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForFaces) {
     rows.push_back(REFUSES_N(-1, n, ZqGetJpgFaceFeatureFunc(jpeg().get(), n, face().get())));
   }
   // With it, a length that could be the buffer's is refused or found to be no picture.
-  for (const int64_t n : {int64_t{0}, int64_t{-1}, int64_t{INT_MIN}, int64_t{kJpegBytes - 1}}) {
+  for (const int64_t n :
+       {int64_t{0}, int64_t{-1}, int64_t{INT_MIN}, int64_t{kJpegBytes - 1}, int64_t{kJpegBytes}}) {
     const auto length = static_cast<int>(n);
     rows.push_back(REFUSES_N(-1, n, with_driver([=] {
       return QmGetJpgFaceFeature(jpeg().get(), length, face().get());
@@ -328,7 +360,16 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForTheSurroundView) {
   ExpectRefusals(rows);
 }
 
+/// The text in a zero-filled buffer of `length` + 1 bytes after two calls: the second appends.
+int64_t VersionTwice(int length) {
+  const auto text = Heap<char>(static_cast<size_t>(length) + 1);
+  if (ZqGetAlglibVersionFunc(text.get(), length) != 0) return -1;
+  if (ZqGetAlglibVersionFunc(text.get(), length) != 0) return -1;
+  return static_cast<int64_t>(std::strlen(text.get()));
+}
+
 TEST(LayerEntries, RefuseWhatTheyCannotUseForTheWholeLayer) {
+  constexpr int kVersionLength = 9;  // "1.0.0.3.5"
   ExpectRefusals({
       REFUSES(-1, QmSetEventWarnParamConfig(nullptr)),
       REFUSES(-1, QmGetEventWarnParamConfig(nullptr)),
@@ -341,6 +382,9 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForTheWholeLayer) {
       REFUSES(-1, ZqGetAlglibVersionFunc(Heap<char>(1).get(), INT_MIN)),
       // Holds length + 1 bytes: a length of 0 leaves room for the terminating zero only.
       REFUSES(0, ZqGetAlglibVersionFunc(Heap<char>(1).get(), 0)),
+      // At most length - 1 characters in all, whatever the buffer held before.
+      REFUSES(3, VersionTwice(4)),
+      REFUSES(2 * kVersionLength, VersionTwice(64)),
   });
 }
 

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <opencv2/imgcodecs.hpp>
@@ -142,6 +145,74 @@ TEST_F(Driver, FindsTheFaceInPicturesOfAnyShape) {
     EXPECT_EQ(face.nErrorCode, 2);
   }
   EXPECT_EQ(Register({1, 2, 3}, &face), -1);
+}
+
+/// A picture whose header declares another size than its data holds.
+std::vector<uint8_t> Declaring(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
+  const auto put_be16 = [&](size_t at, uint32_t value) {
+    bytes.at(at) = static_cast<uint8_t>(value >> 8);
+    bytes.at(at + 1) = static_cast<uint8_t>(value);
+  };
+  const auto put_32 = [&](size_t at, uint32_t value, bool big_endian) {
+    for (int i = 0; i < 4; ++i) {
+      bytes.at(at + (big_endian ? 3 - i : i)) = static_cast<uint8_t>(value >> (8 * i));
+    }
+  };
+  if (bytes[0] == 0xFF) {  // The encoder writes one baseline frame header.
+    const uint8_t frame[] = {0xFF, 0xC0};
+    const size_t at = std::search(bytes.begin(), bytes.end(), frame, frame + 2) - bytes.begin();
+    put_be16(at + 5, height);
+    put_be16(at + 7, width);
+  } else if (bytes[0] == 0x89) {  // The header chunk leads.
+    put_32(16, width, true);
+    put_32(20, height, true);
+  } else {  // The information header follows the file header.
+    put_32(18, width, false);
+    put_32(22, height, false);
+  }
+  return bytes;
+}
+
+int64_t PeakResidentKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(Driver, RefusesPicturesThatAreTooLargeOrOfAnotherKindBeforeDecodingThem) {
+  constexpr int32_t kUntouched = 77;
+  zq::platform::HoldClock();
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  const cv::Mat portrait = cv::imdecode(sim::Portrait(3), cv::IMREAD_GRAYSCALE);
+  const auto encoded = [&](const char* kind) {
+    std::vector<uint8_t> bytes;
+    cv::imencode(kind, portrait, bytes);
+    return bytes;
+  };
+  _FACE_FEATURE_INFO face;
+  for (const char* kind : {".png", ".bmp"}) {
+    EXPECT_EQ(Register(encoded(kind), &face), 0) << kind;
+    EXPECT_GT(Similarity(face, 3), 0.99) << kind;
+  }
+
+  const int64_t peak_before_kib = PeakResidentKib();
+  // Each of these declares a picture of about a gigabyte in a few kilobytes.
+  for (const char* kind : {".jpg", ".png", ".bmp"}) {
+    face.nErrorCode = kUntouched;
+    EXPECT_EQ(Register(Declaring(encoded(kind), 32000, 32000), &face), -1) << kind;
+    EXPECT_EQ(face.nErrorCode, kUntouched) << kind;
+  }
+  face.nErrorCode = kUntouched;
+  EXPECT_EQ(Register(encoded(".tiff"), &face), -1);
+  EXPECT_EQ(face.nErrorCode, kUntouched);
+  face.nErrorCode = kUntouched;
+  EXPECT_EQ(Register(Declaring(encoded(".jpg"), 8192, 8193), &face), -1);
+  EXPECT_EQ(face.nErrorCode, kUntouched);
+  // The largest picture taken is decoded and looked at, though only its first rows have data.
+  face.nErrorCode = kUntouched;
+  Register(Declaring(encoded(".jpg"), 8192, 8192), &face);
+  EXPECT_NE(face.nErrorCode, kUntouched);
+  EXPECT_LT(PeakResidentKib() - peak_before_kib, 256 * 1024);
 }
 
 TEST_F(Driver, RegistrationGivesUpOnABusyWorker) {
