@@ -8,8 +8,8 @@
  * Records are those of adas/host_records.h, adas/parameter_image.h, adas/face_records.h and
  * adas/functions.h. Words are little-endian u32. A request whose payload is shorter than its record
  * (or than the part that the record's own version defines) is answered -6 and changes nothing,
- * unless its line says otherwise. One "set R" without any payload gets the answer of "set R" for
- * a missing record: -3, but 0 for 36 and 58 and -1 for 198. */
+ * unless its line says otherwise. A "set R" without any payload is answered -3, no record; but 36
+ * and 58 are answered 0, and 198 -1. */
 
 #pragma once
 
@@ -61,7 +61,8 @@ enum E_ASI_COMMON_API_ID {
   ASI_CAPI_GET_CTRL_PARAM = 138,     /* get CVemla_CtrlParam */
   ASI_CAPI_DSM_CALIB = 0,            /* request, payload not read: calibrate the driver camera */
   ASI_CAPI_GET_PARAM_INTER = 119,    /* get CVemla_AlgoInterRecord */
-  ASI_CAPI_GET_INFO_COMM = 121,      /* get CVemla_AlgoCommInfo; also starts a new estimate */
+  ASI_CAPI_GET_INFO_COMM = 121,      /* get CVemla_AlgoCommInfo of the last estimate, and start
+                                        a new one */
   ASI_CAPI_REQ_PHOTO = 198,          /* set CVemla_ReqPhotoParam; the picture follows as 197 */
   ASI_CAPI_PHOTO_IND = 197,          /* ind CVemla_PhotoInfoHead and its JPEG */
   ASI_CAPI_ADAS_START_IND = 55,      /* ind CVemla_AdasStartInfo */

@@ -597,8 +597,9 @@ typedef struct CVemla_HeartBeatInfo {
 ADAS_ASSERT_SIZE(CVemla_HeartBeatInfo, 32);
 
 /* Answer 121: how squarely the driver's head faced the camera when it was last estimated. Angles
- * are tenths of a degree plus 900. Before any estimate, and when the last found no face, uQuality
- * and all from uCenterX on are 0, and the angles 900. */
+ * are tenths of a degree plus 900. Each request 121 starts an estimate, which is kept for a while
+ * and then cleared. Without one, and when it found no face, uQuality and all from uCenterX on are
+ * 0, and the angles 900. */
 typedef struct CVemla_AlgoCommInfo {
   uint8_t uVersion; /* 2 */
   uint8_t uReserved[3];
