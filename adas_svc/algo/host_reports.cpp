@@ -3,23 +3,20 @@
 #include <memory>
 #include <vector>
 
+#include "adas/host_records.h"
 #include "adas_svc/base/zq_tool.h"
 
 namespace zq::rpc {
 namespace {
 
-constexpr uint8_t kItemListType = 1;
-
 struct DistanceItem {
-  uint16_t item;
-  uint16_t length;
+  CVemla_CommonInfoItem head;
   uint16_t distance_m;
 };
 static_assert(sizeof(DistanceItem) == 6);
 
 struct ByteItem {
-  uint16_t item;
-  uint16_t length;
+  CVemla_CommonInfoItem head;
   uint8_t value;
   uint8_t padding[3];
 };
@@ -33,14 +30,14 @@ void ReportAlive(Activity activity) {
 }
 
 void SendDistance(DistanceSource source, int distance_m) {
-  const DistanceItem item{static_cast<uint16_t>(source), sizeof(uint16_t),
+  const DistanceItem item{{static_cast<uint16_t>(source), sizeof item.distance_m},
                           static_cast<uint16_t>(distance_m)};
-  ZqTool::SendCommonInfoToMa(kItemListType, sizeof item, &item);
+  ZqTool::SendCommonInfoToMa(ASI_COMMON_INFO_ITEM, sizeof item, &item);
 }
 
 void SendByteSetting(uint8_t item, uint8_t value) {
-  const ByteItem setting{item, sizeof value, value, {}};
-  ZqTool::SendCommonInfoToMa(kItemListType, sizeof setting, &setting);
+  const ByteItem setting{{item, sizeof value}, value, {}};
+  ZqTool::SendCommonInfoToMa(ASI_COMMON_INFO_ITEM, sizeof setting, &setting);
 }
 
 SharedBytes JoinBytes(std::initializer_list<ByteView> pieces) {

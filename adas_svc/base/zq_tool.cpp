@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "adas/host_records.h"
 #include "adas_svc/base/byte_view.h"
 #include "adas_svc/base/file_util.h"
 #include "adas_svc/base/host_link.h"
@@ -219,10 +220,12 @@ bool ZqTool::File_Exist(const std::string& path) { return IsFileExisted(path, fa
 
 int ZqTool::SendCommonInfoToMa(uint8_t type, uint16_t length, const void* data) {
   constexpr uint8_t kRecordVersion = 1;
-  const uint8_t head[] = {kRecordVersion, type, 0, 0};
+  const CVemla_CommonInfoHead head{kRecordVersion, type, {}};
+  const ByteView head_bytes = BytesOf(head);
   const ByteView body(data, length);
-  auto record = std::make_shared<std::vector<uint8_t>>(sizeof head + body.size);
-  std::copy(body.begin(), body.end(), std::copy_n(head, sizeof head, record->begin()));
+  auto record = std::make_shared<std::vector<uint8_t>>(head_bytes.size + body.size);
+  std::copy(body.begin(), body.end(),
+            std::copy(head_bytes.begin(), head_bytes.end(), record->begin()));
   return zx_server_send_capi_common_ind(ASI_CAPI_COMMON_INFO_IND, std::move(record));
 }
 

@@ -14,34 +14,7 @@
 namespace zq::rpc {
 namespace {
 
-struct HeartbeatReply {
-  uint16_t version = 1;
-  uint8_t valid = kRecordValid;
-  uint8_t size = 32;
-  uint32_t reserved = 0;
-  uint64_t tick_ms = 0;
-  uint64_t count = 0;
-  uint64_t spare = 0;
-};
-static_assert(sizeof(HeartbeatReply) == 32);
-
-/// The driver's head pose; angles as `NormalizeAng` gives them, the rest in pixels.
-struct AlgoCommInfo {
-  uint8_t version;
-  uint8_t reserved[3];
-  uint16_t yaw;
-  uint16_t pitch;
-  uint16_t roll;
-  uint16_t spare;
-  uint16_t center_x;
-  uint16_t center_y;
-  uint16_t width;
-  uint16_t height;
-  uint8_t quality;
-  uint8_t unused[23];
-};
-static_assert(sizeof(AlgoCommInfo) == 44);
-
+constexpr uint16_t kHeartBeatVersion = 1;
 constexpr uint8_t kCommInfoVersion = 2;
 constexpr uint16_t kParamSetsV1Version = 2;
 constexpr uint16_t kParamSetsV2Version = 1;
@@ -80,9 +53,12 @@ uint16_t NormalizeAng(float angle_deg) {
 }
 
 CapiReply zq_capi_param::ASI_GetHeartBeat() {
-  HeartbeatReply reply;
-  reply.tick_ms = osal::get_tickcount64();
-  reply.count = ++m_HeartbeatCnt;
+  CVemla_HeartBeatInfo reply{};
+  reply.uVersion = kHeartBeatVersion;
+  reply.uValid = kRecordValid;
+  reply.uSize = sizeof reply;
+  reply.uTickMs = osal::get_tickcount64();
+  reply.uHeartBeatCnt = ++m_HeartbeatCnt;
   ZQ_LOG_DETAIL("ASI_GetHeartBeat result %d ,m_HeartbeatCnt %llu", kResultOk,
                 static_cast<unsigned long long>(m_HeartbeatCnt));
   return CapiReply::Data(BytesOf(reply));
@@ -203,18 +179,18 @@ CapiReply zq_capi_param::ASI_GetInfoCom() {
   const auto estimate = *LockedParams()->GetFrontalEstimat();
   ZQ_LOG_DETAIL("FaceAng(%f,%f,%f)", estimate.fRoll, estimate.fPitch, estimate.fYaw);
 
-  AlgoCommInfo info{};
-  info.version = kCommInfoVersion;
-  info.yaw = NormalizeAng(estimate.fYaw);
-  info.pitch = NormalizeAng(estimate.fPitch);
-  info.roll = NormalizeAng(estimate.fRoll);
-  info.center_x = estimate.uCenterX;
-  info.center_y = estimate.uCenterY;
-  info.width = estimate.uWidth;
-  info.height = estimate.uHeight;
-  info.quality = estimate.uQuality;
-  ZQ_LOG_DETAIL("AlgoCommInfo->Ang(%d,%d,%d),center(%u,%u),Quality=%u", info.yaw, info.pitch,
-                info.roll, info.center_x, info.center_y, info.quality);
+  CVemla_AlgoCommInfo info{};
+  info.uVersion = kCommInfoVersion;
+  info.uYaw = NormalizeAng(estimate.fYaw);
+  info.uPitch = NormalizeAng(estimate.fPitch);
+  info.uRoll = NormalizeAng(estimate.fRoll);
+  info.uCenterX = estimate.uCenterX;
+  info.uCenterY = estimate.uCenterY;
+  info.uWidth = estimate.uWidth;
+  info.uHeight = estimate.uHeight;
+  info.uQuality = estimate.uQuality;
+  ZQ_LOG_DETAIL("AlgoCommInfo->Ang(%d,%d,%d),center(%u,%u),Quality=%u", info.uYaw, info.uPitch,
+                info.uRoll, info.uCenterX, info.uCenterY, info.uQuality);
   return CapiReply::Data(BytesOf(info));
 }
 

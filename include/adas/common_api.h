@@ -7,7 +7,9 @@
  * "ind": an indication of the service, which the host does not answer.
  * Records are those of adas/host_records.h, adas/parameter_image.h, adas/face_records.h and
  * adas/functions.h. Words are little-endian u32. A request whose payload is shorter than its record
- * (or than the part that the record's own version defines) is answered -6 and changes nothing. */
+ * (or than the part that the record's own version defines) is answered -6 and changes nothing,
+ * unless its line says otherwise. A "set R" without any payload is answered -3, no record; but 36
+ * and 58 are answered 0, and 198 -1. */
 
 #pragma once
 
@@ -24,8 +26,7 @@ enum E_ASI_COMMON_API_ID {
   /* ---- Functions, device and vehicle ---- */
   ASI_CAPI_SET_INIT_ALGO = 5,       /* set CVemla_tagAlgoInitParam, as long as uVersion defines */
   ASI_CAPI_GET_INIT_ALGO = 11,      /* get CVemla_tagAlgoInitParam */
-  ASI_CAPI_HEART_BEAT = 8,          /* get 32 bytes: u16 1, u8 0x55, u8 32, u32 0, u64 tick in ms,
-                                       u64 count of heartbeats, u64 0 */
+  ASI_CAPI_HEART_BEAT = 8,          /* get CVemla_HeartBeatInfo */
   ASI_CAPI_SET_DEVICE_PARAM = 9,    /* set CVemla_tagDeviceParam */
   ASI_CAPI_GET_DEVICE_PARAM = 10,   /* get CVemla_tagDeviceParam */
   ASI_CAPI_SET_ALGO_FEED_INFO = 58, /* set CVemla_CtrlAlgoFeed */
@@ -45,7 +46,8 @@ enum E_ASI_COMMON_API_ID {
   ASI_CAPI_GET_WARNSPEEDUP2 = 33, /* get CVemla_tagAlgoWranSpeedUp2 */
   ASI_CAPI_SET_TRANSMSG = 96,     /* set CVemla_8103ParamExt */
   ASI_CAPI_GET_TRANSMSG = 97,     /* get CVemla_8103ParamExt */
-  ASI_CAPI_ADAS_SET_WID_WDT_MAP = 114, /* set tagAsiCVemla_WIDWDTMAP */
+  ASI_CAPI_ADAS_SET_WID_WDT_MAP = 114, /* answered -9 (-13 before the parameters are loaded): the
+                                          map is not taken */
   ASI_CAPI_ADAS_GET_WID_WDT_MAP = 115, /* answered 0 without a record */
   ASI_CAPI_SET_INITPARAM = 196,        /* set capi_SendInitParamToSvc, as long as Ver defines */
   ASI_CAPI_GET_INITPARAM = 195,        /* get capi_SendInitParamToSvc */
@@ -59,16 +61,12 @@ enum E_ASI_COMMON_API_ID {
   ASI_CAPI_GET_CTRL_PARAM = 138,     /* get CVemla_CtrlParam */
   ASI_CAPI_DSM_CALIB = 0,            /* request, payload not read: calibrate the driver camera */
   ASI_CAPI_GET_PARAM_INTER = 119,    /* get CVemla_AlgoInterRecord */
-  ASI_CAPI_GET_INFO_COMM = 121,      /* get 44 bytes of the driver's head pose: u8 2, 3 reserved,
-                                        u16 yaw, pitch and roll in tenths of a degree plus 900,
-                                        u16 0, u16 centre x and y, width and height of the face in
-                                        pixels, u8 quality (0 without a face), 23 reserved */
+  ASI_CAPI_GET_INFO_COMM = 121,      /* get CVemla_AlgoCommInfo of the last estimate, and start
+                                        a new one */
   ASI_CAPI_REQ_PHOTO = 198,          /* set CVemla_ReqPhotoParam; the picture follows as 197 */
-  ASI_CAPI_PHOTO_IND = 197,          /* ind: u8 1, 1, 1, u8 1 with a face or 0, u32 size, JPEG */
-  ASI_CAPI_ADAS_START_IND = 55,      /* ind, 40 bytes, when the forward function has started */
-  ASI_CAPI_DRIVER_CHANGE_IND = 215,  /* ind: u8 0, 1, 2 (pictures), 5 reserved, u32 length of
-                                        each of two paths, the paths of the old and of the new
-                                        driver's picture */
+  ASI_CAPI_PHOTO_IND = 197,          /* ind CVemla_PhotoInfoHead and its JPEG */
+  ASI_CAPI_ADAS_START_IND = 55,      /* ind CVemla_AdasStartInfo */
+  ASI_CAPI_DRIVER_CHANGE_IND = 215,  /* ind CVemla_DriverChangeHead and the two paths */
 
   /* ---- Blind spot ---- */
   ASI_CAPI_BSD_SET_CONFIG = 100,       /* set tagAsiCVemla_BSDCONF */
@@ -90,26 +88,27 @@ enum E_ASI_COMMON_API_ID {
   ASI_CAPI_GET_WATER_INJECTION_CALIBINFO = 216, /* get CVemla_tagWATERINJECEYIONParam */
   ASI_CAPI_SET_WATER_INJECTION_CONFINFO = 219,  /* set tagAsiCVemla_WATERINJECTIONCONF */
   ASI_CAPI_GET_WATER_INJECTION_CONFINFO = 218,  /* answered -3: the record is not kept */
-  ASI_CAPI_CARGO_STATE_IND = 141,     /* ind, 18 bytes: u8 0, 1, load, lid, lift, kind of cargo,
-                                         12 reserved */
-  ASI_CAPI_PASSENGER_COUNT_IND = 221, /* ind, 12 bytes: u16 0, 0, then for the front and the rear
-                                         door u16 boarded, u16 alighted */
+  ASI_CAPI_CARGO_STATE_IND = 141,               /* ind CVemla_CargoStateInfo */
+  ASI_CAPI_PASSENGER_COUNT_IND = 221,           /* ind CVemla_PassengerCountInfo */
 
   /* ---- The parameter image (adas/parameter_image.h) ---- */
-  ASI_CAPI_SVC_REQUST_READ_EEP_V3 = 142,  /* ind: send the image. The request that answers it
-                                             carries the image and gets no answer */
+  ASI_CAPI_SVC_REQUST_READ_EEP_V3 = 142,  /* ind u8 0: send the image. The request that answers
+                                             it carries the image and gets no answer */
   ASI_CAPI_SVC_REQUST_WRITE_EEP_V3 = 143, /* ind: the ASI_EEPROM_SIZE bytes to store. The host
                                              may confirm with a request: 0, or -13 before the
                                              parameters are loaded */
   ASI_CAPI_PARAM_CHANGE_IND = 192,        /* ind capi_tagSvcParamNotify */
   ASI_CAPI_SYNC_EEPROM_V1_IND = 3,        /* ind u16 0: send the version-1 record (116) */
-  ASI_CAPI_SET_ALGO_PARAM = 116,          /* set CVemla_tagAlgoParamSets */
+  ASI_CAPI_SET_ALGO_PARAM = 116,          /* set CVemla_tagAlgoParamSets; a short one is taken
+                                             with zeros for what it lacks, and answered -6 */
   ASI_CAPI_GET_ALGO_PARAM = 117,          /* get CVemla_tagAlgoParamSets */
   ASI_CAPI_SYNC_EEPROM_V2_IND = 135,      /* ind: a package without data (its head and u32 0)
                                              whose uType names the one to send (133) */
-  ASI_CAPI_SET_EEPROM_PARAM_V2 = 133,     /* set a version-2 package */
+  ASI_CAPI_SET_EEPROM_PARAM_V2 = 133,     /* set a version-2 package; a short one as 116 */
   ASI_CAPI_GET_EEPROM_PARAM_V2 = 134,     /* the start of a CVemla_tagEepromDataPkg up to uType;
-                                             answer the package of that type */
+                                             answer the package of that type. No answer for
+                                             other letters or types, nor for type 2 while the
+                                             service has no settings file */
   ASI_CAPI_ID_SYNC_PARAM = 2,             /* answered 0; ind: u8 application, u8 kind of
                                              parameter; with 0x80 added to the application, also
                                              u8 target, u8 0 */
@@ -134,12 +133,7 @@ enum E_ASI_COMMON_API_ID {
   /* ---- Diagnostics ---- */
   ASI_CAPI_GET_DEBUG_INFO = 194, /* request without answer: capi_GetVaritateDbgInfo */
   ASI_CAPI_DEBUG_INFO_IND = 193, /* ind: a report of 976 bytes, for the maker's tools */
-  ASI_CAPI_COMMON_INFO_IND = 61, /* ind: u8 1, 1, 0, 0, then one item: u16 item, u16 length,
-                                    the value. Items 4 and 21, the frames a second that the
-                                    passenger and the blind-spot cameras should deliver, and 5,
-                                    the driver monitoring's state: u8 value, 3 zeros. Items 6 and
-                                    19, the forward target's distance in m by the camera and by
-                                    the radar: u16 value */
+  ASI_CAPI_COMMON_INFO_IND = 61, /* ind CVemla_CommonInfoHead, CVemla_CommonInfoItem, value */
   ASI_CAPI_ID_SELF_LOOP = 298,   /* any payload; answer 12 fixed bytes, to test the channel */
 
   /* ---- Taken and not acted upon ---- */

@@ -1,8 +1,9 @@
 /* The parameter records that the host sends, keeps in its EEPROM and reads back over the common
- * API (adas/common_api.h says which request carries which), and the heads of the host's other
- * requests. They are little-endian and have no gaps; every field is naturally aligned, so none
- * needs packing. Bytes enter and leave them by memcpy. Reserved bytes are kept and returned
- * unchanged. The switch record of request 5 is in adas/functions.h.
+ * API (adas/common_api.h says which request carries which), the heads of the host's other
+ * requests, and the records of the service's other answers and indications. They are little-endian
+ * and have no gaps; every field is naturally aligned, so none needs packing. Bytes enter and leave
+ * them by memcpy. Reserved bytes are kept and returned unchanged. The switch record of request 5 is
+ * in adas/functions.h.
  *
  * Events: Dfw eye closing, Dya yawning, Ddw distraction, Dca phone call, Dsa smoking, Dcw camera
  * covered, Daa driver absent, Deba eyes masked, Fcw forward collision, Hwl headway, Ldw lane
@@ -39,7 +40,7 @@ ADAS_ASSERT_SIZE(CVemla_HostRect, 8);
 
 /* ---- Warning settings ------------------------------------------------------------------------ */
 
-/* Requests 110 and 111. */
+/* Requests 110 and 111: the warnings of the driver camera and of the forward camera. */
 typedef struct tagAsiCVemla_WARNPARAM {
   uint8_t u8DfwEnable;
   uint8_t u8DfwDetTime;   /* 0.5 s */
@@ -107,7 +108,7 @@ typedef struct tagAsiCVemla_DuaHeightByte {
 } tagAsiCVemla_DuaHeightByte;
 ADAS_ASSERT_SIZE(tagAsiCVemla_DuaHeightByte, 28);
 
-/* Requests 34 and 33. */
+/* Requests 34 and 33: a second set of speeds per event; kept and returned, not applied. */
 typedef struct CVemla_tagAlgoWranSpeedUp2 {
   uint8_t uVersion;
   uint8_t uValid;
@@ -120,8 +121,8 @@ enum {
   ASI_EXT_VERSION_SIMILARITY = 18,
 };
 
-/* Requests 108 and 109. Times are seconds. "Ob" is load above the cargo-box side, "Hand" hands off
- * the wheel. */
+/* Requests 108 and 109: the warnings added after tagAsiCVemla_WARNPARAM. Times are seconds. "Ob" is
+ * load above the cargo-box side, "Hand" hands off the wheel. */
 typedef struct CVemla_tagAlgoParamExt {
   uint8_t uValid;
   uint8_t uSize;
@@ -163,6 +164,7 @@ typedef struct CVemla_tagAlgoParamExt {
 } CVemla_tagAlgoParamExt;
 ADAS_ASSERT_SIZE(CVemla_tagAlgoParamExt, 40);
 
+/* One event's settings in CVemla_tagAlgoParamExt2. */
 typedef struct CVemla_Ext2Event {
   uint8_t u8Enable;
   uint8_t u8DetTime;   /* s unless noted */
@@ -178,7 +180,7 @@ enum {
   ASI_EXT2_VERSION_LANES = 4,
 };
 
-/* Requests 98 and 99. */
+/* Requests 98 and 99: the warnings of further events, and the driver monitoring's levels. */
 typedef struct CVemla_tagAlgoParamExt2 {
   uint8_t uVersion;
   uint8_t uValid;
@@ -320,7 +322,7 @@ typedef struct tagAsiCVemla_BSDDEVICEID {
 } tagAsiCVemla_BSDDEVICEID;
 ADAS_ASSERT_SIZE(tagAsiCVemla_BSDDEVICEID, 2);
 
-/* Request 100. */
+/* Request 100: one setting for all blind-spot cameras, kept in the image with each. */
 typedef struct tagAsiCVemla_BSDCONF {
   uint32_t USustainTime;
   float FThreash;
@@ -346,6 +348,7 @@ typedef struct CVemla_BsdBands {
 } CVemla_BsdBands;
 ADAS_ASSERT_SIZE(CVemla_BsdBands, 64);
 
+/* Three warning zones, each a line of five points, nearest first. */
 typedef struct CVemla_BsdPolylines {
   CVemla_HostPoint Point[3][5];
   uint32_t Reserved;
@@ -379,7 +382,7 @@ typedef struct tagAsiCVemla_BSDPARAM {
 } tagAsiCVemla_BSDPARAM;
 ADAS_ASSERT_SIZE(tagAsiCVemla_BSDPARAM, 92);
 
-/* Requests 123 and 124. */
+/* Requests 123 and 124: how a blind-spot camera is installed and from what distances it warns. */
 typedef struct CVemla_BSDCameraCalibParam {
   uint8_t uValid;
   uint8_t Deviceid;
@@ -418,7 +421,8 @@ ADAS_ASSERT_SIZE(tagAsiCVemla_BSDRESULT, 36);
 
 /* ---- Load, water tank and doors -------------------------------------------------------------- */
 
-/* Requests 125 and 126. */
+/* Requests 125 and 126: the cargo box's side, four points of a Width x Hight image, above which
+ * load warns. */
 typedef struct CVemla_tagOverloadParm {
   uint16_t Width;
   uint16_t Hight;
@@ -447,7 +451,7 @@ typedef struct CVemla_tagWATERINJECEYIONParam {
 } CVemla_tagWATERINJECEYIONParam;
 ADAS_ASSERT_SIZE(CVemla_tagWATERINJECEYIONParam, 24);
 
-/* Request 219. */
+/* Request 219: the water tank's warning. */
 typedef struct tagAsiCVemla_WATERINJECTIONCONF {
   uint8_t nVer;
   uint8_t nValid;
@@ -461,7 +465,7 @@ ADAS_ASSERT_SIZE(tagAsiCVemla_WATERINJECTIONCONF, 8);
 
 /* ---- Device and control ---------------------------------------------------------------------- */
 
-/* Requests 9 and 10. */
+/* Requests 9 and 10: the terminal's identity. */
 typedef struct CVemla_tagDeviceParam {
   uint8_t uVersion;
   uint8_t uReserved[7];
@@ -494,7 +498,7 @@ typedef struct CVemla_FeedWindow {
 } CVemla_FeedWindow;
 ADAS_ASSERT_SIZE(CVemla_FeedWindow, 24);
 
-/* Request 58. */
+/* Request 58: per function, the speeds between which it is given frames. */
 typedef struct CVemla_CtrlAlgoFeed {
   uint8_t uVersion;
   uint8_t uValid;
@@ -577,3 +581,117 @@ typedef struct capi_GetVaritateDbgInfo {
   uint32_t nParam3;
 } capi_GetVaritateDbgInfo;
 ADAS_ASSERT_SIZE(capi_GetVaritateDbgInfo, 24);
+
+/* ---- Answers and indications that the service builds ----------------------------------------- */
+
+/* Answer 8: the service is alive. */
+typedef struct CVemla_HeartBeatInfo {
+  uint16_t uVersion; /* 1 */
+  uint8_t uValid;    /* ASI_RECORD_VALID */
+  uint8_t uSize;     /* 32, the record's */
+  uint32_t uReserved;
+  uint64_t uTickMs;       /* the service's monotonic clock */
+  uint64_t uHeartBeatCnt; /* the heartbeats answered since the start, this one included */
+  uint64_t uSpare;
+} CVemla_HeartBeatInfo;
+ADAS_ASSERT_SIZE(CVemla_HeartBeatInfo, 32);
+
+/* Answer 121: how squarely the driver's head faced the camera when it was last estimated. Angles
+ * are tenths of a degree plus 900. Each request 121 starts an estimate, which is kept for a while
+ * and then cleared. Without one, and when it found no face, uQuality and all from uCenterX on are
+ * 0, and the angles 900. */
+typedef struct CVemla_AlgoCommInfo {
+  uint8_t uVersion; /* 2 */
+  uint8_t uReserved[3];
+  uint16_t uYaw;
+  uint16_t uPitch;
+  uint16_t uRoll; /* not measured: 900 */
+  uint16_t uSpare;
+  uint16_t uCenterX; /* the face's centre, pixels of an image of uWidth x uHeight */
+  uint16_t uCenterY;
+  uint16_t uWidth;  /* ASI_REFERENCE_WIDTH */
+  uint16_t uHeight; /* ASI_REFERENCE_HEIGHT */
+  uint8_t uQuality; /* higher for a face more frontal and nearer the centre */
+  uint8_t uUnused[23];
+} CVemla_AlgoCommInfo;
+ADAS_ASSERT_SIZE(CVemla_AlgoCommInfo, 44);
+
+/* Indication 55: the forward function has started. The bytes are fixed: ASI_ADAS_START_DATA and
+ * zeros. */
+#define ASI_ADAS_START_DATA \
+  { 0x02, 0x0A, 0x06, 0x00, 0x00, 0x0B, 0x06 }
+typedef struct CVemla_AdasStartInfo {
+  uint16_t uReserved[2];
+  uint32_t uLength; /* of uData, 32 */
+  uint8_t uData[32];
+} CVemla_AdasStartInfo;
+ADAS_ASSERT_SIZE(CVemla_AdasStartInfo, 40);
+
+enum {
+  ASI_COMMON_INFO_ITEM = 1,        /* CVemla_CommonInfoHead::uType: one item follows */
+  ASI_INFO_PASSENGER_FRAMES = 4,   /* u8: frames a second the door cameras should deliver */
+  ASI_INFO_DMS_STATE = 5,          /* u8: 4 when the driver monitoring has started */
+  ASI_INFO_FORWARD_DISTANCE = 6,   /* u16: the forward target's distance by the camera, m */
+  ASI_INFO_RADAR_DISTANCE = 19,    /* u16: the same by the radar, m */
+  ASI_INFO_BLIND_SPOT_FRAMES = 21, /* u8: frames a second the blind-spot cameras should deliver */
+};
+
+/* Indication 61: this head, one item head, then the item's value. A u8 value is followed by three
+ * zero bytes. */
+typedef struct CVemla_CommonInfoHead {
+  uint8_t uVersion; /* 1 */
+  uint8_t uType;    /* ASI_COMMON_INFO_ITEM */
+  uint8_t uReserved[2];
+} CVemla_CommonInfoHead;
+ADAS_ASSERT_SIZE(CVemla_CommonInfoHead, 4);
+
+typedef struct CVemla_CommonInfoItem {
+  uint16_t uItem;   /* ASI_INFO_* */
+  uint16_t uLength; /* of the value, 1 or 2 */
+} CVemla_CommonInfoItem;
+ADAS_ASSERT_SIZE(CVemla_CommonInfoItem, 4);
+
+/* Indication 141: the cargo box's state changed. Each value is the low byte of what the cargo
+ * camera reports. */
+typedef struct CVemla_CargoStateInfo {
+  uint8_t uFixed[2]; /* 0, 1 */
+  uint8_t uLoad;
+  uint8_t uLid;
+  uint8_t uLift;
+  uint8_t uCargoType;
+  uint8_t uReserved[12];
+} CVemla_CargoStateInfo;
+ADAS_ASSERT_SIZE(CVemla_CargoStateInfo, 18);
+
+/* Indication 197, the answer to request 198: this head, then uJpegSize bytes of JPEG, the most
+ * frontal picture of the driver found in the time asked for. */
+typedef struct CVemla_PhotoInfoHead {
+  uint8_t uFixed[3]; /* 1, 1, 1 */
+  uint8_t uHasFace;  /* 1 when the picture shows a face, else 0 */
+  uint32_t uJpegSize;
+} CVemla_PhotoInfoHead;
+ADAS_ASSERT_SIZE(CVemla_PhotoInfoHead, 8);
+
+/* Indication 215: another driver has taken the seat. This head, then the paths, without
+ * terminators, of a JPEG of the previous driver and one of the new driver. */
+typedef struct CVemla_DriverChangeHead {
+  uint8_t uFixed[2];     /* 0, 1 */
+  uint8_t uPictureCount; /* 2 */
+  uint8_t uReserved[5];
+  uint32_t uPathLength[2]; /* the previous driver's, the new driver's */
+} CVemla_DriverChangeHead;
+ADAS_ASSERT_SIZE(CVemla_DriverChangeHead, 16);
+
+typedef struct CVemla_DoorCounts {
+  uint16_t uBoarded;
+  uint16_t uAlighted;
+} CVemla_DoorCounts;
+ADAS_ASSERT_SIZE(CVemla_DoorCounts, 4);
+
+/* Indication 221: the passengers counted at each door; sent after a change, at most once in
+ * 0.9 s. */
+typedef struct CVemla_PassengerCountInfo {
+  uint16_t uReserved[2];
+  CVemla_DoorCounts Doors[ASI_DOOR_COUNT]; /* front, rear */
+} CVemla_PassengerCountInfo;
+ADAS_ASSERT_SIZE(CVemla_PassengerCountInfo, 12);

@@ -46,6 +46,7 @@ enum {
   ASI_IMAGE_VERSION_CURRENT = ASI_IMAGE_VERSION_WATER, /* what the service writes */
 };
 
+/* What the image says of itself and of the last merge of the host's parameters. */
 typedef struct CVemla_EepromHeader {
   uint16_t version; /* the layout's, ASI_IMAGE_VERSION_* */
   uint16_t restore_count;
@@ -60,6 +61,7 @@ typedef struct CVemla_EepromHeader {
 } CVemla_EepromHeader;
 ADAS_ASSERT_SIZE(CVemla_EepromHeader, 28);
 
+/* The records, each at a place of its own. */
 typedef struct CVemla_EepromPayload {
   tagAsiCVemla_WARNPARAM warn;
   tagAsiCVemla_ADASCAMPARAM adas_cam;
@@ -113,6 +115,7 @@ ADAS_ASSERT_SIZE(capi_tagSvcParamNotify, 1948);
 
 /* ---- Version 1: indication 3 asks for it, request 116 answers, and so does answer 117 -------- */
 
+/* The parameters as the first generation kept them. */
 typedef struct CVemla_tagAlgoParamSets {
   uint16_t version;
   uint8_t uValid;
@@ -137,6 +140,7 @@ enum {
   ASI_PACKAGE_TRACK = 2, /* the data is the forward camera's settings file */
 };
 
+/* The head of a package; the data and the 32-bit zero follow. */
 typedef struct CVemla_tagEepromDataPkg {
   char uHead[4]; /* ASI_EEPROM_MAGIC */
   uint8_t uType; /* ASI_PACKAGE_* */
@@ -148,6 +152,7 @@ typedef struct CVemla_tagEepromDataPkg {
 } CVemla_tagEepromDataPkg;
 ADAS_ASSERT_SIZE(CVemla_tagEepromDataPkg, 28);
 
+/* What the second generation added: two blind-spot cameras and the overload region. */
 typedef struct CVemla_tagAlgoParamSetsV2 {
   uint16_t version;
   uint8_t uValid;

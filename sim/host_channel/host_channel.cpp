@@ -130,6 +130,11 @@ std::list<Message> HostChannel::TakeMessages() {
   return std::exchange(inbox_, {});
 }
 
+bool HostChannel::AwaitEnd(Timeout timeout) {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, timeout, [this] { return ended_; });
+}
+
 void HostChannel::SetReading(bool on) {
   const std::lock_guard lock(mutex_);
   reading_ = on;

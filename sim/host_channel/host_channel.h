@@ -61,6 +61,9 @@ class HostChannel {
   /// Empties the inbox.
   std::list<Message> TakeMessages();
 
+  /// Waits until the service has ended the connection; false when it is still open at `timeout`.
+  bool AwaitEnd(Timeout timeout = kPatience);
+
   /// While off, no further packet is taken from the socket, as in a host that hangs.
   void SetReading(bool on);
 

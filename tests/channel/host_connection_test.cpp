@@ -22,7 +22,7 @@ TEST_F(HostConnection, TheNewestHostTakesTheChannelAndBootsAgain) {
   sim::HostChannel restarted;
   restarted.KeepEeprom(kept_image);
   EXPECT_EQ(restarted.Common(8).header.result, 0);
-  EXPECT_ANY_THROW(host_->Common(8)) << "the old connection has ended";
+  EXPECT_TRUE(host_->AwaitEnd()) << "the service has ended the old connection";
 
   EXPECT_EQ(restarted.Request(sim::kApiInit).header.result, 0);
   EXPECT_FALSE(AsksForTheImage(restarted.TakeMessages())) << "the service has its parameters";

@@ -14,7 +14,7 @@ schemas=$(pkg-config --variable=schemadir adas_svc)
 # Every file that the host's documents send it to, by its path, is in the installed tree.
 missing=0
 for name in $(grep -ohE '`[^` ]+/[^` ]+\.(h|cpp|proto)`' docs/host-integration.md \
-  docs/host-channel.md docs/parameter-image.md | tr -d '`' | sort -u); do
+  docs/host-channel.md docs/parameter-image.md docs/files.md | tr -d '`' | sort -u); do
   [[ -f $headers/$name || -f $schemas/$name ]] || { echo "not installed: $name"; missing=1; }
 done
 ((missing == 0))

@@ -12,13 +12,6 @@ namespace {
 /// Load, lid, lift and kind of cargo.
 using CargoState = std::array<uint8_t, 4>;
 
-struct CargoStateRecord {
-  uint8_t fixed[2] = {0, 1};
-  CargoState state{};
-  uint8_t reserved[12] = {};
-};
-static_assert(sizeof(CargoStateRecord) == 18);
-
 /// What the host was last told, by this object or an earlier one. The cargo worker's own.
 CargoState g_ReportedState{};
 
@@ -45,15 +38,15 @@ int th_cargo::Calibrate() {
 
 int th_cargo::ProcessCargoAlgResult(int channel, _ObjectTrackEventResult* result, void* user) {
   if (result == nullptr || !Self<th_cargo>(user).AdmitResult()) return 0;
-  CargoStateRecord record;
-  record.state = {
+  const CargoState state = {
       static_cast<uint8_t>(result->nCargoStatus), static_cast<uint8_t>(result->nCargoCloseStatus),
       static_cast<uint8_t>(result->nCargoLiftStatus), static_cast<uint8_t>(result->nCargoType)};
-  if (std::exchange(g_ReportedState, record.state) == record.state) return 0;
+  if (std::exchange(g_ReportedState, state) == state) return 0;
   ZQ_LOG_DETAIL(
       "Cargo: nDataChannel=%u,nCargoStatus=%u,nCargoCloseStatus=%u,nCargoLiftStatus=%u,"
       "nCargoType=%u",
-      channel, record.state[0], record.state[1], record.state[2], record.state[3]);
+      channel, state[0], state[1], state[2], state[3]);
+  const CVemla_CargoStateInfo record{{0, 1}, state[0], state[1], state[2], state[3], {}};
   zx_server_send_capi_common_ind(ASI_CAPI_CARGO_STATE_IND, ShareRecord(record));
   return 0;
 }

@@ -12,16 +12,8 @@
 namespace zq::rpc {
 namespace {
 
-struct DoorCounts {
-  uint16_t boarded;
-  uint16_t alighted;
-};
-
-struct PassengerCountRecord {
-  uint16_t reserved[2];
-  DoorCounts doors[kDoorCount];
-};
-static_assert(sizeof(PassengerCountRecord) == 12);
+using DoorCounts = CVemla_DoorCounts;
+using PassengerCountRecord = CVemla_PassengerCountInfo;
 
 /// The report that the two doors' workers share.
 class PassengerReport {
@@ -32,8 +24,10 @@ class PassengerReport {
     const std::lock_guard lock(m_Mutex);
     const uint32_t now_ms = osal::get_tickcount32();
     if (!m_LastSendMs) m_LastSendMs = now_ms;
-    const DoorCounts before = std::exchange(m_Record.doors[door], counts);
-    if (before.boarded != counts.boarded || before.alighted != counts.alighted) m_Changed = true;
+    const DoorCounts before = std::exchange(m_Record.Doors[door], counts);
+    if (before.uBoarded != counts.uBoarded || before.uAlighted != counts.uAlighted) {
+      m_Changed = true;
+    }
     if (!m_Changed || now_ms - *m_LastSendMs < kMinSendGapMs) return std::nullopt;
     m_Changed = false;
     m_LastSendMs = now_ms;
@@ -121,9 +115,9 @@ int th_passenger::ProcessPassengerAlgResult(int channel, _ObjectTrackEventResult
                           static_cast<uint16_t>(result->nPassOffNum)};
   if (const std::optional<PassengerCountRecord> record = g_Report.Update(DoorOf(channel), counts)) {
     zx_server_send_capi_common_ind(ASI_CAPI_PASSENGER_COUNT_IND, ShareRecord(*record));
-    const auto& [front, rear] = record->doors;
-    ZQ_LOG_DETAIL("Passenger: FRONT:(%u,%u),REAR(%u,%u)", front.boarded, front.alighted,
-                  rear.boarded, rear.alighted);
+    const auto& [front, rear] = record->Doors;
+    ZQ_LOG_DETAIL("Passenger: FRONT:(%u,%u),REAR(%u,%u)", front.uBoarded, front.uAlighted,
+                  rear.uBoarded, rear.uAlighted);
   }
   return 0;
 }

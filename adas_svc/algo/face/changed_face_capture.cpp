@@ -25,13 +25,12 @@ constexpr std::string_view kOldDriverPicture = "/var/run/change1.jpg";
 constexpr std::string_view kNewDriverPicture = "/var/run/change2.jpg";
 
 /// The two paths follow, without terminators.
-struct DriverChangeHead {
-  uint8_t fixed[2] = {0, 1};
-  uint8_t picture_count = 2;
-  uint8_t reserved[5] = {};
-  uint32_t path_length[2] = {kOldDriverPicture.size(), kNewDriverPicture.size()};
-};
-static_assert(sizeof(DriverChangeHead) == 16);
+constexpr CVemla_DriverChangeHead kDriverChangeHead = {
+    {0, 1},
+    2,
+    {},
+    {static_cast<uint32_t>(kOldDriverPicture.size()),
+     static_cast<uint32_t>(kNewDriverPicture.size())}};
 
 bool WritePicture(std::string_view device_path, const std::vector<uint8_t>& jpeg) {
   const std::string path(device_path);
@@ -225,9 +224,8 @@ void ChangedFaceCapture::ReportChange(const std::vector<uint8_t>& old_picture,
   ZQ_LOG_DETAIL("FCH:*****WARNING[faceid]:FACEID CHANGED !!!%d_%u,size=%u_%u,%f<%f*****", attempt,
                 ticks_left, old_size, new_size, m_ChgMaxSim, threshold);
   WritePicture(kNewDriverPicture, new_picture);
-  const DriverChangeHead head;
   zx_server_send_capi_common_ind(ASI_CAPI_DRIVER_CHANGE_IND,
-                                 JoinBytes({BytesOf(head),
+                                 JoinBytes({BytesOf(kDriverChangeHead),
                                             {kOldDriverPicture.data(), kOldDriverPicture.size()},
                                             {kNewDriverPicture.data(), kNewDriverPicture.size()}}));
   WritePicture(NextBackupPath(), old_picture);

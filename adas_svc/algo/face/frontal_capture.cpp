@@ -19,14 +19,6 @@ constexpr uint8_t kHighQuality = 210;
 constexpr int kAnswerMarginS = 5;
 constexpr int kLongCaptureS = 15;
 
-/// The JPEG follows.
-struct PhotoIndicationHead {
-  uint8_t fixed[3] = {1, 1, 1};
-  uint8_t has_face = 0;
-  uint32_t jpeg_size = 0;
-};
-static_assert(sizeof(PhotoIndicationHead) == 8);
-
 }  // namespace
 
 FrontalCapture::FrontalCapture(FaceTools& tools, DriverFrame& frame)
@@ -155,12 +147,11 @@ void FrontalCapture::Finish() {
 
   CMemBlock jpeg;
   m_Tools.OnYuvToJpg(m_Best->pixels.data(), LumaPicture::kWidth, LumaPicture::kHeight, jpeg);
-  PhotoIndicationHead head;
-  head.has_face = m_BestQuality != 0;
-  head.jpeg_size = jpeg.GetLen();
+  const CVemla_PhotoInfoHead head{
+      {1, 1, 1}, static_cast<uint8_t>(m_BestQuality != 0 ? 1 : 0), jpeg.GetLen()};
   ZQ_LOG_DETAIL("Faceid:up face imge info uSize=%u,cpyT=%" PRIu64 ",quality=%u,rqstT=%" PRIu64
                 ",respT=%" PRIu64,
-                head.jpeg_size, m_Best->received_ms, m_BestQuality, m_Running.start_ms,
+                head.uJpegSize, m_Best->received_ms, m_BestQuality, m_Running.start_ms,
                 osal::get_tickcount64());
   zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND, JoinBytes({BytesOf(head), jpeg.View()}));
 }

@@ -12,12 +12,10 @@ namespace zq::rpc {
 namespace {
 
 /// What the host expects when the forward function has started.
-struct AdasStartRecord {
-  uint16_t reserved[2] = {};
-  uint32_t length = 32;
-  uint8_t data[32] = {0x02, 0x0A, 0x06, 0x00, 0x00, 0x0B, 0x06};
-};
-static_assert(sizeof(AdasStartRecord) == 40);
+CVemla_AdasStartInfo AdasStartInfo() {
+  CVemla_AdasStartInfo info{{}, sizeof info.uData, ASI_ADAS_START_DATA};
+  return info;
+}
 
 /// The settings that hold until the host sends a valid record.
 CVemla_tagAlgoParamExt2 DefaultExt2() {
@@ -107,7 +105,7 @@ int th_adas::Init(osal::zq_executor* executor) {
       m_IsInited = true;
     }
   }
-  zx_server_send_capi_common_ind(ASI_CAPI_ADAS_START_IND, ShareRecord(AdasStartRecord{}));
+  zx_server_send_capi_common_ind(ASI_CAPI_ADAS_START_IND, ShareRecord(AdasStartInfo()));
   return 1;
 }
 
