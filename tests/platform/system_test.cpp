@@ -116,6 +116,8 @@ TEST(Executor, KeepsOrderThroughFailuresAndLetsGoOfUnrunWork) {
 }
 
 TEST(Device, PathsAreMovedBelowTheRootOnce) {
+  // The scratch device's root comes back after, so that no later test reaches the machine's own.
+  const std::string scratch_root = std::getenv("ADAS_ROOT");
   setenv("ADAS_ROOT", "/some root/", 1);
   EXPECT_EQ(DevicePath("/appset/a"), "/some root/appset/a");
   EXPECT_EQ(DevicePath("/some root/appset/a"), "/some root/appset/a");
@@ -125,6 +127,7 @@ TEST(Device, PathsAreMovedBelowTheRootOnce) {
   EXPECT_EQ(DevicePath("dsm.ini"), "dsm.ini");
   unsetenv("ADAS_ROOT");
   EXPECT_EQ(DevicePath("/appset/a"), "/appset/a");
+  setenv("ADAS_ROOT", scratch_root.c_str(), 1);
 }
 
 TEST(Device, AProgramGetsItsArgumentsAsTheyAre) {
