@@ -122,6 +122,7 @@ void EndBusyThread(void* /*busy*/) {
 
 /// For a thread that finds a Post already waiting for it.
 void BecomeBusy(Clock& clock) {
+  if (!clock.has_busy_key) return;  // else the count would only grow, as nobody is seen busy
   if (!IsBusy(clock)) ++clock.busy_threads;
   SetBusy(clock, true);
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/clock_control.h"
@@ -51,6 +57,33 @@ TEST(Clock, AFastClockSleepsAnHourWithinTheTestsTime) {
   EXPECT_GE(osal::get_tickcount64() - start_ms, 3'600'000u);
 }
 
+// A host may have used up the process's thread-specific keys before the clock is first used. The
+// clock then has none of its own: it must leave the host's keys alone and say that it cannot tell
+// when the threads are idle. The check runs in a fork, so that the keys come back.
+TEST(Clock, WithoutAThreadKeyOfItsOwnLeavesTheOtherKeysAlone) {
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1) {
+    GTEST_SKIP() << "needs a process in which the clock has not run yet, as ctest gives each test";
+  }
+  const auto exhaust_keys_and_exit = [] {
+    pthread_key_t key;
+    while (pthread_key_create(&key, nullptr) == 0) pthread_setspecific(key, &key);
+    // This thread's value of every key, the host's and those of the libraries it loaded.
+    std::vector<const void*> values(PTHREAD_KEYS_MAX);
+    for (pthread_key_t k = 0; k < PTHREAD_KEYS_MAX; ++k) values[k] = pthread_getspecific(k);
+    osal::sleep_ms(1);
+    osal::zq_semaphore semaphore;
+    semaphore.Post();
+    semaphore.Wait();
+    bool kept = true;
+    for (pthread_key_t k = 0; k < PTHREAD_KEYS_MAX; ++k) {
+      kept = kept && pthread_getspecific(k) == values[k];
+    }
+    const bool told_idle = WaitUntilIdle(kPatienceMs);
+    _exit((kept ? 0 : 1) | (told_idle ? 2 : 0));
+  };
+  EXPECT_EXIT(exhaust_keys_and_exit(), ::testing::ExitedWithCode(0), "");
+}
+
 class Grumpy : public osal::zq_executor {
  public:
   Grumpy() : zq_executor("a_name_longer_than_linux_takes", false) {}
@@ -83,6 +116,8 @@ TEST(Executor, KeepsOrderThroughFailuresAndLetsGoOfUnrunWork) {
 }
 
 TEST(Device, PathsAreMovedBelowTheRootOnce) {
+  // The scratch device's root comes back after, so that no later test reaches the machine's own.
+  const std::string scratch_root = std::getenv("ADAS_ROOT");
   setenv("ADAS_ROOT", "/some root/", 1);
   EXPECT_EQ(DevicePath("/appset/a"), "/some root/appset/a");
   EXPECT_EQ(DevicePath("/some root/appset/a"), "/some root/appset/a");
@@ -92,6 +127,7 @@ TEST(Device, PathsAreMovedBelowTheRootOnce) {
   EXPECT_EQ(DevicePath("dsm.ini"), "dsm.ini");
   unsetenv("ADAS_ROOT");
   EXPECT_EQ(DevicePath("/appset/a"), "/appset/a");
+  setenv("ADAS_ROOT", scratch_root.c_str(), 1);
 }
 
 TEST(Device, AProgramGetsItsArgumentsAsTheyAre) {
