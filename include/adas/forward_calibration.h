@@ -49,13 +49,14 @@ ADAS_API int SetSelfCailInfo(const _QmSelfCailInfo* info);
 
 /* Saves the live forward settings, marked as calibrated automatically, as the settings file, then
  * installs them. `info` is only logged. Returns after about a second, once the file is synced and
- * the flash has settled. Meanwhile the forward channel goes on tracking and delivering its frames,
- * and the other entries answer; only a calibration of the forward camera, another save,
- * QmSetVanishPoint and a start or stop of the forward channel wait for it. What the tracking
- * refines in the live settings during that second gives way to the saved copy. A callback of the
- * forward channel may call it too, but holds that channel up for the second: of the frames offered
- * meanwhile, one waits in its input ring and the others are dropped. Returns 0, or -1 when `info`
- * is null, the forward channel has not started or the file cannot be written. */
+ * the flash has settled, or at once when the file cannot be written. Meanwhile the forward channel
+ * goes on tracking and delivering its frames, and the other entries answer; only a calibration of
+ * the forward camera, another save, QmSetVanishPoint and a start or stop of the forward channel
+ * wait for it. What the tracking refines in the live settings during that second gives way to the
+ * saved copy. A callback of the forward channel may call it too, but holds that channel up for the
+ * second: of the frames offered meanwhile, one waits in its input ring and the others are dropped.
+ * Returns 0, or -1 when `info` is null, the forward channel has not started or the file cannot be
+ * written. */
 ADAS_API int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
 
 ADAS_END_C

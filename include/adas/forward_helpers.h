@@ -37,6 +37,7 @@ ADAS_BEGIN_C
 
 /* The mean of `count` values; 0 for null `values` or a count below 1. */
 ADAS_API float MeanFilter(const float* values, int count);
+/* The same mean, with the same answer to what it refuses. */
 ADAS_API float CumulativeMovingAverage(const float* values, int count);
 /* Replaces the newest value by the one before it carried on along the trend of up to twelve
  * values, and returns it; of two values, their mean; of one, that value, left alone. 0 for null
@@ -148,7 +149,8 @@ ADAS_API void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle);
  * only a host fills (QmUpDateImage in "adas/forward_images.h"); all zero until it has. They exist
  * while the forward tracking runs, from the forward channel's start (without a settings file, from
  * its first calibration) to its stop, and are null otherwise, so also while no forward channel
- * runs. A pointer stays good until that stop; what it shows changes only with QmUpDateImage. */
+ * runs. A pointer stays good until that stop, or until QmUnInitalTracker ("adas/forward_steps.h")
+ * releases the images; what it shows changes only with QmUpDateImage. */
 ADAS_API const uint8_t* QmGetKLTCurImagePtr(void);
 ADAS_API const uint8_t* QmGetKLTPreImagePtr(void);
 /* How many grey images the point tracking has taken since its start; 0 before it. */

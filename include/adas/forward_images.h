@@ -13,8 +13,9 @@ ADAS_BEGIN_C
  * itself never reads them.
  * Does nothing for a null frame or a frame without an image, nor while the images are released:
  * they exist only while the forward tracking runs, from the forward channel's start (without a
- * settings file, from its first calibration) to its stop. It waits for the frame that the forward
- * channel's worker has in hand, so any thread may call it. */
+ * settings file, from its first calibration) to its stop or to QmUnInitalTracker
+ * ("adas/forward_steps.h"). It waits for the frame that the forward channel's worker has in hand,
+ * so any thread may call it. */
 ADAS_API void QmUpDateImage(const qm::_QM_PARAS* frame);
 
 ADAS_END_C

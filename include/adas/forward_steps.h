@@ -1,19 +1,18 @@
 /* Steps of the forward tracking that its own frame procedure leaves out, for a host: halving the
  * frame's detection boxes, the point tracking's corner mask, and releasing the point tracking's
- * images. The forward tracking belongs to the forward channel's worker thread, and these change
- * its records: call them while no forward channel runs. QmUnInitalTracker may also come from the
- * thread that feeds the point tracking its images ("adas/forward_images.h"), but, like that
- * feeding, it races with the forward tracking's start and stop on the worker thread, which make
- * and release those images. None of them takes an argument or fails. */
+ * images. Like the entries of "adas/forward_helpers.h" that read or change the forward tracking's
+ * state, each waits for the frame that the forward channel's worker has in hand, so any thread may
+ * call them, a callback of the forward channel too; what they change is the state left by the last
+ * frame tracked. None of them takes an argument or fails. */
 #pragma once
 
 #include "adas/export.h"
 
 ADAS_BEGIN_C
 
-/* Halves the four box edges of every detection of the forward frame in hand, for a detector
- * that gives camera pixels. The forward channel writes that frame anew, in working pixels, before
- * tracking each one, so the library never needs this. */
+/* Halves the four box edges of every detection of the forward frame last tracked, for a detector
+ * that gives camera pixels. The forward channel writes that frame's record anew, in working
+ * pixels, before tracking each one, so the library never needs this. */
 ADAS_API void QmProcessObjectBox(void);
 
 /* Clears the point tracking's corner mask and, unless the main target holds all the point tracks

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <string>
 
 #include "adas/forward_helpers.h"
 #include "adas/forward_images.h"
 #include "src/common/no_throw.h"
 
+#include "src/forward/between_frames.h"
 #include "src/forward/ego/ego_state.h"
 #include "src/forward/ego/ego_trajectory.h"
 #include "src/forward/ego/settings_generation.h"
@@ -26,34 +26,12 @@
 #include "src/forward/warn/warn_decisions.h"
 
 namespace fwd = qm::forward;
+using fwd::BetweenFrames;
 
 namespace {
 
 // The answer of an entry that refuses its arguments, where it has a value to give.
 constexpr float kRefused = -1;
-
-/// Runs `work`, which reads or changes the forward tracking's state, between two forward frames:
-/// the forward worker, and the calls that start, stop or recalibrate the tracking, hold the same
-/// lock. No exception leaves; it gives `failure` instead.
-template <typename Result, typename Work>
-Result BetweenFrames(const char* name, Result failure, Work work) noexcept {
-  Result result = failure;
-  qm::NoThrow(name, [&] {
-    const std::lock_guard lock(fwd::ForwardStateMutex());
-    result = work();
-    return 0;
-  });
-  return result;
-}
-
-template <typename Work>
-void BetweenFrames(const char* name, Work work) noexcept {
-  qm::NoThrow(name, [&] {
-    const std::lock_guard lock(fwd::ForwardStateMutex());
-    work();
-    return 0;
-  });
-}
 
 /// A range of indices that a sort may touch: none below 0.
 bool IsRange(const void* items, int first, int last) {

@@ -3,16 +3,22 @@
 
 #include "adas/forward_steps.h"
 #include "src/common/forward_state.h"
+#include "src/forward/between_frames.h"
 #include "src/forward/forward_tracking.h"
 #include "src/forward/matching/curb_filter.h"
 #include "src/forward/points/flow_buffers.h"
 
 namespace fwd = qm::forward;
+using fwd::BetweenFrames;
 
-void QmProcessObjectBox() { fwd::QmProcessObjectBox(*qm::qmGetParas()); }
-
-void QmGetMaskImage() {
-  if (const fwd::__AD_DATA_BUS* bus = fwd::QmGetBusDataPtr()) fwd::QmGetMaskImage(*bus);
+void QmProcessObjectBox() {
+  BetweenFrames(__func__, [] { fwd::QmProcessObjectBox(*qm::qmGetParas()); });
 }
 
-void QmUnInitalTracker() { fwd::QmUnInitalTracker(); }
+void QmGetMaskImage() {
+  BetweenFrames(__func__, [] {
+    if (const fwd::__AD_DATA_BUS* bus = fwd::QmGetBusDataPtr()) fwd::QmGetMaskImage(*bus);
+  });
+}
+
+void QmUnInitalTracker() { BetweenFrames(__func__, fwd::QmUnInitalTracker); }

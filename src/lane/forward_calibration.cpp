@@ -102,9 +102,23 @@ void Install(const _QM_SETTINGS& settings) {
   QmSetSettings(&settings);
 }
 
-// Returns the save's result: 0, or else nothing has changed.
+// The installer may switch the ignition off as soon as the answer arrives.
+void LetTheFlashSettle() {
+  constexpr uint32_t kFlashSettleMs = 1000;
+  zq::platform::SyncFileSystems();
+  zq::osal::sleep_ms(kFlashSettleMs);
+}
+
+int SaveFile(const _QM_SETTINGS& settings) {
+  return QmSaveFile(g_state.g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
+}
+
+// A calibration answers only after the pause, whether or not the file was saved. Returns the
+// save's result: 0, or else nothing has changed.
 int SaveAndInstall(const _QM_SETTINGS& settings) {
-  const int result = SaveSettingsFile(settings);
+  const int result = SaveFile(settings);
+  LetTheFlashSettle();
+  QM_PRINT("QmSaveFile nRet=%d\n", result);
   if (result == 0) Install(settings);
   return result;
 }
@@ -219,14 +233,9 @@ int SetSelfCailInfo(const _QmSelfCailInfo* info) {
 }
 
 int SaveSettingsFile(const _QM_SETTINGS& settings) {
-  // The installer may switch the ignition off as soon as the answer arrives.
-  constexpr uint32_t kFlashSettleMs = 1000;
-
-  const int result =
-      QmSaveFile(g_state.g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
-  zq::platform::SyncFileSystems();
-  zq::osal::sleep_ms(kFlashSettleMs);
+  const int result = SaveFile(settings);
   QM_PRINT("QmSaveFile nRet=%d\n", result);
+  if (result == 0) LetTheFlashSettle();
   return result;
 }
 

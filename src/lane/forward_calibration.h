@@ -56,8 +56,8 @@ int QmSetVanishPoint(const _QM_POINT* point);
 /// The kind of the last calibration: 0 none, 1 by installation values or marks, 2 automatic.
 int QmGetSelfCailInfoStatus();
 
-/// Saves `settings` as the settings file, syncs and pauses a second for the flash to settle.
-/// Returns the save's result: 0, or else the file is as it was.
+/// Saves `settings` as the settings file, then syncs and pauses a second for the flash to settle;
+/// a save that fails answers at once. Returns the save's result: 0, or else the file is as it was.
 int SaveSettingsFile(const _QM_SETTINGS& settings);
 
 /// The self-learning writer in its steps, so that its caller can keep the forward worker out of
@@ -67,8 +67,8 @@ int SaveSettingsFile(const _QM_SETTINGS& settings);
 [[nodiscard]] std::optional<_QM_SETTINGS> LearntSettings(const _QmSelfCailInfo* info);
 void InstallLearntSettings(const _QM_SETTINGS& settings);
 
-/// The three steps at once; blocks for a second. Returns 0, or -1 when `info` is null, the module
-/// is not initialised or the file cannot be saved.
+/// The three steps at once; blocks for a second once the file is saved. Returns 0, or -1 when
+/// `info` is null, the module is not initialised or the file cannot be saved.
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
 
 // Offered to the host with C linkage; declared in "adas/forward_calibration.h".

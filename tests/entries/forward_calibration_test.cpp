@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "tests/entries/refusal.h"
 
@@ -40,7 +42,8 @@ TEST(ForwardCalibration, RefusesNullRecordsAndASaveBeforeTheStart) {
   });
 }
 
-// The calibration INI's defaults: 5.47 mm over 3 um pixels, centred in the 1280 x 720 frame.
+// The calibration INI's defaults: 5.47 mm over 3 um pixels, centred in the 1280 x 720 frame. The
+// whole record is copied, its reserved bytes zero.
 TEST(ForwardCalibration, GivesTheBuiltInLensBeforeTheFirstStart) {
   const Answer answer = AnswerInChild([] {
     _Camera_ lens;
@@ -51,10 +54,12 @@ TEST(ForwardCalibration, GivesTheBuiltInLensBeforeTheFirstStart) {
     for (int i = 0; i < 9; ++i) matches += lens.Intrisic[i] == expected[i];
     matches += std::fabs(lens.CameraFocus - 5.47f) < 1e-6f;
     matches += std::fabs(lens.CameraDx - 0.003f) < 1e-9f;
+    matches += std::all_of(std::begin(lens.reserved), std::end(lens.reserved),
+                           [](uint8_t byte) { return byte == 0; });
     return matches;
   });
   ASSERT_TRUE(answer.returned) << answer.death;
-  EXPECT_EQ(answer.value, 11);
+  EXPECT_EQ(answer.value, 12);
 }
 
 }  // namespace

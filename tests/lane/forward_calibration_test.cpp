@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 #include "platform/clock_control.h"
 #include "platform/files.h"
@@ -113,6 +115,22 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
   QmCalibrationInit(nullptr, nullptr, nullptr);
   EXPECT_EQ(lane::QmProcessGenGSettingsBuf(&info), 0);
   EXPECT_EQ(Saved().nCheckType, 2);
+}
+
+// The pause lets a saved file reach the flash before the answer; a save that failed has nothing
+// to wait for. With the clock held, a pause would never end.
+TEST_F(ForwardCalibration, AFailedSelfLearntSaveAnswersWithoutThePause) {
+  platform::HoldClock();
+  platform::testing::Fail(platform::testing::Call::kFileWrite);
+  std::future<int> save = std::async(std::launch::async, [] {
+    const _QmSelfCailInfo info{};
+    return lane::QmProcessGenGSettingsBuf(&info);
+  });
+  const bool answered = save.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  platform::AdvanceClock(2'000'000);  // ends the pause, if there was one
+  EXPECT_TRUE(answered) << "the failed save paused";
+  EXPECT_EQ(save.get(), -1);
+  platform::testing::ClearFailures();
 }
 
 TEST_F(ForwardCalibration, TheSetterAcceptsMoreThanACalibrationDoes) {

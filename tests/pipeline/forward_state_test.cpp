@@ -9,6 +9,7 @@
 
 #include "adas/forward_helpers.h"
 #include "adas/forward_images.h"
+#include "adas/forward_steps.h"
 #include "tests/pipeline/layer_rig.h"
 
 namespace {
@@ -100,8 +101,16 @@ TEST_F(ForwardState, FromTheForwardCallbackTheHelpersDescribeTheFrameDelivered) 
   ExpectCarFocus(seen.back().focus, seen.back().is_vehicle);
 }
 
-// A host's own thread may ask while the worker tracks: each call falls between two frames.
+// A host's own thread may ask, and take the tracking's steps, while the worker tracks and the
+// forward callback feeds the point tracking: each call falls between two frames.
 TEST_F(ForwardState, AHostThreadAsksWhileFramesAreTracked) {
+  const std::vector<uint8_t> image(640 * 360, 7);
+  in_callback_ = [&image] {
+    qm::_QM_PARAS frame{};
+    frame.pGrayImage = image.data();
+    QmUpDateImage(&frame);
+    (void)QmGetKLTCurImagePtr();
+  };
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   std::atomic<bool> done{false};
   std::atomic<int> calls{0};
@@ -117,6 +126,9 @@ TEST_F(ForwardState, AHostThreadAsksWhileFramesAreTracked) {
       (void)DaxGetHistoryFrameIndex();
       const float width_m = 2.0f;
       QmSetVehicleWidth(width_m, nullptr);
+      QmGetMaskImage();
+      QmProcessObjectBox();
+      QmUnInitalTracker();
     }
   });
   while (calls == 0) std::this_thread::yield();
