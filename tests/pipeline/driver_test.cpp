@@ -208,11 +208,13 @@ TEST_F(Driver, RefusesPicturesThatAreTooLargeOrOfAnotherKindBeforeDecodingThem) 
   face.nErrorCode = kUntouched;
   EXPECT_EQ(Register(Declaring(encoded(".jpg"), 8192, 8193), &face), -1);
   EXPECT_EQ(face.nErrorCode, kUntouched);
+  // Refused before decoding, so none of them came near its declared size. A sanitizer's shadow
+  // memory is counted too, hence the margin.
+  EXPECT_LT(PeakResidentKib() - peak_before_kib, 64 * 1024);
   // The largest picture taken is decoded and looked at, though only its first rows have data.
   face.nErrorCode = kUntouched;
   Register(Declaring(encoded(".jpg"), 8192, 8192), &face);
   EXPECT_NE(face.nErrorCode, kUntouched);
-  EXPECT_LT(PeakResidentKib() - peak_before_kib, 256 * 1024);
 }
 
 TEST_F(Driver, RegistrationGivesUpOnABusyWorker) {
