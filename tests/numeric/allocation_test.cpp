@@ -44,13 +44,16 @@ TEST(AllocationCount, SeesOperatorNewAndAlignedBuffers) {
   void* aligned = nullptr;
   EXPECT_EQ(test::AllocationsDuring([&] { ASSERT_EQ(posix_memalign(&aligned, 64, 100), 0); }), 1u);
   std::free(aligned);
-  // The C library refuses an alignment that is no power of two, and allocates nothing for it.
+#if !defined(__SANITIZE_ADDRESS__)
+  // The C library refuses an alignment that is no power of two, and allocates nothing for it. (The
+  // address sanitizer's runtime, which then owns the function, reports such a call as an error.)
   for (const size_t bad_alignment : {size_t{0}, size_t{24}, sizeof(void*) / 2}) {
     EXPECT_EQ(test::AllocationsDuring([&] {
                 EXPECT_EQ(posix_memalign(&aligned, bad_alignment, 100), EINVAL) << bad_alignment;
               }),
               0u);
   }
+#endif
   void* page = nullptr;
   EXPECT_EQ(test::AllocationsDuring([&] { page = pvalloc(100); }), 1u);
   std::free(page);
