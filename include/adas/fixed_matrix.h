@@ -3,8 +3,8 @@
  * library's own code does not call these routines. Re-entrant; nothing allocates. An output must
  * not be an input.
  *
- * Every routine refuses a null matrix and one whose rows or cols lie outside 1 to 8: it writes
- * nothing and gives its failure value, 0. */
+ * Every routine refuses a null matrix and one whose rows or cols, those it looks at, lie outside
+ * 1 to 8: it writes nothing and gives its failure value, 0. */
 #pragma once
 
 #include <stdint.h>

@@ -22,8 +22,7 @@ ADAS_ASSERT_SIZE(matrixColMajor, 8 + sizeof(float*));
 ADAS_BEGIN_C
 
 /* Column-major 3 x 3 arrays of 9 floats, element (i, j) at [i + 3j]. */
-/* row + column * rows; -1 for a row outside 0 .. rows - 1, a negative column, or a place beyond
- * an int. */
+/* row + column * rows, whatever the arguments; -1 when that sum lies beyond an int. */
 ADAS_API int colidx(int row, int column, int rows);
 ADAS_API void matmul3_c(const float* a, const float* b, float* out);        /* out = a * b */
 ADAS_API void matmul3_colMajor(const float* a, const float* b, float* out); /* out = a * b */

@@ -10,8 +10,9 @@
  * patch that a camera shares with the one before it in the ring, side 1 with the one after it.
  *
  * A null argument, or a camera, ring position or side outside these, is refused: the call does
- * nothing and gives -1 where it returns an int. Any sizes are taken; whatever geometry they make,
- * the patches stay inside the frames. */
+ * nothing, and what returns an int returns 0 as always, so a refused call leaves the statistics
+ * and the corrections as they were. Any sizes are taken; whatever geometry they make, the patches
+ * stay inside the frames. */
 #pragma once
 
 #include <stdint.h>
@@ -26,7 +27,7 @@ ADAS_BEGIN_C
 ADAS_API double QmCalYUVInitrGpuInitTable(float view_width, float car_width, float car_length,
                                           float ratio);
 
-/** Clears the statistics. Returns 0, as do the next two, or -1 for a null frame. */
+/** Clears the statistics. Returns 0, as do the next two. */
 ADAS_API int QmCalBirghtGpu_pre(float view_width, float car_width, float car_length, float ratio,
                                 const char* left, const char* rear, const char* right,
                                 const char* front);

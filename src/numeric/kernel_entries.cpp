@@ -27,9 +27,11 @@ bool AllGiven(const Pointers*... pointers) {
 }  // namespace
 
 int colidx(int row, int column, int rows) {
-  if (row < 0 || row >= rows || column < 0) return -1;
   const int64_t place = int64_t{column} * rows + row;
-  return place <= std::numeric_limits<int32_t>::max() ? static_cast<int>(place) : -1;
+  return place >= std::numeric_limits<int32_t>::min() &&
+                 place <= std::numeric_limits<int32_t>::max()
+             ? static_cast<int>(place)
+             : -1;
 }
 
 void matmul3_c(const float* a, const float* b, float* out) {

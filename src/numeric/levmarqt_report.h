@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "src/numeric/levenberg_marquardt.h"
@@ -38,8 +39,10 @@ int CheckInput(int n, int m, const LevmarqtConfig<T>& config) {
     return kLevmarqtBadTolerance;
   }
   if (config.patience < 1) {
+    // The records are the host's to change, so the limit may lie beyond an int.
+    const int64_t limit = int64_t{config.patience} * (int64_t{n} + 1);
     Print(stderr, "levmarqt: nonpositive function evaluations limit %i\n",
-          config.patience * (n + 1));
+          static_cast<int>(std::max<int64_t>(limit, INT32_MIN)));
     return kLevmarqtBadPatience;
   }
   if (config.stepbound <= 0) {

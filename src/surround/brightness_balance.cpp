@@ -166,7 +166,7 @@ double QmCalYUVInitrGpuInitTable(float view_width, float car_width, float car_le
 
 int QmCalBirghtGpu_pre(float view_width, float car_width, float car_length, float ratio,
                        const char* left, const char* rear, const char* right, const char* front) {
-  if (!AllFrames(left, rear, right, front)) return -1;
+  if (!AllFrames(left, rear, right, front)) return 0;
   SetGeometry(view_width, car_width, car_length, ratio);
   SetFrames(left, rear, right, front);
   for (auto& sums : g_balance.g_sumYuv) std::fill_n(sums, kSlots, 0);
@@ -176,7 +176,7 @@ int QmCalBirghtGpu_pre(float view_width, float car_width, float car_length, floa
 
 int QmCalBirghtGpu(int* /*unused*/, const char* left, const char* rear, const char* right,
                    const char* front) {
-  if (!AllFrames(left, rear, right, front)) return -1;
+  if (!AllFrames(left, rear, right, front)) return 0;
   SetFrames(left, rear, right, front);
   QM_PRINT("11111111111111111111\n");
   std::thread threads[kSides] = {MeasureSideAside(0), MeasureSideAside(1)};
@@ -191,8 +191,7 @@ int QmCalBirghtGpu(int* /*unused*/, const char* left, const char* rear, const ch
 
 int QmCalBirghtGpu_post(int* corrections) {
   const int* counts = g_balance.g_countFusion;
-  if (corrections == nullptr) return -1;
-  if (std::count(counts, counts + kSlots, 0) != 0) return 0;
+  if (corrections == nullptr || std::count(counts, counts + kSlots, 0) != 0) return 0;
   return qm::NoThrow(__func__, [&] {
     for (const auto& sums : g_balance.g_sumYuv) {
       const cv::Vec4f gains = SolveGains(sums, counts);

@@ -168,14 +168,29 @@ TEST(MatrixKernelsEntries, RefuseSizesTheyCannotHold) {
                     0});
   }
 
-  // colidx: -1 for a place outside a column of `rows` or beyond an int.
+  ExpectRefusals(rows);
+}
+
+// colidx is plain arithmetic on any arguments, with -1 only where the sum leaves an int.
+TEST(MatrixKernelsEntries, ColidxIsThePlainSumWithinAnInt) {
   const struct {
     int row, column, rows;
-  } places[] = {{-1, 0, 3}, {0, -1, 3}, {0, 0, 0}, {0, 0, -1}, {3, 0, 3}, {0, 1 << 30, 3}};
+    int64_t place;
+  } places[] = {
+      {2, 1, 3, 5},
+      {3, 0, 3, 3},    // a row beyond the column is still a sum
+      {1, 2, -4, -7},  // and so is a negative count of rows
+      {INT32_MIN, 0, 5, INT32_MIN},
+      {-1, 1, INT32_MAX, INT32_MAX - 1},
+      {0, 1 << 30, 3, -1},  // 3 x 2^30
+      {INT32_MAX, 1, 1, -1},
+      {INT32_MIN, -1, 1, -1},
+  };
+  std::vector<Refusal> rows;
   for (const auto& p : places) {
     rows.push_back({"colidx(" + std::to_string(p.row) + ", " + std::to_string(p.column) + ", " +
                         std::to_string(p.rows) + ")",
-                    [=] { return int64_t{colidx(p.row, p.column, p.rows)}; }, -1});
+                    [=] { return int64_t{colidx(p.row, p.column, p.rows)}; }, p.place});
   }
   ExpectRefusals(rows);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,9 +20,12 @@ namespace {
 constexpr size_t kFrameBytes = 1280 * 720 * 3 / 2;
 constexpr int kUnwritten = -12345;
 
+/// Four frames of one level each, in the entries' order; by default the front is twice as bright
+/// as the others, so that a measurement moves the corrections.
 struct Frames {
-  Frames() {
+  explicit Frames(uint8_t front = 200) {
     for (auto& frame : bytes) frame.assign(kFrameBytes, 100);
+    bytes[3].assign(kFrameBytes, front);
   }
   const char* at(int i) const { return reinterpret_cast<const char*>(bytes[i].data()); }
   std::array<std::vector<uint8_t>, 4> bytes;
@@ -36,28 +40,56 @@ std::array<const char*, 4> WithNull(const Frames& frames, int null) {
 
 constexpr const char* kFrameNames[] = {"left", "rear", "right", "front"};
 
+using Corrections = std::array<int, 12>;
+
+/// The corrections, from 0, after measuring `frames` with `between` called just before the solve.
+Corrections Balanced(const Frames& frames, const std::function<void()>& between) {
+  QmCalYUVInitrGpuInitTable(2000, 390, 1400, 0.7f);
+  QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, frames.at(0), frames.at(1), frames.at(2), frames.at(3));
+  QmCalBirghtGpu(nullptr, frames.at(0), frames.at(1), frames.at(2), frames.at(3));
+  between();
+  Corrections corrections{};
+  QmCalBirghtGpu_post(corrections.data());
+  return corrections;
+}
+
+// A refused call returns 0, as every call of the balance does, and does nothing: neither a
+// refused start clears the statistics before the solve, nor does a refused measurement add any.
 TEST(SurroundBrightnessEntries, RefuseMissingFramesAndCorrections) {
   std::vector<Refusal> rows;
   for (int null = 0; null < 4; ++null) {
     rows.push_back({std::string("QmCalBirghtGpu_pre with a null ") + kFrameNames[null] + " frame",
                     [null] {
                       const Frames frames;
-                      const auto f = WithNull(frames, null);
-                      return int64_t{
-                          QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, f[0], f[1], f[2], f[3])};
+                      const Corrections measured = Balanced(frames, [] {});
+                      int answer = -7;
+                      const Corrections refused = Balanced(frames, [&] {
+                        const auto f = WithNull(frames, null);
+                        answer = QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, f[0], f[1], f[2], f[3]);
+                      });
+                      const bool moved = measured != Corrections{};
+                      return answer + (moved && refused == measured ? 0 : 2);
                     },
-                    -1});
-    rows.push_back({std::string("QmCalBirghtGpu with a null ") + kFrameNames[null] + " frame",
-                    [null] {
-                      const Frames frames;
-                      QmCalYUVInitrGpuInitTable(2000, 390, 1400, 0.7f);
-                      const auto f = WithNull(frames, null);
-                      return int64_t{QmCalBirghtGpu(nullptr, f[0], f[1], f[2], f[3])};
-                    },
-                    -1});
+                    0});
+    rows.push_back(
+        {std::string("QmCalBirghtGpu with a null ") + kFrameNames[null] + " frame",
+         [null] {
+           const Frames frames;
+           QmCalYUVInitrGpuInitTable(2000, 390, 1400, 0.7f);
+           QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, frames.at(0), frames.at(1), frames.at(2),
+                              frames.at(3));
+           const auto f = WithNull(frames, null);
+           const int answer = QmCalBirghtGpu(nullptr, f[0], f[1], f[2], f[3]);
+           // Without samples the solve leaves the corrections alone.
+           Corrections corrections;
+           corrections.fill(7);
+           QmCalBirghtGpu_post(corrections.data());
+           return answer + (corrections == Corrections{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7} ? 0 : 2);
+         },
+         0});
   }
   rows.push_back(
-      {"QmCalBirghtGpu_post(NULL)", [] { return int64_t{QmCalBirghtGpu_post(nullptr)}; }, -1});
+      {"QmCalBirghtGpu_post(NULL)", [] { return int64_t{QmCalBirghtGpu_post(nullptr)}; }, 0});
   // The statistics of a measured set of frames, then null corrections.
   rows.push_back({"QmCalBirghtGpu_post(NULL) after a measurement",
                   [] {
@@ -68,7 +100,7 @@ TEST(SurroundBrightnessEntries, RefuseMissingFramesAndCorrections) {
                     QmCalBirghtGpu(nullptr, frames.at(0), frames.at(1), frames.at(2), frames.at(3));
                     return int64_t{QmCalBirghtGpu_post(nullptr)};
                   },
-                  -1});
+                  0});
   for (const int null : {0, 1, 2}) {
     rows.push_back({"yuvToBgrGpu with output " + std::to_string(null + 1) + " null",
                     [null] {

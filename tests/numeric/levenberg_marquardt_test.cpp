@@ -163,6 +163,13 @@ TYPED_TEST(Minimiser, ReportsTheFirstFaultOfItsInput) {
   EXPECT_EQ(problem.evaluations, 0);
 }
 
+// The records are the host's: a patience whose call limit lies below any int is a fault like 0.
+TYPED_TEST(Minimiser, RefusesAPatienceOfAnySign) {
+  this->config.patience = INT32_MIN;
+  EXPECT_EQ(this->Solve(Rosenbrock()), 4);
+  EXPECT_EQ(this->status.outcome, 10);
+}
+
 TYPED_TEST(Minimiser, PrintsTheAskedNumberOfParameters) {
   this->config.print_level = 3;
   this->config.print_max_pars = 1;
