@@ -97,11 +97,11 @@ TEST(DecoderAllocations, SteadyLayerReadersAllocateNothing) {
          return data->tOutInfo.mDetectArrObj[1].fWeight > 0.5f;
        }},
   };
-  for (const auto& [what, read] : readers) {
-    EXPECT_TRUE(read()) << what;
+  for (const auto& reader : readers) {
+    EXPECT_TRUE(reader.read()) << reader.what;
     bool read_again = false;
-    EXPECT_EQ(test::AllocationsDuring([&] { read_again = read(); }), 0u) << what;
-    EXPECT_TRUE(read_again) << what;
+    EXPECT_EQ(test::AllocationsDuring([&] { read_again = reader.read(); }), 0u) << reader.what;
+    EXPECT_TRUE(read_again) << reader.what;
   }
 }
 
