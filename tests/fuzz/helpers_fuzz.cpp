@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,19 +49,8 @@ float Real(Input& input) {
       return static_cast<float>(input.I8());
     case 2:
       return static_cast<float>(static_cast<int16_t>(input.U16())) / 16;
-    default: {
-      using Limits = std::numeric_limits<float>;
-      const float edges[] = {0,
-                             -0.0f,
-                             1,
-                             Limits::max(),
-                             Limits::lowest(),
-                             Limits::denorm_min(),
-                             Limits::infinity(),
-                             -Limits::infinity(),
-                             Limits::quiet_NaN()};
-      return input.OneOf(edges);
-    }
+    default:
+      return input.EdgeReal<float>();
   }
 }
 

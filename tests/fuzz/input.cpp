@@ -1,9 +1,7 @@
 #include "tests/fuzz/input.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace fuzz {
 namespace {
@@ -20,22 +18,6 @@ Number EdgeInteger(Input& input) {
   const uint32_t power = 1u << input.U8() % (8 * sizeof(Number));
   const uint32_t edges[] = {power, power - 1, 0 - power, 1 - power};
   return static_cast<Number>(input.OneOf(edges));
-}
-
-template <typename Real>
-Real EdgeReal(Input& input) {
-  using Limits = std::numeric_limits<Real>;
-  const Real power = std::ldexp(Real{1}, input.I8());
-  const Real edges[] = {power,
-                        -power,
-                        0,
-                        Limits::max(),
-                        Limits::lowest(),
-                        Limits::denorm_min(),
-                        Limits::infinity(),
-                        -Limits::infinity(),
-                        Limits::quiet_NaN()};
-  return input.OneOf(edges);
 }
 
 void Overwrite(Bytes& record, size_t offset, const void* data, size_t size) {
@@ -72,8 +54,8 @@ Bytes Input::Patched(Bytes record) {
     }
     if (kind == kInt16) SetField(record, offset, EdgeInteger<int16_t>(*this));
     if (kind == kInt32) SetField(record, offset, EdgeInteger<int32_t>(*this));
-    if (kind == kFloat) SetField(record, offset, EdgeReal<float>(*this));
-    if (kind == kDouble) SetField(record, offset, EdgeReal<double>(*this));
+    if (kind == kFloat) SetField(record, offset, EdgeReal<float>());
+    if (kind == kDouble) SetField(record, offset, EdgeReal<double>());
     if (kind == kResize) record.resize(position % kMaxRecordBytes);
   }
   // No spare capacity, in which a read past the end would go unseen.

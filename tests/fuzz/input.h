@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace fuzz {
@@ -23,6 +25,23 @@ class Input {
   template <typename Item, size_t kCount>
   const Item& OneOf(const Item (&items)[kCount]) {
     return items[U8() % kCount];
+  }
+
+  /// A power of two of either sign, 0, the type's limits, its infinities or NaN.
+  template <typename Real>
+  Real EdgeReal() {
+    using Limits = std::numeric_limits<Real>;
+    const Real power = std::ldexp(Real{1}, I8());
+    const Real edges[] = {power,
+                          -power,
+                          0,
+                          Limits::max(),
+                          Limits::lowest(),
+                          Limits::denorm_min(),
+                          Limits::infinity(),
+                          -Limits::infinity(),
+                          Limits::quiet_NaN()};
+    return OneOf(edges);
   }
 
   /// Fewer when the input ends first.
