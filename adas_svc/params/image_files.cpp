@@ -91,9 +91,10 @@ void SaveBadImage(ByteView image) { WriteCopy(kBadCopy, image); }
 std::vector<uint8_t> LoadGoodImage() {
   const std::vector<uint8_t> copy = ReadGoodCopy();
   // The copy is the host's image as it came, of whatever layout, so it passes the same checks.
-  // Its CRC is checked too: a copy of the full 1944 bytes whose payload is damaged leaves the
-  // factory values in force (reason 4) rather than being decoded, as parameters read from damaged
-  // bytes could be anything, and the factory values are what the host is then told.
+  // Its CRC is checked too: a whole copy (kImageSize bytes) whose payload is damaged leaves the
+  // factory values in force (NotifyReason::kFactoryValues) rather than being decoded, as
+  // parameters read from damaged bytes could be anything, and the factory values are what the
+  // host is then told.
   const ByteView image = EepV3_Extent({copy.data(), copy.size()});
   const std::string path = PathOf(kGoodCopy);
   if (Eep_IsV3(image) && EepV3_IsChkOK(image)) {
