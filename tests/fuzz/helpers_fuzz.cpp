@@ -113,9 +113,11 @@ void Kernels(Input& input) {
     case 2:
       matmul3_neon(pa, pb, po);
       break;
-    case 3:
-      matvec3_colMajor(pa, pb, po);
+    case 3: {
+      std::vector<float> v = Reals(input, 3), product(3);
+      matvec3_colMajor(pa, OrNull(input, v.data()), OrNull(input, product.data()));
       break;
+    }
     case 4:
       Mat_Mul_3by3(po, pa, pb);
       break;
@@ -127,15 +129,17 @@ void Kernels(Input& input) {
       static_cast<void>(Mat_Determinant_3by3_DB(qa));
       break;
     case 7: {
-      std::vector<float> angles = Reals(input, 3), translation = Reals(input, 3);
-      Inverse_Angles(po, OrNull(input, out.data() + 3), OrNull(input, angles.data()),
-                     OrNull(input, translation.data()));
+      std::vector<float> angles = Reals(input, 3), translation = Reals(input, 3), turned(3),
+                         moved(3);
+      Inverse_Angles(OrNull(input, turned.data()), OrNull(input, moved.data()),
+                     OrNull(input, angles.data()), OrNull(input, translation.data()));
       break;
     }
     case 8: {
-      std::vector<double> angles = Doubles(input, 3), translation = Doubles(input, 3);
-      Inverse_Angles_DB(qo, OrNull(input, out64.data() + 3), OrNull(input, angles.data()),
-                        OrNull(input, translation.data()));
+      std::vector<double> angles = Doubles(input, 3), translation = Doubles(input, 3), turned(3),
+                          moved(3);
+      Inverse_Angles_DB(OrNull(input, turned.data()), OrNull(input, moved.data()),
+                        OrNull(input, angles.data()), OrNull(input, translation.data()));
       break;
     }
     case 9: {
@@ -146,9 +150,11 @@ void Kernels(Input& input) {
     case 10:
       static_cast<void>(colidx(Integer(input), Integer(input), Integer(input)));
       break;
-    default:
+    default: {
       // An angle triple and a translation, in place: the outputs may be the inputs.
-      if (pa != nullptr) Inverse_Angles(pa, pa + 3, pa, pa + 3);
+      std::vector<float> angles = Reals(input, 3), translation = Reals(input, 3);
+      Inverse_Angles(angles.data(), translation.data(), angles.data(), translation.data());
+    }
   }
 }
 
