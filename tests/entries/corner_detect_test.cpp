@@ -15,12 +15,15 @@
 namespace entries {
 namespace {
 
-/// A grey chessboard of 8 x 8 pixel squares in exactly `height` x `step` bytes.
+enum class Content { kBoard, kFlat };
+
+/// A grey chessboard of 8 x 8 pixel squares, or a flat grey with no corner in it, in exactly
+/// `height` x `step` bytes.
 struct Picture {
-  Picture(int width, int height, int step = 0)
-      : pixels(static_cast<size_t>(height) * (step ? step : width)) {
+  Picture(int width, int height, int step = 0, Content content = Content::kBoard)
+      : pixels(static_cast<size_t>(height) * (step ? step : width), 128) {
     step = step ? step : width;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height && content == Content::kBoard; ++y) {
       for (int x = 0; x < step; ++x) pixels[y * step + x] = ((x / 8 + y / 8) % 2) ? 230 : 20;
     }
     std::memset(&header, 0, sizeof header);
@@ -101,16 +104,17 @@ TEST(CornerDetectEntries, RefuseMissingArgumentsAndOtherImages) {
                     },
                     -1});
   }
-  // The refinement looks 11 pixels to every side of a corner: it needs 27 x 27 pixels.
-  rows.push_back({"QmCornerDetect of a 26 x 80 image",
+  // The refinement looks 11 pixels to every side of a corner: it needs 27 x 27 pixels. The
+  // pictures are flat, so that only the size, and not a failed refinement, can refuse them.
+  rows.push_back({"QmCornerDetect of a flat 26 x 80 image",
                   [] {
-                    Picture picture(26, 80);
+                    Picture picture(26, 80, 0, Content::kFlat);
                     return Detect(picture, [](IplImage&, IplROI&) {});
                   },
                   -1});
-  rows.push_back({"QmCornerDetect of a 100 x 26 region",
+  rows.push_back({"QmCornerDetect of a 100 x 26 region of a flat image",
                   [] {
-                    Picture picture(100, 80);
+                    Picture picture(100, 80, 0, Content::kFlat);
                     return Detect(picture, [](IplImage& i, IplROI& roi) {
                       roi = {0, 0, 10, 100, 26};
                       i.roi = &roi;
