@@ -26,8 +26,7 @@ Result BetweenFrames(const char* name, Result failure, Work work) noexcept {
 
 template <typename Work>
 void BetweenFrames(const char* name, Work work) noexcept {
-  NoThrow(name, [&] {
-    const std::lock_guard lock(ForwardStateMutex());
+  BetweenFrames(name, 0, [&work] {
     work();
     return 0;
   });

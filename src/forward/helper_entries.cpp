@@ -9,7 +9,6 @@
 #include "adas/forward_helpers.h"
 #include "adas/forward_images.h"
 #include "src/common/no_throw.h"
-
 #include "src/forward/between_frames.h"
 #include "src/forward/ego/ego_state.h"
 #include "src/forward/ego/ego_trajectory.h"
@@ -161,8 +160,9 @@ int qmGetExtMsg(char* text, int size) {
 void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle) {
   if (box == nullptr || is_vehicle == nullptr) return;
   BetweenFrames(__func__, [box, is_vehicle] {
-    fwd::FocusRegion region{100, 300, 800, 500, true};
-    if (const auto* bus = fwd::QmGetBusDataPtr()) region = fwd::QmGetNextFrameMainObjPosition(*bus);
+    const fwd::__AD_DATA_BUS* bus = fwd::QmGetBusDataPtr();
+    const fwd::FocusRegion region =
+        bus != nullptr ? fwd::QmGetNextFrameMainObjPosition(*bus) : fwd::kMiddleOfTheRoad;
     *box = {region.left, region.top, region.right, region.bottom};
     *is_vehicle = region.is_vehicle ? 1 : 0;
   });

@@ -253,11 +253,4 @@ void InstallLearntSettings(const _QM_SETTINGS& settings) {
   QM_PRINT("Self learn G_Settings.bin OK!\n");
 }
 
-int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  const std::optional<_QM_SETTINGS> learnt = LearntSettings(info);
-  if (!learnt || SaveSettingsFile(*learnt) != 0) return -1;
-  InstallLearntSettings(*learnt);
-  return 0;
-}
-
 }  // namespace qm::lane

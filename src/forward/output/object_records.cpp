@@ -178,7 +178,7 @@ int qmExtSetGroupInfo(const Frame& frame, const __AD_DATA_BUS& bus, _AD_OBJECT_D
 FocusRegion QmGetNextFrameMainObjPosition(const __AD_DATA_BUS& bus) {
   for (_AD_GROUP& group : bus.Groups()) group.bNextFrameMain = group.bMainTarget;
   const _AD_GROUP* target = FindMainTarget(bus);
-  if (target == nullptr) return {100, 300, 800, 500, true};
+  if (target == nullptr) return kMiddleOfTheRoad;
   const Box& box = target->stRect;
   return {SaturateCast(2 * box.x), SaturateCast(2 * box.y), SaturateCast(2 * Right(box)),
           SaturateCast(2 * Bottom(box)), !target->IsPerson()};

@@ -38,7 +38,10 @@ struct FocusRegion {
   bool is_vehicle;  ///< False only for a person.
 };
 
-/// The main target's box, or without one the middle of the road. Marks that group.
+/// Where to look without a main target: the middle of the road ahead.
+inline constexpr FocusRegion kMiddleOfTheRoad{100, 300, 800, 500, true};
+
+/// The main target's box, or without one `kMiddleOfTheRoad`. Marks that group.
 FocusRegion QmGetNextFrameMainObjPosition(const __AD_DATA_BUS& bus);
 
 /// Writes and reads the frame's diagnostic text.

@@ -47,11 +47,9 @@ std::optional<MarkLines> CalcVanishPoint(const _QM_POINT* marks) {
   const std::optional<_QM_POINT> right_bottom = Crossing(right, kBottomRow);
   const std::optional<_QM_POINT> vanishing = Crossing(left, right);
   // A level line meets the other on its own row, which puts its marks on the horizon, where no
-  // mark on the road can be.
-  // A vertical line is taken like any other, and the crossing is where the marks say, not the
-  // vanishing point of the calibration before: after one that found (700,300), the marks
-  // (600,700) and (600,500) on the left, (800,400) and (1000,600) on the right give (600,200),
-  // where keeping the point would leave (700,300).
+  // mark on the road can be. A vertical line is taken like any other, and the crossing is always
+  // where the marks say, whatever an earlier calibration found: (600,700) and (600,500) on the
+  // left with (800,400) and (1000,600) on the right give (600,200).
   if (!left_bottom || !right_bottom || !vanishing) return std::nullopt;
   return MarkLines{*left_bottom, *right_bottom, *vanishing};
 }

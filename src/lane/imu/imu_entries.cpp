@@ -1,12 +1,11 @@
 // The process-wide inertial state and the entries through which the host reaches it.
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <mutex>
 #include <type_traits>
 
 #include "adas/imu.h"
-#include "src/common/print.h"
+#include "src/common/no_throw.h"
 #include "src/lane/imu/imu_filter.h"
 #include "src/lane/imu/imu_motion.h"
 #include "src/lane/imu/imu_rotation.h"
@@ -25,18 +24,28 @@ struct SharedImu {
 
 SharedImu g_imu;
 
-// Runs `action` on the state under the lock. Should the lock throw, the action is skipped and a
-// result of zero (identity motion) stands in, so that nothing leaves for the host.
+// Runs `action` on the state under the lock. Should the lock or the action throw, a result of
+// zero (identity motion) stands in, so that nothing leaves for the host.
 template <typename Action>
 auto WithImu(Action action) noexcept {
   using Result = decltype(action(g_imu.state));
-  try {
+  const auto locked = [&action] {
     const std::lock_guard lock(g_imu.mutex);
     return action(g_imu.state);
-  } catch (const std::exception& error) {
-    QM_PRINT("imu state: %s\n", error.what());
+  };
+  if constexpr (std::is_void_v<Result>) {
+    NoThrow("imu state", [&locked] {
+      locked();
+      return 0;
+    });
+  } else {
+    Result result{};
+    NoThrow("imu state", [&] {
+      result = locked();
+      return 0;
+    });
+    return result;
   }
-  if constexpr (!std::is_void_v<Result>) return Result{};
 }
 
 // Times from the host are held to this range, in which any two are a representable interval
@@ -98,7 +107,7 @@ void QmUnInitialImuData() { WithImu(qm::lane::ForgetStartUp); }
 void QmSetImuDataInfo(int /*unused*/, const _Qm_Imu_data_* sample) {
   if (sample == nullptr) return;
   _Qm_Imu_data_ held = *sample;
-  held.nTimeStamp = qm::lane::ClampedTimeMs(held.nTimeStamp);
+  held.nTimeStamp = ClampedTimeMs(held.nTimeStamp);
   WithImu([&](ImuState& imu) { StoreSample(held, imu.g_ImuDataBuffer); });
 }
 

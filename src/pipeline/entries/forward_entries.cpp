@@ -1,7 +1,6 @@
 // The exported entries of the forward camera: its calibration and what follows from it.
 
 #include <algorithm>
-#include <optional>
 
 #include "adas/forward_calibration.h"
 #include "adas/layer.h"
@@ -149,11 +148,9 @@ int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
     // The forward worker reads and refines the live settings while a frame is in its stages, so
     // they are copied and replaced between two frames; the frames go on while the file is written
     // and the flash settles.
-    const std::optional<_QM_SETTINGS> learnt =
-        ForwardChannel().WithStages([info](Stages&) { return qm::lane::LearntSettings(info); });
-    if (!learnt || qm::lane::SaveSettingsFile(*learnt) != 0) return -1;
-    ForwardChannel().WithStages([&learnt](Stages&) { qm::lane::InstallLearntSettings(*learnt); });
-    return 0;
+    return qm::lane::SaveLearntSettings(info, [](auto step) {
+      return ForwardChannel().WithStages([&step](Stages&) { return step(); });
+    });
   });
 }
 
