@@ -141,13 +141,16 @@ TEST(SurroundBrightnessEntries, PatchStepsRefuseWhatTheyCannotReach) {
     std::string what;
     int width, height, camera, ring, side;
     int null;  // 1 the sums, 2 one row of them, 3 the counts
+    int64_t written = 0;
   };
   const std::vector<Case> cases = {
-      {"null sums", 50, 50, 1, 0, 0, 1},       {"a null row of sums", 50, 50, 1, 0, 0, 2},
-      {"null counts", 50, 50, 1, 0, 0, 3},     {"camera -1", 50, 50, -1, 0, 0, 0},
-      {"camera 4", 50, 50, 4, 0, 0, 0},        {"ring position -1", 50, 50, 1, -1, 0, 0},
-      {"ring position 4", 50, 50, 1, 4, 0, 0}, {"side -1", 50, 50, 1, 0, -1, 0},
-      {"side 2", 50, 50, 1, 0, 2, 0},          {"side 2^30", 50, 50, 1, 0, 1 << 30, 0},
+      // What is refused below, once it is all there, adds to the statistics.
+      {"nothing missing", 50, 50, 1, 1, 1, 0, 1}, {"null sums", 50, 50, 1, 0, 0, 1},
+      {"a null row of sums", 50, 50, 1, 0, 0, 2}, {"null counts", 50, 50, 1, 0, 0, 3},
+      {"camera -1", 50, 50, -1, 0, 0, 0},         {"camera 4", 50, 50, 4, 0, 0, 0},
+      {"ring position -1", 50, 50, 1, -1, 0, 0},  {"ring position 4", 50, 50, 1, 4, 0, 0},
+      {"side -1", 50, 50, 1, 0, -1, 0},           {"side 2", 50, 50, 1, 0, 2, 0},
+      {"side 2^30", 50, 50, 1, 0, 1 << 30, 0},
   };
   std::vector<Refusal> rows;
   for (const Case& c : cases) {
@@ -164,7 +167,7 @@ TEST(SurroundBrightnessEntries, PatchStepsRefuseWhatTheyCannotReach) {
                                            c.null == 3 ? nullptr : s.counts.data(), c.ring, c.side);
                       return s.Written();
                     },
-                    0});
+                    c.written});
   }
   // Locating a patch of a camera or side that does not exist, or of any size or place.
   struct Place {
