@@ -15,13 +15,16 @@ using ::testing::IsEmpty;
 class SetRequests : public ChannelTest {
  protected:
   /// Sends vehicle states until the algorithm manager has got `message`, which the changes send
-  /// a second after the state that wrote them back.
-  void AwaitApplied(int message) {
-    for (bool seen = false; !seen; zq::osal::sleep_ms(100)) {
+  /// a second after the state that wrote them back; false if it has not come in 30 s.
+  [[nodiscard]] bool AwaitApplied(int message) {
+    constexpr int kStatePeriodMs = 100, kPatienceMs = 30'000;
+    for (int waited_ms = 0; waited_ms < kPatienceMs; waited_ms += kStatePeriodMs) {
       host_->Request(sim::kApiRealTime, Bytes());
       const std::vector<int> messages = core_->Take().messages;
-      seen = std::find(messages.begin(), messages.end(), message) != messages.end();
+      if (std::find(messages.begin(), messages.end(), message) != messages.end()) return true;
+      zq::osal::sleep_ms(kStatePeriodMs);
     }
+    return false;
   }
 };
 
@@ -118,12 +121,12 @@ TEST_F(SetRequests, OnlyPassengerRegionsReachTheirGetBeforeTheNextStart) {
 
   EXPECT_EQ(Result(217, doors), 0);
   EXPECT_EQ(Result(125, Bytes(36)), 0);  // Its change, applied with the regions', shows when.
-  AwaitApplied(kOverloadApplied);
+  ASSERT_TRUE(AwaitApplied(kOverloadApplied));
   EXPECT_EQ(Get(216), regions_before) << "water-injection regions";
 
   const Bytes passenger_doors = With(doors, 2, {17});
   EXPECT_EQ(Result(217, passenger_doors), 0);
-  AwaitApplied(kRegionsApplied);
+  ASSERT_TRUE(AwaitApplied(kRegionsApplied));
   EXPECT_EQ(Get(216), passenger_doors);
 }
 
@@ -137,7 +140,7 @@ TEST_F(SetRequests, TheRegionsGetGivesTheDoorsInForceWhateverTheRecordsKind) {
   ASSERT_EQ(Result(217, water), 0);
   ASSERT_EQ(Result(190, Bytes(2)), 0);
   ASSERT_EQ(Result(125, Bytes(36)), 0);  // Its change, applied with the restore, shows when.
-  AwaitApplied(kOverloadApplied);
+  ASSERT_TRUE(AwaitApplied(kOverloadApplied));
 
   // No door has a region of its own, so both have the default one, (320, 144) to (960, 288) of
   // 1280 x 720, given in the record's units: scaled by 1280 / 640 and 720 / 360.

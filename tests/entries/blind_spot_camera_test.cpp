@@ -109,6 +109,9 @@ TEST(BlindSpotCameraEntries, CallsWithMissingRecordsDoNothing) {
                       null == 3 ? nullptr : &kWholeImage);
   };
   std::vector<Refusal> rows = {
+      // With every record the same frames give objects, so that the rows below can fail.
+      {"QmSetCameraDataInfo(frame, maps, region) tracks some",
+       [=] { return int64_t{tracked(0) > 0}; }, 1},
       {"QmSetCameraDataInfo(NULL, maps, region)", [=] { return tracked(1); }, 0},
       {"QmSetCameraDataInfo(frame, NULL, region)", [=] { return tracked(2); }, 0},
       {"QmSetCameraDataInfo(frame, maps, NULL)", [=] { return tracked(3); }, 0},

@@ -95,7 +95,21 @@ TEST(CornerDetectEntries, RefuseMissingArgumentsAndOtherImages) {
          i.roi = &roi;
        }},
   };
-  std::vector<Refusal> rows;
+  // The image that each case spoils is taken as it is, and so is the smallest that has room.
+  std::vector<Refusal> rows = {
+      {"QmCornerDetect of the image unspoilt",
+       [] {
+         Picture picture(100, 80);
+         return Detect(picture, [](IplImage&, IplROI&) {});
+       },
+       0},
+      {"QmCornerDetect of a 27 x 27 image",
+       [] {
+         Picture picture(27, 27);
+         return Detect(picture, [](IplImage&, IplROI&) {});
+       },
+       0},
+  };
   for (const Case& c : cases) {
     rows.push_back({"QmCornerDetect of an image with " + c.what,
                     [c] {

@@ -56,6 +56,22 @@ TEST(FixedMatrixEntries, RefuseMissingMatrices) {
 // Each size outside 1 to 8, of rows and then of columns: 0 with the output untouched.
 TEST(FixedMatrixEntries, RefuseSizesBeyondTheCapacity) {
   std::vector<Refusal> rows;
+  // The sizes at either end of those taken, 1 and 8: answered with 1, and the output written.
+  for (const int size : {1, kCapacity}) {
+    const std::string shape = std::to_string(size) + " x " + std::to_string(size);
+    rows.push_back({"matInverse of " + shape,
+                    [=] {
+                      auto b = Untouched();
+                      return matInverse(Matrix(size, size).get(), b.get()) + Written(*b);
+                    },
+                    2});
+    rows.push_back({"matCholesky of " + shape,
+                    [=] {
+                      auto l = Untouched();
+                      return matCholesky(Matrix(size, size).get(), l.get()) + Written(*l);
+                    },
+                    2});
+  }
   for (const int64_t bad : BadCounts(kCapacity)) {
     const int size = static_cast<int>(bad);
     for (const bool of_rows : {true, false}) {

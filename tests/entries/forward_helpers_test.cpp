@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,7 +73,8 @@ std::vector<Refusal> SeriesRows() {
   return rows;
 }
 
-/// The three sorts take a range of indices: nothing is sorted, nor read, outside 0..last.
+/// The three sorts take a range of indices: nothing is sorted, nor read, outside 0..last. The
+/// items are in neither order, so that sorting any part of them in either direction shows.
 template <typename Item>
 void AddSortRows(const std::string& name, void (*sort)(Item*, int, int),
                  std::vector<Refusal>& rows) {
@@ -85,7 +87,8 @@ void AddSortRows(const std::string& name, void (*sort)(Item*, int, int),
         {name + "(items, " + std::to_string(range.first) + ", " + std::to_string(range.last) + ")",
          [sort, range] {
            Item items[4] = {};
-           std::memset(items, 0x41, sizeof items);
+           const uint8_t unordered[4] = {0x42, 0x44, 0x41, 0x43};
+           for (int i = 0; i < 4; ++i) std::memset(&items[i], unordered[i], sizeof(Item));
            Item before[4];
            std::memcpy(before, items, sizeof items);
            sort(items, range.first, range.last);

@@ -1,4 +1,4 @@
-// The alarm callback that the library leaves to its host. Refused calls raise no alarm.
+// The alarm callback that the library leaves to its host. The calls made here raise no alarm.
 
 #include "adas/service.h"
 

@@ -28,12 +28,13 @@ struct Frames {
     bytes[3].assign(kFrameBytes, front);
   }
   const char* at(int i) const { return reinterpret_cast<const char*>(bytes[i].data()); }
+  std::array<const char*, 4> four() const { return {at(0), at(1), at(2), at(3)}; }
   std::array<std::vector<uint8_t>, 4> bytes;
 };
 
 /// The four frames in the entries' order, left, rear, right and front, with one null.
 std::array<const char*, 4> WithNull(const Frames& frames, int null) {
-  std::array<const char*, 4> four = {frames.at(0), frames.at(1), frames.at(2), frames.at(3)};
+  std::array<const char*, 4> four = frames.four();
   four[null] = nullptr;
   return four;
 }
@@ -42,11 +43,29 @@ constexpr const char* kFrameNames[] = {"left", "rear", "right", "front"};
 
 using Corrections = std::array<int, 12>;
 
+// A view 2000 wide around a car of 390 x 1400, with patches 0.7 car widths on a side.
+constexpr float kViewWidth = 2000, kCarWidth = 390, kCarLength = 1400, kPatchRatio = 0.7f;
+
+/// Clears the statistics for a measurement of `four`.
+int ClearStatistics(const std::array<const char*, 4>& four) {
+  return QmCalBirghtGpu_pre(kViewWidth, kCarWidth, kCarLength, kPatchRatio, four[0], four[1],
+                            four[2], four[3]);
+}
+
+/// Locates the patches and clears the statistics, as a host does before it measures `frames`.
+void Prepare(const Frames& frames) {
+  QmCalYUVInitrGpuInitTable(kViewWidth, kCarWidth, kCarLength, kPatchRatio);
+  ClearStatistics(frames.four());
+}
+
+int Measure(const std::array<const char*, 4>& four) {
+  return QmCalBirghtGpu(nullptr, four[0], four[1], four[2], four[3]);
+}
+
 /// The corrections, from 0, after measuring `frames` with `between` called just before the solve.
 Corrections Balanced(const Frames& frames, const std::function<void()>& between) {
-  QmCalYUVInitrGpuInitTable(2000, 390, 1400, 0.7f);
-  QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, frames.at(0), frames.at(1), frames.at(2), frames.at(3));
-  QmCalBirghtGpu(nullptr, frames.at(0), frames.at(1), frames.at(2), frames.at(3));
+  Prepare(frames);
+  Measure(frames.four());
   between();
   Corrections corrections{};
   QmCalBirghtGpu_post(corrections.data());
@@ -63,10 +82,8 @@ TEST(SurroundBrightnessEntries, RefuseMissingFramesAndCorrections) {
                       const Frames frames;
                       const Corrections measured = Balanced(frames, [] {});
                       int answer = -7;
-                      const Corrections refused = Balanced(frames, [&] {
-                        const auto f = WithNull(frames, null);
-                        answer = QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, f[0], f[1], f[2], f[3]);
-                      });
+                      const Corrections refused = Balanced(
+                          frames, [&] { answer = ClearStatistics(WithNull(frames, null)); });
                       const bool moved = measured != Corrections{};
                       return answer + (moved && refused == measured ? 0 : 2);
                     },
@@ -75,11 +92,8 @@ TEST(SurroundBrightnessEntries, RefuseMissingFramesAndCorrections) {
         {std::string("QmCalBirghtGpu with a null ") + kFrameNames[null] + " frame",
          [null] {
            const Frames frames;
-           QmCalYUVInitrGpuInitTable(2000, 390, 1400, 0.7f);
-           QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, frames.at(0), frames.at(1), frames.at(2),
-                              frames.at(3));
-           const auto f = WithNull(frames, null);
-           const int answer = QmCalBirghtGpu(nullptr, f[0], f[1], f[2], f[3]);
+           Prepare(frames);
+           const int answer = Measure(WithNull(frames, null));
            // Without samples the solve leaves the corrections alone.
            Corrections corrections;
            corrections.fill(7);
@@ -94,10 +108,8 @@ TEST(SurroundBrightnessEntries, RefuseMissingFramesAndCorrections) {
   rows.push_back({"QmCalBirghtGpu_post(NULL) after a measurement",
                   [] {
                     const Frames frames;
-                    QmCalYUVInitrGpuInitTable(2000, 390, 1400, 0.7f);
-                    QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, frames.at(0), frames.at(1),
-                                       frames.at(2), frames.at(3));
-                    QmCalBirghtGpu(nullptr, frames.at(0), frames.at(1), frames.at(2), frames.at(3));
+                    Prepare(frames);
+                    Measure(frames.four());
                     return int64_t{QmCalBirghtGpu_post(nullptr)};
                   },
                   0});
@@ -141,22 +153,23 @@ TEST(SurroundBrightnessEntries, PatchStepsRefuseWhatTheyCannotReach) {
     std::string what;
     int width, height, camera, ring, side;
     int null;  // 1 the sums, 2 one row of them, 3 the counts
+    int64_t written = 0;
   };
   const std::vector<Case> cases = {
-      {"null sums", 50, 50, 1, 0, 0, 1},       {"a null row of sums", 50, 50, 1, 0, 0, 2},
-      {"null counts", 50, 50, 1, 0, 0, 3},     {"camera -1", 50, 50, -1, 0, 0, 0},
-      {"camera 4", 50, 50, 4, 0, 0, 0},        {"ring position -1", 50, 50, 1, -1, 0, 0},
-      {"ring position 4", 50, 50, 1, 4, 0, 0}, {"side -1", 50, 50, 1, 0, -1, 0},
-      {"side 2", 50, 50, 1, 0, 2, 0},          {"side 2^30", 50, 50, 1, 0, 1 << 30, 0},
+      // What is refused below, once it is all there, adds to the statistics.
+      {"nothing missing", 50, 50, 1, 1, 1, 0, 1}, {"null sums", 50, 50, 1, 0, 0, 1},
+      {"a null row of sums", 50, 50, 1, 0, 0, 2}, {"null counts", 50, 50, 1, 0, 0, 3},
+      {"camera -1", 50, 50, -1, 0, 0, 0},         {"camera 4", 50, 50, 4, 0, 0, 0},
+      {"ring position -1", 50, 50, 1, -1, 0, 0},  {"ring position 4", 50, 50, 1, 4, 0, 0},
+      {"side -1", 50, 50, 1, 0, -1, 0},           {"side 2", 50, 50, 1, 0, 2, 0},
+      {"side 2^30", 50, 50, 1, 0, 1 << 30, 0},
   };
   std::vector<Refusal> rows;
   for (const Case& c : cases) {
     rows.push_back({"QmCalYUVRealTimerGpu with " + c.what,
                     [c] {
                       const Frames frames;
-                      QmCalYUVInitrGpuInitTable(2000, 390, 1400, 0.7f);
-                      QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, frames.at(0), frames.at(1),
-                                         frames.at(2), frames.at(3));
+                      Prepare(frames);
                       Statistics s;
                       int* sums[3] = {s.y.data(), c.null == 2 ? nullptr : s.u.data(), s.v.data()};
                       QmCalYUVRealTimerGpu(0, 0, c.width, c.height, c.camera,
@@ -164,7 +177,7 @@ TEST(SurroundBrightnessEntries, PatchStepsRefuseWhatTheyCannotReach) {
                                            c.null == 3 ? nullptr : s.counts.data(), c.ring, c.side);
                       return s.Written();
                     },
-                    0});
+                    c.written});
   }
   // Locating a patch of a camera or side that does not exist, or of any size or place.
   struct Place {
@@ -194,8 +207,7 @@ TEST(SurroundBrightnessEntries, PatchStepsRefuseWhatTheyCannotReach) {
     rows.push_back({"QmCalYUVRealTimer_Thread(" + std::to_string(side) + ")",
                     [side] {
                       const Frames frames;
-                      QmCalBirghtGpu_pre(2000, 390, 1400, 0.7f, frames.at(0), frames.at(1),
-                                         frames.at(2), frames.at(3));
+                      ClearStatistics(frames.four());
                       QmCalYUVRealTimer_Thread(side);
                       return 0;
                     },

@@ -68,9 +68,9 @@ struct Image {
   std::vector<uint8_t> plane0, plane1;
 };
 
-/// A row that sets one pixel and expects nothing written.
+/// A row that sets one pixel and expects nothing written, or with `drawn` something.
 Refusal SetPixelRow(const std::string& what, enYuvType type, uint16_t width, uint16_t height,
-                    stPoint point, enYuvColorIdx colour, int null_plane) {
+                    stPoint point, enYuvColorIdx colour, int null_plane, bool drawn = false) {
   return {"yuv_setdata, layout " + std::to_string(type) + ", " + what,
           [=] {
             Image image(type, width, height);
@@ -79,13 +79,16 @@ Refusal SetPixelRow(const std::string& what, enYuvType type, uint16_t width, uin
                         colour);
             return image.Written();
           },
-          0};
+          drawn ? 1 : 0};
 }
 
 TEST(SurroundDrawingEntries, SetPixelRefusesWhatItCannotDrawInto) {
   std::vector<Refusal> rows;
   for (int layout = 0; layout < kLayouts; ++layout) {
     const auto type = static_cast<enYuvType>(layout);
+    // What each refusal below spoils: the last pixel of an image of even size is drawn.
+    rows.push_back(
+        SetPixelRow("point (3, 3) of 4 x 4", type, 4, 4, {3, 3}, YUV_COLOR_WHITE, -1, true));
     rows.push_back(SetPixelRow("first plane null", type, 4, 4, {1, 1}, YUV_COLOR_WHITE, 0));
     if (UsesSecondPlane(type)) {
       rows.push_back(SetPixelRow("second plane null", type, 4, 4, {1, 1}, YUV_COLOR_WHITE, 1));

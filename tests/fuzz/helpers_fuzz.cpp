@@ -25,7 +25,6 @@
 #include "adas/lane_geometry.h"
 #include "adas/layer_device.h"
 #include "adas/matrix_kernels.h"
-#include "adas/service.h"
 #include "adas/surround_brightness.h"
 #include "adas/surround_drawing.h"
 #include "tests/fuzz/fuzz_target.h"
@@ -620,9 +619,3 @@ constexpr Helper kHelpers[] = {
 void Run(Input& input) { input.OneOf(kHelpers).drive(input); }
 
 }  // namespace fuzz
-
-// The alarm callback that the library leaves to its host. These helpers raise no alarm.
-extern "C" int ASI_OnEventInd(void* /*context*/, uint32_t /*tick_ms*/,
-                              const ASI_AlarmEvent* /*event*/) {
-  return 0;
-}
