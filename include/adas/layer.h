@@ -30,8 +30,16 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
  * worker is two frames behind. The time stamp is in microseconds. -1 while the channel is not
- * started or under calibration, and for a frame that cannot be copied: its pixels must be a block
- * of the frame pool. */
+ * started or under calibration.
+ *
+ * Every channel takes the same frames: 1280 x 720 NV12, packed (each row `width` bytes, the
+ * chroma plane right after the luma plane), inside one block of the frame pool. Its `pxlfmt`,
+ * `loff[0]`, `loff[1]` and `phy_addr[1]` are HD_VIDEO_PXLFMT_YUV420, the width and
+ * `phy_addr[0]` + width x height, or 0 for not given. Any other frame is refused with -1, before
+ * the thinning, so it takes no thinned-out frame's place either. `count` rises from frame to
+ * frame: a frame with the count of the channel's previous frame is the same frame offered again,
+ * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
+ * is taken as not given, and such a frame is always new. */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 
