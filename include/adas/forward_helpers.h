@@ -81,8 +81,10 @@ ADAS_API double QmGetLaneRadius(float* c, int y);
 /* 1 from that frame on, else 0. */
 ADAS_API int DaxGetImuStatus(void);
 /* Adds a pose from the turn rate and the pair of speeds of the newest motion samples, which the
- * tracking leaves at 0, and returns the number of poses, at most 6. During a run it puts a
- * standstill into the tracking's own trajectory. */
+ * tracking leaves at 0, and returns the number of poses, at most 6. The first pose is the origin
+ * and needs no sample; each later one needs two samples, and until there are two the call adds
+ * none and returns the count as it was. During a run it puts a standstill into the tracking's own
+ * trajectory. */
 ADAS_API int DaxCalcHistoryDistance(void);
 /* Works out where the past poses lie seen from the present one, once there are six; the result
  * stays inside the library. */

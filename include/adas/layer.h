@@ -30,8 +30,16 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
  * worker is two frames behind. The time stamp is in microseconds. -1 while the channel is not
- * started or under calibration, and for a frame that cannot be copied: its pixels must be a block
- * of the frame pool. */
+ * started or under calibration.
+ *
+ * Every channel takes the same frames: 1280 x 720 NV12, packed (each row `width` bytes, the
+ * chroma plane right after the luma plane), inside one block of the frame pool. Its `pxlfmt`,
+ * `loff[0]`, `loff[1]` and `phy_addr[1]` are HD_VIDEO_PXLFMT_YUV420, the width and
+ * `phy_addr[0]` + width x height, or 0 for not given. Any other frame is refused with -1, before
+ * the thinning, so it takes no thinned-out frame's place either. `count` rises from frame to
+ * frame: a frame with the count of the channel's previous frame is the same frame offered again,
+ * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
+ * is taken as not given, and such a frame is always new. */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 
@@ -76,6 +84,8 @@ ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing
  * point is written into the fifth. */
 ADAS_API int QmManualCameraCalibration(const _CameraCalibration* camera, _CalibrationPoint* points);
+/** Fills `out` from the forward camera's settings in force, all but three fields: `fPitch` and
+ * `fYaw` are left as they were, and so is `fCameraDx` while the settings hold no pixel value. */
 ADAS_API int QmGetCameraCalibrationInfo(_CameraCalibration* out);
 /** 1 when the self-calibration has finished, else 0. */
 ADAS_API int QmGetSelfCalibrationStatus(void);
@@ -88,7 +98,8 @@ ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
 
 /* ---- Blind spots and load ---- */
 
-/** An all-zero region clears the channel's areas and returns -1. */
+/** Coordinates are camera pixels. An all-zero region clears the channel's areas and returns -1.
+ * A region with any negative coordinate returns -1 and leaves the channel's areas as they were. */
 ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
 /** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. Any
  * other camera only stores its vanishing point as the right front's, and returns 0. */
@@ -103,6 +114,8 @@ ADAS_API int QmSetBsdCarDetect(int on);
 ADAS_API int QmSetFishBsdDetectConfValue(float confidence);
 /** With the gate on, fisheye pictures are undistorted only for `hold_ms` after a warning. */
 ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
+/** The region in which the load counts as over the side, camera pixels. It is kept for the life
+ * of the library: a stop and start of the overboard channel or of the layer uses it again. */
 ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 
 /* ---- Driver camera ---- */
@@ -185,7 +198,8 @@ ADAS_API int ZqBsdCalibrationFunc(int camera, _CameraCalibration* installation,
                                   const _CalibrationPoint* vanishing,
                                   const _BsdWarnDistance* distances, _BsdWarnRegion* out,
                                   unsigned algorithm_id);
-/** Sets `*done` to 1 unless `done` is null. */
+/** Sets `*done` to 1 unless `done` is null, also when the region is refused: the answer is that
+ * of QmSetBsdWarnRegion. */
 ADAS_API int ZqSetBsdWarnRegionFunc(const _BsdWarnRegion* region, int channel, int* done);
 /** Not supported: sets `*done` to 0, unless it is null, and returns -1. */
 ADAS_API int ZqSetBsdConfFunc(const void* bsd_conf, int channel, int* done);

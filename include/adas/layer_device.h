@@ -68,8 +68,10 @@ ADAS_API int QmSetDeviceInitInfo(const _DeviceInit* unused);
 /** True when `text` begins with the four lower-case letters "true"; false for null. */
 ADAS_API bool TrueFalse2bool(const char* text);
 
-/** Reads pair number `index` (from 0) of a list of points such as "(1,2)(3.5,4)" into `out`;
- * without such a pair `out` is left as it was. -1 for a null argument, else 0. */
+/** Reads pair number `index` (from 0) of a list of points such as "(1,2)(3.5,4)" into `out`.
+ * Each number is read as far as it is one, so "(abc,def)" gives (0, 0) and "(1x,2)" (1, 2).
+ * Without such a pair, or when the text after its '(' holds no ',' with a ')' somewhere after
+ * it, `out` is left as it was. -1 for a null argument, else 0. */
 ADAS_API int StrExtractPoint(const char* text, int index, _QM_FLOAT_POINT* out);
 
 /* ---- Files and clock ---- */

@@ -183,6 +183,8 @@ typedef struct _ObjectTrackEventResult {
   int32_t nCargoLiftStatus;
   int32_t nCargoType;
   uint32_t nDsmFlags; /* why the driver's picture cannot be trusted; 0 when it can */
+  /* Passengers counted on and off through this door since the library was loaded: a stop and
+   * start of the channel or of the layer goes on from the totals it had. */
   int32_t nPassOnNum;
   int32_t nPassOffNum;
   float fSpeedLimit;    /* km/h; 0, since the detection does not run the sign classifier */

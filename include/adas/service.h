@@ -77,11 +77,11 @@ enum ASI_CameraId {
  * the host's again on return. The call may hold its thread until the frame is 40 ms old, so each
  * camera needs its own. Without a frame it records `status` as the camera's process status. -1 when
  * the service does not run or `size` is 0; otherwise 0, also for a frame that the service cannot
- * use, so the host checks its frames itself. Nothing checks the dimensions, or `size` beyond 0.
- * A function that takes the whole frame (the forward camera's) analyses one of other dimensions as
- * if it were 1280 x 720; one that cuts a fixed window (the driver camera's) drops a frame too small
- * to hold it. Only the log tells of a dropped frame, also of one outside the pool ("feed error",
- * at a function's 10th frame and every 200th after). */
+ * use, so the host checks its frames itself. Every function takes the same frames, those that
+ * QmObjectEventDetect in adas/layer.h takes: 1280 x 720, packed (rows of `width` bytes, chroma
+ * right after luma), inside one pool block; `size` is not checked beyond 0. It drops any other
+ * frame, whatever its thinning, and only the log tells ("feed error", at a function's 10th frame
+ * and every 200th after). A frame offered again with the same non-zero `count` is analysed once. */
 ADAS_API int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size);
 
 /* ---- Alarms ---- */

@@ -57,6 +57,10 @@ bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& con
   state_ = State::kIdle;
   start_marks_ = start_marks;
   output_.Clear();
+  {
+    const std::lock_guard lock(intake_mutex_);
+    last_count_ = 0;
+  }
   if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
   if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});
 

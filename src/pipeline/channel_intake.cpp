@@ -1,6 +1,8 @@
 // A channel's side that runs on the host's frame thread.
 
+#include "platform/media.h"
 #include "src/common/camera_crops.h"
+#include "src/common/geometry_types.h"
 #include "src/common/print.h"
 #include "src/pipeline/channel.h"
 #include "src/pipeline/face_features.h"
@@ -32,6 +34,28 @@ _QM_RECT WindowIn(const _HD_VIDEO_FRAME& frame, Window window) {
   return rect;
 }
 
+// A field that the host leaves 0 says nothing, and the layout is taken as the one the layer reads.
+bool IsUnsetOr(uint32_t field, uint32_t value) { return field == 0 || field == value; }
+
+/// Every channel's windows and every coordinate that the layer hands back are laid out for the
+/// camera's whole picture: 1280 x 720 NV12, each row `width` bytes and the chroma plane right
+/// after the luma plane, all inside one block of the pool, where the 2-D engine reads it.
+bool IsCameraFrame(const _HD_VIDEO_FRAME& frame) {
+  constexpr uint32_t kWidth = kCameraWidth;
+  constexpr uint32_t kHeight = kCameraHeight;
+  if (frame.width != kWidth || frame.height != kHeight ||
+      !IsUnsetOr(frame.pxlfmt, HD_VIDEO_PXLFMT_YUV420) || !IsUnsetOr(frame.loff[0], kWidth) ||
+      !IsUnsetOr(frame.loff[1], kWidth) ||
+      !IsUnsetOr(frame.phy_addr[1], frame.phy_addr[0] + kWidth * kHeight)) {
+    return false;
+  }
+  constexpr uint32_t kBytes = kWidth * kHeight * 3 / 2;
+  void* const pixels = hd_common_mem_mmap(HD_COMMON_MEM_MEM_TYPE_CACHE, frame.phy_addr[0], kBytes);
+  if (pixels == nullptr) return false;
+  hd_common_mem_munmap(pixels, kBytes);
+  return true;
+}
+
 }  // namespace
 
 int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info) {
@@ -40,6 +64,15 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
     QM_PRINT("%s", reason);
     return -1;
   }
+  if (!IsCameraFrame(*frame)) {
+    QM_PRINT("frame %ux%u loff %u,%u is no 1280x720 NV12 frame of the pool nDataChannel=%d\n",
+             frame->width, frame->height, frame->loff[0], frame->loff[1], info_->channel);
+    return -1;
+  }
+  // The host offered this frame before: the stages count frames, so they see it once.
+  if (frame->count != 0 && frame->count == last_count_) return 0;
+  last_count_ = frame->count;
+
   if (frames_offered_++ % info_->keep_one_in != 0) return 0;
 
   _InputDataBufInfo* slot = ring_.GetDetectImageDataBuf();

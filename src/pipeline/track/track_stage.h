@@ -64,7 +64,7 @@ class QmObjectTrackProcess {
   std::unique_ptr<trackers::QmMultBsdCameraInterFace> m_pMultBsdCamera;
   trackers::trk::MultiObjTrack m_tMultiObjTrack;
   trackers::trk_flow::MultiObjTrack m_tFlowMultiObjTrack;
-  PAXCount m_tPaxCount;
+  PAXCount m_tPaxCount;  // Totals for the life of the library; a restart goes on counting.
   std::vector<trackers::TrackingBox> boxes_;  // A member only to reuse its storage.
 };
 
