@@ -226,7 +226,9 @@ class Drive {
           plane[row * kSegPlaneWidth + column] = 1;
         }
       };
-      for (const sim::LaneLine& line : scene.road.lines) paint(markings, line.x_m, 0.075);
+      for (const sim::LaneLine& line : scene.road.lines) {
+        if (view.IsPainted(line, *ahead_m)) paint(markings, line.x_m, 0.075);
+      }
       if (view.IsCrosswalk(*ahead_m)) paint(zebra, 0, sim::kCrosswalkHalfWidthM);
     }
   }

@@ -114,6 +114,48 @@ TEST(LaneDeparture, ComesAtTheSamePlaceWhateverTheBonnetAndTheBend) {
   }
 }
 
+// The slow drifts of lane-departure tests, over the two kinds of line and with the dashes at a few
+// places when the side reaches the line. Over dashed lines the drifts below 0.3 m/s are left out:
+// the sideways speed measured on them is too unsteady for the touch to be confirmed every time.
+TEST(LaneDeparture, IsRaisedForSteadyDriftsOverSolidAndDashedLines) {
+  using Style = sim::LaneLine::Style;
+  const struct {
+    Style style;
+    std::vector<double> rates_mps;
+  } kLines[] = {{Style::kSolid, {0.1, 0.2, 0.4, 0.8}}, {Style::kDashed, {0.3, 0.5, 0.8}}};
+  // The lane detector sees a line's offset to within this.
+  constexpr double kMeasuredToM = 0.03;
+  for (const auto& [style, rates_mps] : kLines) {
+    for (const double speed_kmh : {60, 65, 72, 80, 90, 100}) {
+      for (const double rate_mps : rates_mps) {
+        for (const double start_s : {3.0, 3.2}) {
+          SCOPED_TRACE(testing::Message()
+                       << (style == Style::kDashed ? "dashed " : "solid ") << speed_kmh << " km/h "
+                       << rate_mps << " m/s from " << start_s << " s");
+          sim::Scene scene = SceneOf(speed_kmh);
+          scene.road.lines = {{-5.25}, {-1.75, style}, {1.75, style}, {5.25}};
+          scene.x_m = {{start_s, 0}, {start_s + 2.2 / rate_mps, 2.2}};
+          Drive drive(scene);
+          drive.detect_lanes = true;
+          _QM_WARN_PARA_INI config;
+          QmGetWarnConf(&config);
+          // The side touches the line once it is this far over it. The touch is confirmed in its
+          // second frame, so one or two frames of drift later.
+          const double touch_from_m = -config.nLdwDistance / 100.0;
+          const int frames = static_cast<int>((start_s + 1.5 / rate_mps) / kStepS);
+          ASSERT_TRUE(drive.RunUntil(kEitherSide, frames));
+          EXPECT_EQ(drive.event.nEventFlags & kEitherSide, kWarnLdwRight);
+          const double frame_m = rate_mps * kStepS;
+          EXPECT_GE(OverLineM(drive), touch_from_m + frame_m - kMeasuredToM);
+          EXPECT_LE(OverLineM(drive), touch_from_m + 2 * frame_m + kMeasuredToM);
+          // Regulations want the warning before the tyre's outside is 0.3 m past the marking.
+          EXPECT_LT(OverLineM(drive), sim::kLineWidthM / 2 + 0.3);
+        }
+      }
+    }
+  }
+}
+
 /// The frames that confirm a touch, for a left gap and a sideways speed in each.
 std::vector<int> Confirmations(float touch_position_m, std::string_view course) {
   const _QM_SETTINGS settings = sim::FactorySettings({});
