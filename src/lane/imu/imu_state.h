@@ -1,4 +1,5 @@
-// What is known from the inertial sensor. Times are milliseconds on the frames' clock.
+// What is known from the inertial sensor. Times are milliseconds on the samples' clock, which is
+// the frames' clock while the host's two clocks agree.
 #pragma once
 
 #include <algorithm>
