@@ -161,7 +161,8 @@ struct StreamFault {
   bool turn_exact;  // The stamps still tell how long each sample lasted.
 };
 
-constexpr int64_t kFaultAt = 100;
+constexpr int kSamplesPerFrame = 4;  // 25 frames a second.
+constexpr int64_t kFaultAt = 100;    // The first sample of a frame.
 constexpr int64_t kHourMs = 3'600'000;
 
 void AtFault(int64_t number, const std::function<void()>& action) {
@@ -174,6 +175,11 @@ std::vector<StreamFault> StreamFaults() {
       {"one stamp 1 h ahead",
        [](int64_t n, _Qm_Imu_data_& s) { AtFault(n, [&s] { s.nTimeStamp += kHourMs; }); }, false,
        true},
+      {"one stamp 1 h ahead, the newest at a frame",
+       [](int64_t n, _Qm_Imu_data_& s) {
+         if (n == kFaultAt + kSamplesPerFrame - 1) s.nTimeStamp += kHourMs;
+       },
+       false, true},
       {"one stamp at INT64_MAX / 2",
        [](int64_t n, _Qm_Imu_data_& s) {
          AtFault(n, [&s] { s.nTimeStamp = std::numeric_limits<int64_t>::max() / 2; });
@@ -234,8 +240,7 @@ std::vector<StreamFault> StreamFaults() {
 
 TEST_F(Imu, KeepsTrackOfTheMotionWhateverOneStampOrSampleOfTheHostIs) {
   constexpr float kPitch = 0.05f;
-  constexpr int kSamplesPerFrame = 4;  // 25 frames a second.
-  constexpr int kFrames = 100;         // Four seconds of driving, three after the fault.
+  constexpr int kFrames = 100;  // Four seconds of driving, three after the fault.
   constexpr float kYawRate = 0.05f;
   for (const StreamFault& fault : StreamFaults()) {
     SCOPED_TRACE(fault.name);
