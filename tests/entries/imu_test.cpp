@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -53,6 +55,34 @@ TEST(ImuEntries, RefuseNullPointersAndTakeAnyTime) {
          return int64_t{QmGetImuBufferCounters()};
        },
        0},
+      {"QmSetImuDataInfo(0, a sample with a NaN rate) stores nothing",
+       [] {
+         _Qm_Imu_data_ sample{};
+         sample.fGyro[1] = std::numeric_limits<float>::quiet_NaN();
+         QmSetImuDataInfo(0, &sample);
+         return int64_t{QmGetImuBufferCounters()};
+       },
+       0},
+      {"QmSetImuDataInfo(0, a sample of 1e30 km/h) stores nothing",
+       [] {
+         _Qm_Imu_data_ sample{};
+         sample.fSpeed = 1e30f;
+         QmSetImuDataInfo(0, &sample);
+         return int64_t{QmGetImuBufferCounters()};
+       },
+       0},
+      {"QmSetRciParas(a rotation with an infinite entry) keeps the rotation",
+       [] {
+         float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+         QmSetRciParas(rotation);
+         rotation[4] = std::numeric_limits<float>::infinity();
+         QmSetRciParas(rotation);
+         StandStill();
+         QmGetRotationR0();
+         const float* tilt = QmGetRotationR0Ptr();
+         return int64_t{std::all_of(tilt, tilt + 9, [](float x) { return std::isfinite(x); })};
+       },
+       1},
       {"QmGetIndexFromImuDataBufferSingleData(INT64_MIN) without samples",
        [] { return int64_t{QmGetIndexFromImuDataBufferSingleData(kEarliest)}; }, -1},
       {"QmGetRotationIntegrationSingleData(INT64_MIN, INT64_MAX) after the start-up",

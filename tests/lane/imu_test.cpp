@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "src/lane/imu/imu_motion.h"
 
@@ -33,6 +40,7 @@ class Imu : public testing::Test {
         sample.fGyro[axis] = (rate_[axis] + noise / 100) * kDegreesPerRadian;
       }
       sample.fSpeed = speed_mps_ * 3.6f;
+      if (alter_) alter_(sample);
       QmSetImuDataInfo(0, &sample);
     }
   }
@@ -45,12 +53,14 @@ class Imu : public testing::Test {
   }
 
   static float TurnAboutZ() { return std::atan2(QmGetRotationData()[3], QmGetRotationData()[0]); }
+  static float TurnAboutY() { return std::atan2(QmGetRotationData()[2], QmGetRotationData()[0]); }
 
   int64_t time_ms_ = 1'000'000;
   std::array<float, 3> force_ = {0, -9.81f, 0};
   std::array<float, 3> rate_ = {};
   float noise_ = 0;
   float speed_mps_ = 0;
+  std::function<void(_Qm_Imu_data_&)> alter_;  ///< What the host does to each sample it sends.
 };
 
 TEST_F(Imu, StartsAfter301StillSamples) {
@@ -140,6 +150,174 @@ TEST_F(Imu, TakesSamplesAndFrameTimesFromOtherThreads) {
   sensor.join();
   EXPECT_EQ(QmGetImuBufferCounters(), 2301);
   EXPECT_NEAR(QmGetGlobalState()[9], -9.81, 0.01);
+}
+
+// A host's clock and sensor as they go wrong: from the `kFaultAt`-th sample of a drive on, or at
+// that sample alone. Every stamp is on the host's clock and the frames' clock runs true.
+struct StreamFault {
+  std::string name;
+  std::function<void(int64_t number, _Qm_Imu_data_&)> alter;  // Number since the drive began.
+  bool refused;     // The sample is one the library must not store.
+  bool turn_exact;  // The stamps still tell how long each sample lasted.
+};
+
+constexpr int kSamplesPerFrame = 4;  // 25 frames a second.
+constexpr int64_t kFaultAt = 100;    // The first sample of a frame.
+constexpr int64_t kHourMs = 3'600'000;
+
+void AtFault(int64_t number, const std::function<void()>& action) {
+  if (number == kFaultAt) action();
+}
+
+std::vector<StreamFault> StreamFaults() {
+  std::vector<StreamFault> faults = {
+      {"a sane stream", [](int64_t, _Qm_Imu_data_&) {}, false, true},
+      {"one stamp 1 h ahead",
+       [](int64_t n, _Qm_Imu_data_& s) { AtFault(n, [&s] { s.nTimeStamp += kHourMs; }); }, false,
+       true},
+      {"one stamp 1 h ahead, the newest at a frame",
+       [](int64_t n, _Qm_Imu_data_& s) {
+         if (n == kFaultAt + kSamplesPerFrame - 1) s.nTimeStamp += kHourMs;
+       },
+       false, true},
+      {"one stamp at INT64_MAX / 2",
+       [](int64_t n, _Qm_Imu_data_& s) {
+         AtFault(n, [&s] { s.nTimeStamp = std::numeric_limits<int64_t>::max() / 2; });
+       },
+       false, true},
+      {"one stamp at INT64_MIN",
+       [](int64_t n, _Qm_Imu_data_& s) {
+         AtFault(n, [&s] { s.nTimeStamp = std::numeric_limits<int64_t>::min(); });
+       },
+       false, true},
+      {"one stamp 1 s back",
+       [](int64_t n, _Qm_Imu_data_& s) { AtFault(n, [&s] { s.nTimeStamp -= 1000; }); }, false,
+       true},
+      {"the clock set back 1 h",
+       [](int64_t n, _Qm_Imu_data_& s) {
+         if (n >= kFaultAt) s.nTimeStamp -= kHourMs;
+       },
+       false, true},
+      {"the clock set 1 h ahead",
+       [](int64_t n, _Qm_Imu_data_& s) {
+         if (n >= kFaultAt) s.nTimeStamp += kHourMs;
+       },
+       false, true},
+      {"fifty stamps standing still",
+       [](int64_t n, _Qm_Imu_data_& s) {
+         if (n >= kFaultAt && n < kFaultAt + 50) s.nTimeStamp -= 10 * (n - kFaultAt);
+       },
+       false, true},
+      {"every stamp 0", [](int64_t, _Qm_Imu_data_& s) { s.nTimeStamp = 0; }, false, false},
+  };
+  using Field = float& (*)(_Qm_Imu_data_&);
+  const std::pair<const char*, Field> fields[] = {
+      {"acceleration x", [](_Qm_Imu_data_& s) -> float& { return s.fAcc[0]; }},
+      {"acceleration y", [](_Qm_Imu_data_& s) -> float& { return s.fAcc[1]; }},
+      {"acceleration z", [](_Qm_Imu_data_& s) -> float& { return s.fAcc[2]; }},
+      {"rate x", [](_Qm_Imu_data_& s) -> float& { return s.fGyro[0]; }},
+      {"rate y", [](_Qm_Imu_data_& s) -> float& { return s.fGyro[1]; }},
+      {"rate z", [](_Qm_Imu_data_& s) -> float& { return s.fGyro[2]; }},
+      {"speed", [](_Qm_Imu_data_& s) -> float& { return s.fSpeed; }},
+  };
+  const std::pair<const char*, float> values[] = {
+      {"NaN", std::numeric_limits<float>::quiet_NaN()},
+      {"+inf", std::numeric_limits<float>::infinity()},
+      {"-inf", -std::numeric_limits<float>::infinity()},
+      {"1e30", 1e30f},
+  };
+  for (const auto& [field_name, field] : fields) {
+    for (const auto& [value_name, value] : values) {
+      faults.push_back({std::string("one ") + value_name + " in the " + field_name,
+                        [field = field, value = value](int64_t n, _Qm_Imu_data_& s) {
+                          AtFault(n, [&] { field(s) = value; });
+                        },
+                        true, true});
+    }
+  }
+  return faults;
+}
+
+TEST_F(Imu, KeepsTrackOfTheMotionWhateverOneStampOrSampleOfTheHostIs) {
+  constexpr float kPitch = 0.05f;
+  constexpr int kFrames = 100;  // Four seconds of driving, three after the fault.
+  constexpr float kYawRate = 0.05f;
+  for (const StreamFault& fault : StreamFaults()) {
+    SCOPED_TRACE(fault.name);
+    QmInitialImuData();
+    time_ms_ = 1'000'000;
+    force_ = {0, -9.81f * std::cos(kPitch), -9.81f * std::sin(kPitch)};
+    rate_ = {};
+    noise_ = 0.002f;
+    speed_mps_ = 0;
+    int64_t number = -301;  // The drive begins after the start-up's samples.
+    alter_ = [&](_Qm_Imu_data_& sample) {
+      if (number >= 0) fault.alter(number, sample);
+      ++number;
+    };
+    Frame(301);
+    ASSERT_EQ(QmGetInitalSuccessFlag(), 1);
+
+    force_[2] += 1;  // Accelerating at 1 m/s^2.
+    int idle_frames = 0;
+    float worst_speed_error = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      for (int i = 0; i < kSamplesPerFrame; ++i, speed_mps_ += 0.01f) Feed(1);
+      idle_frames += Frame(0) == 1 ? 0 : 1;
+      const float last_speed_mps = speed_mps_ - 0.01f;  // That of the newest sample.
+      const float error = std::abs(QmGetGlobalState()[0] - last_speed_mps);
+      worst_speed_error = std::isnan(error) ? INFINITY : std::max(worst_speed_error, error);
+    }
+    EXPECT_EQ(idle_frames, 0);
+    EXPECT_LT(worst_speed_error, 0.2);
+    EXPECT_EQ(QmGetImuBufferCounters(), number + 301 - (fault.refused ? 1 : 0));
+
+    const float* state = QmGetGlobalState();
+    EXPECT_TRUE(std::all_of(state, state + 11, [](float x) { return std::isfinite(x); }));
+    EXPECT_NEAR(state[0], speed_mps_, 0.1);
+    EXPECT_NEAR(state[1], 1, 0.05);
+    EXPECT_NEAR(std::hypot(state[8], state[9], state[10]), 9.81, 0.01);
+    EXPECT_NEAR(QmGetRotationR0Ptr()[7], std::sin(kPitch), 0.005);
+
+    // The turn over each frame's 40 ms, once the rate has been steady for a frame (each sample
+    // counts until the next); where the stamps tell nothing, no more than over 50 ms.
+    rate_[1] = kYawRate;
+    Frame(kSamplesPerFrame);
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame(kSamplesPerFrame);
+      if (fault.turn_exact) {
+        EXPECT_NEAR(TurnAboutY(), kYawRate * 0.04, 1e-4) << frame;
+      } else {
+        EXPECT_GE(TurnAboutY(), 0) << frame;
+        EXPECT_LE(TurnAboutY(), kYawRate * 0.05 + 1e-4) << frame;
+      }
+    }
+  }
+}
+
+TEST_F(Imu, RestartsAFilterWhoseNumbersAreNoLongerFinite) {
+  noise_ = 0.002f;
+  Frame(301);
+  const auto all_finite = [] {
+    const float* state = QmGetGlobalState();
+    return std::all_of(state, state + 11, [](float x) { return std::isfinite(x); });
+  };
+  const float absurd[9] = {1e20f, 0, 0, 0, 1e20f, 0, 0, 0, 1e20f};  // Finite, so it is taken.
+  QmSetRciParas(absurd);
+  for (int frame = 0; frame < 10; ++frame) {
+    Frame(4);
+    ASSERT_TRUE(all_finite()) << frame;
+  }
+
+  const float aligned[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  QmSetRciParas(aligned);
+  speed_mps_ = 2;
+  for (int frame = 0; frame < 50; ++frame) Frame(4);
+  const float* state = QmGetGlobalState();
+  EXPECT_NEAR(state[0], 2, 0.1);
+  EXPECT_NEAR(state[1], 0, 0.05);
+  EXPECT_NEAR(std::hypot(state[8], state[9], state[10]), 9.81, 0.01);
+  EXPECT_NEAR(QmGetRotationR0Ptr()[7], 0, 0.005);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The process-wide inertial state and the entries through which the host reaches it.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <type_traits>
 
@@ -48,22 +49,23 @@ auto WithImu(Action action) noexcept {
   }
 }
 
-// Times from the host are held to this range, in which any two are a representable interval
-// apart: about 73 million years either side of the clock's zero.
-int64_t ClampedTimeMs(int64_t time_ms) {
-  constexpr int64_t kFarthestMs = int64_t{1} << 61;
-  return std::clamp(time_ms, -kFarthestMs, kFarthestMs);
-}
-
 void ForgetStartUp(ImuState& imu) {
   imu.g_ImuDataBuffer.clear();
   imu.g_Gyro = {};
   imu.filter.g_nVehicleLastUpdateTime = 0;
+  imu.filter.last_sample = -1;
   imu.g_nLastFrameTime = 0;
+  imu.frame_shift_ms = 0;
+  imu.samples_at_last_frame = 0;
   imu.g_InitalSuccessFlag = false;
 }
 
 int64_t FrameTimeMs() { return g_imu.frame_time_ms; }
+
+// The low 32 bits of a count or a sample number, which is what the host is given.
+int LowWord(int64_t number) {
+  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(number)));
+}
 
 }  // namespace
 
@@ -80,6 +82,7 @@ ImuMotion LatestImuMotion() {
 using qm::lane::ClampedTimeMs;
 using qm::lane::g_imu;
 using qm::lane::ImuState;
+using qm::lane::LowWord;
 using qm::lane::WithImu;
 
 int QmSetImuFlag(int flag) { return g_imu.g_nImuConfigFlag = flag; }
@@ -88,7 +91,10 @@ int QmSetLKASYSFlag(int flag) { return g_imu.g_nLKASYSConfigFlag = flag; }
 int QmGetLKASYSFlag() { return g_imu.g_nLKASYSConfigFlag; }
 
 void QmSetRciParas(const float* rotation) {
-  if (rotation == nullptr) return;
+  if (rotation == nullptr ||
+      !std::all_of(rotation, rotation + 9, [](float entry) { return std::isfinite(entry); })) {
+    return;
+  }
   WithImu([=](ImuState& imu) { imu.g_fRci = cv::Matx33f(rotation); });
 }
 
@@ -105,14 +111,15 @@ void QmInitialImuData() {
 void QmUnInitialImuData() { WithImu(qm::lane::ForgetStartUp); }
 
 void QmSetImuDataInfo(int /*unused*/, const _Qm_Imu_data_* sample) {
-  if (sample == nullptr) return;
+  if (sample == nullptr || !qm::lane::IsPlausibleSample(*sample)) return;
   _Qm_Imu_data_ held = *sample;
   held.nTimeStamp = ClampedTimeMs(held.nTimeStamp);
   WithImu([&](ImuState& imu) { StoreSample(held, imu.g_ImuDataBuffer); });
 }
 
 int QmProcessImuData() {
-  return WithImu([frame_ms = qm::lane::FrameTimeMs()](ImuState& imu) {
+  return WithImu([host_frame_ms = qm::lane::FrameTimeMs()](ImuState& imu) {
+    const int64_t frame_ms = FrameOnSampleClock(host_frame_ms, imu);
     if (!imu.g_InitalSuccessFlag) EstimateAtStandstill(imu);
     if (imu.g_InitalSuccessFlag) IntegrateRotation(imu.g_nLastFrameTime, frame_ms, frame_ms, imu);
     imu.g_nLastFrameTime = frame_ms;
@@ -135,11 +142,11 @@ const _Qm_Imu_data_* QmGetImuBufferPtr() { return g_imu.state.g_ImuDataBuffer.da
 const float* QmGetGyroDataBufferPtr() { return g_imu.state.g_GyroDataBuffer.data()->val; }
 
 int QmGetImuBufferCounters() {
-  return WithImu([](ImuState& imu) { return static_cast<int>(imu.g_ImuDataBuffer.count()); });
+  return WithImu([](ImuState& imu) { return LowWord(imu.g_ImuDataBuffer.count()); });
 }
 
 int QmGetGyroDataCounters() {
-  return WithImu([](ImuState& imu) { return static_cast<int>(imu.g_GyroDataBuffer.count()); });
+  return WithImu([](ImuState& imu) { return LowWord(imu.g_GyroDataBuffer.count()); });
 }
 
 int TryInitalStatusBiasSingleDataTracking() {
@@ -157,7 +164,8 @@ int TryInitalStatusBiasSingleData() {
 
 void QmGetRotationIntegrationSingleData(int64_t t0, int64_t t1) {
   WithImu([from_ms = ClampedTimeMs(t0), last_ms = ClampedTimeMs(t1)](ImuState& imu) {
-    IntegrateRotation(from_ms, last_ms, qm::lane::FrameTimeMs(), imu);
+    const int64_t frame_ms = ClampedTimeMs(qm::lane::FrameTimeMs() + imu.frame_shift_ms);
+    IntegrateRotation(from_ms, last_ms, frame_ms, imu);
   });
 }
 
@@ -171,6 +179,6 @@ void QmGetRotationR0() {
 
 int QmGetIndexFromImuDataBufferSingleData(int64_t time) {
   return WithImu([time_ms = ClampedTimeMs(time)](ImuState& imu) {
-    return static_cast<int>(FindSample(imu.g_ImuDataBuffer, time_ms));
+    return LowWord(FindSample(imu.g_ImuDataBuffer, time_ms));
   });
 }

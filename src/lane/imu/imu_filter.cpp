@@ -1,6 +1,7 @@
 #include "src/lane/imu/imu_filter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "src/lane/geometry/rotation.h"
 #include "src/lane/imu/imu_samples.h"
@@ -113,18 +114,26 @@ void Correct(const Measurement& m, ImuFilter& filter) {
 
 bool AdvanceFilter(int64_t time_ms, ImuState& imu) {
   ImuFilter& filter = imu.filter;
-  if (!imu.g_InitalSuccessFlag || filter.g_nVehicleLastUpdateTime >= time_ms) return false;
+  if (!imu.g_InitalSuccessFlag) return false;
 
+  // Up to the sample after the one at `time_ms`, as far as samples have arrived; up to the newest
+  // when no sample is at that time, as when the host's clocks disagree.
   const ImuSamples& samples = imu.g_ImuDataBuffer;
-  const int64_t first = FindSample(samples, filter.g_nVehicleLastUpdateTime);
-  const int64_t last = std::min(FindSample(samples, time_ms) + 1, samples.newest());
+  const std::optional<int64_t> match = MatchSample(samples, time_ms);
+  const int64_t last = match ? std::min(*match + 1, samples.newest()) : samples.newest();
+  const bool later = filter.g_nVehicleLastUpdateTime < time_ms;
+  if (last <= filter.last_sample && !later) return false;
+
+  // After a pause longer than the ring the filter catches up without a step.
+  const int64_t first =
+      filter.last_sample >= samples.oldest() ? filter.last_sample : samples.newest();
   for (int64_t i = first + 1; i <= last; ++i) {
-    const int64_t dt_ms = samples[i].nTimeStamp - samples[i - 1].nTimeStamp;
-    Predict(samples[i], static_cast<double>(dt_ms) / 1e3, filter);
+    Predict(samples[i], static_cast<double>(StepMs(samples, i)) / 1e3, filter);
     Correct(Measure(samples[i], imu.g_fRci, filter), filter);
+    if (!filter.IsFinite()) filter.Restart();
   }
-  // Also without a step: after a pause longer than the ring, this is how the filter catches up.
-  filter.g_nVehicleLastUpdateTime = samples[std::max(first, last)].nTimeStamp;
+  filter.last_sample = std::max({filter.last_sample, first, last});
+  filter.g_nVehicleLastUpdateTime = samples[filter.last_sample].nTimeStamp;
   imu.g_RotationBufferR0 = TiltAgainstGravity(imu);
   return true;
 }

@@ -37,16 +37,23 @@ void IntegrateRotation(int64_t from_ms, int64_t last_sample_ms, int64_t frame_ms
     if (std::abs(angular_rate[2]) > kTurningAboveRadPerS) ++turning_steps;
   };
 
+  // A piece joins a frame's time to a sample's. Where the lookups found samples it is shorter
+  // than two sample periods; where they did not, the frames and samples disagree and it counts
+  // no more than a fault of the stream does. No instant before `from_ms` counts again.
+  const auto piece_ms = [](int64_t begin_ms, int64_t end_ms) {
+    return std::clamp<int64_t>(end_ms - begin_ms, 0, kLongestSampleStepMs);
+  };
+
   const int64_t first = FindSample(samples, from_ms);
   int64_t last = FindSample(samples, last_sample_ms);
   if (time(last) >= frame_ms && last > samples.oldest()) --last;
 
   if (first >= 1 && from_ms < time(first)) {
     const int64_t before = std::max(first - 1, samples.oldest());
-    step((rate(before) + rate(first)) / 2, time(first) - from_ms);
+    step((rate(before) + rate(first)) / 2, piece_ms(from_ms, time(first)));
   }
-  for (int64_t i = first; i < last; ++i) step(rate(i), time(i + 1) - time(i));
-  step(rate(last), frame_ms - time(last));
+  for (int64_t i = first; i < last; ++i) step(rate(i), StepMs(samples, i + 1));
+  step(rate(last), piece_ms(std::max(time(last), from_ms), frame_ms));
 
   imu.g_RotationBuffer = rotation;
   NoteTurning(2 * turning_steps > steps, imu);

@@ -1,5 +1,6 @@
 #include "src/lane/imu/imu_samples.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "src/common/print.h"
@@ -38,7 +39,40 @@ cv::Matx33f Covariance(const ImuSamples& samples, Window window, Channel channel
   return sum * (1.0 / window.length);
 }
 
+// Whether the stamp of sample `number` advanced from its predecessor's as the stream's do.
+bool IsSteadyStep(const ImuSamples& samples, int64_t number) {
+  const int64_t step_ms = samples[number].nTimeStamp - samples[number - 1].nTimeStamp;
+  return step_ms > 0 && step_ms <= kLongestSampleStepMs;
+}
+
+// The newest of the last few samples whose stamp advanced steadily; the newest of all when none
+// did, as when the stamps stand still.
+int64_t SteadySample(const ImuSamples& samples) {
+  constexpr int kLookBack = 8;
+  const int64_t newest = samples.newest();
+  for (int64_t number = newest; number > samples.oldest() && newest - number < kLookBack;
+       --number) {
+    if (IsSteadyStep(samples, number)) return number;
+  }
+  return newest;
+}
+
 }  // namespace
+
+bool IsPlausibleSample(const _Qm_Imu_data_& host_sample) {
+  // Beyond these no vehicle's sensor reads: some 100 g, 10,000 degrees/s and 500 km/h.
+  constexpr float kLargestAccMmPerS2 = 1e6f;
+  constexpr float kLargestRateDegPerS = 1e4f;
+  constexpr float kLargestSpeedKmh = 500;
+  const auto within = [](float value, float largest) { return std::abs(value) <= largest; };
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!within(host_sample.fAcc[axis], kLargestAccMmPerS2) ||
+        !within(host_sample.fGyro[axis], kLargestRateDegPerS)) {
+      return false;
+    }
+  }
+  return within(host_sample.fSpeed, kLargestSpeedKmh);  // Also false for NaN.
+}
 
 void StoreSample(const _Qm_Imu_data_& host_sample, ImuSamples& samples) {
   constexpr int64_t kLeadOverFramesMs = 30;
@@ -53,13 +87,40 @@ void StoreSample(const _Qm_Imu_data_& host_sample, ImuSamples& samples) {
   sample.fSpeed = host_sample.fSpeed / 3.6f;
 }
 
-int64_t FindSample(const ImuSamples& samples, int64_t time_ms) {
-  constexpr int64_t kSamplePeriodMs = 10;
+int64_t StepMs(const ImuSamples& samples, int64_t number) {
+  return IsSteadyStep(samples, number) ? samples[number].nTimeStamp - samples[number - 1].nTimeStamp
+                                       : kSamplePeriodMs;
+}
+
+std::optional<int64_t> MatchSample(const ImuSamples& samples, int64_t time_ms) {
   for (int64_t number = samples.newest(); number >= samples.oldest(); --number) {
     if (std::abs(samples[number].nTimeStamp - time_ms) < kSamplePeriodMs) return number;
   }
+  return std::nullopt;
+}
+
+int64_t FindSample(const ImuSamples& samples, int64_t time_ms) {
+  if (const auto match = MatchSample(samples, time_ms)) return *match;
   QM_PRINT("sorry search imudata time error!!!!!!!!!!!!!!!!!!!!!!!!\n");
   return samples.newest();
+}
+
+int64_t FrameOnSampleClock(int64_t frame_ms, ImuState& imu) {
+  // On one clock a frame lies within a few frame intervals of the newest sample, however late the
+  // host delivers either.
+  constexpr int64_t kClocksApartBeyondMs = 1000;
+
+  const ImuSamples& samples = imu.g_ImuDataBuffer;
+  const bool samples_arrived = samples.count() > imu.samples_at_last_frame;
+  imu.samples_at_last_frame = samples.count();
+  const int64_t on_samples_ms = ClampedTimeMs(frame_ms + imu.frame_shift_ms);
+  if (!samples_arrived) return on_samples_ms;  // In a pause of the sensor frames run on alone.
+
+  const int64_t sample_ms = samples[SteadySample(samples)].nTimeStamp;
+  if (std::abs(on_samples_ms - sample_ms) <= kClocksApartBeyondMs) return on_samples_ms;
+  imu.frame_shift_ms = sample_ms - frame_ms;
+  imu.g_nLastFrameTime = ClampedTimeMs(imu.g_nLastFrameTime + (sample_ms - on_samples_ms));
+  return sample_ms;
 }
 
 void EstimateAtStandstill(ImuState& imu) {
@@ -80,7 +141,8 @@ void EstimateAtStandstill(ImuState& imu) {
 
   using F = ImuFilter;
   ImuFilter& filter = imu.filter;
-  filter.g_nVehicleLastUpdateTime = samples[window.first + window.length - 1].nTimeStamp;
+  filter.last_sample = window.first + window.length - 1;
+  filter.g_nVehicleLastUpdateTime = samples[filter.last_sample].nTimeStamp;
   filter.g_cov_a = Covariance(samples, window, &_Qm_Imu_data_::fAcc);
   filter.g_state[F::kSpeed] = filter.g_state[F::kAcceleration] = 0;
   filter.SetVector(F::kAccBias, acc_bias);
@@ -93,6 +155,8 @@ void EstimateAtStandstill(ImuState& imu) {
   SetBlock(cov, F::kAccBias, F::kAccBias, filter.g_cov_a * (cv::norm(acc_bias) / magnitude));
   SetBlock(cov, F::kGyroBias, F::kGyroBias, Covariance(samples, window, &_Qm_Imu_data_::fGyro));
   SetBlock(cov, F::kGravityVector, F::kGravityVector, filter.g_cov_a * (kGravity / magnitude));
+  filter.start_state = filter.g_state;
+  filter.start_cov = filter.g_cov;
   imu.g_InitalSuccessFlag = true;
 }
 
@@ -104,11 +168,19 @@ void EstimateGyroBias(ImuState& imu) {
   const ImuSamples& samples = imu.g_ImuDataBuffer;
   const Window run = StandstillRun(samples, kStillBelowMps);
   if (run.length < kFewestSamples) return;
-  const int64_t now_ms = samples[samples.newest()].nTimeStamp;
-  if (now_ms - imu.filter.g_nVehicleLastUpdateTime <= kRepeatAfterMs) return;
+  // On the samples' own stream; due at once when the last sample consumed has left the ring.
+  ImuFilter& filter = imu.filter;
+  if (filter.last_sample >= samples.oldest()) {
+    int64_t since_ms = 0;
+    for (int64_t number = filter.last_sample + 1; number <= samples.newest(); ++number) {
+      since_ms += StepMs(samples, number);
+    }
+    if (since_ms <= kRepeatAfterMs) return;
+  }
 
   imu.g_Gyro = Mean(samples, run, &_Qm_Imu_data_::fGyro);
-  imu.filter.g_nVehicleLastUpdateTime = now_ms;
+  filter.last_sample = samples.newest();
+  filter.g_nVehicleLastUpdateTime = samples[filter.last_sample].nTimeStamp;
   QM_PRINT("TryInitalStatusBias??????????????, x = %f, y = %f, z = %f\n", imu.g_Gyro[0],
            imu.g_Gyro[1], imu.g_Gyro[2]);
 }

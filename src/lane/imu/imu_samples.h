@@ -1,15 +1,35 @@
 // The ring of inertial samples, and what is learnt from them while the vehicle stands still.
 #pragma once
 
+#include <optional>
+
 #include "src/lane/imu/imu_state.h"
 
 namespace qm::lane {
 
+/// False for a sample with a value that is no finite number or lies beyond what any vehicle's
+/// sensor reads: such a sample is not stored.
+[[nodiscard]] bool IsPlausibleSample(const _Qm_Imu_data_& host_sample);
+
 /// Converts a sample from the host's units and stores it.
 void StoreSample(const _Qm_Imu_data_& host_sample, ImuSamples& samples);
 
+/// The time from sample `number - 1` to sample `number` on the samples' own stream: the
+/// difference of their stamps where it is above zero and at most `kLongestSampleStepMs`, else
+/// one nominal period. `number` is above the oldest kept sample.
+[[nodiscard]] int64_t StepMs(const ImuSamples& samples, int64_t number);
+
+/// The number of the newest sample within 10 ms of `time_ms`, if any.
+[[nodiscard]] std::optional<int64_t> MatchSample(const ImuSamples& samples, int64_t time_ms);
+
 /// The number of the newest sample within 10 ms of `time_ms`; of the newest of all without one.
 [[nodiscard]] int64_t FindSample(const ImuSamples& samples, int64_t time_ms);
+
+/// Puts a frame's time on the samples' clock. While samples arrive and the frame lies farther
+/// from the newest of them than frames ever do on one clock, the host's frame and sample clocks no
+/// longer agree; the frame is then taken to be at that sample, and so, by the same shift, are
+/// the later frames and the previous one.
+[[nodiscard]] int64_t FrameOnSampleClock(int64_t frame_ms, ImuState& imu);
 
 /// After three seconds at standstill: measures the biases, gravity and the sensor's noise, starts
 /// the filter from them and sets the success flag. Changes nothing otherwise.

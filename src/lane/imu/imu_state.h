@@ -1,8 +1,10 @@
-// What is known from the inertial sensor. Times are milliseconds on the frames' clock.
+// What is known from the inertial sensor. Times are milliseconds on the samples' clock, which is
+// the frames' clock while the host's two clocks agree.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <opencv2/core.hpp>
 
@@ -14,6 +16,19 @@ namespace qm::lane {
 static_assert(sizeof(_Qm_Imu_data_) == 64);
 
 inline constexpr float kGravity = 9.81f;
+
+/// The sensor's nominal sample period, in ms of the samples' stamps.
+inline constexpr int64_t kSamplePeriodMs = 10;
+/// An interval between two samples' stamps that is not above zero, or longer than this, is a
+/// fault of the host's clock, and the samples' stream counts one nominal period for it instead.
+inline constexpr int64_t kLongestSampleStepMs = 5 * kSamplePeriodMs;
+
+/// Times from the host are held to this range, in which any two are a representable interval
+/// apart: about 73 million years either side of the clock's zero.
+inline int64_t ClampedTimeMs(int64_t time_ms) {
+  constexpr int64_t kFarthestMs = int64_t{1} << 61;
+  return std::clamp(time_ms, -kFarthestMs, kFarthestMs);
+}
 
 /// Keeps the newest 600 entries, addressed by their number since the first.
 template <typename T>
@@ -56,9 +71,23 @@ struct ImuFilter {
   Covariance g_cov;
   cv::Matx33f g_cov_a;                   ///< The accelerometer's noise at standstill.
   int64_t g_nVehicleLastUpdateTime = 0;  ///< Of the last sample consumed.
+  /// The number of the last sample consumed. The filter moves on by number, so that a stamp that
+  /// leaps or goes back cannot hold it where it is.
+  int64_t last_sample = -1;
+  State start_state;  ///< From the start-up estimate, where the filter restarts should it diverge.
+  Covariance start_cov;
 
   [[nodiscard]] cv::Vec3f Vector(int first) const { return cv::Vec3f(&g_state[first]); }
   void SetVector(int first, const cv::Vec3f& v) { std::copy_n(v.val, 3, &g_state[first]); }
+  [[nodiscard]] bool IsFinite() const {
+    const auto finite = [](float value) { return std::isfinite(value); };
+    return std::all_of(std::begin(g_state.val), std::end(g_state.val), finite) &&
+           std::all_of(std::begin(g_cov.val), std::end(g_cov.val), finite);
+  }
+  void Restart() {
+    g_state = start_state;
+    g_cov = start_cov;
+  }
 };
 
 struct ImuState {
@@ -67,7 +96,10 @@ struct ImuState {
   bool g_InitalSuccessFlag = false;
   cv::Vec3f g_Gyro;  ///< The gyroscope's bias at standstill, rad/s.
   ImuFilter filter;
-  int64_t g_nLastFrameTime = 0;
+  int64_t g_nLastFrameTime = 0;  ///< On the samples' clock, as all times here.
+  /// Added to a frame's time to put it on the samples' clock: 0 while the host's two clocks agree.
+  int64_t frame_shift_ms = 0;
+  int64_t samples_at_last_frame = 0;  ///< How many samples had arrived at the last frame.
 
   cv::Matx33f g_RotationBuffer;    ///< Of the IMU axes, over the last frame interval.
   cv::Matx33f g_RotationBufferR0;  ///< The camera's tilt against gravity.
