@@ -100,9 +100,12 @@ struct Alg_Dms_CalibInfo {
 };
 static_assert(sizeof(Alg_Dms_CalibInfo) == 12);
 
-/// How squarely the driver faces the camera; degrees and pixels.
+/// How squarely the driver faces the camera; degrees and pixels. The store always holds one: all
+/// zero until an estimate is made and again once it is cleared, so that answer 121 is built from it
+/// in every case and without an estimate gives the zero angles in its own unit, 900 each, beside a
+/// quality of 0.
 struct tagAsiDsmFrontalEstimate {
-  float fRoll;  ///< Not measured: always 0
+  float fRoll;  ///< Not measured: always 0, whose bytes are those of a 32-bit 0
   float fPitch;
   float fYaw;
   uint16_t uCenterX;

@@ -177,6 +177,8 @@ TEST_F(Parameters, BlindSpotCalibrationIsInHostUnits) {
 }
 
 TEST_F(Parameters, HeadPoseIsInTenthsFromMinusNinety) {
+  // Before any estimate: straight ahead, and a quality of 0 for no face.
+  EXPECT_EQ(Get(121), Hex("02 00 00 00 84 03 84 03 84 03") + Bytes(34));
   const tagAsiDsmFrontalEstimate estimate{0.0f, -100.0f, 12.34f, 600, 300, 1280, 720, 200, {}};
   LockedParams()->SetFrontalEstimat(&estimate);
   EXPECT_EQ(Get(121),
