@@ -83,7 +83,7 @@ size_t InitParamSize(ByteView payload) {
 
 /// A list of blind-spot items is only as long as its items.
 size_t Block8103Size(ByteView payload) {
-  const bool is_list = ReadRecord<CVemla_8103ParamExt>(payload).uMSgType == k8103BsdItems;
+  const bool is_list = ReadRecord<CVemla_8103ParamExt>(payload).uMSgType == ASI_8103_BSD_ITEMS;
   return is_list ? offsetof(CVemla_8103ParamExt, uData) : NoneOr<CVemla_8103ParamExt>(payload);
 }
 

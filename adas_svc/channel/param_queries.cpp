@@ -27,7 +27,7 @@ constexpr uint8_t kForcedDefaultOffset = 10;
 AlgoInterRecord DriverCameraCalibration() {
   const Alg_Dms_CalibInfo calibration = *LockedParams()->GetDmsCalibInfo();
   AlgoInterRecord record{};
-  record.uMarker = kAlgoInterMarker;
+  record.uMarker = ASI_ALGO_INTER_MARKER;
   record.fYaw = calibration.fYaw;
   record.fPitch = calibration.fPitch;
   record.uCalibStatus = static_cast<uint8_t>(calibration.nCalibStatus);
@@ -55,7 +55,7 @@ uint16_t NormalizeAng(float angle_deg) {
 CapiReply zq_capi_param::ASI_GetHeartBeat() {
   CVemla_HeartBeatInfo reply{};
   reply.uVersion = kHeartBeatVersion;
-  reply.uValid = kRecordValid;
+  reply.uValid = ASI_RECORD_VALID;
   reply.uSize = sizeof reply;
   reply.uTickMs = osal::get_tickcount64();
   reply.uHeartBeatCnt = ++m_HeartbeatCnt;
@@ -95,7 +95,7 @@ CapiReply zq_capi_param::ASI_GetParamExt() {
   const LockedParams store;
   CVemla_tagAlgoParamExt ext = *store->GetAdapterAsiAlgoParamExt();
   const CVemla_tagAlgoInitParam& init = *store->GetAdapterAsiAlgoInitParam();
-  if (init.uValid == kRecordValid && init.uVersion >= kVersionBsdCalibMode &&
+  if (init.uValid == ASI_RECORD_VALID && init.uVersion >= kVersionBsdCalibMode &&
       init.BsdCalibMode == 1) {
     ext.u8BsdEnable += kForcedDefaultOffset;
     ZQ_LOG_DETAIL("Forced default bsd calib");
@@ -200,7 +200,7 @@ CapiReply zq_capi_param::ASI_GetInfoCom() {
 CapiReply zq_capi_param::ASI_GetAlgoParamV1() {
   CVemla_tagAlgoParamSets sets{};
   sets.version = kParamSetsV1Version;
-  sets.uValid = kRecordValid;
+  sets.uValid = ASI_RECORD_VALID;
   sets.uSize = sizeof sets;
 
   const LockedParams store;
@@ -218,12 +218,12 @@ CapiReply zq_capi_param::ASI_GetAlgoParamV1() {
 CapiReply zq_capi_param::ASI_GetAlgoParamV2() {
   CVemla_tagAlgoParamSetsV2 sets{};
   sets.version = kParamSetsV2Version;
-  sets.uValid = kRecordValid;
+  sets.uValid = ASI_RECORD_VALID;
   sets.uSize = sizeof sets;
   {
     const LockedParams store;
-    sets.bsd[0] = *store->GetAdapterAsiBsdParamExt(kBsdLeftFront);
-    sets.bsd[1] = *store->GetAdapterAsiBsdParamExt(kBsdRightFront);
+    sets.bsd[0] = *store->GetAdapterAsiBsdParamExt(ASI_BSD_LEFT_FRONT);
+    sets.bsd[1] = *store->GetAdapterAsiBsdParamExt(ASI_BSD_RIGHT_FRONT);
     sets.overload = *store->GetAdapterAsiOverloadParm();
   }
   ZQ_LOG_DETAIL("Get param V2 done");

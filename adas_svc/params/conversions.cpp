@@ -13,7 +13,7 @@ namespace {
 using qm::SaturateCast;
 using Area = _CalibrationPoint[6];
 
-constexpr tagAsiCVemla_BSDDEVICEID kHostNameOf[kBsdPositionCount] = {
+constexpr tagAsiCVemla_BSDDEVICEID kHostNameOf[ASI_BSD_POSITION_COUNT] = {
     {3, 2},  // right front
     {2, 2},  // left front
     {3, 1},  // right rear
@@ -39,19 +39,19 @@ struct Scale {
 
   static Scale ToRegion(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return {};
-    return {static_cast<float>(width) / kReferenceWidth,
-            static_cast<float>(height) / kReferenceHeight};
+    return {static_cast<float>(width) / ASI_REFERENCE_WIDTH,
+            static_cast<float>(height) / ASI_REFERENCE_HEIGHT};
   }
 
   /// A record without a size is given the reference size.
   template <typename Size>
   static Scale ToHost(Size& width, Size& height) {
     if (width == 0 || height == 0) {
-      width = kReferenceWidth;
-      height = kReferenceHeight;
+      width = ASI_REFERENCE_WIDTH;
+      height = ASI_REFERENCE_HEIGHT;
     }
-    return {kReferenceWidth / static_cast<float>(width),
-            kReferenceHeight / static_cast<float>(height)};
+    return {ASI_REFERENCE_WIDTH / static_cast<float>(width),
+            ASI_REFERENCE_HEIGHT / static_cast<float>(height)};
   }
 
   _CalibrationPoint RegionPoint(uint32_t host_x, uint32_t host_y) const {
@@ -156,13 +156,13 @@ int zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(uint8_t type, uint8_t side) {
   const bool rear = side == 1;
   switch (type) {
     case 1:
-      return kBsdRear;
+      return ASI_BSD_REAR;
     case 2:
-      return rear ? kBsdLeftRear : kBsdLeftFront;
+      return rear ? ASI_BSD_LEFT_REAR : ASI_BSD_LEFT_FRONT;
     case 3:
-      return rear ? kBsdRightRear : kBsdRightFront;
+      return rear ? ASI_BSD_RIGHT_REAR : ASI_BSD_RIGHT_FRONT;
     case 4:
-      return kBsdFront;
+      return ASI_BSD_FRONT;
     default:
       return -1;
   }
@@ -176,8 +176,8 @@ int zq_svc_param_mgr::CvtBsdTypeQmToAsi(int position, uint8_t& type, uint8_t& si
 }
 
 int zq_svc_param_mgr::CvtBsdTypeToCarpos(int position) {
-  if (position == kBsdRightFront || position == kBsdLeftRear) return 0;
-  if (position == kBsdLeftFront || position == kBsdRightRear) return 1;
+  if (position == ASI_BSD_RIGHT_FRONT || position == ASI_BSD_LEFT_REAR) return 0;
+  if (position == ASI_BSD_LEFT_FRONT || position == ASI_BSD_RIGHT_REAR) return 1;
   return 2;
 }
 
@@ -230,7 +230,7 @@ _QmBsdCalibParams zq_svc_param_mgr::CvtAsiBsdCamToQmCalib(const CVemla_BSDCamera
 
 void zq_svc_param_mgr::CvtQmCalibToAsiBsdCam(const _QmBsdCalibParams& calibration,
                                              CVemla_BSDCameraCalibParam& host) {
-  host.uValid = kRecordValid;
+  host.uValid = ASI_RECORD_VALID;
   host.uCamType = calibration.uCamType;
   host.uCameraHeight = static_cast<uint16_t>(calibration.nCameraHeight);
   host.uFocus = ToFixed<uint32_t>(calibration.fCameraFocus, 1e3F);
@@ -252,7 +252,7 @@ int zq_svc_param_mgr::CvtAsiBsdParamToQmRegion(const tagAsiCVemla_BSDDEMARCATE* 
                                                _BsdWarnRegion* region, int position) {
   if (!BothGiven(demarcation, region)) return 0;
   const Scale scale = Scale::ToRegion(demarcation->Width, demarcation->Height);
-  if (demarcation->Version < kBsdPolylineVersion) {
+  if (demarcation->Version < ASI_BSD_POLYLINE_VERSION) {
     BandsToRegion(demarcation->Bands, scale, *region);
   } else {
     PolylinesToRegion(demarcation->Polylines, scale, *region);
@@ -280,12 +280,12 @@ int zq_svc_param_mgr::CvtQmRegionToAsiBsdParam(const _BsdWarnRegion* region,
   }
 
   const Scale scale = Scale::ToHost(demarcation->Width, demarcation->Height);
-  if (version < kBsdPolylineVersion) {
+  if (version < ASI_BSD_POLYLINE_VERSION) {
     demarcation->Version = 0;
     demarcation->Bands = RegionToBands(*region, scale);
     demarcation->Collision = demarcation->Bands.B.Y1;
   } else {
-    demarcation->Version = kBsdPolylineVersion;
+    demarcation->Version = ASI_BSD_POLYLINE_VERSION;
     demarcation->Polylines = RegionToPolylines(*region, scale);
     demarcation->Collision = kPolylineCollision;
   }
@@ -296,8 +296,8 @@ int zq_svc_param_mgr::CvtQmRegionToAsiBsdParam(const _BsdWarnRegion* region,
 int zq_svc_param_mgr::CvtAsiPassengerParamToQmRegion(const CVemla_tagWATERINJECEYIONParam* record,
                                                      _BsdWarnRegion* region, int door) {
   if (!BothGiven(record, region)) return 0;
-  if (record->uVersion == 0 || record->uValid != kRecordValid ||
-      record->uKind != kRegionKindPassenger) {
+  if (record->uVersion == 0 || record->uValid != ASI_RECORD_VALID ||
+      record->uKind != ASI_REGION_KIND_PASSENGER) {
     ZQ_LOG_DETAIL("PassengerParam: No Calibration!!");
     return UseDefaultDoor(*region);
   }

@@ -63,7 +63,7 @@ void DecodeExt(const CVemla_tagAlgoParamExt& stored, CVemla_tagAlgoParamExt& wor
   }
   TakeExt(stored, working);
   // A host that knows only the angles must get its own version back.
-  if (stored.uVersion < kExtVersionEvents) {
+  if (stored.uVersion < ASI_EXT_VERSION_EVENTS) {
     working.uVersion = stored.uVersion;
     working.uSize = stored.uSize;
     LogHeadAngles(working);
@@ -76,7 +76,7 @@ void DecodeLaterRecords(uint16_t version, const EepromPayload& stored, EepromPay
   } else {
     ZQ_LOG_DETAIL("Pinit: ParamExt2:%u<0x0303", version);
   }
-  if (version >= kImageVersion8103 && stored.ext8103.uMSgType == k8103WholeBlock) {
+  if (version >= kImageVersion8103 && stored.ext8103.uMSgType == ASI_8103_WHOLE_BLOCK) {
     params.ext8103 = stored.ext8103;
   }
   if (version >= kImageVersionSpeed2) params.speed2 = stored.speed2;
@@ -91,7 +91,7 @@ void DecodeLaterRecords(uint16_t version, const EepromPayload& stored, EepromPay
 /// collision value, and `conf` serves all cameras.
 template <size_t kCount>
 void DecodeOldBsd(const tagAsiCVemla_BSDPARAM (&stored)[kCount], const tagAsiCVemla_BSDCONF& conf,
-                  tagAsiCVemla_BSDPARAM (&working)[kBsdPositionCount]) {
+                  tagAsiCVemla_BSDPARAM (&working)[ASI_BSD_POSITION_COUNT]) {
   for (tagAsiCVemla_BSDPARAM& camera : working) camera.Conf = conf;
   for (const tagAsiCVemla_BSDPARAM& camera : stored) {
     const tagAsiCVemla_BSDDEMARCATE& demarcation = camera.Demarcate;
@@ -120,7 +120,8 @@ bool IsValidTrack(const TrackBlock& track) {
     return false;
   }
   const _QM_POINT vanish = s.ptVanishing;
-  if (vanish.x < 0 || vanish.x > kReferenceWidth || vanish.y < 0 || vanish.y > kReferenceHeight) {
+  if (vanish.x < 0 || vanish.x > ASI_REFERENCE_WIDTH || vanish.y < 0 ||
+      vanish.y > ASI_REFERENCE_HEIGHT) {
     ZQ_LOG_ERROR("Bad track:VanishX,Y=(%d,%d)", vanish.x, vanish.y);
     return false;
   }
@@ -213,13 +214,13 @@ capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const EepromHeade
 
 bool EepV1_Decode(ByteView record, EepromPayload& params) {
   const auto stored = ReadRecord<CVemla_tagAlgoParamSets>(record);
-  if (record.size < sizeof stored || stored.uValid != kRecordValid) return false;
+  if (record.size < sizeof stored || stored.uValid != ASI_RECORD_VALID) return false;
   params.warn = stored.warn;
   params.adas_cam = stored.adas_cam;
   params.wid_map = stored.wid_map;
   DecodeOldBsd(stored.bsd, stored.bsd[2].Conf, params.bsd);
-  if (stored.ext.uValid == kRecordValid) {
-    params.ext.uValid = kRecordValid;
+  if (stored.ext.uValid == ASI_RECORD_VALID) {
+    params.ext.uValid = ASI_RECORD_VALID;
     params.ext.uDDWAngThldLeft = stored.ext.uDDWAngThldLeft;
     params.ext.uDDWAngThldRight = stored.ext.uDDWAngThldRight;
     params.ext.uDDWAngThldUp = stored.ext.uDDWAngThldUp;
@@ -245,7 +246,7 @@ std::optional<ByteView> EepV2_CheckedData(ByteView package) {
 
 void EepV2_DecodeAlgo(ByteView data, EepromPayload& params) {
   const auto stored = ReadRecord<CVemla_tagAlgoParamSetsV2>(data);
-  if (stored.uValid != kRecordValid) {
+  if (stored.uValid != ASI_RECORD_VALID) {
     ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: finish, uValid no 0x55");
   } else if (stored.version == 0) {
     ZQ_LOG_DETAIL("PInit: EepV2: Algo: Get: finish, version is 0, ignore it");

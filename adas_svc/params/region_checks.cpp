@@ -13,8 +13,8 @@ namespace {
 using Demarcation = tagAsiCVemla_BSDDEMARCATE;
 using Edges = std::array<BsdLine, 4>;
 
-constexpr uint32_t kWidth = kReferenceWidth;
-constexpr uint32_t kHeight = kReferenceHeight;
+constexpr uint32_t kWidth = ASI_REFERENCE_WIDTH;
+constexpr uint32_t kHeight = ASI_REFERENCE_HEIGHT;
 
 Edges FromVehicleOutwards(const BsdBands& bands) { return {bands.B, bands.O1, bands.O2, bands.O3}; }
 

@@ -163,7 +163,7 @@ TEST_F(Parameters, BlindSpotCalibrationIsInHostUnits) {
   const _QmBsdCalibParams calibration{
       {}, 1800,      6.0f,      0.00390625f, 0.5f, -1.0f, 960, 120, {1000, 2000, 3000, 4000},
       1,  {2, 3, 4}, {0x178, 5}};
-  LockedParams()->SetQmBsdCalibParams(&calibration, kBsdLeftRear);
+  LockedParams()->SetQmBsdCalibParams(&calibration, ASI_BSD_LEFT_REAR);
   EXPECT_EQ(Get(124, kLeftRear), Hex("55 00 00 01 08 07 00 00") + Words({6000, 39062}) +
                                      Hex("F4 01 00 00 C0 03 78 00 E8 03 D0 07 B8 0B A0 0F") +
                                      Bytes(4) + Hex("02 03 04 78 05") + Bytes(7));

@@ -25,7 +25,7 @@ Bytes Image(Input& input, bool seal) {
 
 Bytes RecordV1(Input& input) {
   CVemla_tagAlgoParamSets record{};
-  record.uValid = record.ext.uValid = kRecordValid;
+  record.uValid = record.ext.uValid = ASI_RECORD_VALID;
   return input.Patched(test::Raw(record));
 }
 
@@ -79,7 +79,7 @@ class Start : public test::Terminal {
   void AnswerAsAnOldHost() {
     CVemla_tagAlgoParamSetsV2 algo{};
     algo.version = 1;
-    algo.uValid = kRecordValid;
+    algo.uValid = ASI_RECORD_VALID;
     manager_->EepData_V1_Rsp(View(RecordV1(input_)));
     if (Sent(ASI_CAPI_SYNC_EEPROM_V2_IND).empty()) return;
     manager_->EepData_V2_Algo_Rsp(View(PackageV2(input_, test::Raw(algo))));

@@ -72,7 +72,7 @@ th_adas::th_adas(const SharedRealTimeInfo* real_time, std::shared_ptr<std::strin
   ConfigAdasFilters();
   RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldUp);
   CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
-  if (ext2.uValid != kRecordValid) ext2 = DefaultExt2();
+  if (ext2.uValid != ASI_RECORD_VALID) ext2 = DefaultExt2();
   ApplyExt2(ext2);
   // Only here: nothing reads the crosswalk filter's switch, and later changes leave it.
   m_Crosswalk.filter.SetEnable(ext2.Cross.u8Enable);
@@ -136,7 +136,7 @@ int th_adas::ConfigAdasFilters() {
 
 int th_adas::OnExt2ParamChange() {
   const CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
-  if (ext2.uValid != kRecordValid) {
+  if (ext2.uValid != ASI_RECORD_VALID) {
     ZQ_LOG_ERROR("Adas: On Ext2 Change, invalid");
     return 0;
   }
@@ -160,7 +160,7 @@ void th_adas::ApplyExt2(const CVemla_tagAlgoParamExt2& ext2) {
   m_CrosswalkPerson.filter.SetEnable(ext2.Cross.u8Enable);
   ApplyWindow(ext2.UrbanFcw, m_UrbanFcw.filter);
   ApplyHeld(ext2.AdCamShi, m_CameraShield);
-  if (ext2.uVersion < kExt2VersionLanes) return;
+  if (ext2.uVersion < ASI_EXT2_VERSION_LANES) return;
   const Ext2Event& continual = ext2.ContinualLdw;
   m_ContinualLdw = {continual.u8Enable, continual.u8MaxSpeed, continual.u8DetTime,
                     continual.u16DuaTime, continual.u8MinSpeed};
