@@ -40,18 +40,6 @@ using ::tagAsiCVemla_WARNPARAM;
 using ::tagAsiCVemla_WATERINJECTIONCONF;
 using ::tagAsiCVemla_WIDWDTMAP;
 
-using AlgoInterRecord = ::CVemla_AlgoInterRecord;
-using BsdBands = ::CVemla_BsdBands;
-using BsdLine = ::CVemla_BsdLine;
-using BsdPolylines = ::CVemla_BsdPolylines;
-using CanDataHead = ::CVemla_CanDataHead;
-using CommonDataHead = ::CVemla_CommonDataHead;
-using Ext2Event = ::CVemla_Ext2Event;
-using FeedWindow = ::CVemla_FeedWindow;
-using HostPoint = ::CVemla_HostPoint;
-using HostRect = ::CVemla_HostRect;
-using UpgradeInfoHead = ::CVemla_UpgradeInfoHead;
-
 /// `CVemla_tagAlgoInitParam::FuncProp` counts from this version of its record on.
 inline constexpr uint16_t kAlgoInitVersionFuncProp = 19;
 

@@ -81,8 +81,8 @@ int zq_capi_param::ASI_SetAlgoFeedCtrlParam(ByteView payload) {
 
 int zq_capi_param::ASI_SetUpgradeInfo(ByteView payload) {
   if (payload.empty()) return NoRecord();
-  CVemla_tagUpgradeInfo upgrade{ReadRecord<UpgradeInfoHead>(payload).uVersion,
-                                TextOf(payload.Sub(sizeof(UpgradeInfoHead)))};
+  CVemla_tagUpgradeInfo upgrade{ReadRecord<CVemla_UpgradeInfoHead>(payload).uVersion,
+                                TextOf(payload.Sub(sizeof(CVemla_UpgradeInfoHead)))};
   ZQ_LOG_DETAIL("pUpgradeInfo->uVersion %d,pUpgradeInfo->uURL %s", upgrade.uVersion,
                 upgrade.uURL.c_str());
   TellAlgoManager(e_ZQ_SVC_MSG_UPGRADE_INFO, &upgrade);

@@ -24,9 +24,9 @@ constexpr uint16_t kParamSetsV2Version = 1;
 constexpr uint16_t kVersionBsdCalibMode = 18;
 constexpr uint8_t kForcedDefaultOffset = 10;
 
-AlgoInterRecord DriverCameraCalibration() {
+CVemla_AlgoInterRecord DriverCameraCalibration() {
   const Alg_Dms_CalibInfo calibration = *LockedParams()->GetDmsCalibInfo();
-  AlgoInterRecord record{};
+  CVemla_AlgoInterRecord record{};
   record.uMarker = ASI_ALGO_INTER_MARKER;
   record.fYaw = calibration.fYaw;
   record.fPitch = calibration.fPitch;
@@ -147,7 +147,7 @@ CapiReply zq_capi_param::ASI_ADASGetCamParamReq() {
 
 CapiReply zq_capi_param::ASI_GetOverloadParm() {
   const auto region = *LockedParams()->GetAdapterAsiOverloadParm();
-  const HostPoint* p = region.Point;
+  const CVemla_HostPoint* p = region.Point;
   ZQ_LOG_DETAIL("Width=%d,Hight=%d,P0(%d,%d),P1(%d,%d),P2(%d,%d),P3(%d,%d)", region.Width,
                 region.Hight, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
   return CapiReply::Data(BytesOf(region));

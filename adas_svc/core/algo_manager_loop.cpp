@@ -161,7 +161,7 @@ void zq_svc_adasdms_frame::LoadFeedWindows() {
   m_bFeedCtrlLoaded = true;
   const CVemla_CtrlAlgoFeed feed = *LockedParams()->AsiGetAlgoFeedCtrlInfo();
   if (feed.uValid != ASI_RECORD_VALID) return;
-  const std::pair<FeedAlgoType, FeedWindow> windows[] = {
+  const std::pair<FeedAlgoType, CVemla_FeedWindow> windows[] = {
       {kFeedAdas, feed.Adas},      {kFeedDms, feed.Dsm},     {kFeedBsd, feed.Bsd},
       {kFeedMisconduct, feed.Hod}, {kFeedCargo, feed.CarGo}, {kFeedFusion, feed.Fusion},
   };

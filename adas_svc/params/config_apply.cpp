@@ -79,7 +79,7 @@ void CParamCfgMng::OnInitParamReady() {
   store->SetAdapterAsiAlgoWarnDuaHeightByte(&m_Params.dua_high);
   store->SetAdapterAsiPassenger(&m_Params.water_regions);
 
-  const AlgoInterRecord& inter = m_Params.algo_inter;
+  const CVemla_AlgoInterRecord& inter = m_Params.algo_inter;
   const Alg_Dms_CalibInfo dms = {inter.uCalibStatus, inter.fYaw, inter.fPitch};
   store->SetDmsCalibInfo(&dms);
 

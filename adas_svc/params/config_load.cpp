@@ -15,7 +15,7 @@
 namespace zq::rpc {
 namespace {
 
-void TakeStoredRecords(EepromPayload& params) {
+void TakeStoredRecords(CVemla_EepromPayload& params) {
   const LockedParams store;
   params.warn = *store->GetAdapterAsiWarnParam();
   params.adas_cam = *store->GetAdapterAsiADASCam();
@@ -114,7 +114,7 @@ void CParamCfgMng::EepData_V3_Rsp(ByteView answer) {
     return;
   }
   const ByteView image = EepV3_Extent(answer);
-  const EepromHeader header = ReadRecord<Cvemla_EepromDataV3>(image).header;
+  const CVemla_EepromHeader header = ReadRecord<Cvemla_EepromDataV3>(image).header;
   ZQ_LOG_DETAIL("PInit: EepV3: Rsp: Dt=Dump,datalen=%u,ver=0x%x,Crc=%u", header.payload_size,
                 header.version, header.payload_crc);
   DumpInDetail(image);

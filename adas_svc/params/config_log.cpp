@@ -47,7 +47,7 @@ void Dump8103(const CVemla_8103ParamExt& block) {
   DumpData(BytesOf(block.uData).Sub(0, block.uSize));
 }
 
-void Param_Mem_Print(const EepromPayload& params) {
+void Param_Mem_Print(const CVemla_EepromPayload& params) {
   if (!g_ParamInit_LogDetail) return;
   ZQ_LOG_DETAIL("PInit: Mem: Detail: ============================");
   PrintRecord("PInit: Mem: WarnParam: (Crc=%u,Dt=%s)", BytesOf(params.warn));

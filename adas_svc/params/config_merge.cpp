@@ -73,7 +73,8 @@ constexpr auto MA_InitParam_Merge_AlgoSpeed2 = MergeWithHead<CVemla_tagAlgoWranS
 constexpr auto MA_InitParam_Merge_AlgoDuaHb = MergeWithHead<tagAsiCVemla_DuaHeightByte>;
 constexpr auto MA_InitParam_Merge_AlgoWaterConf = MergeWithHead<tagAsiCVemla_WATERINJECTIONCONF>;
 
-void MergeRecords(const capi_SendInitParamToSvc& host, ChangeMask mask, EepromPayload& params) {
+void MergeRecords(const capi_SendInitParamToSvc& host, ChangeMask mask,
+                  CVemla_EepromPayload& params) {
   MA_InitParam_Merge_WarnParam(host.Warn, mask, params.warn);
   MA_InitParam_Merge_AdasParam(host.AdasCam, mask, params.adas_cam);
   MA_InitParam_Merge_AlgoExt(host.Ext, mask, params.ext);
@@ -110,7 +111,7 @@ bool NeedsMerge(const capi_SendInitParamToSvc& host, uint32_t my_sync) {
 }
 
 /// What was measured on this vehicle for the track, the blind-spot lenses and the water tank stays.
-void RestoreDefaults(const EepromPayload& defaults, EepromPayload& params) {
+void RestoreDefaults(const CVemla_EepromPayload& defaults, CVemla_EepromPayload& params) {
   params.warn = defaults.warn;
   params.adas_cam = defaults.adas_cam;
   std::copy(std::begin(defaults.bsd), std::end(defaults.bsd), params.bsd);

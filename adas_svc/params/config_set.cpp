@@ -55,7 +55,7 @@ tagAsiCVemla_BSDDEVICEID GetBsdId(uint8_t bsd_type) {
 tagAsiCVemla_BSDDEMARCATE ToDemarcation(const BsdCalibItem& item) {
   const auto edge = [&item](int index) {
     const auto word = [&](int i) { return ZqTool::GetWord(item.edges[index][i], true); };
-    return BsdLine{word(0), word(1), word(2), word(3)};
+    return CVemla_BsdLine{word(0), word(1), word(2), word(3)};
   };
   const tagAsiCVemla_BSDDEVICEID id = GetBsdId(item.bsd_type);
   tagAsiCVemla_BSDDEMARCATE demarcation{};

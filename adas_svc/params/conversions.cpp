@@ -65,10 +65,10 @@ struct Scale {
   uint32_t HostY(_CalibrationPoint p) const {
     return SaturateCast<uint32_t>(static_cast<float>(p.y) * y);
   }
-  HostPoint ShortPoint(_CalibrationPoint p) const {
+  CVemla_HostPoint ShortPoint(_CalibrationPoint p) const {
     return {static_cast<uint16_t>(HostX(p)), static_cast<uint16_t>(HostY(p))};
   }
-  BsdLine Line(_CalibrationPoint from, _CalibrationPoint to) const {
+  CVemla_BsdLine Line(_CalibrationPoint from, _CalibrationPoint to) const {
     return {HostX(from), HostY(from), HostX(to), HostY(to)};
   }
 };
@@ -85,20 +85,20 @@ void SetQuadrilateral(Area& area, const std::array<_CalibrationPoint, 4>& corner
 }
 
 /// The area between two edges.
-void SetBand(Area& area, const BsdLine& inner, const BsdLine& outer, Scale scale) {
+void SetBand(Area& area, const CVemla_BsdLine& inner, const CVemla_BsdLine& outer, Scale scale) {
   SetQuadrilateral(area,
                    {scale.RegionPoint(inner.X1, inner.Y1), scale.RegionPoint(inner.X2, inner.Y2),
                     scale.RegionPoint(outer.X2, outer.Y2), scale.RegionPoint(outer.X1, outer.Y1)});
 }
 
-void BandsToRegion(const BsdBands& bands, Scale scale, _BsdWarnRegion& region) {
+void BandsToRegion(const CVemla_BsdBands& bands, Scale scale, _BsdWarnRegion& region) {
   SetBand(region.tFirstRegionPoint, bands.B, bands.O1, scale);
   SetBand(region.tSecondRegionPoint, bands.O1, bands.O2, scale);
   SetBand(region.tThirdRegionPoint, bands.O2, bands.O3, scale);
 }
 
-BsdBands RegionToBands(const _BsdWarnRegion& region, Scale scale) {
-  BsdBands bands{};
+CVemla_BsdBands RegionToBands(const _BsdWarnRegion& region, Scale scale) {
+  CVemla_BsdBands bands{};
   bands.B = scale.Line(region.tFirstRegionPoint[0], region.tFirstRegionPoint[1]);
   bands.O1 = scale.Line(region.tSecondRegionPoint[0], region.tSecondRegionPoint[1]);
   bands.O2 = scale.Line(region.tThirdRegionPoint[0], region.tThirdRegionPoint[1]);
@@ -106,20 +106,20 @@ BsdBands RegionToBands(const _BsdWarnRegion& region, Scale scale) {
   return bands;
 }
 
-void PolylinesToRegion(const BsdPolylines& polylines, Scale scale, _BsdWarnRegion& region) {
+void PolylinesToRegion(const CVemla_BsdPolylines& polylines, Scale scale, _BsdWarnRegion& region) {
   const auto areas = AreasOf(region);
   for (size_t k = 0; k < areas.size(); ++k) {
     Area& area = *areas[k];
     const auto& points = polylines.Point[k];
     for (size_t i = 0; i < std::size(area); ++i) {
-      const HostPoint point = points[std::min(i, std::size(points) - 1)];
+      const CVemla_HostPoint point = points[std::min(i, std::size(points) - 1)];
       area[i] = scale.RegionPoint(point.x, point.y);
     }
   }
 }
 
-BsdPolylines RegionToPolylines(const _BsdWarnRegion& region, Scale scale) {
-  BsdPolylines polylines{};
+CVemla_BsdPolylines RegionToPolylines(const _BsdWarnRegion& region, Scale scale) {
+  CVemla_BsdPolylines polylines{};
   const auto areas = AreasOf(region);
   for (size_t k = 0; k < areas.size(); ++k) {
     auto& points = polylines.Point[k];
@@ -128,7 +128,7 @@ BsdPolylines RegionToPolylines(const _BsdWarnRegion& region, Scale scale) {
   return polylines;
 }
 
-void DoorToRegion(const HostRect& door, Scale scale, _BsdWarnRegion& region) {
+void DoorToRegion(const CVemla_HostRect& door, Scale scale, _BsdWarnRegion& region) {
   for (Area* area : AreasOf(region)) {
     SetQuadrilateral(*area,
                      {scale.RegionPoint(door.x1, door.y1), scale.RegionPoint(door.x1, door.y2),
@@ -137,7 +137,7 @@ void DoorToRegion(const HostRect& door, Scale scale, _BsdWarnRegion& region) {
 }
 
 int UseDefaultDoor(_BsdWarnRegion& region) {
-  constexpr HostRect kDefaultDoor = {320, 144, 960, 288};
+  constexpr CVemla_HostRect kDefaultDoor = {320, 144, 960, 288};
   DoorToRegion(kDefaultDoor, {}, region);
   return 0;
 }
@@ -303,7 +303,7 @@ int zq_svc_param_mgr::CvtAsiPassengerParamToQmRegion(const CVemla_tagWATERINJECE
   }
   if (!IsDoor(door)) return 1;
 
-  const HostRect& rect = record->Rect[door];
+  const CVemla_HostRect& rect = record->Rect[door];
   if (rect.x1 >= rect.x2 || rect.y1 >= rect.y2 || rect.x2 > record->uWidth ||
       rect.y2 > record->uHeight) {
     ZQ_LOG_INFO("%s", door == 0 ? "PassengerParam: Front Calibration Point error"
@@ -320,8 +320,8 @@ int zq_svc_param_mgr::CvtQmRegionToAsiPassengerParam(const _BsdWarnRegion* regio
   if (!BothGiven(region, record)) return 0;
   if (!IsDoor(door)) return 1;
   const Scale scale = Scale::ToHost(record->uWidth, record->uHeight);
-  const HostPoint top_left = scale.ShortPoint(region->tFirstRegionPoint[0]);
-  const HostPoint bottom_right = scale.ShortPoint(region->tFirstRegionPoint[2]);
+  const CVemla_HostPoint top_left = scale.ShortPoint(region->tFirstRegionPoint[0]);
+  const CVemla_HostPoint bottom_right = scale.ShortPoint(region->tFirstRegionPoint[2]);
   record->Rect[door] = {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
   return 1;
 }

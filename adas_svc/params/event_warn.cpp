@@ -253,7 +253,7 @@ int zq_svc_param_mgr::CvtAsiParamExt2ToEventWarn(const CVemla_tagAlgoParamExt2* 
   cfg->nPcwTime = WarningTimeMs(ext2->Pcw.u8DetTime, kSecondMs);
   event(CROSSWALK_TYPE).Switch(ext2->Cross.u8Enable);
   cfg->nUFcwTime = WarningTimeMs(ext2->UrbanFcw.u8DetTime, kTenthMs);
-  const Ext2Event& noalign = ext2->Noalign;
+  const CVemla_Ext2Event& noalign = ext2->Noalign;
   event(NO_ALIGNMENT_TYPE)
       .Switch(noalign.u8Enable)
       .Evidence(noalign.u8DetTime, kSecondMs)

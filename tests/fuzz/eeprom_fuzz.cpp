@@ -19,8 +19,9 @@ enum Choice : uint8_t { kSeal = 1, kHasDiskCopy = 2, kHasInitParams = 4, kRestor
 Bytes Image(Input& input, bool seal) {
   static const Bytes factory = test::FactoryImage();
   const Bytes image = input.Patched(factory);
-  return seal && image.size() >= sizeof(EepromMagic) + sizeof(EepromHeader) ? test::Sealed(image)
-                                                                            : image;
+  return seal && image.size() >= sizeof(EepromMagic) + sizeof(CVemla_EepromHeader)
+             ? test::Sealed(image)
+             : image;
 }
 
 Bytes RecordV1(Input& input) {
