@@ -80,11 +80,6 @@ int SaveLearntSettings(const _QmSelfCailInfo* info, RunStep between_frames) {
   return 0;
 }
 
-/// The three steps at once, for a caller that keeps the forward worker away by itself.
-inline int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  return SaveLearntSettings(info, [](auto step) { return step(); });
-}
-
 // Offered to the host with C linkage; declared in "adas/forward_calibration.h".
 extern "C" {
 ADAS_API _Camera_* QmGetCameraIntrisicParam(_Camera_* cam);
