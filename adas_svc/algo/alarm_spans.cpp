@@ -54,7 +54,7 @@ void SpanKeepingAlgo::RunSpanSteps() {
 
 void SpanKeepingAlgo::InitAlgoAlarmSpanTim() {
   const CVemla_tagAlgoAlarmStartTime times = *LockedParams()->AsiGetAlgoAlarmTimeInfo();
-  if (times.uValid != kRecordValid) return;
+  if (times.uValid != ASI_RECORD_VALID) return;
   const uint32_t now_s = ZqTool::Bcd6ToUtc(VehicleState().bcdTime);
   std::string spans;
   for (const KeptAlarm& alarm : m_Alarms) {
@@ -77,7 +77,7 @@ void SpanKeepingAlgo::ProcAlgoAlarmTime() {
     times.*m_Alarms[i].start_time = now_s;
     ZQ_LOG_DETAIL("%s: alarm %s:%u", m_LogPrefix, m_Alarms[i].stamp_label, now_s);
   }
-  times.uValid = kRecordValid;
+  times.uValid = ASI_RECORD_VALID;
   store->AsiSetAlgoAlarmTimeInfo(&times);
   m_StartTimesChanged = true;
 }

@@ -40,51 +40,10 @@ using ::tagAsiCVemla_WARNPARAM;
 using ::tagAsiCVemla_WATERINJECTIONCONF;
 using ::tagAsiCVemla_WIDWDTMAP;
 
-using AlgoInterRecord = ::CVemla_AlgoInterRecord;
-using BsdBands = ::CVemla_BsdBands;
-using BsdLine = ::CVemla_BsdLine;
-using BsdPolylines = ::CVemla_BsdPolylines;
-using CanDataHead = ::CVemla_CanDataHead;
-using CommonDataHead = ::CVemla_CommonDataHead;
-using Ext2Event = ::CVemla_Ext2Event;
-using FeedWindow = ::CVemla_FeedWindow;
-using HostPoint = ::CVemla_HostPoint;
-using HostRect = ::CVemla_HostRect;
-using UpgradeInfoHead = ::CVemla_UpgradeInfoHead;
-
-inline constexpr uint8_t kRecordValid = ASI_RECORD_VALID;
-
 /// `CVemla_tagAlgoInitParam::FuncProp` counts from this version of its record on.
 inline constexpr uint16_t kAlgoInitVersionFuncProp = 19;
 
-inline constexpr int kReferenceWidth = ASI_REFERENCE_WIDTH;
-inline constexpr int kReferenceHeight = ASI_REFERENCE_HEIGHT;
-
-// ---- Warning settings ---------------------------------------------------------------------------
-
-inline constexpr uint16_t kExtVersionEvents = ASI_EXT_VERSION_EVENTS;
-inline constexpr uint16_t kExtVersionSimilarity = ASI_EXT_VERSION_SIMILARITY;
-
-inline constexpr uint8_t kExt2VersionLevels = ASI_EXT2_VERSION_LEVELS;
-inline constexpr uint8_t kExt2VersionBeltMode = ASI_EXT2_VERSION_BELT_MODE;
-inline constexpr uint8_t kExt2VersionLanes = ASI_EXT2_VERSION_LANES;
-
-inline constexpr uint8_t k8103WholeBlock = ASI_8103_WHOLE_BLOCK;
-inline constexpr uint8_t k8103BsdItems = ASI_8103_BSD_ITEMS;
-
 // ---- Forward and driver cameras -----------------------------------------------------------------
-
-inline constexpr uint8_t kForwardCameraType = ASI_FORWARD_CAMERA_TYPE;
-inline constexpr uint32_t kAlgoInterMarker = ASI_ALGO_INTER_MARKER;
-
-/// Progress of the forward or the driver camera's calibration.
-enum CalibStatus : int32_t {
-  kCalibPending = ASI_CALIB_PENDING,
-  kCalibDone = ASI_CALIB_DONE,
-  kCalibSelfLearned = ASI_CALIB_SELF_LEARNED,
-  kCalibAutomatic = ASI_CALIB_AUTOMATIC,
-  kCalibFailed = ASI_CALIB_FAILED,
-};
 
 struct _QmAdasCalibParams {
   int32_t nCalibStatus;
@@ -100,9 +59,12 @@ struct Alg_Dms_CalibInfo {
 };
 static_assert(sizeof(Alg_Dms_CalibInfo) == 12);
 
-/// How squarely the driver faces the camera; degrees and pixels.
+/// How squarely the driver faces the camera; degrees and pixels. The store always holds one: all
+/// zero until an estimate is made and again once it is cleared, so that answer 121 is built from it
+/// in every case and without an estimate gives the zero angles in its own unit, 900 each, beside a
+/// quality of 0.
 struct tagAsiDsmFrontalEstimate {
-  float fRoll;  ///< Not measured: always 0
+  float fRoll;  ///< Not measured: always 0, whose bytes are those of a 32-bit 0
   float fPitch;
   float fYaw;
   uint16_t uCenterX;
@@ -116,20 +78,9 @@ static_assert(sizeof(tagAsiDsmFrontalEstimate) == 24);
 
 // ---- Blind spot ---------------------------------------------------------------------------------
 
-/// Where a blind-spot camera sits. Indexes everything that is kept per camera.
-enum e_QM_BSD_DEVICE_INSTALL : int {
-  kBsdRightFront = ASI_BSD_RIGHT_FRONT,
-  kBsdLeftFront = ASI_BSD_LEFT_FRONT,
-  kBsdRightRear = ASI_BSD_RIGHT_REAR,
-  kBsdLeftRear = ASI_BSD_LEFT_REAR,
-  kBsdFront = ASI_BSD_FRONT,
-  kBsdRear = ASI_BSD_REAR,
-};
-inline constexpr int kBsdPositionCount = ASI_BSD_POSITION_COUNT;
-
-constexpr bool IsBsdPosition(int position) { return position >= 0 && position < kBsdPositionCount; }
-
-inline constexpr uint8_t kBsdPolylineVersion = ASI_BSD_POLYLINE_VERSION;
+constexpr bool IsBsdPosition(int position) {
+  return position >= 0 && position < ASI_BSD_POSITION_COUNT;
+}
 
 /// `CVemla_BSDCameraCalibParam` in the algorithms' units.
 struct _QmBsdCalibParams {
@@ -150,18 +101,6 @@ static_assert(sizeof(_QmBsdCalibParams) == 76);
 
 // ---- Load, water tank and doors -----------------------------------------------------------------
 
-inline constexpr int kDoorCount = ASI_DOOR_COUNT;  ///< 0 the front door, 1 the rear door
-
-constexpr bool IsDoor(int door) { return door >= 0 && door < kDoorCount; }
-
-inline constexpr uint8_t kRegionKindPassenger = ASI_REGION_KIND_PASSENGER;
-inline constexpr uint8_t kRegionKindPedestrian = ASI_REGION_KIND_PEDESTRIAN;
-
-// ---- Device and control -------------------------------------------------------------------------
-
-inline constexpr uint8_t kInitVersionExt2 = ASI_INIT_VERSION_EXT2;
-inline constexpr uint8_t kInitVersionSpeed2 = ASI_INIT_VERSION_SPEED2;
-inline constexpr uint8_t kInitVersionDuaHigh = ASI_INIT_VERSION_DUA_HIGH;
-inline constexpr uint8_t kInitVersionWaterConf = ASI_INIT_VERSION_WATER_CONF;
+constexpr bool IsDoor(int door) { return door >= 0 && door < ASI_DOOR_COUNT; }
 
 }  // namespace zq::rpc

@@ -20,7 +20,7 @@ int RequestedPosition(ByteView payload) {
   return zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(camera.Deviceid, camera.Dettype);
 }
 
-void LogLine(const char* name, const BsdLine& line) {
+void LogLine(const char* name, const CVemla_BsdLine& line) {
   ZQ_LOG_DETAIL("pDemarcate->%sx1: %u ,pDemarcate->%sy1: %u", name, line.X1, name, line.Y1);
   ZQ_LOG_DETAIL("pDemarcate->%sx2: %u ,pDemarcate->%sy2: %u", name, line.X2, name, line.Y2);
 }

@@ -83,7 +83,7 @@ size_t InitParamSize(ByteView payload) {
 
 /// A list of blind-spot items is only as long as its items.
 size_t Block8103Size(ByteView payload) {
-  const bool is_list = ReadRecord<CVemla_8103ParamExt>(payload).uMSgType == k8103BsdItems;
+  const bool is_list = ReadRecord<CVemla_8103ParamExt>(payload).uMSgType == ASI_8103_BSD_ITEMS;
   return is_list ? offsetof(CVemla_8103ParamExt, uData) : NoneOr<CVemla_8103ParamExt>(payload);
 }
 
@@ -187,13 +187,13 @@ CapiReply GetPackageV2(const CapiCall& call) {
 
 CapiReply TakeCanData(const CapiCall& call) {
   if (call.core == nullptr) return CapiReply::None(kResultFailed);
-  const auto head = ReadRecord<CanDataHead>(call.payload);
+  const auto head = ReadRecord<CVemla_CanDataHead>(call.payload);
   call.core->OnCanData(call.payload.Sub(sizeof head, head.length));
   return CapiReply::None();
 }
 
 CapiReply TakeCommonData(const CapiCall& call) {
-  const auto head = ReadRecord<CommonDataHead>(call.payload);
+  const auto head = ReadRecord<CVemla_CommonDataHead>(call.payload);
   const ByteView items = call.payload.Sub(sizeof head);
   Zq_Svc_OnCommParamSet::GetInstance()->OnCommParamSet(head.item_count, items.data, items.size);
   return CapiReply::None();
@@ -291,7 +291,7 @@ constexpr Route kRoutes[] = {
     {ASI_CAPI_SET_UPGRADE_INFO,
      {"CAPI SET_DEVICE_PARAM"},
      kOpen,
-     NoneOr<UpgradeInfoHead>,
+     NoneOr<CVemla_UpgradeInfoHead>,
      ByParams<&Params::ASI_SetUpgradeInfo>},
     {ASI_CAPI_ALGO_ALARM_START_TIME,
      {"Set algo alarm start time"},
@@ -414,8 +414,8 @@ constexpr Route kRoutes[] = {
      ByFaces<&Faces::ASI_FID_Recog_CMD>},
 
     // Data streams and diagnostics.
-    {ASI_CAPI_CAN_DATA, {}, kOpen, Needs<CanDataHead>, TakeCanData, kSilent},
-    {ASI_CAPI_SET_COMMON_DATA, {}, kOpen, Needs<CommonDataHead>, TakeCommonData, kSilent},
+    {ASI_CAPI_CAN_DATA, {}, kOpen, Needs<CVemla_CanDataHead>, TakeCanData, kSilent},
+    {ASI_CAPI_SET_COMMON_DATA, {}, kOpen, Needs<CVemla_CommonDataHead>, TakeCommonData, kSilent},
     {NAMED(ASI_CAPI_GET_DEBUG_INFO), kOpen, Needs<capi_GetVaritateDbgInfo>, TakeDebugRequest,
      kSilent},
     {NAMED(ASI_CAPI_ID_SELF_LOOP), kOpen, AnySize, LoopTest},

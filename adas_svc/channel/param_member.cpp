@@ -43,7 +43,7 @@ int zq_capi_param::ASI_SetInitAlgoParam(ByteView payload) {
   LogAlgoInit(init);
   const _AlgoSwitchParms switches = ToAlgoSwitches(init);
   // Whatever the host sends, the record counts and asks for no forward calibration at start.
-  init.uValid = kRecordValid;
+  init.uValid = ASI_RECORD_VALID;
   init.AdasCalibMode = 0;
 
   const LockedParams store;
@@ -81,8 +81,8 @@ int zq_capi_param::ASI_SetAlgoFeedCtrlParam(ByteView payload) {
 
 int zq_capi_param::ASI_SetUpgradeInfo(ByteView payload) {
   if (payload.empty()) return NoRecord();
-  CVemla_tagUpgradeInfo upgrade{ReadRecord<UpgradeInfoHead>(payload).uVersion,
-                                TextOf(payload.Sub(sizeof(UpgradeInfoHead)))};
+  CVemla_tagUpgradeInfo upgrade{ReadRecord<CVemla_UpgradeInfoHead>(payload).uVersion,
+                                TextOf(payload.Sub(sizeof(CVemla_UpgradeInfoHead)))};
   ZQ_LOG_DETAIL("pUpgradeInfo->uVersion %d,pUpgradeInfo->uURL %s", upgrade.uVersion,
                 upgrade.uURL.c_str());
   TellAlgoManager(e_ZQ_SVC_MSG_UPGRADE_INFO, &upgrade);
@@ -105,7 +105,7 @@ int zq_capi_param::ASI_SetCameraInter(ByteView payload) {
   const auto lens = ReadRecord<CVemla_CameraInter>(payload);
   ZQ_LOG_DETAIL("Target=%d,Src=%d,Valid=%d,CamType=%d,Focus=%dx10^-3mm,CamDx=%dx10^-6mm/pix",
                 lens.uTarget, lens.uSrc, lens.uValid, lens.uCamType, lens.uFocus, lens.uCamDx);
-  if (lens.uValid == kRecordValid && lens.uCamType == kForwardCameraType) {
+  if (lens.uValid == ASI_RECORD_VALID && lens.uCamType == ASI_FORWARD_CAMERA_TYPE) {
     LockedParams()->SetAdapterAdasCamInter(&lens);
     TellAlgoManager(e_ZQ_SVC_MSG_CALIB_ADAS);
   }

@@ -24,10 +24,10 @@ constexpr uint16_t kParamSetsV2Version = 1;
 constexpr uint16_t kVersionBsdCalibMode = 18;
 constexpr uint8_t kForcedDefaultOffset = 10;
 
-AlgoInterRecord DriverCameraCalibration() {
+CVemla_AlgoInterRecord DriverCameraCalibration() {
   const Alg_Dms_CalibInfo calibration = *LockedParams()->GetDmsCalibInfo();
-  AlgoInterRecord record{};
-  record.uMarker = kAlgoInterMarker;
+  CVemla_AlgoInterRecord record{};
+  record.uMarker = ASI_ALGO_INTER_MARKER;
   record.fYaw = calibration.fYaw;
   record.fPitch = calibration.fPitch;
   record.uCalibStatus = static_cast<uint8_t>(calibration.nCalibStatus);
@@ -55,7 +55,7 @@ uint16_t NormalizeAng(float angle_deg) {
 CapiReply zq_capi_param::ASI_GetHeartBeat() {
   CVemla_HeartBeatInfo reply{};
   reply.uVersion = kHeartBeatVersion;
-  reply.uValid = kRecordValid;
+  reply.uValid = ASI_RECORD_VALID;
   reply.uSize = sizeof reply;
   reply.uTickMs = osal::get_tickcount64();
   reply.uHeartBeatCnt = ++m_HeartbeatCnt;
@@ -95,7 +95,7 @@ CapiReply zq_capi_param::ASI_GetParamExt() {
   const LockedParams store;
   CVemla_tagAlgoParamExt ext = *store->GetAdapterAsiAlgoParamExt();
   const CVemla_tagAlgoInitParam& init = *store->GetAdapterAsiAlgoInitParam();
-  if (init.uValid == kRecordValid && init.uVersion >= kVersionBsdCalibMode &&
+  if (init.uValid == ASI_RECORD_VALID && init.uVersion >= kVersionBsdCalibMode &&
       init.BsdCalibMode == 1) {
     ext.u8BsdEnable += kForcedDefaultOffset;
     ZQ_LOG_DETAIL("Forced default bsd calib");
@@ -147,7 +147,7 @@ CapiReply zq_capi_param::ASI_ADASGetCamParamReq() {
 
 CapiReply zq_capi_param::ASI_GetOverloadParm() {
   const auto region = *LockedParams()->GetAdapterAsiOverloadParm();
-  const HostPoint* p = region.Point;
+  const CVemla_HostPoint* p = region.Point;
   ZQ_LOG_DETAIL("Width=%d,Hight=%d,P0(%d,%d),P1(%d,%d),P2(%d,%d),P3(%d,%d)", region.Width,
                 region.Hight, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
   return CapiReply::Data(BytesOf(region));
@@ -174,6 +174,9 @@ CapiReply zq_capi_param::ASI_GetParamInter() {
   return CapiReply::Data(BytesOf(DriverCameraCalibration()));
 }
 
+// Without an estimate the store's record is all zero, so the angles go out as 900 (0 degrees) and
+// the quality as 0, which is what tells the host that there is none; raw zeros would read as
+// -90 degrees.
 CapiReply zq_capi_param::ASI_GetInfoCom() {
   TellAlgoManager(e_ZQ_SVC_MSG_FRONTAL_ESTIMATE);
   const auto estimate = *LockedParams()->GetFrontalEstimat();
@@ -197,7 +200,7 @@ CapiReply zq_capi_param::ASI_GetInfoCom() {
 CapiReply zq_capi_param::ASI_GetAlgoParamV1() {
   CVemla_tagAlgoParamSets sets{};
   sets.version = kParamSetsV1Version;
-  sets.uValid = kRecordValid;
+  sets.uValid = ASI_RECORD_VALID;
   sets.uSize = sizeof sets;
 
   const LockedParams store;
@@ -215,12 +218,12 @@ CapiReply zq_capi_param::ASI_GetAlgoParamV1() {
 CapiReply zq_capi_param::ASI_GetAlgoParamV2() {
   CVemla_tagAlgoParamSetsV2 sets{};
   sets.version = kParamSetsV2Version;
-  sets.uValid = kRecordValid;
+  sets.uValid = ASI_RECORD_VALID;
   sets.uSize = sizeof sets;
   {
     const LockedParams store;
-    sets.bsd[0] = *store->GetAdapterAsiBsdParamExt(kBsdLeftFront);
-    sets.bsd[1] = *store->GetAdapterAsiBsdParamExt(kBsdRightFront);
+    sets.bsd[0] = *store->GetAdapterAsiBsdParamExt(ASI_BSD_LEFT_FRONT);
+    sets.bsd[1] = *store->GetAdapterAsiBsdParamExt(ASI_BSD_RIGHT_FRONT);
     sets.overload = *store->GetAdapterAsiOverloadParm();
   }
   ZQ_LOG_DETAIL("Get param V2 done");

@@ -36,7 +36,7 @@ void SetUpDmsCalibration(uint8_t mode, th_dms* dms) {
     SetHeadPoseLearning(0);
     const Alg_Dms_CalibInfo stored = *LockedParams()->GetDmsCalibInfo();
     ZqSetDsmCalibrationFunc(stored.fYaw, stored.fPitch);
-    ZQ_LOG_INFO("Dsm autocalib init(CalibStatus,Yaw,Pitch):(%d,%f,%f)", stored.nCalibStatus,
+    ZQ_LOG_INFO("Dsm autocalib init(ASI_CalibStatus,Yaw,Pitch):(%d,%f,%f)", stored.nCalibStatus,
                 stored.fYaw, stored.fPitch);
   } else if (mode == kDmsCalibByService) {
     if (dms != nullptr) {
@@ -160,8 +160,8 @@ void zq_svc_adasdms_frame::AdaptBlindSpotFrameRate(int speed_kmh) {
 void zq_svc_adasdms_frame::LoadFeedWindows() {
   m_bFeedCtrlLoaded = true;
   const CVemla_CtrlAlgoFeed feed = *LockedParams()->AsiGetAlgoFeedCtrlInfo();
-  if (feed.uValid != kRecordValid) return;
-  const std::pair<FeedAlgoType, FeedWindow> windows[] = {
+  if (feed.uValid != ASI_RECORD_VALID) return;
+  const std::pair<FeedAlgoType, CVemla_FeedWindow> windows[] = {
       {kFeedAdas, feed.Adas},      {kFeedDms, feed.Dsm},     {kFeedBsd, feed.Bsd},
       {kFeedMisconduct, feed.Hod}, {kFeedCargo, feed.CarGo}, {kFeedFusion, feed.Fusion},
   };
@@ -187,7 +187,7 @@ void zq_svc_adasdms_frame::CycleDms(th_dms& dms) {
   dms.OnEnvent();
   if (m_FirstDmsCalibration == kRequested) {
     m_FirstDmsCalibration = kServed;
-    const bool is_calibrated = LockedParams()->GetDmsCalibInfo()->nCalibStatus == kCalibDone;
+    const bool is_calibrated = LockedParams()->GetDmsCalibInfo()->nCalibStatus == ASI_CALIB_DONE;
     if (!is_calibrated) CalibrateDms();
   }
   // One try per start: without a face it holds the loop, and with it every object, for 2 s.

@@ -15,7 +15,7 @@ constexpr int kVanishMarginPx = 10;
 
 struct BlindSpotTexts {
   std::shared_ptr<th_bsd> AlgoObjects::*object;
-  e_QM_BSD_DEVICE_INSTALL position;
+  ASI_BsdPosition position;
   const char* region_done;
   const char* region_missing;
   const char* conf_done;
@@ -23,21 +23,21 @@ struct BlindSpotTexts {
 };
 
 constexpr BlindSpotTexts kBlindSpots[] = {
-    {&AlgoObjects::m_spThBsdRight_rear, kBsdRightRear,
+    {&AlgoObjects::m_spThBsdRight_rear, ASI_BSD_RIGHT_REAR,
      "AlgoMng: m_spThBsdRight_rear SetBsdRegion done", "AlgoMng: Right_rear null",
      "AlgoMng:Right_rear set conf done", "AlgoMng:Right_rear null"},
-    {&AlgoObjects::m_spThBsdRight_front, kBsdRightFront,
+    {&AlgoObjects::m_spThBsdRight_front, ASI_BSD_RIGHT_FRONT,
      "AlgoMng: m_spThBsdRight_front SetBsdRegion done", "AlgoMng: Right_front null",
      "AlgoMng:Right_front set conf done", "AlgoMng: Right_front null"},
-    {&AlgoObjects::m_spThBsdLeft_rear, kBsdLeftRear,
+    {&AlgoObjects::m_spThBsdLeft_rear, ASI_BSD_LEFT_REAR,
      "AlgoMng: m_spThBsdLeft_rear SetBsdRegion done", "AlgoMng: Left_rear null",
      "AlgoMng:Left_rear set conf done", "AlgoMng:Left_rear null"},
-    {&AlgoObjects::m_spThBsdLeft_front, kBsdLeftFront,
+    {&AlgoObjects::m_spThBsdLeft_front, ASI_BSD_LEFT_FRONT,
      "AlgoMng: m_spThBsdLeft_front SetBsdRegion done", "AlgoMng: Left_front null",
      "AlgoMng:Left_front set conf done", "AlgoMng:Left_front null"},
-    {&AlgoObjects::m_spThBsd_rear, kBsdRear, "AlgoMng: m_spThBsd_rear SetBsdRegion done",
+    {&AlgoObjects::m_spThBsd_rear, ASI_BSD_REAR, "AlgoMng: m_spThBsd_rear SetBsdRegion done",
      "AlgoMng: Rrear null", "AlgoMng:Rrear set conf done", "AlgoMng:Rrear null"},
-    {&AlgoObjects::m_spThBsd_front, kBsdFront, "AlgoMng: m_spThBsd_front SetBsdRegion done",
+    {&AlgoObjects::m_spThBsd_front, ASI_BSD_FRONT, "AlgoMng: m_spThBsd_front SetBsdRegion done",
      "AlgoMng: Front null", "AlgoMng:Front set conf done", "AlgoMng:Front null"},
 };
 
@@ -84,8 +84,10 @@ void LogCalibration(const _QmAdasCalibParams& stored) {
 }
 
 bool IsUsable(const _CalibrationPoint& point, bool forced) {
-  const bool x_fits = point.x >= kVanishMarginPx && point.x <= kReferenceWidth - kVanishMarginPx;
-  const bool y_fits = point.y >= kVanishMarginPx && point.y <= kReferenceHeight - kVanishMarginPx;
+  const bool x_fits =
+      point.x >= kVanishMarginPx && point.x <= ASI_REFERENCE_WIDTH - kVanishMarginPx;
+  const bool y_fits =
+      point.y >= kVanishMarginPx && point.y <= ASI_REFERENCE_HEIGHT - kVanishMarginPx;
   if (!x_fits) ZQ_LOG_ERROR("Bad adasX=%d,forced=%d", point.x, forced);
   if (!y_fits) ZQ_LOG_ERROR("Bad adasY=%u,forced=%d", point.y, forced);
   return x_fits && y_fits;
@@ -206,7 +208,7 @@ int zq_svc_adasdms_frame::OnFaceMessage(int msgid, const void* param) {
 
 void zq_svc_adasdms_frame::SetAllBsdRegion(const uint32_t* position) {
   if (position == nullptr) return;
-  if (*position >= kBsdPositionCount) {
+  if (*position >= ASI_BSD_POSITION_COUNT) {
     ZQ_LOG_ERROR("AlgoMng: unkonw BsdId %d", *position);
     return;
   }
@@ -236,7 +238,7 @@ void zq_svc_adasdms_frame::SetPassengerRegion() {
     th_passenger* object;
     const char* done;
     const char* missing;
-  } doors[kDoorCount] = {
+  } doors[ASI_DOOR_COUNT] = {
       {objects().m_spThPassengerFront.get(),
        "AlgoMng: m_spThPassengerFront SetPassewngerRegion done",
        "AlgoMng: m_spThPassengerFront null"},
@@ -244,7 +246,7 @@ void zq_svc_adasdms_frame::SetPassengerRegion() {
        "AlgoMng: m_spThPassengerRear null"},
   };
   const LockedParams params;
-  for (int door = 0; door < kDoorCount; ++door) {
+  for (int door = 0; door < ASI_DOOR_COUNT; ++door) {
     const auto& [object, done, missing] = doors[door];
     if (object != nullptr) object->Calibrate(params->GetAdapterAsiPassengerRegion(door));
     ZQ_LOG(object ? X_LOG_DETAIL : X_LOG_ERROR, "%s", object ? done : missing);
@@ -275,13 +277,13 @@ void zq_svc_adasdms_frame::CalibrateAdas(bool forced) {
   LogCalibration(stored);
   if (!IsUsable(stored.vanish, forced)) {
     if (!forced) return;
-    stored.vanish = {kReferenceWidth / 2, kReferenceHeight / 2};
+    stored.vanish = {ASI_REFERENCE_WIDTH / 2, ASI_REFERENCE_HEIGHT / 2};
   }
   if (const int error = adas->AdasCalibration(&stored.camera, &stored.vanish); error != 0) {
     ZQ_LOG_ERROR("AlgoMng: Calib adas failed %d", error);
     return;
   }
-  params->SetAdasCalibStatus(kCalibDone);
+  params->SetAdasCalibStatus(ASI_CALIB_DONE);
   zq_svc_param_mgr::BackupAdasCalibinfo();
   ZQ_LOG_DETAIL("AlgoMng: Calib adas done");
 }
@@ -294,7 +296,7 @@ void zq_svc_adasdms_frame::CalibrateDms() {
   }
   std::optional<Alg_Dms_CalibInfo> measured = dms->DmsCalibration();
   if (!measured) return;
-  measured->nCalibStatus = kCalibDone;
+  measured->nCalibStatus = ASI_CALIB_DONE;
   LockedParams()->SetDmsCalibInfo(&*measured);
   ZQ_LOG_DETAIL("AlgoMng: dms Done");
 }

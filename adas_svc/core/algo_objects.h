@@ -20,7 +20,7 @@ namespace zq::rpc {
 /// The algorithm objects of the functions that are switched on; the others are null.
 struct AlgoObjects {
   /// The six blind-spot objects, in the order in which they are told of things.
-  std::array<th_bsd*, kBsdPositionCount> BlindSpots() const {
+  std::array<th_bsd*, ASI_BSD_POSITION_COUNT> BlindSpots() const {
     return {m_spThBsdRight_rear.get(), m_spThBsdRight_front.get(), m_spThBsdLeft_rear.get(),
             m_spThBsdLeft_front.get(), m_spThBsd_rear.get(),       m_spThBsd_front.get()};
   }

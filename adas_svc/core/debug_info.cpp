@@ -52,7 +52,7 @@ void SendReport(uint32_t tag, RequestType kind, ByteView content) {
 }
 
 std::string Describe(const capi_tagSvcParamNotify& notification) {
-  const EepromHeader& header = notification.header;
+  const CVemla_EepromHeader& header = notification.header;
   return string_format(
       "NotifyData:Ver=%u Event=%u ModifyNo=%u SyncNo=%u CustomerNo=%u FirstSyncDate=%u "
       "LastSyncDate=%u FirstSyncSource=%u LastSyncSource=%u",

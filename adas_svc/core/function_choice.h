@@ -23,7 +23,7 @@ struct FunctionChoice {
   static bool IsFisheye(const CVemla_AlgoFunc& camera) { return (camera.uPro & 0x1) != 0; }
 
   /// The regional alarm standard.
-  uint8_t FuncId() const { return init.uValid == kRecordValid ? init.FuncId : 0; }
+  uint8_t FuncId() const { return init.uValid == ASI_RECORD_VALID ? init.FuncId : 0; }
 
   _AlgoSwitchParms on;
   CVemla_tagAlgoInitParam init;

@@ -79,7 +79,7 @@ void CParamCfgMng::OnInitParamReady() {
   store->SetAdapterAsiAlgoWarnDuaHeightByte(&m_Params.dua_high);
   store->SetAdapterAsiPassenger(&m_Params.water_regions);
 
-  const AlgoInterRecord& inter = m_Params.algo_inter;
+  const CVemla_AlgoInterRecord& inter = m_Params.algo_inter;
   const Alg_Dms_CalibInfo dms = {inter.uCalibStatus, inter.fYaw, inter.fPitch};
   store->SetDmsCalibInfo(&dms);
 
@@ -90,7 +90,7 @@ void CParamCfgMng::OnInitParamReady() {
 }
 
 void CParamCfgMng::OnDsmCalc() {
-  LockedParams()->SetDmsCalibStatus(kCalibPending);
+  LockedParams()->SetDmsCalibStatus(ASI_CALIB_PENDING);
   SendToAlgoManager(e_ZQ_SVC_MSG_CALIB_DMS);
   m_Timers.UpdateTime(kDmsCalibTimer);
   m_bDmsCalibRunning = true;
@@ -119,7 +119,7 @@ void CParamCfgMng::On8103ParamExtChange() {
 }
 
 void CParamCfgMng::OnAdasCamParanChange(bool automatic) {
-  LockedParams()->SetAdasCalibStatus(automatic ? kCalibAutomatic : kCalibPending);
+  LockedParams()->SetAdasCalibStatus(automatic ? ASI_CALIB_AUTOMATIC : ASI_CALIB_PENDING);
   SendToAlgoManager(automatic ? e_ZQ_SVC_MSG_ADAS_AUTO_CALIB : e_ZQ_SVC_MSG_CALIB_ADAS);
   gAdasCamChanged = true;
 }
@@ -131,9 +131,9 @@ void CParamCfgMng::OnOverLoadParamChange() {
 
 void CParamCfgMng::OnBsdCamCalibParamchange() {
   const LockedParams store;
-  for (int position = 0; position < kBsdPositionCount; ++position) {
+  for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
     const CVemla_BSDCameraCalibParam& camera = m_Params.bsd_camera[position];
-    if (camera.uValid != kRecordValid) continue;
+    if (camera.uValid != ASI_RECORD_VALID) continue;
     const _QmBsdCalibParams calibration = store->CvtAsiBsdCamToQmCalib(camera);
     store->SetQmBsdCalibParams(&calibration, position);
   }
@@ -159,9 +159,9 @@ bool CParamCfgMng::IsAlgoCalcFinish() {
 
 bool CParamCfgMng::CollectAdasCalibration() {
   const int status = LockedParams()->GetAdasCalibStatus();
-  if (status != kCalibDone && status != kCalibFailed) return false;
+  if (status != ASI_CALIB_DONE && status != ASI_CALIB_FAILED) return false;
   const int size = zq_svc_param_mgr::GetAdasCalibFileSize();
-  if (status == kCalibDone && size > 0 && ReadTrackFile(size)) {
+  if (status == ASI_CALIB_DONE && size > 0 && ReadTrackFile(size)) {
     ZQ_LOG_DETAIL("PInit: adas calic done dataSize=%u", size);
   } else {
     ZQ_LOG_ERROR("PInit: adas calic done dataSize=%d CalcStatue=%d", size, status);
@@ -171,10 +171,10 @@ bool CParamCfgMng::CollectAdasCalibration() {
 
 bool CParamCfgMng::CollectDmsCalibration() {
   const Alg_Dms_CalibInfo result = *LockedParams()->GetDmsCalibInfo();
-  if (result.nCalibStatus != kCalibDone) return false;
+  if (result.nCalibStatus != ASI_CALIB_DONE) return false;
   m_Params.algo_inter.fYaw = result.fYaw;
   m_Params.algo_inter.fPitch = result.fPitch;
-  m_Params.algo_inter.uCalibStatus = kCalibDone;
+  m_Params.algo_inter.uCalibStatus = ASI_CALIB_DONE;
   ZQ_LOG_DETAIL("PInit:Dsm calic done Vec_x=%f Vec_y=%f", result.fYaw, result.fPitch);
   return true;
 }

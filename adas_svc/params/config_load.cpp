@@ -15,11 +15,11 @@
 namespace zq::rpc {
 namespace {
 
-void TakeStoredRecords(EepromPayload& params) {
+void TakeStoredRecords(CVemla_EepromPayload& params) {
   const LockedParams store;
   params.warn = *store->GetAdapterAsiWarnParam();
   params.adas_cam = *store->GetAdapterAsiADASCam();
-  for (int position = 0; position < kBsdPositionCount; ++position) {
+  for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
     params.bsd[position] = *store->GetAdapterAsiBsdParamExt(position);
     store->CvtQmCalibToAsiBsdCam(*store->GetQmBsdCalibParams(position),
                                  params.bsd_camera[position]);
@@ -32,7 +32,7 @@ void TakeStoredRecords(EepromPayload& params) {
   params.overload = *store->GetAdapterAsiOverloadParm();
 
   const Alg_Dms_CalibInfo& dms = *store->GetDmsCalibInfo();
-  params.algo_inter.uMarker = kAlgoInterMarker;
+  params.algo_inter.uMarker = ASI_ALGO_INTER_MARKER;
   params.algo_inter.fYaw = dms.fYaw;
   params.algo_inter.fPitch = dms.fPitch;
   params.algo_inter.uCalibStatus = static_cast<uint8_t>(dms.nCalibStatus);
@@ -114,7 +114,7 @@ void CParamCfgMng::EepData_V3_Rsp(ByteView answer) {
     return;
   }
   const ByteView image = EepV3_Extent(answer);
-  const EepromHeader header = ReadRecord<Cvemla_EepromDataV3>(image).header;
+  const CVemla_EepromHeader header = ReadRecord<Cvemla_EepromDataV3>(image).header;
   ZQ_LOG_DETAIL("PInit: EepV3: Rsp: Dt=Dump,datalen=%u,ver=0x%x,Crc=%u", header.payload_size,
                 header.version, header.payload_crc);
   DumpInDetail(image);

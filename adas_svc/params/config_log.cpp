@@ -47,7 +47,7 @@ void Dump8103(const CVemla_8103ParamExt& block) {
   DumpData(BytesOf(block.uData).Sub(0, block.uSize));
 }
 
-void Param_Mem_Print(const EepromPayload& params) {
+void Param_Mem_Print(const CVemla_EepromPayload& params) {
   if (!g_ParamInit_LogDetail) return;
   ZQ_LOG_DETAIL("PInit: Mem: Detail: ============================");
   PrintRecord("PInit: Mem: WarnParam: (Crc=%u,Dt=%s)", BytesOf(params.warn));
@@ -93,7 +93,7 @@ void LogAdasCamera(const tagAsiCVemla_ADASCAMPARAM& c) {
 }
 
 void LogExt(const CVemla_tagAlgoParamExt& e) {
-  const bool has_events = e.uVersion >= kExtVersionEvents;
+  const bool has_events = e.uVersion >= ASI_EXT_VERSION_EVENTS;
   ZQ_LOG_DETAIL("Pinit:DDWAngThld(%u,%u,%u,%u)%s", e.uDDWAngThldLeft, e.uDDWAngThldRight,
                 e.uDDWAngThldUp, e.uDDWAngThldDown, has_events ? " --->" : "");
   if (!has_events) return;
@@ -146,8 +146,9 @@ void LogWaterConf(const tagAsiCVemla_WATERINJECTIONCONF& c) {
 
 void LogWaterRegions(const CVemla_tagWATERINJECEYIONParam& r) {
   const char* format = "Pinit: water: (wid,hei,ver)-(%u,%u,0x%x)";
-  if (r.uKind == kRegionKindPassenger) format = "Pinit: passenger: (wid,hei,ver)-(%u,%u,0x%x)";
-  if (r.uKind == kRegionKindPedestrian) format = "Pinit: Pedestrian: (wid,hei,ver)-(%u,%u,0x%x)";
+  if (r.uKind == ASI_REGION_KIND_PASSENGER) format = "Pinit: passenger: (wid,hei,ver)-(%u,%u,0x%x)";
+  if (r.uKind == ASI_REGION_KIND_PEDESTRIAN)
+    format = "Pinit: Pedestrian: (wid,hei,ver)-(%u,%u,0x%x)";
   ZQ_LOG_DETAIL(format, r.uWidth, r.uHeight, r.uVersion);
   const auto& [first, second] = r.Rect;
   ZQ_LOG_DETAIL("first(%u,%u,%u,%u),second(%u,%u,%u,%u)", first.x1, first.y1, first.x2, first.y2,
@@ -155,8 +156,8 @@ void LogWaterRegions(const CVemla_tagWATERINJECEYIONParam& r) {
 }
 
 void LogInitParams(const capi_SendInitParamToSvc& p) {
-  for (unsigned newer = kInitVersionWaterConf; newer >= kInitVersionExt2 && newer > p.Ver;
-       --newer) {
+  for (unsigned newer = ASI_INIT_VERSION_WATER_CONF;
+       newer >= ASI_INIT_VERSION_EXT2 && newer > p.Ver; --newer) {
     ZQ_LOG_DETAIL("InitVer0x%x<0x%x", p.Ver, newer);
   }
   ZQ_LOG_DETAIL("Pinit: (Ver,CliSeq,SyncSeq)-(%u,%u,%u) extVer:%u", p.Ver, p.CliSeq, p.SyncSeq,
@@ -164,7 +165,7 @@ void LogInitParams(const capi_SendInitParamToSvc& p) {
   LogWarnParam("Pinit:", "Pinit:", p.Warn);
   LogAdasCamera(p.AdasCam);
   LogExt(p.Ext);
-  if (p.Ver < kInitVersionExt2) {
+  if (p.Ver < ASI_INIT_VERSION_EXT2) {
     ZQ_LOG_DETAIL("Pinit: ParamExt2:%u<0x22", p.Ver);
   } else {
     ZQ_LOG_DETAIL("Pinit: ParamExt2(%u,%u,%u,%u,%u)", p.Ext2.uVersion, p.Ext2.uValid,

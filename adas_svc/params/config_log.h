@@ -27,7 +27,7 @@ void DumpImageInDetail(ByteView image);
 /// The block's data, however much of it the block claims to have.
 void Dump8103(const CVemla_8103ParamExt& block);
 /// Every working copy with its CRC, with detailed logging only.
-void Param_Mem_Print(const EepromPayload& params);
+void Param_Mem_Print(const CVemla_EepromPayload& params);
 
 /// Two lines, each after its heading.
 void LogWarnParam(const char* first_heading, const char* second_heading,

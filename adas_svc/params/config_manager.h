@@ -200,10 +200,10 @@ class CParamCfgMng {
   uint32_t m_nInitParamsTimeouts = 0;
 
   // The working copies, laid out as in the image.
-  EepromHeader m_Header{};
-  EepromPayload m_Params{};
+  CVemla_EepromHeader m_Header{};
+  CVemla_EepromPayload m_Params{};
 
-  EepromPayload m_ProgramDefaults{};
+  CVemla_EepromPayload m_ProgramDefaults{};
   bool m_bDefaultTrackLoaded = false;
   /// Factory values are in force, so the merge takes every byte whatever the host's mask says.
   bool m_bMergeEverything = false;

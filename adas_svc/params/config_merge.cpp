@@ -41,7 +41,7 @@ class ChangeMask {
 
 void MA_InitParam_Merge_AlgoExt(const CVemla_tagAlgoParamExt& host, ChangeMask& mask,
                                 CVemla_tagAlgoParamExt& working) {
-  if (host.uVersion < kExtVersionEvents) ZQ_LOG_DETAIL("Old ext");
+  if (host.uVersion < ASI_EXT_VERSION_EVENTS) ZQ_LOG_DETAIL("Old ext");
   working.uValid = host.uValid;
   working.uSize = host.uSize;
   working.uVersion = host.uVersion;
@@ -73,17 +73,18 @@ constexpr auto MA_InitParam_Merge_AlgoSpeed2 = MergeWithHead<CVemla_tagAlgoWranS
 constexpr auto MA_InitParam_Merge_AlgoDuaHb = MergeWithHead<tagAsiCVemla_DuaHeightByte>;
 constexpr auto MA_InitParam_Merge_AlgoWaterConf = MergeWithHead<tagAsiCVemla_WATERINJECTIONCONF>;
 
-void MergeRecords(const capi_SendInitParamToSvc& host, ChangeMask mask, EepromPayload& params) {
+void MergeRecords(const capi_SendInitParamToSvc& host, ChangeMask mask,
+                  CVemla_EepromPayload& params) {
   MA_InitParam_Merge_WarnParam(host.Warn, mask, params.warn);
   MA_InitParam_Merge_AdasParam(host.AdasCam, mask, params.adas_cam);
   MA_InitParam_Merge_AlgoExt(host.Ext, mask, params.ext);
-  if (host.Ver < kInitVersionExt2) return;
+  if (host.Ver < ASI_INIT_VERSION_EXT2) return;
   MA_InitParam_Merge_AlgoExt2(host.Ext2, mask, params.ext2);
-  if (host.Ver < kInitVersionSpeed2) return;
+  if (host.Ver < ASI_INIT_VERSION_SPEED2) return;
   MA_InitParam_Merge_AlgoSpeed2(host.Speed2, mask, params.speed2);
-  if (host.Ver < kInitVersionDuaHigh) return;
+  if (host.Ver < ASI_INIT_VERSION_DUA_HIGH) return;
   MA_InitParam_Merge_AlgoDuaHb(host.DuaHigh, mask, params.dua_high);
-  if (host.Ver < kInitVersionWaterConf) return;
+  if (host.Ver < ASI_INIT_VERSION_WATER_CONF) return;
   MA_InitParam_Merge_AlgoWaterConf(host.WaterConf, mask, params.water_conf);
 }
 
@@ -110,7 +111,7 @@ bool NeedsMerge(const capi_SendInitParamToSvc& host, uint32_t my_sync) {
 }
 
 /// What was measured on this vehicle for the track, the blind-spot lenses and the water tank stays.
-void RestoreDefaults(const EepromPayload& defaults, EepromPayload& params) {
+void RestoreDefaults(const CVemla_EepromPayload& defaults, CVemla_EepromPayload& params) {
   params.warn = defaults.warn;
   params.adas_cam = defaults.adas_cam;
   std::copy(std::begin(defaults.bsd), std::end(defaults.bsd), params.bsd);
@@ -216,10 +217,10 @@ void CParamCfgMng::Ma_Recover_Merge() {
   m_Params.warn = host.Warn;
   m_Params.adas_cam = host.AdasCam;
   TakeExt(host.Ext, m_Params.ext);
-  if (host.Ver >= kInitVersionExt2) TakeExt2(host.Ext2, m_Params.ext2);
-  if (host.Ver >= kInitVersionSpeed2) m_Params.speed2 = host.Speed2;
-  if (host.Ver >= kInitVersionDuaHigh) m_Params.dua_high = host.DuaHigh;
-  if (host.Ver >= kInitVersionWaterConf) m_Params.water_conf = host.WaterConf;
+  if (host.Ver >= ASI_INIT_VERSION_EXT2) TakeExt2(host.Ext2, m_Params.ext2);
+  if (host.Ver >= ASI_INIT_VERSION_SPEED2) m_Params.speed2 = host.Speed2;
+  if (host.Ver >= ASI_INIT_VERSION_DUA_HIGH) m_Params.dua_high = host.DuaHigh;
+  if (host.Ver >= ASI_INIT_VERSION_WATER_CONF) m_Params.water_conf = host.WaterConf;
   ZQ_LOG_DETAIL("merged");
 }
 

@@ -23,12 +23,12 @@ std::optional<Record> WholeRecord(ByteView payload, const char* complaint = "Pin
 /// Why a versioned record is refused; null when it is not.
 const char* Objection(ByteView payload, size_t defined_length, uint8_t validity) {
   if (payload.empty()) return "nullptr";
-  return payload.size < defined_length || validity != kRecordValid ? "invalid data" : nullptr;
+  return payload.size < defined_length || validity != ASI_RECORD_VALID ? "invalid data" : nullptr;
 }
 
 /// Which layout a camera has is not known here, so any of them will do.
 bool IsBSdCalicParamValid(const tagAsiCVemla_BSDDEMARCATE* demarcation) {
-  if (demarcation->Version >= kBsdPolylineVersion) {
+  if (demarcation->Version >= ASI_BSD_POLYLINE_VERSION) {
     return ZqTool::IsValidPentagonBsdParam(demarcation);
   }
   return ZqTool::IsValidFishEyeBsdParam(demarcation) ||
@@ -55,14 +55,14 @@ tagAsiCVemla_BSDDEVICEID GetBsdId(uint8_t bsd_type) {
 tagAsiCVemla_BSDDEMARCATE ToDemarcation(const BsdCalibItem& item) {
   const auto edge = [&item](int index) {
     const auto word = [&](int i) { return ZqTool::GetWord(item.edges[index][i], true); };
-    return BsdLine{word(0), word(1), word(2), word(3)};
+    return CVemla_BsdLine{word(0), word(1), word(2), word(3)};
   };
   const tagAsiCVemla_BSDDEVICEID id = GetBsdId(item.bsd_type);
   tagAsiCVemla_BSDDEMARCATE demarcation{};
   demarcation.Deviceid = id.Deviceid;
   demarcation.Dettype = id.Dettype;
-  demarcation.Width = kReferenceWidth;
-  demarcation.Height = kReferenceHeight;
+  demarcation.Width = ASI_REFERENCE_WIDTH;
+  demarcation.Height = ASI_REFERENCE_HEIGHT;
   demarcation.Bands.B = edge(0);
   demarcation.Bands.O1 = edge(1);
   demarcation.Bands.O2 = edge(2);
@@ -141,8 +141,8 @@ void CParamCfgMng::CheckVanishPoint() {
   const _CalibrationPoint current = *LockedParams()->GetAdasCalibVanish();
   uint16_t& x = m_Params.warn.u16AdasX;
   uint16_t& y = m_Params.warn.u16AdasY;
-  const bool x_usable = IsClearOfBorder(x, kReferenceWidth);
-  const bool y_usable = IsClearOfBorder(y, kReferenceHeight);
+  const bool x_usable = IsClearOfBorder(x, ASI_REFERENCE_WIDTH);
+  const bool y_usable = IsClearOfBorder(y, ASI_REFERENCE_HEIGHT);
   if (!x_usable) {
     ZQ_LOG_ERROR("Bad adasX=%u", x);
     x = static_cast<uint16_t>(current.x);
@@ -192,7 +192,7 @@ int CParamCfgMng::ASI_Set_AlgoWarnSpeed2(ByteView record, uint16_t source) {
   if (!speeds) return kSetInvalid;
   ZQ_LOG_DETAIL("Pinit: set Algo warn speed level2: VerSion:0x%x valid:0x%x", speeds->uVersion,
                 speeds->uValid);
-  if (speeds->uValid != kRecordValid) {
+  if (speeds->uValid != ASI_RECORD_VALID) {
     ZQ_LOG_ERROR("Pinit: nullptr");
     return kSetInvalid;
   }
@@ -286,17 +286,17 @@ int CParamCfgMng::ASI_Set_BSDCamCalibParam(ByteView record, uint16_t source) {
 int CParamCfgMng::ASI_Set_Algo8103ParamExt(ByteView record, uint16_t source) {
   constexpr size_t kHeadSize = offsetof(CVemla_8103ParamExt, uData);
   const auto block = ReadRecord<CVemla_8103ParamExt>(record);
-  if (record.size < (block.uMSgType == k8103WholeBlock ? sizeof block : kHeadSize)) {
+  if (record.size < (block.uMSgType == ASI_8103_WHOLE_BLOCK ? sizeof block : kHeadSize)) {
     ZQ_LOG_ERROR("Pinit: nullptr");
     return kSetInvalid;
   }
   ZQ_LOG_DETAIL("Pinit:(%u,%u,%u)", block.uVersion, block.uMSgType, block.uSize);
-  if (block.uMSgType == k8103WholeBlock) {
+  if (block.uMSgType == ASI_8103_WHOLE_BLOCK) {
     m_Params.ext8103 = block;
     m_Changes.ext8103 = true;
     return CommitChange(source);
   }
-  if (block.uMSgType == k8103BsdItems && block.uSize % sizeof(BsdCalibItem) == 0) {
+  if (block.uMSgType == ASI_8103_BSD_ITEMS && block.uSize % sizeof(BsdCalibItem) == 0) {
     Dump8103(block);
     ApplyBsdItems(record.Sub(kHeadSize, block.uSize), source);
   }
@@ -338,7 +338,7 @@ int CParamCfgMng::ASI_Set_WaterParam(ByteView record, uint16_t source) {
   if (!regions) return kSetInvalid;
   LogWaterRegions(*regions);
   m_Params.water_regions = *regions;
-  if (regions->uKind == kRegionKindPassenger) {
+  if (regions->uKind == ASI_REGION_KIND_PASSENGER) {
     m_Changes.passenger_regions = true;
   } else {
     m_Changes.water_regions = true;

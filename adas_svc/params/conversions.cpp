@@ -13,7 +13,7 @@ namespace {
 using qm::SaturateCast;
 using Area = _CalibrationPoint[6];
 
-constexpr tagAsiCVemla_BSDDEVICEID kHostNameOf[kBsdPositionCount] = {
+constexpr tagAsiCVemla_BSDDEVICEID kHostNameOf[ASI_BSD_POSITION_COUNT] = {
     {3, 2},  // right front
     {2, 2},  // left front
     {3, 1},  // right rear
@@ -39,19 +39,19 @@ struct Scale {
 
   static Scale ToRegion(uint32_t width, uint32_t height) {
     if (width == 0 || height == 0) return {};
-    return {static_cast<float>(width) / kReferenceWidth,
-            static_cast<float>(height) / kReferenceHeight};
+    return {static_cast<float>(width) / ASI_REFERENCE_WIDTH,
+            static_cast<float>(height) / ASI_REFERENCE_HEIGHT};
   }
 
   /// A record without a size is given the reference size.
   template <typename Size>
   static Scale ToHost(Size& width, Size& height) {
     if (width == 0 || height == 0) {
-      width = kReferenceWidth;
-      height = kReferenceHeight;
+      width = ASI_REFERENCE_WIDTH;
+      height = ASI_REFERENCE_HEIGHT;
     }
-    return {kReferenceWidth / static_cast<float>(width),
-            kReferenceHeight / static_cast<float>(height)};
+    return {ASI_REFERENCE_WIDTH / static_cast<float>(width),
+            ASI_REFERENCE_HEIGHT / static_cast<float>(height)};
   }
 
   _CalibrationPoint RegionPoint(uint32_t host_x, uint32_t host_y) const {
@@ -65,10 +65,10 @@ struct Scale {
   uint32_t HostY(_CalibrationPoint p) const {
     return SaturateCast<uint32_t>(static_cast<float>(p.y) * y);
   }
-  HostPoint ShortPoint(_CalibrationPoint p) const {
+  CVemla_HostPoint ShortPoint(_CalibrationPoint p) const {
     return {static_cast<uint16_t>(HostX(p)), static_cast<uint16_t>(HostY(p))};
   }
-  BsdLine Line(_CalibrationPoint from, _CalibrationPoint to) const {
+  CVemla_BsdLine Line(_CalibrationPoint from, _CalibrationPoint to) const {
     return {HostX(from), HostY(from), HostX(to), HostY(to)};
   }
 };
@@ -85,20 +85,20 @@ void SetQuadrilateral(Area& area, const std::array<_CalibrationPoint, 4>& corner
 }
 
 /// The area between two edges.
-void SetBand(Area& area, const BsdLine& inner, const BsdLine& outer, Scale scale) {
+void SetBand(Area& area, const CVemla_BsdLine& inner, const CVemla_BsdLine& outer, Scale scale) {
   SetQuadrilateral(area,
                    {scale.RegionPoint(inner.X1, inner.Y1), scale.RegionPoint(inner.X2, inner.Y2),
                     scale.RegionPoint(outer.X2, outer.Y2), scale.RegionPoint(outer.X1, outer.Y1)});
 }
 
-void BandsToRegion(const BsdBands& bands, Scale scale, _BsdWarnRegion& region) {
+void BandsToRegion(const CVemla_BsdBands& bands, Scale scale, _BsdWarnRegion& region) {
   SetBand(region.tFirstRegionPoint, bands.B, bands.O1, scale);
   SetBand(region.tSecondRegionPoint, bands.O1, bands.O2, scale);
   SetBand(region.tThirdRegionPoint, bands.O2, bands.O3, scale);
 }
 
-BsdBands RegionToBands(const _BsdWarnRegion& region, Scale scale) {
-  BsdBands bands{};
+CVemla_BsdBands RegionToBands(const _BsdWarnRegion& region, Scale scale) {
+  CVemla_BsdBands bands{};
   bands.B = scale.Line(region.tFirstRegionPoint[0], region.tFirstRegionPoint[1]);
   bands.O1 = scale.Line(region.tSecondRegionPoint[0], region.tSecondRegionPoint[1]);
   bands.O2 = scale.Line(region.tThirdRegionPoint[0], region.tThirdRegionPoint[1]);
@@ -106,20 +106,20 @@ BsdBands RegionToBands(const _BsdWarnRegion& region, Scale scale) {
   return bands;
 }
 
-void PolylinesToRegion(const BsdPolylines& polylines, Scale scale, _BsdWarnRegion& region) {
+void PolylinesToRegion(const CVemla_BsdPolylines& polylines, Scale scale, _BsdWarnRegion& region) {
   const auto areas = AreasOf(region);
   for (size_t k = 0; k < areas.size(); ++k) {
     Area& area = *areas[k];
     const auto& points = polylines.Point[k];
     for (size_t i = 0; i < std::size(area); ++i) {
-      const HostPoint point = points[std::min(i, std::size(points) - 1)];
+      const CVemla_HostPoint point = points[std::min(i, std::size(points) - 1)];
       area[i] = scale.RegionPoint(point.x, point.y);
     }
   }
 }
 
-BsdPolylines RegionToPolylines(const _BsdWarnRegion& region, Scale scale) {
-  BsdPolylines polylines{};
+CVemla_BsdPolylines RegionToPolylines(const _BsdWarnRegion& region, Scale scale) {
+  CVemla_BsdPolylines polylines{};
   const auto areas = AreasOf(region);
   for (size_t k = 0; k < areas.size(); ++k) {
     auto& points = polylines.Point[k];
@@ -128,7 +128,7 @@ BsdPolylines RegionToPolylines(const _BsdWarnRegion& region, Scale scale) {
   return polylines;
 }
 
-void DoorToRegion(const HostRect& door, Scale scale, _BsdWarnRegion& region) {
+void DoorToRegion(const CVemla_HostRect& door, Scale scale, _BsdWarnRegion& region) {
   for (Area* area : AreasOf(region)) {
     SetQuadrilateral(*area,
                      {scale.RegionPoint(door.x1, door.y1), scale.RegionPoint(door.x1, door.y2),
@@ -137,7 +137,7 @@ void DoorToRegion(const HostRect& door, Scale scale, _BsdWarnRegion& region) {
 }
 
 int UseDefaultDoor(_BsdWarnRegion& region) {
-  constexpr HostRect kDefaultDoor = {320, 144, 960, 288};
+  constexpr CVemla_HostRect kDefaultDoor = {320, 144, 960, 288};
   DoorToRegion(kDefaultDoor, {}, region);
   return 0;
 }
@@ -156,13 +156,13 @@ int zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(uint8_t type, uint8_t side) {
   const bool rear = side == 1;
   switch (type) {
     case 1:
-      return kBsdRear;
+      return ASI_BSD_REAR;
     case 2:
-      return rear ? kBsdLeftRear : kBsdLeftFront;
+      return rear ? ASI_BSD_LEFT_REAR : ASI_BSD_LEFT_FRONT;
     case 3:
-      return rear ? kBsdRightRear : kBsdRightFront;
+      return rear ? ASI_BSD_RIGHT_REAR : ASI_BSD_RIGHT_FRONT;
     case 4:
-      return kBsdFront;
+      return ASI_BSD_FRONT;
     default:
       return -1;
   }
@@ -176,8 +176,8 @@ int zq_svc_param_mgr::CvtBsdTypeQmToAsi(int position, uint8_t& type, uint8_t& si
 }
 
 int zq_svc_param_mgr::CvtBsdTypeToCarpos(int position) {
-  if (position == kBsdRightFront || position == kBsdLeftRear) return 0;
-  if (position == kBsdLeftFront || position == kBsdRightRear) return 1;
+  if (position == ASI_BSD_RIGHT_FRONT || position == ASI_BSD_LEFT_REAR) return 0;
+  if (position == ASI_BSD_LEFT_FRONT || position == ASI_BSD_RIGHT_REAR) return 1;
   return 2;
 }
 
@@ -230,7 +230,7 @@ _QmBsdCalibParams zq_svc_param_mgr::CvtAsiBsdCamToQmCalib(const CVemla_BSDCamera
 
 void zq_svc_param_mgr::CvtQmCalibToAsiBsdCam(const _QmBsdCalibParams& calibration,
                                              CVemla_BSDCameraCalibParam& host) {
-  host.uValid = kRecordValid;
+  host.uValid = ASI_RECORD_VALID;
   host.uCamType = calibration.uCamType;
   host.uCameraHeight = static_cast<uint16_t>(calibration.nCameraHeight);
   host.uFocus = ToFixed<uint32_t>(calibration.fCameraFocus, 1e3F);
@@ -252,7 +252,7 @@ int zq_svc_param_mgr::CvtAsiBsdParamToQmRegion(const tagAsiCVemla_BSDDEMARCATE* 
                                                _BsdWarnRegion* region, int position) {
   if (!BothGiven(demarcation, region)) return 0;
   const Scale scale = Scale::ToRegion(demarcation->Width, demarcation->Height);
-  if (demarcation->Version < kBsdPolylineVersion) {
+  if (demarcation->Version < ASI_BSD_POLYLINE_VERSION) {
     BandsToRegion(demarcation->Bands, scale, *region);
   } else {
     PolylinesToRegion(demarcation->Polylines, scale, *region);
@@ -280,12 +280,12 @@ int zq_svc_param_mgr::CvtQmRegionToAsiBsdParam(const _BsdWarnRegion* region,
   }
 
   const Scale scale = Scale::ToHost(demarcation->Width, demarcation->Height);
-  if (version < kBsdPolylineVersion) {
+  if (version < ASI_BSD_POLYLINE_VERSION) {
     demarcation->Version = 0;
     demarcation->Bands = RegionToBands(*region, scale);
     demarcation->Collision = demarcation->Bands.B.Y1;
   } else {
-    demarcation->Version = kBsdPolylineVersion;
+    demarcation->Version = ASI_BSD_POLYLINE_VERSION;
     demarcation->Polylines = RegionToPolylines(*region, scale);
     demarcation->Collision = kPolylineCollision;
   }
@@ -296,14 +296,14 @@ int zq_svc_param_mgr::CvtQmRegionToAsiBsdParam(const _BsdWarnRegion* region,
 int zq_svc_param_mgr::CvtAsiPassengerParamToQmRegion(const CVemla_tagWATERINJECEYIONParam* record,
                                                      _BsdWarnRegion* region, int door) {
   if (!BothGiven(record, region)) return 0;
-  if (record->uVersion == 0 || record->uValid != kRecordValid ||
-      record->uKind != kRegionKindPassenger) {
+  if (record->uVersion == 0 || record->uValid != ASI_RECORD_VALID ||
+      record->uKind != ASI_REGION_KIND_PASSENGER) {
     ZQ_LOG_DETAIL("PassengerParam: No Calibration!!");
     return UseDefaultDoor(*region);
   }
   if (!IsDoor(door)) return 1;
 
-  const HostRect& rect = record->Rect[door];
+  const CVemla_HostRect& rect = record->Rect[door];
   if (rect.x1 >= rect.x2 || rect.y1 >= rect.y2 || rect.x2 > record->uWidth ||
       rect.y2 > record->uHeight) {
     ZQ_LOG_INFO("%s", door == 0 ? "PassengerParam: Front Calibration Point error"
@@ -320,8 +320,8 @@ int zq_svc_param_mgr::CvtQmRegionToAsiPassengerParam(const _BsdWarnRegion* regio
   if (!BothGiven(region, record)) return 0;
   if (!IsDoor(door)) return 1;
   const Scale scale = Scale::ToHost(record->uWidth, record->uHeight);
-  const HostPoint top_left = scale.ShortPoint(region->tFirstRegionPoint[0]);
-  const HostPoint bottom_right = scale.ShortPoint(region->tFirstRegionPoint[2]);
+  const CVemla_HostPoint top_left = scale.ShortPoint(region->tFirstRegionPoint[0]);
+  const CVemla_HostPoint bottom_right = scale.ShortPoint(region->tFirstRegionPoint[2]);
   record->Rect[door] = {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
   return 1;
 }

@@ -13,19 +13,19 @@ namespace {
 
 constexpr tagAsiCVemla_ADASCAMPARAM kDefaultAdasCam = {200, 0, 125, 250, 790, 880};
 constexpr float kDefaultFocusMm = 6.0F;
-constexpr _CalibrationPoint kImageCentre = {kReferenceWidth / 2, kReferenceHeight / 2};
+constexpr _CalibrationPoint kImageCentre = {ASI_REFERENCE_WIDTH / 2, ASI_REFERENCE_HEIGHT / 2};
 constexpr char kDefaultTerminalNumber[] = "1234567890";
 constexpr uint16_t kDefaultAlgoInitVersion = 21;
 
-constexpr CVemla_tagOverloadParm kDefaultOverload = {kReferenceWidth,
-                                                     kReferenceHeight,
+constexpr CVemla_tagOverloadParm kDefaultOverload = {ASI_REFERENCE_WIDTH,
+                                                     ASI_REFERENCE_HEIGHT,
                                                      {{500, 60}, {400, 660}, {880, 660}, {780, 60}},
-                                                     kRecordValid,
+                                                     ASI_RECORD_VALID,
                                                      {}};
 
 constexpr CVemla_tagAlgoParamExt2 kDefaultExt2 = {
     5,
-    kRecordValid,
+    ASI_RECORD_VALID,
     // on, time, interval, speeds from the highest to the lowest
     {0, 1, 60, 50, 0},         // pedestrian
     {0, 1, 60, 50, 0},         // cross-walk
@@ -45,9 +45,9 @@ constexpr CVemla_tagAlgoParamExt2 kDefaultExt2 = {
 
 CVemla_tagAlgoParamExt DefaultExt() {
   CVemla_tagAlgoParamExt ext{};
-  ext.uValid = kRecordValid;
+  ext.uValid = ASI_RECORD_VALID;
   ext.uSize = sizeof ext;
-  ext.uVersion = kExtVersionSimilarity;
+  ext.uVersion = ASI_EXT_VERSION_SIMILARITY;
   ext.uDDWAngThldLeft = ext.uDDWAngThldRight = 35;
   ext.uDDWAngThldUp = ext.uDDWAngThldDown = 90;
   ext.u8ObDetTime = 4;
@@ -66,7 +66,7 @@ CVemla_tagAlgoParamExt DefaultExt() {
 
 CVemla_tagAlgoWranSpeedUp2 DefaultSpeedLevels() {
   CVemla_tagAlgoWranSpeedUp2 speeds{};
-  speeds.uValid = kRecordValid;
+  speeds.uValid = ASI_RECORD_VALID;
   std::fill(std::begin(speeds.u8SpeedLevel), std::end(speeds.u8SpeedLevel), 50);
   return speeds;
 }
@@ -152,14 +152,14 @@ void zq_svc_param_mgr::InitAsiParam() {
   mAdasCalib = DefaultAdasCalibration();
   CvtQmAdasToAsiCam(&mAdasCalib, &mAdasCam);
   mDmsCalib = {};
-  for (int position = 0; position < kBsdPositionCount; ++position) {
+  for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
     mBsd[position].calibration = DefaultBsdCalibration(position);
   }
   mOverload = kDefaultOverload;
 
   mAlgoInit = {};
   mAlgoInit.uVersion = kDefaultAlgoInitVersion;
-  mAlgoInit.uValid = kRecordValid;
+  mAlgoInit.uValid = ASI_RECORD_VALID;
   std::copy_n(kDefaultTerminalNumber, sizeof kDefaultTerminalNumber, mDevice.TermNo);
   mDeviceId = kDefaultTerminalNumber;
   mHostInitParams = {};
@@ -173,8 +173,8 @@ void zq_svc_param_mgr::InitAsiParam() {
   m8103 = {};
   mSpeed2 = DefaultSpeedLevels();
   mDuaHigh = {};
-  mDuaHigh.uValid = kRecordValid;
-  mAlarmStart.uValid = kRecordValid;
+  mDuaHigh.uValid = ASI_RECORD_VALID;
+  mAlarmStart.uValid = ASI_RECORD_VALID;
 
   mAbnormalThresh.AbnormalBelt = 75;
   mAbnormalThresh.AbnormalDeba = 50;

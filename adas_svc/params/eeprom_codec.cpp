@@ -14,25 +14,25 @@ namespace {
 
 constexpr size_t kPayloadOffset = offsetof(Cvemla_EepromDataV3, payload);
 
-EepromHeader HeaderOf(ByteView image) {
-  return ReadRecord<EepromHeader>(image.Sub(offsetof(Cvemla_EepromDataV3, header)));
+CVemla_EepromHeader HeaderOf(ByteView image) {
+  return ReadRecord<CVemla_EepromHeader>(image.Sub(offsetof(Cvemla_EepromDataV3, header)));
 }
 
-size_t ClaimedImageSize(const EepromHeader& header) {
+size_t ClaimedImageSize(const CVemla_EepromHeader& header) {
   return std::min(kPayloadOffset + header.payload_size, kEepromSize);
 }
 
 /// The payload up to the end of the last record that a layout version has.
 size_t DefinedPayloadSize(uint16_t version) {
-  if (version >= kImageVersionWater) return sizeof(EepromPayload);
-  if (version >= kImageVersionSpeed2) return offsetof(EepromPayload, water_regions);
-  if (version >= kImageVersion8103) return offsetof(EepromPayload, speed2);
-  if (version >= kImageVersionExt2) return offsetof(EepromPayload, ext8103);
-  return offsetof(EepromPayload, reserved1);
+  if (version >= kImageVersionWater) return sizeof(CVemla_EepromPayload);
+  if (version >= kImageVersionSpeed2) return offsetof(CVemla_EepromPayload, water_regions);
+  if (version >= kImageVersion8103) return offsetof(CVemla_EepromPayload, speed2);
+  if (version >= kImageVersionExt2) return offsetof(CVemla_EepromPayload, ext8103);
+  return offsetof(CVemla_EepromPayload, reserved1);
 }
 
 /// The working header as it is written in front of `payload`.
-EepromHeader SealHeader(EepromHeader header, ByteView payload) {
+CVemla_EepromHeader SealHeader(CVemla_EepromHeader header, ByteView payload) {
   header.version = kImageVersionCurrent;
   if (header.sync_seq == kNeverSynced) header.sync_seq = 0;
   header.payload_size = static_cast<uint16_t>(payload.size);
@@ -40,8 +40,8 @@ EepromHeader SealHeader(EepromHeader header, ByteView payload) {
   return header;
 }
 
-void RefreshRecordCrcs(EepromPayload& params) {
-  AlgoCrcRecord& crc = params.algo_crc;
+void RefreshRecordCrcs(CVemla_EepromPayload& params) {
+  CVemla_AlgoCrcRecord& crc = params.algo_crc;
   crc.head = Crc32(BytesOf(params).Sub(0, kAlgoCrcHeadSize));
   crc.warn = Crc32(BytesOf(params.warn));
   crc.adas_cam = Crc32(BytesOf(params.adas_cam));
@@ -63,20 +63,21 @@ void DecodeExt(const CVemla_tagAlgoParamExt& stored, CVemla_tagAlgoParamExt& wor
   }
   TakeExt(stored, working);
   // A host that knows only the angles must get its own version back.
-  if (stored.uVersion < kExtVersionEvents) {
+  if (stored.uVersion < ASI_EXT_VERSION_EVENTS) {
     working.uVersion = stored.uVersion;
     working.uSize = stored.uSize;
     LogHeadAngles(working);
   }
 }
 
-void DecodeLaterRecords(uint16_t version, const EepromPayload& stored, EepromPayload& params) {
+void DecodeLaterRecords(uint16_t version, const CVemla_EepromPayload& stored,
+                        CVemla_EepromPayload& params) {
   if (version >= kImageVersionExt2) {
     TakeExt2(stored.ext2, params.ext2);
   } else {
     ZQ_LOG_DETAIL("Pinit: ParamExt2:%u<0x0303", version);
   }
-  if (version >= kImageVersion8103 && stored.ext8103.uMSgType == k8103WholeBlock) {
+  if (version >= kImageVersion8103 && stored.ext8103.uMSgType == ASI_8103_WHOLE_BLOCK) {
     params.ext8103 = stored.ext8103;
   }
   if (version >= kImageVersionSpeed2) params.speed2 = stored.speed2;
@@ -91,7 +92,7 @@ void DecodeLaterRecords(uint16_t version, const EepromPayload& stored, EepromPay
 /// collision value, and `conf` serves all cameras.
 template <size_t kCount>
 void DecodeOldBsd(const tagAsiCVemla_BSDPARAM (&stored)[kCount], const tagAsiCVemla_BSDCONF& conf,
-                  tagAsiCVemla_BSDPARAM (&working)[kBsdPositionCount]) {
+                  tagAsiCVemla_BSDPARAM (&working)[ASI_BSD_POSITION_COUNT]) {
   for (tagAsiCVemla_BSDPARAM& camera : working) camera.Conf = conf;
   for (const tagAsiCVemla_BSDPARAM& camera : stored) {
     const tagAsiCVemla_BSDDEMARCATE& demarcation = camera.Demarcate;
@@ -120,7 +121,8 @@ bool IsValidTrack(const TrackBlock& track) {
     return false;
   }
   const _QM_POINT vanish = s.ptVanishing;
-  if (vanish.x < 0 || vanish.x > kReferenceWidth || vanish.y < 0 || vanish.y > kReferenceHeight) {
+  if (vanish.x < 0 || vanish.x > ASI_REFERENCE_WIDTH || vanish.y < 0 ||
+      vanish.y > ASI_REFERENCE_HEIGHT) {
     ZQ_LOG_ERROR("Bad track:VanishX,Y=(%d,%d)", vanish.x, vanish.y);
     return false;
   }
@@ -150,7 +152,7 @@ bool Eep_IsEmpty(ByteView data) {
 ByteView EepV3_Extent(ByteView answer) { return answer.Sub(0, ClaimedImageSize(HeaderOf(answer))); }
 
 bool EepV3_IsChkOK(ByteView image) {
-  const EepromHeader header = HeaderOf(image);
+  const CVemla_EepromHeader header = HeaderOf(image);
   const size_t size = ClaimedImageSize(header);
   if (image.size < size || header.payload_size < DefinedPayloadSize(header.version)) {
     ZQ_LOG_ERROR("PInit: EepV3: too short (Len=%zu,PayloadLen=%u,ver=0x%x)", image.size,
@@ -164,7 +166,7 @@ bool EepV3_IsChkOK(ByteView image) {
   return crc == header.payload_crc;
 }
 
-Cvemla_EepromDataV3 EepV3_Encode(const EepromHeader& header, EepromPayload& params) {
+Cvemla_EepromDataV3 EepV3_Encode(const CVemla_EepromHeader& header, CVemla_EepromPayload& params) {
   RefreshRecordCrcs(params);
   ZQ_LOG_DETAIL("eep data len:%zu", sizeof(Cvemla_EepromDataV3));
   Cvemla_EepromDataV3 image{};
@@ -174,13 +176,13 @@ Cvemla_EepromDataV3 EepV3_Encode(const EepromHeader& header, EepromPayload& para
   return image;
 }
 
-Decoded EepV3_Decode(ByteView image, EepromHeader& header, EepromPayload& params) {
+Decoded EepV3_Decode(ByteView image, CVemla_EepromHeader& header, CVemla_EepromPayload& params) {
   if (image.empty()) {
     ZQ_LOG_ERROR("null data");
     return Decoded::kNothing;
   }
   header = HeaderOf(image);
-  const auto stored = ReadRecord<EepromPayload>(image.Sub(kPayloadOffset));
+  const auto stored = ReadRecord<CVemla_EepromPayload>(image.Sub(kPayloadOffset));
   params.warn = stored.warn;
   params.adas_cam = stored.adas_cam;
   params.wid_map = stored.wid_map;
@@ -198,28 +200,28 @@ Decoded EepV3_Decode(ByteView image, EepromHeader& header, EepromPayload& params
   return Decoded::kAll;
 }
 
-capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const EepromHeader& header,
-                                          const EepromPayload& params) {
+capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const CVemla_EepromHeader& header,
+                                          const CVemla_EepromPayload& params) {
   constexpr uint8_t kNotificationTag = 0x20;
-  const ByteView notified = BytesOf(params).Sub(0, offsetof(EepromPayload, water_regions));
+  const ByteView notified = BytesOf(params).Sub(0, offsetof(CVemla_EepromPayload, water_regions));
   return {kNotificationTag,
           static_cast<uint8_t>(reason),
           {},
           SealHeader(header, notified),
-          ReadRecord<EepromPayload>(notified)};
+          ReadRecord<CVemla_EepromPayload>(notified)};
 }
 
 // ---- Versions 1 and 2 ----
 
-bool EepV1_Decode(ByteView record, EepromPayload& params) {
+bool EepV1_Decode(ByteView record, CVemla_EepromPayload& params) {
   const auto stored = ReadRecord<CVemla_tagAlgoParamSets>(record);
-  if (record.size < sizeof stored || stored.uValid != kRecordValid) return false;
+  if (record.size < sizeof stored || stored.uValid != ASI_RECORD_VALID) return false;
   params.warn = stored.warn;
   params.adas_cam = stored.adas_cam;
   params.wid_map = stored.wid_map;
   DecodeOldBsd(stored.bsd, stored.bsd[2].Conf, params.bsd);
-  if (stored.ext.uValid == kRecordValid) {
-    params.ext.uValid = kRecordValid;
+  if (stored.ext.uValid == ASI_RECORD_VALID) {
+    params.ext.uValid = ASI_RECORD_VALID;
     params.ext.uDDWAngThldLeft = stored.ext.uDDWAngThldLeft;
     params.ext.uDDWAngThldRight = stored.ext.uDDWAngThldRight;
     params.ext.uDDWAngThldUp = stored.ext.uDDWAngThldUp;
@@ -243,9 +245,9 @@ std::optional<ByteView> EepV2_CheckedData(ByteView package) {
   return data;
 }
 
-void EepV2_DecodeAlgo(ByteView data, EepromPayload& params) {
+void EepV2_DecodeAlgo(ByteView data, CVemla_EepromPayload& params) {
   const auto stored = ReadRecord<CVemla_tagAlgoParamSetsV2>(data);
-  if (stored.uValid != kRecordValid) {
+  if (stored.uValid != ASI_RECORD_VALID) {
     ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: finish, uValid no 0x55");
   } else if (stored.version == 0) {
     ZQ_LOG_DETAIL("PInit: EepV2: Algo: Get: finish, version is 0, ignore it");
@@ -259,7 +261,7 @@ void EepV2_DecodeAlgo(ByteView data, EepromPayload& params) {
   }
 }
 
-bool EepV2_DecodeTrack(ByteView data, EepromPayload& params) {
+bool EepV2_DecodeTrack(ByteView data, CVemla_EepromPayload& params) {
   const auto settings = ReadRecord<_QM_SETTINGS>(data);
   const bool reaches_image_size =
       data.size >= offsetof(_QM_SETTINGS, nImgHeight) + sizeof(uint16_t);

@@ -31,20 +31,20 @@ ByteView EepV3_Extent(ByteView answer);
 bool EepV3_IsChkOK(ByteView image);
 
 /// The image of the working copies, whose record checksums are refreshed on the way.
-Cvemla_EepromDataV3 EepV3_Encode(const EepromHeader& header, EepromPayload& params);
+Cvemla_EepromDataV3 EepV3_Encode(const CVemla_EepromHeader& header, CVemla_EepromPayload& params);
 
 enum class Decoded { kNothing, kAllButTrack, kAll };
 
 /// Takes over a checked image, of any layout version.
-Decoded EepV3_Decode(ByteView image, EepromHeader& header, EepromPayload& params);
+Decoded EepV3_Decode(ByteView image, CVemla_EepromHeader& header, CVemla_EepromPayload& params);
 
-capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const EepromHeader& header,
-                                          const EepromPayload& params);
+capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const CVemla_EepromHeader& header,
+                                          const CVemla_EepromPayload& params);
 
 // ---- Versions 1 and 2 ----
 
 /// False, and nothing changes, for a short or invalid record.
-bool EepV1_Decode(ByteView record, EepromPayload& params);
+bool EepV1_Decode(ByteView record, CVemla_EepromPayload& params);
 
 /// The CRC of as much of the package's data as is there.
 uint32_t EepV2_PkgChecksum(ByteView package);
@@ -53,9 +53,9 @@ uint32_t EepV2_PkgChecksum(ByteView package);
 std::optional<ByteView> EepV2_CheckedData(ByteView package);
 
 /// Takes over the data of an algorithm package, unless it is short, invalid or of version 0.
-void EepV2_DecodeAlgo(ByteView data, EepromPayload& params);
+void EepV2_DecodeAlgo(ByteView data, CVemla_EepromPayload& params);
 
 /// Takes over the data of a track package; false when it holds no track.
-bool EepV2_DecodeTrack(ByteView data, EepromPayload& params);
+bool EepV2_DecodeTrack(ByteView data, CVemla_EepromPayload& params);
 
 }  // namespace zq::rpc

@@ -19,17 +19,13 @@ using ::CVemla_tagAlgoParamSets;
 using ::CVemla_tagAlgoParamSetsV2;
 using ::CVemla_tagEepromDataPkg;
 
-using AlgoCrcRecord = ::CVemla_AlgoCrcRecord;
-using EepromHeader = ::CVemla_EepromHeader;
-using EepromPayload = ::CVemla_EepromPayload;
-
 using EepromMagic = std::array<char, 4>;
 inline constexpr EepromMagic kEepromMagic = {ASI_EEPROM_MAGIC[0], ASI_EEPROM_MAGIC[1],
                                              ASI_EEPROM_MAGIC[2], ASI_EEPROM_MAGIC[3]};
 static_assert(sizeof kEepromMagic == sizeof Cvemla_EepromDataV3::magic);
 
 /// The forward camera's settings file, zero-padded.
-using TrackBlock = decltype(EepromPayload::track);
+using TrackBlock = decltype(CVemla_EepromPayload::track);
 
 inline constexpr size_t kAlgoCrcHeadSize = ASI_ALGO_CRC_HEAD_SIZE;
 

@@ -152,7 +152,7 @@ void zq_svc_param_mgr::UpdateDsmVel(_EventWarnParamConfig* cfg) const {
 void zq_svc_param_mgr::CvtDriverEvents(const tagAsiCVemla_WARNPARAM& w,
                                        _EventWarnParamConfig* cfg) const {
   const auto event = [cfg](QmEventIndex index) { return EventEntry(index, mFrameRate, cfg); };
-  const bool configured = mAlgoInit.uValid == kRecordValid;
+  const bool configured = mAlgoInit.uValid == ASI_RECORD_VALID;
 
   event(EYE_CLOSING_TYPE)
       .Switch(w.u8DfwEnable)
@@ -216,12 +216,12 @@ int zq_svc_param_mgr::CvtAsiParamExtToEventWarn(const CVemla_tagAlgoParamExt* ex
   SetHeadAngle(ext->uDDWAngThldRight, SWINGING_RIGHT_TYPE, cfg);
   SetHeadAngle(ext->uDDWAngThldUp, HEAD_UP_TYPE, cfg);
   SetHeadAngle(ext->uDDWAngThldDown, HEAD_DOWN_TYPE, cfg);
-  if (ext->uVersion < kExtVersionEvents) return 1;
+  if (ext->uVersion < ASI_EXT_VERSION_EVENTS) return 1;
 
   mMinDsmExtVel = ext->u8DebaUpSpeed;
   UpdateDsmVel(cfg);
   const auto event = [cfg](QmEventIndex index) { return EventEntry(index, mFrameRate, cfg); };
-  const uint8_t belt_mode = ext2->uVersion >= kExt2VersionBeltMode ? ext2->u8BeltMode : 0;
+  const uint8_t belt_mode = ext2->uVersion >= ASI_EXT2_VERSION_BELT_MODE ? ext2->u8BeltMode : 0;
   event(OVERBOARD_TYPE).Switch(ext->u8ObEnable);
   event(SEAT_BELT_TYPE)
       .Switch(ext->u8BeltEnable | belt_mode)
@@ -253,7 +253,7 @@ int zq_svc_param_mgr::CvtAsiParamExt2ToEventWarn(const CVemla_tagAlgoParamExt2* 
   cfg->nPcwTime = WarningTimeMs(ext2->Pcw.u8DetTime, kSecondMs);
   event(CROSSWALK_TYPE).Switch(ext2->Cross.u8Enable);
   cfg->nUFcwTime = WarningTimeMs(ext2->UrbanFcw.u8DetTime, kTenthMs);
-  const Ext2Event& noalign = ext2->Noalign;
+  const CVemla_Ext2Event& noalign = ext2->Noalign;
   event(NO_ALIGNMENT_TYPE)
       .Switch(noalign.u8Enable)
       .Evidence(noalign.u8DetTime, kSecondMs)

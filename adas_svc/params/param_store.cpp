@@ -20,7 +20,7 @@ bool IsGiven(const void* record, const char* text, const char* caller = __builti
 
 template <typename Record>
 bool IsValid(const Record* record) {
-  return record != nullptr && record->uValid == kRecordValid;
+  return record != nullptr && record->uValid == ASI_RECORD_VALID;
 }
 
 /// An interval of 0 would let an alarm repeat on every frame.
@@ -264,7 +264,7 @@ const tagAsiCVemla_ADASCAMPARAM* zq_svc_param_mgr::GetAdapterAsiADASCam() {
 }
 
 int zq_svc_param_mgr::SetAdapterAdasCamInter(const CVemla_CameraInter* lens) {
-  if (IsGiven(lens, "SvcMgr: nullptr ") && lens->uCamType == kForwardCameraType) {
+  if (IsGiven(lens, "SvcMgr: nullptr ") && lens->uCamType == ASI_FORWARD_CAMERA_TYPE) {
     mAdasCalib.camera.fCameraFocus = static_cast<float>(lens->uFocus / 1e3);
     mAdasCalib.camera.fCameraDx = static_cast<float>(lens->uCamDx / 1e6);
   }
@@ -274,7 +274,7 @@ int zq_svc_param_mgr::SetAdapterAdasCamInter(const CVemla_CameraInter* lens) {
 void zq_svc_param_mgr::SetDmsCalibInfo(const Alg_Dms_CalibInfo* calibration) {
   if (!IsGiven(calibration, "SvcMgr:nullptr")) return;
   mDmsCalib = *calibration;
-  ZQ_LOG_DETAIL("SvcMgr:CalibStatus=%d,Yaw=%f,Pitch=%f", mDmsCalib.nCalibStatus, mDmsCalib.fYaw,
+  ZQ_LOG_DETAIL("SvcMgr:ASI_CalibStatus=%d,Yaw=%f,Pitch=%f", mDmsCalib.nCalibStatus, mDmsCalib.fYaw,
                 mDmsCalib.fPitch);
 }
 
@@ -370,14 +370,14 @@ int zq_svc_param_mgr::SetAdapterAsiOverloadParm(const CVemla_tagOverloadParm* ov
 int zq_svc_param_mgr::SetAdapterAsiPassenger(const CVemla_tagWATERINJECEYIONParam* regions) {
   if (!IsGiven(regions, "SvcMgr:nullptr")) return 0;
   mPassenger = *regions;
-  for (int door = 0; door < kDoorCount; ++door) {
+  for (int door = 0; door < ASI_DOOR_COUNT; ++door) {
     CvtAsiPassengerParamToQmRegion(&mPassenger, &mDoorRegions[door], door);
   }
   return 1;
 }
 
 const CVemla_tagWATERINJECEYIONParam* zq_svc_param_mgr::GetAdapterAsiPassenger() {
-  for (int door = 0; door < kDoorCount; ++door) {
+  for (int door = 0; door < ASI_DOOR_COUNT; ++door) {
     CvtQmRegionToAsiPassengerParam(&mDoorRegions[door], &mPassenger, door);
   }
   return &mPassenger;

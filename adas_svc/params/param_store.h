@@ -309,17 +309,17 @@ class zq_svc_param_mgr : public zq_singleton<zq_svc_param_mgr> {
   CVemla_ReqPhotoParam mFrontalCapture{};
   tagAsiDsmFrontalEstimate mFrontalEstimate{};
 
-  std::array<BsdCamera, kBsdPositionCount> mBsd{};
-  std::array<uint8_t, kBsdPositionCount> mDemarcateVer{};
+  std::array<BsdCamera, ASI_BSD_POSITION_COUNT> mBsd{};
+  std::array<uint8_t, ASI_BSD_POSITION_COUNT> mDemarcateVer{};
   CVemla_tagOverloadParm mOverload{};
   CVemla_tagWATERINJECEYIONParam mPassenger{};
-  std::array<_BsdWarnRegion, kDoorCount> mDoorRegions{};
+  std::array<_BsdWarnRegion, ASI_DOOR_COUNT> mDoorRegions{};
 
   bool mSetupDone = false;
 };
 
 /// The store with `gAllParamLock` held for as long as this object lives. As a temporary it covers
-/// one statement: `LockedParams()->SetAdasCalibStatus(kCalibDone);`
+/// one statement: `LockedParams()->SetAdasCalibStatus(ASI_CALIB_DONE);`
 class LockedParams {
  public:
   zq_svc_param_mgr* operator->() const { return zq_svc_param_mgr::GetInstance(); }

@@ -8,22 +8,22 @@
 namespace zq::rpc {
 
 size_t ExtLength(uint16_t version) {
-  if (version >= kExtVersionSimilarity) return sizeof(CVemla_tagAlgoParamExt);
-  if (version >= kExtVersionEvents) return offsetof(CVemla_tagAlgoParamExt, u8FaceSimUp);
+  if (version >= ASI_EXT_VERSION_SIMILARITY) return sizeof(CVemla_tagAlgoParamExt);
+  if (version >= ASI_EXT_VERSION_EVENTS) return offsetof(CVemla_tagAlgoParamExt, u8FaceSimUp);
   return offsetof(CVemla_tagAlgoParamExt, u8ObEnable);
 }
 
 size_t Ext2Length(uint8_t version) {
-  if (version >= kExt2VersionBeltMode) return offsetof(CVemla_tagAlgoParamExt2, u8Reserved);
-  if (version >= kExt2VersionLevels) return offsetof(CVemla_tagAlgoParamExt2, u8BeltMode);
+  if (version >= ASI_EXT2_VERSION_BELT_MODE) return offsetof(CVemla_tagAlgoParamExt2, u8Reserved);
+  if (version >= ASI_EXT2_VERSION_LEVELS) return offsetof(CVemla_tagAlgoParamExt2, u8BeltMode);
   return offsetof(CVemla_tagAlgoParamExt2, u8DmsLevel);
 }
 
 size_t InitParamLength(uint8_t version) {
-  if (version >= kInitVersionWaterConf) return sizeof(capi_SendInitParamToSvc);
-  if (version >= kInitVersionDuaHigh) return offsetof(capi_SendInitParamToSvc, WaterConf);
-  if (version >= kInitVersionSpeed2) return offsetof(capi_SendInitParamToSvc, DuaHigh);
-  if (version >= kInitVersionExt2) return offsetof(capi_SendInitParamToSvc, Speed2);
+  if (version >= ASI_INIT_VERSION_WATER_CONF) return sizeof(capi_SendInitParamToSvc);
+  if (version >= ASI_INIT_VERSION_DUA_HIGH) return offsetof(capi_SendInitParamToSvc, WaterConf);
+  if (version >= ASI_INIT_VERSION_SPEED2) return offsetof(capi_SendInitParamToSvc, DuaHigh);
+  if (version >= ASI_INIT_VERSION_EXT2) return offsetof(capi_SendInitParamToSvc, Speed2);
   return offsetof(capi_SendInitParamToSvc, Ext2);
 }
 
@@ -44,7 +44,7 @@ void TakeExt2(const CVemla_tagAlgoParamExt2& incoming, CVemla_tagAlgoParamExt2& 
     working.uVersion = before.uVersion;
     working.uValid = before.uValid;
   }
-  if (incoming.uVersion < kExt2VersionLanes && before.uVersion >= kExt2VersionLanes) {
+  if (incoming.uVersion < ASI_EXT2_VERSION_LANES && before.uVersion >= ASI_EXT2_VERSION_LANES) {
     working.ContinualLdw = before.ContinualLdw;
     working.Occupy = before.Occupy;
   }

@@ -11,12 +11,14 @@ namespace zq::rpc {
 namespace {
 
 using Demarcation = tagAsiCVemla_BSDDEMARCATE;
-using Edges = std::array<BsdLine, 4>;
+using Edges = std::array<CVemla_BsdLine, 4>;
 
-constexpr uint32_t kWidth = kReferenceWidth;
-constexpr uint32_t kHeight = kReferenceHeight;
+constexpr uint32_t kWidth = ASI_REFERENCE_WIDTH;
+constexpr uint32_t kHeight = ASI_REFERENCE_HEIGHT;
 
-Edges FromVehicleOutwards(const BsdBands& bands) { return {bands.B, bands.O1, bands.O2, bands.O3}; }
+Edges FromVehicleOutwards(const CVemla_BsdBands& bands) {
+  return {bands.B, bands.O1, bands.O2, bands.O3};
+}
 
 template <typename Relation>
 bool NeighboursAre(const Edges& edges, Relation related) {
@@ -24,8 +26,8 @@ bool NeighboursAre(const Edges& edges, Relation related) {
 }
 
 /// Points 2 and 3 are the base, left and right; 1, 0 and 4 are the roof from left to right.
-bool IsPentagon(const HostPoint (&p)[5]) {
-  const bool in_image = std::all_of(std::begin(p), std::end(p), [](HostPoint point) {
+bool IsPentagon(const CVemla_HostPoint (&p)[5]) {
+  const bool in_image = std::all_of(std::begin(p), std::end(p), [](CVemla_HostPoint point) {
     return point.x <= kWidth && point.y <= kHeight;
   });
   return in_image && std::max({p[0].y, p[1].y, p[4].y}) < std::min(p[2].y, p[3].y) &&
@@ -34,31 +36,31 @@ bool IsPentagon(const HostPoint (&p)[5]) {
 
 /// A camera that looks along the vehicle's side sees the edges run downwards, side by side.
 bool IsSideView(const Demarcation& demarcation, bool vehicle_on_the_left) {
-  const BsdBands& bands = demarcation.Bands;
+  const CVemla_BsdBands& bands = demarcation.Bands;
   const uint32_t top = bands.B.Y1;
   if (top != demarcation.Collision) return false;
   if (top != bands.O1.Y1 && top != bands.O2.Y1 && top != bands.O3.Y1) return false;
 
   Edges left_to_right = FromVehicleOutwards(bands);
   if (!vehicle_on_the_left) std::reverse(left_to_right.begin(), left_to_right.end());
-  const auto runs_downwards_in_image = [](const BsdLine& edge) {
+  const auto runs_downwards_in_image = [](const CVemla_BsdLine& edge) {
     return edge.Y1 <= edge.Y2 && edge.Y2 <= kHeight && edge.X1 <= kWidth && edge.X2 <= kWidth;
   };
   return std::all_of(left_to_right.begin(), left_to_right.end(), runs_downwards_in_image) &&
-         NeighboursAre(left_to_right, [](const BsdLine& left, const BsdLine& right) {
+         NeighboursAre(left_to_right, [](const CVemla_BsdLine& left, const CVemla_BsdLine& right) {
            return left.X1 < right.X1 && left.X2 < right.X2;
          });
 }
 
 /// A fisheye camera looks down and away: the edges are level, and higher and shorter with distance.
-bool IsFisheyeView(const BsdBands& bands) {
+bool IsFisheyeView(const CVemla_BsdBands& bands) {
   const Edges edges = FromVehicleOutwards(bands);
-  const auto is_level = [](const BsdLine& edge) {
+  const auto is_level = [](const CVemla_BsdLine& edge) {
     return edge.Y1 == edge.Y2 && edge.X1 <= edge.X2;
   };
   return bands.B.Y1 <= kHeight && bands.B.X1 >= 1 && bands.B.X2 <= kWidth &&
          std::all_of(edges.begin(), edges.end(), is_level) &&
-         NeighboursAre(edges, [](const BsdLine& near, const BsdLine& far) {
+         NeighboursAre(edges, [](const CVemla_BsdLine& near, const CVemla_BsdLine& far) {
            return far.Y1 < near.Y1 && near.X1 <= far.X1 && far.X2 <= near.X2;
          });
 }

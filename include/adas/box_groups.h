@@ -54,7 +54,8 @@ ADAS_API void nms(DetBbox* boxes, int& count, float least_size, float iou_thresh
 
 /// Finds the groups of boxes that stand side by side, and returns how many there are. `all` gets
 /// every box, left to right, with its PairState; `merged` and `sizes` get one entry per group.
-/// `boxes` is not changed.
+/// All three are appended to: what they held before stays, in front and unchanged, so a caller
+/// that wants only this call's groups clears them first. `boxes` is not changed.
 ADAS_API int get_pair_state(DetBbox* boxes, int count, std::vector<TrackingBox>& all,
                             std::vector<TrackingBox>& merged, std::vector<int>& sizes);
 

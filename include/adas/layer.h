@@ -56,7 +56,10 @@ ADAS_API int QmGetCalibrationStatus(int channel);
 /* ---- Results ---- */
 
 /* The result callback runs once per event of a frame, or once with `nEventType` 0 without one. The
- * fisheye channels use their own callback, which also gets the picture that the boxes belong to. */
+ * fisheye channels use their own callback, which also gets the picture that the boxes belong to:
+ * with `undistort` non-zero the part of the frame corrected for the lens, a picture of the size
+ * that its record gives with the boxes moved into it (while `QmFishUndistortEnable`'s gate lets
+ * it), and with 0 the camera's frame as it came. */
 ADAS_API int QmSetAlgResultFuncCallback(int channel, QmAlgResultFunc callback, void* user);
 ADAS_API int QmSetFishUndistortOutFuncCallback(int channel, int undistort,
                                                QmFishUndistortOutFunc callback, void* user);
@@ -94,6 +97,12 @@ ADAS_API int QmGetVanishPoint(_CalibrationPoint* out);
 ADAS_API int QmSetVanishPoint(const _CalibrationPoint* point);
 /** The image of a line across the road, `distance` ahead. Lengths in the camera height's unit. */
 ADAS_API int QmGetDistanceLine(_LinePoint* out, float distance, float width);
+/** How the collision warning takes the time to collision; only the low byte of `sensitivity`
+ * counts. 0: no warning while the closing speed falls off; 1: none for a slow approach from afar,
+ * and a target closing in at short range counts as 1 s away; 2: the short-range rule of 1, and a
+ * time that is marked unusable (a target of doubtful course) counts too. Any other value takes the
+ * time as measured. A start of the forward channel sets it to the warning file's
+ * "FcwWarnSensitivity", 0 without one. Always 0. */
 ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
 
 /* ---- Blind spots and load ---- */
@@ -123,7 +132,8 @@ ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 /** The head pose, in degrees, that counts as looking ahead. */
 ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
 ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
-/** Mode 1 keeps that pose; any other mode learns it while driving. */
+/** Mode 1 keeps that pose; any other mode learns it while driving, at `min_speed` km/h and faster,
+ * averaged over `average_time` s. `third` is not read. */
 ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
 /** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. Another
  * type is kept, counts as a whole frame, and is returned. */
@@ -132,7 +142,9 @@ ADAS_API int QmSetDsmInstallType(int type);
 ADAS_API int QmSetDsmBlurValue(int value);
 ADAS_API int QmSetUsdBeltVaildDetect(int on);
 
-/* Optionally supplied by the loading process; without them their wrappers return -1. */
+/* Optionally supplied by the loading process; without them their wrappers return -1. The layer
+ * does not read `region`: the wrapper hands it to the loading process's function as it is, so its
+ * layout and size are that function's own. */
 int QmGetDsmCropRegion(void* region);
 int QmSetDsmCropPosition(int x, int y);
 
@@ -141,15 +153,17 @@ int QmSetDsmCropPosition(int x, int y);
 /** 0 to 4; anything else means 0. */
 ADAS_API int QmSetImageFusionResolutionType(int type);
 /** Composes the bird view of four 1280 x 720 NV12 frames (front, right, rear, left; 1,382,400
- * bytes each) and scales it into `out`. -1 for any other size, a missing frame, or without a
- * usable calibration. */
+ * bytes each) and scales it into the whole of `out`: an NV12 frame in the frame pool, 2 x 2 or
+ * larger, whose record gives its width and height. The first `out` composed into fixes the size
+ * that `QmGetDynamicAuxiliaryLine` draws for. -1 for frames of any other size, a missing frame, an
+ * `out` the scaler cannot take, or without a usable calibration. */
 ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
                            const _CarInfoInput* car_info);
-/** Mode 1 searches `rects` for the targets in the luma planes of the four 1280 x 720 frames
- * (921,600 bytes each) and fills `corners`; other modes read `corners`, and only look that the
- * frames are there. Optional: `corners` in mode 1, `rects` in the others, `max_deviation`,
- * `errors`, and the 640 x 720 NV12 `debug` frame (691,200 bytes; another size is not drawn into).
- * Returns the calibration's code. */
+/** `block_path` ends in a terminator. Mode 1 searches `rects` for the targets in the luma planes of
+ * the four 1280 x 720 frames (921,600 bytes each) and fills `corners`; other modes read `corners`,
+ * and only look that the frames are there. Optional: `corners` in mode 1, `rects` in the others,
+ * `max_deviation`, `errors`, and the 640 x 720 NV12 `debug` frame (691,200 bytes; another size is
+ * not drawn into). Returns the calibration's code. */
 ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
                                       const _QmFisheyeCameraCalibration* site,
                                       _QmCalibrationCorners* corners, int mode,

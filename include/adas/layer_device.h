@@ -65,16 +65,22 @@ ADAS_API int QmSetDeviceInitInfo(const _DeviceInit* unused);
 
 /* ---- Texts of configuration files ---- */
 
-/** True when `text` begins with the four lower-case letters "true"; false for null. */
+/** True when `text` begins with the four lower-case letters "true"; false for null. Reads no
+ * further than a terminator or the fourth byte, whichever comes first. */
 ADAS_API bool TrueFalse2bool(const char* text);
 
 /** Reads pair number `index` (from 0) of a list of points such as "(1,2)(3.5,4)" into `out`.
  * Each number is read as far as it is one, so "(abc,def)" gives (0, 0) and "(1x,2)" (1, 2).
  * Without such a pair, or when the text after its '(' holds no ',' with a ')' somewhere after
- * it, `out` is left as it was. -1 for a null argument, else 0. */
+ * it, `out` is left as it was. -1 for a null argument, else 0. `text` ends in a terminator, and
+ * may be of any length. */
 ADAS_API int StrExtractPoint(const char* text, int index, _QM_FLOAT_POINT* out);
 
 /* ---- Files and clock ---- */
+
+/* Paths end in a terminator. The library sets them no limit of its own: a path that the file
+ * system refuses (on Linux one of 4,096 bytes or more, or a name of more than 255) fails like a
+ * missing folder. A save first writes the path plus ".tmp", which must meet those limits too. */
 
 /** Replaces a file whole with the `length` bytes of `data`; after a failure the old content is
  * still there. 0, or 1 on failure, for a null path, a negative length or null data with a positive
@@ -127,7 +133,8 @@ ADAS_API int QmGetDeveiceInfo(_DevicePartInfo* out);
 ADAS_API int QmSetDeveiceInfo(const _DevicePartInfo* info);
 /** The record in the device-information store, "/backup/device_info.bin". 0 or -1. */
 ADAS_API int QmReadDataFromInfo(_DevicePartInfo* out);
-/** Sets the serial number, cut to 31 characters, in both. 0 or -1. */
+/** Sets the serial number, cut to 31 characters, in both. 0 or -1. `serial` ends in a terminator,
+ * at any length. */
 ADAS_API int QmSetDevSn(const char* serial);
 
 /* ---- Network ---- */

@@ -29,11 +29,15 @@ enum ASI_AlgoStatus {
 };
 
 /* Acts for camera id 0 or 31 only, and for the statuses above; for any other it does nothing and
- * answers 0. `context` is only logged. -1 when the service does not run. */
+ * answers 0. `context` is only logged. -1 when the service does not run.
+ * ASI_ALGO_EXIT ends the functions until the process ends; the channel to the host stays open.
+ * After it every call here, a second exit too, does nothing and answers 0, and ASI_WriteImageFrame
+ * answers as before (0, or -1 for a size of 0) while its frames reach no function. */
 ADAS_API int ASI_ControlAlgoStatus(void* context, int camera_id, int status);
 
-/* The service calls `monitor` as frames reach its functions, for a watchdog. Null keeps the
- * present one. */
+/* The service calls `monitor` as frames reach its functions, for a watchdog, on the thread of the
+ * function that reports. Null keeps the present one. The answer is always 0 and says nothing,
+ * neither whether `monitor` was taken nor which one is in force. */
 typedef void (*ASI_MonitorFunc)(uint32_t code, uint32_t value, const char* text, bool flag);
 ADAS_API int SetWriteMonitorFunc(ASI_MonitorFunc monitor);
 

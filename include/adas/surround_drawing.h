@@ -27,6 +27,8 @@ enum {
 typedef int32_t enYuvColorIdx;
 enum { YUV_COLOR_BLACK = 8, YUV_COLOR_GREY = 9, YUV_COLOR_WHITE = 10 };
 
+/* A pixel's column and row. They are 16-bit, so that no pixel beyond column or row 32,767 can be
+ * named, though an image may be up to 65,535 wide and high. */
 typedef struct stPoint {
   int16_t x, y;
 } stPoint;
@@ -92,7 +94,8 @@ ADAS_API void QmDrawCarLine(_Config_Param vehicle, float steering_deg, int gear,
                             float* unused_out);
 
 /** Writes `length` bytes to a file: 0, or -1 for a null argument, a negative length or a file that
- * cannot be written. */
+ * cannot be written. `path` ends in a terminator; the file is replaced whole, as by
+ * QmSaveFile, with the limits on paths that "adas/layer_device.h" gives. */
 ADAS_API int SaveImageData1(const char* path, const uint8_t* data, int length);
 
 ADAS_END_C

@@ -91,6 +91,9 @@ bool RestoreSquare(const Contour& core, int radius, const cv::Rect& roi, DChessF
   cv::Mat grown;
   cv::dilate(canvas(box), grown, Brush(cv::MORPH_ELLIPSE, radius));
   const ContourTree outline(grown, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, roi.tl() + box.tl());
+  // One filled core, grown inside a box that has room for the growth, is one region. Should it
+  // ever come out as none or several, the squares are not to be trusted and the search finds no
+  // board: the finder runs in the host's process and must not stop it.
   if (outline.size() != 1) return false;
 
   Contour hull;

@@ -28,7 +28,7 @@ struct CalibrationState {
   std::string g_szCalirateConfPathName;
   std::string g_szTrackConfigPathName;  // The settings file.
   std::string g_szSelfCailFilePathName;
-  CalibrationConf conf = DefaultCalirateConf();  // Until the first start loads the INI file.
+  CalibrationConf conf = DefaultCalibrationConf();  // Until the first start loads the INI file.
   SelfCalibrationIni self_calibration;
   std::atomic<_QM_POINT> g_ptVanish{{0, 0}};  // Working pixels; may be set by another thread.
   bool initialised = false;

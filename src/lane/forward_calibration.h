@@ -71,18 +71,13 @@ void InstallLearntSettings(const _QM_SETTINGS& settings);
 /// `step()` where the forward worker is kept out and gives back its result; the save runs outside
 /// it. Blocks for a second once the file is saved. Returns 0, or -1 when `info` is null, the module
 /// is not initialised or the file cannot be saved.
-template <typename BetweenFrames>
-int SaveLearntSettings(const _QmSelfCailInfo* info, BetweenFrames between_frames) {
+template <typename RunStep>
+int SaveLearntSettings(const _QmSelfCailInfo* info, RunStep between_frames) {
   const std::optional<_QM_SETTINGS> learnt =
       between_frames([info] { return LearntSettings(info); });
   if (!learnt || SaveSettingsFile(*learnt) != 0) return -1;
   between_frames([&learnt] { InstallLearntSettings(*learnt); });
   return 0;
-}
-
-/// The three steps at once, for a caller that keeps the forward worker away by itself.
-inline int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  return SaveLearntSettings(info, [](auto step) { return step(); });
 }
 
 // Offered to the host with C linkage; declared in "adas/forward_calibration.h".

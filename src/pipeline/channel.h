@@ -32,7 +32,10 @@ struct Stages {
 /// and `Stop` must not overlap; all else may come from any thread.
 class Channel {
  public:
-  Channel() = default;
+  /// `stage_mutex`, unless null, keeps the stages to one thread at a time in place of the
+  /// channel's own, so that code beside the channel can come between two frames too.
+  explicit Channel(std::mutex* stage_mutex = nullptr)
+      : stage_mutex_(stage_mutex != nullptr ? stage_mutex : &own_stage_mutex_) {}
   ~Channel();
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
@@ -59,10 +62,6 @@ class Channel {
     const std::lock_guard lock(*stage_mutex_);
     return work(stages_);
   }
-
-  /// Makes `mutex` the one that keeps the stages to one thread at a time, so that code beside the
-  /// channel can come between two frames too. Only before the channel is first used.
-  void ShareStageMutex(std::mutex& mutex) { stage_mutex_ = &mutex; }
 
   [[nodiscard]] ResultOutput& output() { return output_; }
 
@@ -117,7 +116,7 @@ class Channel {
   _DetectImageDataBufQueue ring_;
 
   std::mutex own_stage_mutex_;
-  std::mutex* stage_mutex_ = &own_stage_mutex_;
+  std::mutex* const stage_mutex_;
   Stages stages_;
 
   std::thread worker_;

@@ -9,9 +9,9 @@
 
 #include "src/common/device_config.h"
 #include "src/common/numeric_cast.h"
+#include "src/common/picture_size.h"
 #include "src/common/print.h"
 #include "src/common/video_process.h"
-#include "src/pipeline/picture_size.h"
 
 namespace qm::pipeline {
 namespace {

@@ -1,6 +1,7 @@
 #include "src/pipeline/layer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/media.h"
 #include "src/common/device_config.h"
@@ -22,12 +23,18 @@ void StopAtUnload() {
   } stopper;
 }
 
+// The host's helpers of the forward tracking come between two forward frames through their lock.
+template <size_t... Number>
+std::array<Channel, sizeof...(Number)> MakeChannels(std::index_sequence<Number...> /*numbers*/) {
+  return {Channel(static_cast<int>(Number) == DATA_CHANNEL_ADAS ? &forward::ForwardStateMutex()
+                                                                : nullptr)...};
+}
+
 }  // namespace
 
 Layer& Layer::Instance() { return g_layer; }
 
-// The host's helpers of the forward tracking come between two forward frames through this lock.
-Layer::Layer() { channels_[DATA_CHANNEL_ADAS].ShareStageMutex(forward::ForwardStateMutex()); }
+Layer::Layer() : channels_(MakeChannels(std::make_index_sequence<DATA_CHANNEL_COUNT>())) {}
 
 int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
   if (Channel::OnWorkerThread()) return -1;

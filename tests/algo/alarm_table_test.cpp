@@ -83,7 +83,7 @@ class AllObjects : public AlgoTest {
     cabin_ = Start<th_wrongdoing>(DATA_CHANNEL_BELT);
     load_ = Start<th_overboard>(DATA_CHANNEL_OVERBOARD);
     water_ = Start<th_water_detect>(DATA_CHANNEL_WATER);
-    const _BsdWarnRegion region = GetDefaultFishParam(kBsdFront);
+    const _BsdWarnRegion region = GetDefaultFishParam(ASI_BSD_FRONT);
     int position = 0;
     for (const int channel :
          {DATA_CHANNEL_BSD_RIGHT_FRONT, DATA_CHANNEL_BSD_LEFT_FRONT, DATA_CHANNEL_BSD_RIGHT_REAR,

@@ -76,7 +76,7 @@ TEST_F(BlindSpot, ASideCameraKeepsItsRegionAndWarnsInsideTheSlantedOuterEdge) {
   _BsdWarnRegion region{};
   region.tThirdRegionPoint[2] = {200, 700};
   region.tThirdRegionPoint[3] = {500, 100};
-  StartCamera(DATA_CHANNEL_BSD_RIGHT_FRONT, kBsdRightFront, region);
+  StartCamera(DATA_CHANNEL_BSD_RIGHT_FRONT, ASI_BSD_RIGHT_FRONT, region);
   EXPECT_EQ(std::memcmp(&layer.regions.at(DATA_CHANNEL_BSD_RIGHT_FRONT), &region, sizeof region),
             0);
   EXPECT_TRUE(Warns(350, 400));
@@ -93,7 +93,7 @@ TEST_F(BlindSpot, TheHostsProfileChoosesTheClasses) {
       {0x01, {1, 7}}, {0x04, {2, 3, 4, 5, 6, 7}}, {0x06, {1, 2, 3, 4, 5, 6, 7}}, {0x08, {7}}};
   for (const auto& c : cases) {
     EditInit([&](auto& init) { init.BsdRear.uPro = c.profile; });
-    StartCamera(DATA_CHANNEL_FISHEYE_REAR, kBsdRear);
+    StartCamera(DATA_CHANNEL_FISHEYE_REAR, ASI_BSD_REAR);
     std::vector<int> warned;
     for (int object_class = 0; object_class <= 8; ++object_class) {
       if (Warns(640, 600, object_class)) warned.push_back(object_class);
@@ -103,7 +103,7 @@ TEST_F(BlindSpot, TheHostsProfileChoosesTheClasses) {
 }
 
 TEST_F(BlindSpot, TheIndicationShowsTheTargetAndThenClears) {
-  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, kBsdFront);
+  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
   Show(EVENT_BSD_WARN);
   Bytes expected = {4, 1, 2, 17, 5, 0, 0x58, 2, 0x90, 1, 0xBC, 2, 0x58, 2};
   expected.resize(36);
@@ -117,7 +117,7 @@ TEST_F(BlindSpot, TheIndicationShowsTheTargetAndThenClears) {
 }
 
 TEST_F(BlindSpot, TheCycleClearsTheIndicationWhenResultsStop) {
-  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, kBsdFront);
+  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
   for (int episode = 0; episode < 2; ++episode) {
     Show(EVENT_BSD_WARN);
     for (int cycle = 0; cycle < 2; ++cycle) bsd_->OnEnvent();
@@ -128,7 +128,7 @@ TEST_F(BlindSpot, TheCycleClearsTheIndicationWhenResultsStop) {
 }
 
 TEST_F(BlindSpot, OverlayType2ShowsTargetsWithoutAWarning) {
-  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, kBsdFront);
+  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
   bsd_->SetWaterMask(2);
   Show(0, 1, 2 * 40);
   AlgoTest::Show(DATA_CHANNEL_FISHEYE_FRONT, ResultOf(0), 8 * 40);
@@ -137,7 +137,7 @@ TEST_F(BlindSpot, OverlayType2ShowsTargetsWithoutAWarning) {
 
 TEST_F(BlindSpot, AtRestAPersonWhoStaysIsWarnedOfOnce) {
   EditInit([](auto& init) { init.FuncProp = 1; });
-  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, kBsdFront);
+  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
   SetSpeed(0);
   Show(EVENT_BSD_WARN, 1, 3000);
   EXPECT_THAT(TakeAlarms(), SizeIs(1));

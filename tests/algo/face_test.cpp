@@ -207,9 +207,11 @@ TEST_F(FaceId, TheFrontalQualityFallsWithEachFault) {
         .uQuality;
   };
   EXPECT_EQ(quality(540, 260, 0, 0), 255);
-  EXPECT_EQ(quality(540, 260, 0, -30), 229);   // 1 - 0.4 / 4
-  EXPECT_EQ(quality(540, 260, 40, 0), 178);    // 1 - 0.3
-  EXPECT_EQ(quality(600, 340, 7.5f, 0), 216);  // 1 - 0.3 / 4 - 0.3 / 4
+  EXPECT_EQ(quality(540, 260, 0, -30), 229);    // 1 - 0.4 / 4
+  EXPECT_EQ(quality(540, 260, 40, 0), 178);     // 1 - 0.3
+  EXPECT_EQ(quality(600, 340, 7.5f, 0), 216);   // 1 - 0.3 / 4 - 0.3 / 4
+  EXPECT_EQ(quality(540, 260, 0, 39.6f), 210);  // 1 - 0.4 * 0.4356: 210.57
+  EXPECT_EQ(quality(540, 260, 0, 40.1f), 209);  // 1 - 0.4 * 0.4467: 209.43
   EXPECT_EQ(quality(740, 260, 15, 60), 1);
   EXPECT_EQ(quality(5, 260, 0, 0), 1);
   EXPECT_EQ(CalibFaceFrontal(Nobody()).uQuality, 0);
@@ -316,6 +318,9 @@ TEST_F(FrontalCaptures, EndWhenTheirTimeIsUpAndSendTheBestFrameOrWithoutAnAnswer
   const Face fair = Turned(FaceAt(1), 45);  // Quality 197: never good enough to end early.
   const Answers prompt{frontal}, late{frontal, 3}, fair_prompt{fair}, silent{};
   const Answers falls_silent{fair, 1, 2600};
+  // The faces on either side of the quality that ends a capture early, 210 (pitch 0.5 deg costs
+  // 0.3 / 900 of it): yaw 39.6 deg gives 210.48, yaw 40.1 deg 209.35.
+  const Answers just_enough{Turned(FaceAt(1), 39.6f)}, just_short{Turned(FaceAt(1), 40.1f)};
   // Requests go out once a second from 1 s on; the first fair face, at 1.2 s, stays the best. A
   // capture of more than 15 s ends on a feature 5 s before its time.
   const struct {
@@ -330,6 +335,8 @@ TEST_F(FrontalCaptures, EndWhenTheirTimeIsUpAndSendTheBestFrameOrWithoutAnAnswer
       {6, fair_prompt, {6200, 1, 1200}},
       {16, fair_prompt, {11'200, 1, 1200}},
       {20, fair_prompt, {15'200, 1, 1200}},
+      {5, just_enough, {1200, 1, 1200}},
+      {5, just_short, {5200, 1, 1200}},
       // Never answered: it gives up 5 s before the time of a capture longer than 5 s, else at its
       // end, and sends the newest frame; but the first request has until the second is due.
       {1, silent, {2000, 0, 2000}},

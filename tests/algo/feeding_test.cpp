@@ -99,7 +99,7 @@ TEST_F(Feeding, EachObjectObeysItsOwnEntryOfTheFeedSwitch) {
   const auto dms = Start<th_dms>(DATA_CHANNEL_DSM);
   const auto cabin = Start<th_wrongdoing>(DATA_CHANNEL_BELT);
   const auto cargo = Start<th_cargo>(DATA_CHANNEL_CARGO);
-  const auto bsd = Start<th_bsd>(DATA_CHANNEL_FISHEYE_FRONT, kBsdFront);
+  const auto bsd = Start<th_bsd>(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
   frame_.OfferTo(*bsd, 100);
   bsd->OnEnvent();
 
@@ -113,7 +113,7 @@ TEST_F(Feeding, EachObjectObeysItsOwnEntryOfTheFeedSwitch) {
 }
 
 TEST_F(Feeding, ABlindSpotCameraNeedsItsRegionAndALowSpeed) {
-  const auto bsd = Start<th_bsd>(DATA_CHANNEL_FISHEYE_FRONT, kBsdFront);
+  const auto bsd = Start<th_bsd>(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
   SetSpeed(20);
   frame_.OfferTo(*bsd, 99);
   bsd->OnEnvent();
@@ -143,7 +143,7 @@ TEST_F(Feeding, AnObjectThatTheLayerRefusedIsNotInitialised) {
   EXPECT_FALSE(Start<th_faceid>(DATA_CHANNEL_DSM)->IsInited());
   EXPECT_FALSE(Start<th_wrongdoing>(DATA_CHANNEL_BELT)->IsInited());
   EXPECT_FALSE(Start<th_overboard>(DATA_CHANNEL_OVERBOARD)->IsInited());
-  EXPECT_FALSE(Start<th_bsd>(DATA_CHANNEL_BSD_RIGHT_REAR, kBsdRightRear)->IsInited());
+  EXPECT_FALSE(Start<th_bsd>(DATA_CHANNEL_BSD_RIGHT_REAR, ASI_BSD_RIGHT_REAR)->IsInited());
 
   const auto water = Start<th_water_detect>(DATA_CHANNEL_WATER);
   Show(DATA_CHANNEL_WATER, ResultOf(EVENT_ABNORMAL_INJECTNOWATER));

@@ -163,7 +163,7 @@ TEST_F(Parameters, BlindSpotCalibrationIsInHostUnits) {
   const _QmBsdCalibParams calibration{
       {}, 1800,      6.0f,      0.00390625f, 0.5f, -1.0f, 960, 120, {1000, 2000, 3000, 4000},
       1,  {2, 3, 4}, {0x178, 5}};
-  LockedParams()->SetQmBsdCalibParams(&calibration, kBsdLeftRear);
+  LockedParams()->SetQmBsdCalibParams(&calibration, ASI_BSD_LEFT_REAR);
   EXPECT_EQ(Get(124, kLeftRear), Hex("55 00 00 01 08 07 00 00") + Words({6000, 39062}) +
                                      Hex("F4 01 00 00 C0 03 78 00 E8 03 D0 07 B8 0B A0 0F") +
                                      Bytes(4) + Hex("02 03 04 78 05") + Bytes(7));
@@ -177,6 +177,8 @@ TEST_F(Parameters, BlindSpotCalibrationIsInHostUnits) {
 }
 
 TEST_F(Parameters, HeadPoseIsInTenthsFromMinusNinety) {
+  // Before any estimate: straight ahead, and a quality of 0 for no face.
+  EXPECT_EQ(Get(121), Hex("02 00 00 00 84 03 84 03 84 03") + Bytes(34));
   const tagAsiDsmFrontalEstimate estimate{0.0f, -100.0f, 12.34f, 600, 300, 1280, 720, 200, {}};
   LockedParams()->SetFrontalEstimat(&estimate);
   EXPECT_EQ(Get(121),

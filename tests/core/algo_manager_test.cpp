@@ -28,7 +28,7 @@ class AlgoManager : public testing::Test {
   }
 
   int StatusAfterForwardCalibration(int vanish_x, int vanish_y) {
-    LockedParams()->SetAdasCalibStatus(kCalibPending);
+    LockedParams()->SetAdasCalibStatus(ASI_CALIB_PENDING);
     LockedParams()->SetAdasCalibVanish(vanish_x, vanish_y);
     manager_->OnMsg(e_ZQ_SVC_MSG_CALIB_ADAS, nullptr);
     return LockedParams()->GetAdasCalibStatus();
@@ -38,23 +38,23 @@ class AlgoManager : public testing::Test {
 };
 
 TEST_F(AlgoManager, TheForwardCameraCountsAsCalibratedOnlyWhenItIs) {
-  EXPECT_EQ(StatusAfterForwardCalibration(1270, 710), kCalibDone);
-  EXPECT_EQ(StatusAfterForwardCalibration(1271, 710), kCalibPending);
-  EXPECT_EQ(StatusAfterForwardCalibration(640, 9), kCalibPending);
+  EXPECT_EQ(StatusAfterForwardCalibration(1270, 710), ASI_CALIB_DONE);
+  EXPECT_EQ(StatusAfterForwardCalibration(1271, 710), ASI_CALIB_PENDING);
+  EXPECT_EQ(StatusAfterForwardCalibration(640, 9), ASI_CALIB_PENDING);
 
   platform::testing::Fail(platform::testing::Call::kFileWrite, 0, platform::testing::kForever);
-  EXPECT_EQ(StatusAfterForwardCalibration(640, 360), kCalibPending) << "the disk is full";
+  EXPECT_EQ(StatusAfterForwardCalibration(640, 360), ASI_CALIB_PENDING) << "the disk is full";
   platform::testing::ClearFailures();
-  EXPECT_EQ(StatusAfterForwardCalibration(640, 360), kCalibDone);
+  EXPECT_EQ(StatusAfterForwardCalibration(640, 360), ASI_CALIB_DONE);
 }
 
 TEST_F(AlgoManager, ADriverCalibrationThatTimesOutLeavesTheStoredOne) {
   ASSERT_TRUE(manager_->objects().m_spThDms);
-  const Alg_Dms_CalibInfo earlier{kCalibPending, 12, -4};
+  const Alg_Dms_CalibInfo earlier{ASI_CALIB_PENDING, 12, -4};
   LockedParams()->SetDmsCalibInfo(&earlier);
   manager_->OnMsg(e_ZQ_SVC_MSG_CALIB_DMS, nullptr);
   const Alg_Dms_CalibInfo stored = *LockedParams()->GetDmsCalibInfo();
-  EXPECT_THAT(stored, testing::FieldsAre(kCalibPending, 12, -4));
+  EXPECT_THAT(stored, testing::FieldsAre(ASI_CALIB_PENDING, 12, -4));
 }
 
 TEST(AlgoObjects, APauseSparesTheLoadTheDoorsAndIdentification) {

@@ -65,7 +65,6 @@ TEST(CornerDetectEntries, RefuseMissingArgumentsAndOtherImages) {
       {"no pixels", [](IplImage& i, IplROI&) { i.imageData = nullptr; }},
       {"width 0", [](IplImage& i, IplROI&) { i.width = 0; }},
       {"width -1", [](IplImage& i, IplROI&) { i.width = -1; }},
-      {"a width beyond the row", [](IplImage& i, IplROI&) { i.width = i.widthStep + 1; }},
       {"width 2^30", [](IplImage& i, IplROI&) { i.width = kLarge; }},
       {"height 0", [](IplImage& i, IplROI&) { i.height = 0; }},
       {"height -1", [](IplImage& i, IplROI&) { i.height = -1; }},

@@ -9,7 +9,7 @@
 #include <climits>
 
 #include "adas/debug_stream.h"
-#include "tests/entries/rows.h"
+#include "tests/entries/refusal.h"
 
 namespace entries {
 namespace {
@@ -114,91 +114,259 @@ TEST(DebugStreamEntries, LeaveAloneWhatIsMissingAndCutCounts) {
   const auto summary = [] { return Heap<Seg_Summary_Info_1k5>(); };
   const auto runs = [] { return Heap<QmArmEncodePoint>(8); };
   std::vector<Refusal> rows = {
-      RETURNS(GetPlatformStructVersion(nullptr)),
-      RETURNS(BigChar2Small(nullptr, 4)),
-      RETURNS(BigChar2Small(Heap<char>(1).get(), -1)),
-      RETURNS(FillNetSendContentInfoOnlyPic(nullptr, frame)),
-      RETURNS(FillNetSendContentInfo(nullptr, frame)),
-      RETURNS(FillBufInfo(nullptr, 1, 2, DATA_CHANNEL_TYPE_ADAS)),
-      RETURNS(FillBufInfo(Heap<Buf_Info_64_>().get(), 1, 2, -1)),
-      RETURNS(ConvertDetectObjToPlantObj(3, Heap<qm::_QM_ALGINPUTOBJECT>(3).get(), nullptr)),
-      RETURNS(ConvertTrackObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)),
-      RETURNS(ConvertTsrObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)),
-      RETURNS(ConvertDetectToPlantFaceLandMarks(3, Heap<_QM_POINT>(3).get(), nullptr)),
-      RETURNS(ConvertBlindRegionObjToPlantObj(3, Heap<qm::_QmBlindRegionObj>(3).get(), nullptr)),
+      {"GetPlatformStructVersion(nullptr)",
+       [=] {
+         GetPlatformStructVersion(nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"BigChar2Small(nullptr, 4)",
+       [=] {
+         BigChar2Small(nullptr, 4);
+         return int64_t{0};
+       },
+       0},
+      {"BigChar2Small(Heap<char>(1).get(), -1)",
+       [=] {
+         BigChar2Small(Heap<char>(1).get(), -1);
+         return int64_t{0};
+       },
+       0},
+      {"FillNetSendContentInfoOnlyPic(nullptr, frame)",
+       [=] {
+         FillNetSendContentInfoOnlyPic(nullptr, frame);
+         return int64_t{0};
+       },
+       0},
+      {"FillNetSendContentInfo(nullptr, frame)",
+       [=] {
+         FillNetSendContentInfo(nullptr, frame);
+         return int64_t{0};
+       },
+       0},
+      {"FillBufInfo(nullptr, 1, 2, DATA_CHANNEL_TYPE_ADAS)",
+       [=] {
+         FillBufInfo(nullptr, 1, 2, DATA_CHANNEL_TYPE_ADAS);
+         return int64_t{0};
+       },
+       0},
+      {"FillBufInfo(Heap<Buf_Info_64_>().get(), 1, 2, -1)",
+       [=] {
+         FillBufInfo(Heap<Buf_Info_64_>().get(), 1, 2, -1);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertDetectObjToPlantObj(3, Heap<qm::_QM_ALGINPUTOBJECT>(3).get(), nullptr)",
+       [=] {
+         ConvertDetectObjToPlantObj(3, Heap<qm::_QM_ALGINPUTOBJECT>(3).get(), nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertTrackObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)",
+       [=] {
+         ConvertTrackObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertTsrObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr)",
+       [=] {
+         ConvertTsrObjToPlantObj(3, Heap<qm::_AD_OBJECT_DETECT>(3).get(), nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertDetectToPlantFaceLandMarks(3, Heap<_QM_POINT>(3).get(), nullptr)",
+       [=] {
+         ConvertDetectToPlantFaceLandMarks(3, Heap<_QM_POINT>(3).get(), nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertBlindRegionObjToPlantObj(3, Heap<qm::_QmBlindRegionObj>(3).get(), nullptr)",
+       [=] {
+         ConvertBlindRegionObjToPlantObj(3, Heap<qm::_QmBlindRegionObj>(3).get(), nullptr);
+         return int64_t{0};
+       },
+       0},
       // A null list with items to read leaves the record alone; an empty one is written.
-      REFUSES(kEarlierCount, CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(
-                                 3, ConvertDetectObjToPlantObj)),
-      REFUSES(0, CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(
-                     0, ConvertDetectObjToPlantObj)),
-      REFUSES(kEarlierCount, CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(
-                                 3, ConvertTrackObjToPlantObj)),
-      REFUSES(0, CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(
-                     -1, ConvertTrackObjToPlantObj)),
-      REFUSES(kEarlierCount,
-              CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(3, ConvertTsrObjToPlantObj)),
-      REFUSES(0, CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(0, ConvertTsrObjToPlantObj)),
-      REFUSES(kEarlierCount, CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(
-                                 3, ConvertDetectToPlantFaceLandMarks)),
-      REFUSES(0, CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(
-                     0, ConvertDetectToPlantFaceLandMarks)),
-      REFUSES(kEarlierCount, CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
-                                 3, ConvertBlindRegionObjToPlantObj)),
-      REFUSES(0, CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
-                     INT_MIN, ConvertBlindRegionObjToPlantObj)),
-      RETURNS(ConvertAlg2ndRoadToPlantRoad(road()[0], nullptr)),
-      RETURNS(ConvertAlgFreespaceregionToPlantFreespaceregion(Heap<QmFreeSpaceReg_>()[0], nullptr)),
-      RETURNS(ConvertAlarmCtlAreaToPlantObj(areas()[0], nullptr)),
+      {"CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(3, ConvertDetectObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(
+             3, ConvertDetectObjToPlantObj));
+       },
+       kEarlierCount},
+      {"CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(0, ConvertDetectObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(CountAfterNoItems<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(
+             0, ConvertDetectObjToPlantObj));
+       },
+       0},
+      {"CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(3, ConvertTrackObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(
+             3, ConvertTrackObjToPlantObj));
+       },
+       kEarlierCount},
+      {"CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(-1, ConvertTrackObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(CountAfterNoItems<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(
+             -1, ConvertTrackObjToPlantObj));
+       },
+       0},
+      {"CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(3, ConvertTsrObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(
+             CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(3, ConvertTsrObjToPlantObj));
+       },
+       kEarlierCount},
+      {"CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(0, ConvertTsrObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(
+             CountAfterNoItems<Tsr_Info_1k, qm::_AD_OBJECT_DETECT>(0, ConvertTsrObjToPlantObj));
+       },
+       0},
+      {"CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(3, "
+       "ConvertDetectToPlantFaceLandMarks)",
+       [=] {
+         return static_cast<int64_t>(CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(
+             3, ConvertDetectToPlantFaceLandMarks));
+       },
+       kEarlierCount},
+      {"CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(0, "
+       "ConvertDetectToPlantFaceLandMarks)",
+       [=] {
+         return static_cast<int64_t>(CountAfterNoItems<_QmArmFaceLandMarksInfo, _QM_POINT>(
+             0, ConvertDetectToPlantFaceLandMarks));
+       },
+       0},
+      {"CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(3, "
+       "ConvertBlindRegionObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(
+             CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
+                 3, ConvertBlindRegionObjToPlantObj));
+       },
+       kEarlierCount},
+      {"CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(INT_MIN, "
+       "ConvertBlindRegionObjToPlantObj)",
+       [=] {
+         return static_cast<int64_t>(
+             CountAfterNoItems<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
+                 INT_MIN, ConvertBlindRegionObjToPlantObj));
+       },
+       0},
+      {"ConvertAlg2ndRoadToPlantRoad(road()[0], nullptr)",
+       [=] {
+         ConvertAlg2ndRoadToPlantRoad(road()[0], nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertAlgFreespaceregionToPlantFreespaceregion(Heap<QmFreeSpaceReg_>()[0], nullptr)",
+       [=] {
+         ConvertAlgFreespaceregionToPlantFreespaceregion(Heap<QmFreeSpaceReg_>()[0], nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertAlarmCtlAreaToPlantObj(areas()[0], nullptr)",
+       [=] {
+         ConvertAlarmCtlAreaToPlantObj(areas()[0], nullptr);
+         return int64_t{0};
+       },
+       0},
 
-      REFUSES(0, enCodeSegMapEx(nullptr, 4, 2, runs().get(), 8)),
-      REFUSES(0, enCodeSegMapEx(TwoRuns().get(), 4, 2, nullptr, 8)),
-      REFUSES(0, Encode(-1, 2, 8)),
-      REFUSES(0, Encode(4, -1, 8)),
-      REFUSES(0, Encode(INT_MIN, INT_MIN, 8)),
-      REFUSES(0, Encode(4, 2, -1)),
+      {"enCodeSegMapEx(nullptr, 4, 2, runs().get(), 8)",
+       [=] { return static_cast<int64_t>(enCodeSegMapEx(nullptr, 4, 2, runs().get(), 8)); }, 0},
+      {"enCodeSegMapEx(TwoRuns().get(), 4, 2, nullptr, 8)",
+       [=] { return static_cast<int64_t>(enCodeSegMapEx(TwoRuns().get(), 4, 2, nullptr, 8)); }, 0},
+      {"Encode(-1, 2, 8)", [=] { return static_cast<int64_t>(Encode(-1, 2, 8)); }, 0},
+      {"Encode(4, -1, 8)", [=] { return static_cast<int64_t>(Encode(4, -1, 8)); }, 0},
+      {"Encode(INT_MIN, INT_MIN, 8)",
+       [=] { return static_cast<int64_t>(Encode(INT_MIN, INT_MIN, 8)); }, 0},
+      {"Encode(4, 2, -1)", [=] { return static_cast<int64_t>(Encode(4, 2, -1)); }, 0},
       // Stops when the runs are full.
-      REFUSES(2, Encode(4, 2, 2)),
-      REFUSES(1, Encode(4, 2, 1)),
+      {"Encode(4, 2, 2)", [=] { return static_cast<int64_t>(Encode(4, 2, 2)); }, 2},
+      {"Encode(4, 2, 1)", [=] { return static_cast<int64_t>(Encode(4, 2, 1)); }, 1},
       // Columns and lengths are 16-bit.
-      REFUSES(0, EncodeTooWide()),
+      {"EncodeTooWide()", [=] { return static_cast<int64_t>(EncodeTooWide()); }, 0},
 
-      RETURNS(ConvertDetectSegToPlantSeg(nullptr, summary().get(), runs().get(), 8,
-                                         DATA_CHANNEL_TYPE_ADAS)),
-      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), nullptr,
-                                         runs().get(), 8, DATA_CHANNEL_TYPE_ADAS)),
-      RETURNS(ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), summary().get(),
-                                         nullptr, 8, DATA_CHANNEL_TYPE_ADAS)),
-      REFUSES(6, ForwardPlanesWithoutMaps()),
-      REFUSES(0, ForwardRunBytes(0)),
-      REFUSES(0, ForwardRunBytes(-1)),
-      REFUSES(0, ForwardRunBytes(INT_MIN)),
+      {"ConvertDetectSegToPlantSeg(nullptr, summary().get(), runs().get(), 8, "
+       "DATA_CHANNEL_TYPE_ADAS)",
+       [=] {
+         ConvertDetectSegToPlantSeg(nullptr, summary().get(), runs().get(), 8,
+                                    DATA_CHANNEL_TYPE_ADAS);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), nullptr, runs().get(), "
+       "8, DATA_CHANNEL_TYPE_ADAS)",
+       [=] {
+         ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), nullptr, runs().get(), 8,
+                                    DATA_CHANNEL_TYPE_ADAS);
+         return int64_t{0};
+       },
+       0},
+      {"ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), summary().get(), "
+       "nullptr, 8, DATA_CHANNEL_TYPE_ADAS)",
+       [=] {
+         ConvertDetectSegToPlantSeg(Heap<uint8_t>(kForwardMapBytes).get(), summary().get(), nullptr,
+                                    8, DATA_CHANNEL_TYPE_ADAS);
+         return int64_t{0};
+       },
+       0},
+      {"ForwardPlanesWithoutMaps()",
+       [=] { return static_cast<int64_t>(ForwardPlanesWithoutMaps()); }, 6},
+      {"ForwardRunBytes(0)", [=] { return static_cast<int64_t>(ForwardRunBytes(0)); }, 0},
+      {"ForwardRunBytes(-1)", [=] { return static_cast<int64_t>(ForwardRunBytes(-1)); }, 0},
+      {"ForwardRunBytes(INT_MIN)", [=] { return static_cast<int64_t>(ForwardRunBytes(INT_MIN)); },
+       0},
       // One run of 6 bytes fills the room.
-      REFUSES(6, ForwardRunBytes(1)),
+      {"ForwardRunBytes(1)", [=] { return static_cast<int64_t>(ForwardRunBytes(1)); }, 6},
   };
   for (const int64_t n : BadCounts(Detect_Info_30k_::kCapacity)) {
-    rows.push_back(REFUSES_N(
-        Cut<Detect_Info_30k_>(n), n,
-        ListCount<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(n, ConvertDetectObjToPlantObj)));
+    rows.push_back(
+        {"ListCount<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(n, ConvertDetectObjToPlantObj) with "
+         "n = " +
+             std::to_string(n),
+         [=] {
+           return static_cast<int64_t>(
+               ListCount<Detect_Info_30k_, qm::_QM_ALGINPUTOBJECT>(n, ConvertDetectObjToPlantObj));
+         },
+         Cut<Detect_Info_30k_>(n)});
   }
   for (const int64_t n : BadCounts(Track_Info_20k_::kCapacity)) {
     rows.push_back(
-        REFUSES_N(Cut<Track_Info_20k_>(n), n,
-                  ListCount<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(n, ConvertTrackObjToPlantObj)));
+        {"ListCount<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(n, ConvertTrackObjToPlantObj) with n "
+         "= " +
+             std::to_string(n),
+         [=] {
+           return static_cast<int64_t>(
+               ListCount<Track_Info_20k_, qm::_AD_OBJECT_DETECT>(n, ConvertTrackObjToPlantObj));
+         },
+         Cut<Track_Info_20k_>(n)});
   }
   for (const int64_t n : BadCounts(BlindRegionObj_Info_20k_::kCapacity)) {
-    rows.push_back(REFUSES_N(Cut<BlindRegionObj_Info_20k_>(n), n,
-                             ListCount<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
-                                 n, ConvertBlindRegionObjToPlantObj)));
+    rows.push_back(
+        {"ListCount<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(n, "
+         "ConvertBlindRegionObjToPlantObj) with n = " +
+             std::to_string(n),
+         [=] {
+           return static_cast<int64_t>(ListCount<BlindRegionObj_Info_20k_, qm::_QmBlindRegionObj>(
+               n, ConvertBlindRegionObjToPlantObj));
+         },
+         Cut<BlindRegionObj_Info_20k_>(n)});
   }
   for (const int64_t n : BadCounts(QM_FACE_LANDMARKS)) {
-    rows.push_back(REFUSES_N(std::clamp<int64_t>(n, 0, QM_FACE_LANDMARKS), n, LandmarkCount(n)));
+    rows.push_back({"LandmarkCount(n) with n = " + std::to_string(n),
+                    [=] { return static_cast<int64_t>(LandmarkCount(n)); },
+                    std::clamp<int64_t>(n, 0, QM_FACE_LANDMARKS)});
   }
   for (const int64_t n : BadCounts(qm::pipeline::kMaxFreeSpaceRegions)) {
-    rows.push_back(REFUSES_N(std::clamp<int64_t>(n, 0, kMaxFreeSpaceRegions), n, RegionCount(n)));
+    rows.push_back({"RegionCount(n) with n = " + std::to_string(n),
+                    [=] { return static_cast<int64_t>(RegionCount(n)); },
+                    std::clamp<int64_t>(n, 0, kMaxFreeSpaceRegions)});
   }
   // The signs are looked for among `count` objects, so a count must not exceed them.
   for (const int64_t n : {int64_t{0}, int64_t{-1}, int64_t{INT_MIN}, int64_t{11}}) {
-    rows.push_back(REFUSES_N(Cut<Tsr_Info_1k>(n), n, SignCount(n)));
+    rows.push_back({"SignCount(n) with n = " + std::to_string(n),
+                    [=] { return static_cast<int64_t>(SignCount(n)); }, Cut<Tsr_Info_1k>(n)});
   }
   ExpectRefusals(rows);
 }

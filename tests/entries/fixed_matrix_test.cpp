@@ -55,41 +55,28 @@ TEST(FixedMatrixEntries, RefuseMissingMatrices) {
 
 // Each size outside 1 to 8, of rows and then of columns: 0 with the output untouched.
 TEST(FixedMatrixEntries, RefuseSizesBeyondTheCapacity) {
+  const struct {
+    const char* name;
+    int (*routine)(const __QM_MAT__*, __QM_MAT__*);
+  } routines[] = {{"matInverse", matInverse}, {"matCholesky", matCholesky}};
   std::vector<Refusal> rows;
+  const auto add = [&rows, &routines](int r, int c, int64_t expected) {
+    const std::string shape = std::to_string(r) + " x " + std::to_string(c);
+    for (const auto& routine : routines) {
+      rows.push_back({std::string(routine.name) + " of " + shape,
+                      [run = routine.routine, r, c] {
+                        auto out = Untouched();
+                        return run(Matrix(r, c).get(), out.get()) + Written(*out);
+                      },
+                      expected});
+    }
+  };
   // The sizes at either end of those taken, 1 and 8: answered with 1, and the output written.
-  for (const int size : {1, kCapacity}) {
-    const std::string shape = std::to_string(size) + " x " + std::to_string(size);
-    rows.push_back({"matInverse of " + shape,
-                    [=] {
-                      auto b = Untouched();
-                      return matInverse(Matrix(size, size).get(), b.get()) + Written(*b);
-                    },
-                    2});
-    rows.push_back({"matCholesky of " + shape,
-                    [=] {
-                      auto l = Untouched();
-                      return matCholesky(Matrix(size, size).get(), l.get()) + Written(*l);
-                    },
-                    2});
-  }
+  for (const int size : {1, kCapacity}) add(size, size, 2);
   for (const int64_t bad : BadCounts(kCapacity)) {
     const int size = static_cast<int>(bad);
-    for (const bool of_rows : {true, false}) {
-      const int r = of_rows ? size : 3, c = of_rows ? 3 : size;
-      const std::string shape = std::to_string(r) + " x " + std::to_string(c);
-      rows.push_back({"matInverse of " + shape,
-                      [=] {
-                        auto b = Untouched();
-                        return matInverse(Matrix(r, c).get(), b.get()) + Written(*b);
-                      },
-                      0});
-      rows.push_back({"matCholesky of " + shape,
-                      [=] {
-                        auto l = Untouched();
-                        return matCholesky(Matrix(r, c).get(), l.get()) + Written(*l);
-                      },
-                      0});
-    }
+    add(size, 3, 0);
+    add(3, size, 0);
     // Only the rows count for a determinant.
     rows.push_back({"getDeterminant with " + std::to_string(size) + " rows",
                     [=] { return getDeterminant(Matrix(size, size).get()) == 0.0 ? 0 : 1; }, 0});

@@ -17,16 +17,6 @@
 namespace entries {
 namespace {
 
-/// A row for an entry without a failure value: it must only return.
-Refusal Returns(std::string call, std::function<void()> run) {
-  return {std::move(call),
-          [run] {
-            run();
-            return int64_t{0};
-          },
-          0};
-}
-
 /// Float answers are compared in thousandths.
 int64_t Thousandths(double value) { return std::llround(value * 1000); }
 
@@ -78,7 +68,12 @@ std::vector<Refusal> SeriesRows() {
 template <typename Item>
 void AddSortRows(const std::string& name, void (*sort)(Item*, int, int),
                  std::vector<Refusal>& rows) {
-  rows.push_back(Returns(name + "(NULL, 0, 3)", [sort] { sort(nullptr, 0, 3); }));
+  rows.push_back({name + "(NULL, 0, 3)",
+                  [sort] {
+                    sort(nullptr, 0, 3);
+                    return int64_t{0};
+                  },
+                  0});
   struct Range {
     int first, last;
   };
@@ -169,7 +164,12 @@ std::vector<Refusal> OutsideARunRows() {
   return {
       {"DaxGetImuStatus()", [] { return int64_t{DaxGetImuStatus()}; }, 0},
       {"DaxCalcHistoryDistance()", [] { return int64_t{DaxCalcHistoryDistance()}; }, 1},
-      Returns("DaxGetVehicleTrajectory()", [] { DaxGetVehicleTrajectory(); }),
+      {"DaxGetVehicleTrajectory()",
+       [] {
+         DaxGetVehicleTrajectory();
+         return int64_t{0};
+       },
+       0},
       {"DaxVehicleTrajectoryRadius()", [] { return int64_t{DaxVehicleTrajectoryRadius()}; }, 0},
       {"DaxGetHistoryFrameIndex()", [] { return int64_t{DaxGetHistoryFrameIndex()}; }, 0},
       {"QmGetStatusCouners()", [] { return int64_t{QmGetStatusCouners()}; }, 0},
@@ -195,24 +195,51 @@ constexpr size_t kFourBytePyramidBytes = 2'186'312;
 
 std::vector<Refusal> SettingAndBufferRows() {
   std::vector<Refusal> rows = {
-      Returns("QmSetVehicleWidth(1.8f, NULL)", [] { QmSetVehicleWidth(1.8f, nullptr); }),
-      Returns("QmSetMainObjSegData(NULL)", [] { QmSetMainObjSegData(nullptr); }),
-      Returns("adSetOpticalFlowBuffers(NULL, NULL, -1)",
-              [] { adSetOpticalFlowBuffers(nullptr, nullptr, -1); }),
+      {"QmSetVehicleWidth(1.8f, NULL)",
+       [] {
+         QmSetVehicleWidth(1.8f, nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"QmSetMainObjSegData(NULL)",
+       [] {
+         QmSetMainObjSegData(nullptr);
+         return int64_t{0};
+       },
+       0},
+      {"adSetOpticalFlowBuffers(NULL, NULL, -1)",
+       [] {
+         adSetOpticalFlowBuffers(nullptr, nullptr, -1);
+         return int64_t{0};
+       },
+       0},
       // Statuses that are none, as a host in C may pass them.
-      Returns("QmShowVeHilceStatus(6)", [] { QmShowVeHilceStatus(static_cast<QmDriveStatus>(6)); }),
-      Returns("QmShowVeHilceStatus(-1)",
-              [] { QmShowVeHilceStatus(static_cast<QmDriveStatus>(-1)); }),
-      Returns("adSetOpticalFlowBuffersCompress(NULL, dst)",
-              [] {
-                std::vector<uint8_t> dst(kFourBytePyramidBytes);
-                adSetOpticalFlowBuffersCompress(nullptr, dst.data());
-              }),
-      Returns("adSetOpticalFlowBuffersCompress(src, NULL)",
-              [] {
-                const std::vector<uint8_t> src(kEightBytePyramidBytes);
-                adSetOpticalFlowBuffersCompress(src.data(), nullptr);
-              }),
+      {"QmShowVeHilceStatus(6)",
+       [] {
+         QmShowVeHilceStatus(static_cast<QmDriveStatus>(6));
+         return int64_t{0};
+       },
+       0},
+      {"QmShowVeHilceStatus(-1)",
+       [] {
+         QmShowVeHilceStatus(static_cast<QmDriveStatus>(-1));
+         return int64_t{0};
+       },
+       0},
+      {"adSetOpticalFlowBuffersCompress(NULL, dst)",
+       [] {
+         std::vector<uint8_t> dst(kFourBytePyramidBytes);
+         adSetOpticalFlowBuffersCompress(nullptr, dst.data());
+         return int64_t{0};
+       },
+       0},
+      {"adSetOpticalFlowBuffersCompress(src, NULL)",
+       [] {
+         const std::vector<uint8_t> src(kEightBytePyramidBytes);
+         adSetOpticalFlowBuffersCompress(src.data(), nullptr);
+         return int64_t{0};
+       },
+       0},
   };
   // Buffers of exactly the stated sizes, so that a sanitizer sees any byte beyond them; the
   // image levels in front of the converted ones stay as they were.

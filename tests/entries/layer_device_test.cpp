@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "adas/layer_device.h"
-#include "tests/entries/rows.h"
+#include "tests/entries/refusal.h"
 
 namespace entries {
 namespace {
@@ -24,45 +24,74 @@ TEST(LayerDeviceEntries, RefuseWhatTheyCannotUse) {
   const auto point = [] { return Heap<_QM_FLOAT_POINT>(); };
   const auto data = [] { return Heap<uint8_t>(kDataBytes); };
   std::vector<Refusal> rows = {
-      REFUSES(-1, QmGetDeviceInitInfo(nullptr)),
+      {"QmGetDeviceInitInfo(nullptr)",
+       [=] { return static_cast<int64_t>(QmGetDeviceInitInfo(nullptr)); }, -1},
       // Not read.
-      REFUSES(0, QmSetDeviceInitInfo(nullptr)),
-      REFUSES(0, QmLoadDeviceInitConfbyCurrentFile(nullptr)),
-      REFUSES(0, QmSetDeviceInitInfoOnlySys(nullptr)),
-      REFUSES(0, QmSetDeviceInitInfoOnlyFile(nullptr)),
+      {"QmSetDeviceInitInfo(nullptr)",
+       [=] { return static_cast<int64_t>(QmSetDeviceInitInfo(nullptr)); }, 0},
+      {"QmLoadDeviceInitConfbyCurrentFile(nullptr)",
+       [=] { return static_cast<int64_t>(QmLoadDeviceInitConfbyCurrentFile(nullptr)); }, 0},
+      {"QmSetDeviceInitInfoOnlySys(nullptr)",
+       [=] { return static_cast<int64_t>(QmSetDeviceInitInfoOnlySys(nullptr)); }, 0},
+      {"QmSetDeviceInitInfoOnlyFile(nullptr)",
+       [=] { return static_cast<int64_t>(QmSetDeviceInitInfoOnlyFile(nullptr)); }, 0},
 
-      REFUSES(false, TrueFalse2bool(nullptr)),
-      REFUSES(-1, StrExtractPoint(nullptr, 0, point().get())),
-      REFUSES(-1, StrExtractPoint("(1,2)", 0, nullptr)),
+      {"TrueFalse2bool(nullptr)", [=] { return static_cast<int64_t>(TrueFalse2bool(nullptr)); },
+       false},
+      {"StrExtractPoint(nullptr, 0, point().get())",
+       [=] { return static_cast<int64_t>(StrExtractPoint(nullptr, 0, point().get())); }, -1},
+      {"StrExtractPoint(\"(1,2)\", 0, nullptr)",
+       [=] { return static_cast<int64_t>(StrExtractPoint("(1,2)", 0, nullptr)); }, -1},
 
-      REFUSES(1, QmSaveFile(nullptr, data().get(), kDataBytes)),
-      REFUSES(1, QmSaveFile("saved.bin", nullptr, kDataBytes)),
-      REFUSES(1, QmSaveFile("saved.bin", data().get(), -1)),
-      REFUSES(1, QmSaveFile("saved.bin", data().get(), INT_MIN)),
-      REFUSES(-1, QmGetFileSize(nullptr)),
+      {"QmSaveFile(nullptr, data().get(), kDataBytes)",
+       [=] { return static_cast<int64_t>(QmSaveFile(nullptr, data().get(), kDataBytes)); }, 1},
+      {"QmSaveFile(\"saved.bin\", nullptr, kDataBytes)",
+       [=] { return static_cast<int64_t>(QmSaveFile("saved.bin", nullptr, kDataBytes)); }, 1},
+      {"QmSaveFile(\"saved.bin\", data().get(), -1)",
+       [=] { return static_cast<int64_t>(QmSaveFile("saved.bin", data().get(), -1)); }, 1},
+      {"QmSaveFile(\"saved.bin\", data().get(), INT_MIN)",
+       [=] { return static_cast<int64_t>(QmSaveFile("saved.bin", data().get(), INT_MIN)); }, 1},
+      {"QmGetFileSize(nullptr)", [=] { return static_cast<int64_t>(QmGetFileSize(nullptr)); }, -1},
 
-      REFUSES(-1, QmGetTimeDate(nullptr)),
-      REFUSES(-1, QmSetTimeDate(nullptr)),
-      REFUSES(-1, QmSetTimeDate(Date(0, 1).get())),
-      REFUSES(-1, QmSetTimeDate(Date(13, 1).get())),
-      REFUSES(-1, QmSetTimeDate(Date(2, 30).get())),
-      REFUSES(-1, QmSetTimeDate(Date(UINT8_MAX, UINT8_MAX).get())),
-      REFUSES(-1, QmGetDeviceTempVccInfo(nullptr)),
+      {"QmGetTimeDate(nullptr)", [=] { return static_cast<int64_t>(QmGetTimeDate(nullptr)); }, -1},
+      {"QmSetTimeDate(nullptr)", [=] { return static_cast<int64_t>(QmSetTimeDate(nullptr)); }, -1},
+      {"QmSetTimeDate(Date(0, 1).get())",
+       [=] { return static_cast<int64_t>(QmSetTimeDate(Date(0, 1).get())); }, -1},
+      {"QmSetTimeDate(Date(13, 1).get())",
+       [=] { return static_cast<int64_t>(QmSetTimeDate(Date(13, 1).get())); }, -1},
+      {"QmSetTimeDate(Date(2, 30).get())",
+       [=] { return static_cast<int64_t>(QmSetTimeDate(Date(2, 30).get())); }, -1},
+      {"QmSetTimeDate(Date(UINT8_MAX, UINT8_MAX).get())",
+       [=] { return static_cast<int64_t>(QmSetTimeDate(Date(UINT8_MAX, UINT8_MAX).get())); }, -1},
+      {"QmGetDeviceTempVccInfo(nullptr)",
+       [=] { return static_cast<int64_t>(QmGetDeviceTempVccInfo(nullptr)); }, -1},
 
       // Copies nothing.
-      REFUSES(0, QmGetDeveiceInfo(nullptr)),
-      REFUSES(-1, QmSetDeveiceInfo(nullptr)),
-      REFUSES(-1, QmReadDataFromInfo(nullptr)),
-      REFUSES(-1, QmSetDevSn(nullptr)),
+      {"QmGetDeveiceInfo(nullptr)", [=] { return static_cast<int64_t>(QmGetDeveiceInfo(nullptr)); },
+       0},
+      {"QmSetDeveiceInfo(nullptr)", [=] { return static_cast<int64_t>(QmSetDeveiceInfo(nullptr)); },
+       -1},
+      {"QmReadDataFromInfo(nullptr)",
+       [=] { return static_cast<int64_t>(QmReadDataFromInfo(nullptr)); }, -1},
+      {"QmSetDevSn(nullptr)", [=] { return static_cast<int64_t>(QmSetDevSn(nullptr)); }, -1},
 
-      REFUSES(QM_NET_NULL_ARGUMENT, QmGetNetConf(nullptr)),
-      REFUSES(QM_NET_NULL_ARGUMENT, QmSetNetConf(nullptr)),
-      REFUSES(QM_NET_BAD_IP, QmSetNetConf(Heap<_NetConf>().get())),
-      REFUSES(-1, GetMacAddress(nullptr)),
+      {"QmGetNetConf(nullptr)", [=] { return static_cast<int64_t>(QmGetNetConf(nullptr)); },
+       QM_NET_NULL_ARGUMENT},
+      {"QmSetNetConf(nullptr)", [=] { return static_cast<int64_t>(QmSetNetConf(nullptr)); },
+       QM_NET_NULL_ARGUMENT},
+      {"QmSetNetConf(Heap<_NetConf>().get())",
+       [=] { return static_cast<int64_t>(QmSetNetConf(Heap<_NetConf>().get())); }, QM_NET_BAD_IP},
+      {"GetMacAddress(nullptr)", [=] { return static_cast<int64_t>(GetMacAddress(nullptr)); }, -1},
   };
   // An index without its pair leaves the point alone.
   for (const int64_t n : {int64_t{-1}, int64_t{1}, int64_t{INT_MAX}}) {
-    rows.push_back(REFUSES_N(0, n, StrExtractPoint("(1,2)", static_cast<int>(n), point().get())));
+    rows.push_back({"StrExtractPoint(\"(1,2)\", static_cast<int>(n), point().get()) with n = " +
+                        std::to_string(n),
+                    [=] {
+                      return static_cast<int64_t>(
+                          StrExtractPoint("(1,2)", static_cast<int>(n), point().get()));
+                    },
+                    0});
   }
   ExpectRefusals(rows);
 }

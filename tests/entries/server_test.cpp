@@ -4,7 +4,7 @@
 
 #include "adas/server.h"
 #include "adas/service.h"
-#include "tests/entries/rows.h"
+#include "tests/entries/refusal.h"
 
 namespace entries {
 namespace {
@@ -29,14 +29,24 @@ int64_t WithService(Call call) {
 
 TEST(ServerEntries, RefuseWhatTheyCannotUse) {
   ExpectRefusals({
-      REFUSES(-1, zx_server_start(nullptr, {})),
-      REFUSES(-1, StartWithoutThread()),
+      {"zx_server_start(nullptr, {})",
+       [=] { return static_cast<int64_t>(zx_server_start(nullptr, {})); }, -1},
+      {"StartWithoutThread()", [=] { return static_cast<int64_t>(StartWithoutThread()); }, -1},
       // A handle of its own is checked before the service is.
-      REFUSES(-1, zx_server_stop(reinterpret_cast<void*>(7))),
-      REFUSES(-2, zx_server_stop(nullptr)),
-      REFUSES(-1, WithService([] { return zx_server_start(nullptr, {}); })),
-      REFUSES(-1, WithService(StartWithoutThread)),
-      REFUSES(-1, WithService([] { return zx_server_stop(nullptr); })),
+      {"zx_server_stop(reinterpret_cast<void*>(7))",
+       [=] { return static_cast<int64_t>(zx_server_stop(reinterpret_cast<void*>(7))); }, -1},
+      {"zx_server_stop(nullptr)", [=] { return static_cast<int64_t>(zx_server_stop(nullptr)); },
+       -2},
+      {"WithService([] { return zx_server_start(nullptr, {}); })",
+       [=] {
+         return static_cast<int64_t>(WithService([] { return zx_server_start(nullptr, {}); }));
+       },
+       -1},
+      {"WithService(StartWithoutThread)",
+       [=] { return static_cast<int64_t>(WithService(StartWithoutThread)); }, -1},
+      {"WithService([] { return zx_server_stop(nullptr); })",
+       [=] { return static_cast<int64_t>(WithService([] { return zx_server_stop(nullptr); })); },
+       -1},
   });
 }
 

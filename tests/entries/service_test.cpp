@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "adas/service.h"
-#include "tests/entries/rows.h"
+#include "tests/entries/refusal.h"
 
 namespace entries {
 namespace {
@@ -48,36 +48,96 @@ std::vector<int64_t> BadCameras() { return {-1, ASI_CAMERA_ID_COUNT, INT_MAX}; }
 
 TEST(ServiceEntries, RefuseWhatTheyCannotUse) {
   std::vector<Refusal> rows = {
-      REFUSES(-1, ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, nullptr, 0)),
-      REFUSES(-1, ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, Frame().get(), Frame::kBytes)),
-      REFUSES(-1, ASI_ControlAlgoStatus(nullptr, kWholeDevice, ASI_ALGO_PAUSE)),
+      {"ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, nullptr, 0)",
+       [=] { return static_cast<int64_t>(ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, nullptr, 0)); },
+       -1},
+      {"ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, Frame().get(), Frame::kBytes)",
+       [=] {
+         return static_cast<int64_t>(
+             ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, Frame().get(), Frame::kBytes));
+       },
+       -1},
+      {"ASI_ControlAlgoStatus(nullptr, kWholeDevice, ASI_ALGO_PAUSE)",
+       [=] {
+         return static_cast<int64_t>(ASI_ControlAlgoStatus(nullptr, kWholeDevice, ASI_ALGO_PAUSE));
+       },
+       -1},
       // A null monitor keeps the present one.
-      REFUSES(0, SetWriteMonitorFunc(nullptr)),
-      REFUSES(0, ASI_SetRectify360Callback(nullptr)),
-      REFUSES(0, ASI_SetFusion360Callback(nullptr)),
-      RETURNS(ProcessAdasAutoCalibResult(nullptr, nullptr)),
+      {"SetWriteMonitorFunc(nullptr)",
+       [=] { return static_cast<int64_t>(SetWriteMonitorFunc(nullptr)); }, 0},
+      {"ASI_SetRectify360Callback(nullptr)",
+       [=] { return static_cast<int64_t>(ASI_SetRectify360Callback(nullptr)); }, 0},
+      {"ASI_SetFusion360Callback(nullptr)",
+       [=] { return static_cast<int64_t>(ASI_SetFusion360Callback(nullptr)); }, 0},
+      {"ProcessAdasAutoCalibResult(nullptr, nullptr)",
+       [=] {
+         ProcessAdasAutoCalibResult(nullptr, nullptr);
+         return int64_t{0};
+       },
+       0},
 
       // Without a frame the status is recorded.
-      REFUSES(0,
-              WithService([] { return ASI_WriteImageFrame(1, ASI_CAMERA_FORWARD, nullptr, 0); })),
-      REFUSES(-1, WithService(
-                      [] { return ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, Frame().get(), 0); })),
-      REFUSES(0, WithService([] { return ASI_ControlAlgoStatus(nullptr, kWholeDevice, -1); })),
-      REFUSES(0, WithService([] { return ASI_ControlAlgoStatus(nullptr, kWholeDevice, INT_MAX); })),
-      REFUSES(0, WithService([] {
-                ProcessAdasAutoCalibResult(nullptr, nullptr);
-                return 0;
-              })),
+      {"WithService([] { return ASI_WriteImageFrame(1, ASI_CAMERA_FORWARD, nullptr, 0); })",
+       [=] {
+         return static_cast<int64_t>(
+             WithService([] { return ASI_WriteImageFrame(1, ASI_CAMERA_FORWARD, nullptr, 0); }));
+       },
+       0},
+      {"WithService([] { return ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, Frame().get(), 0); })",
+       [=] {
+         return static_cast<int64_t>(WithService(
+             [] { return ASI_WriteImageFrame(0, ASI_CAMERA_FORWARD, Frame().get(), 0); }));
+       },
+       -1},
+      {"WithService([] { return ASI_ControlAlgoStatus(nullptr, kWholeDevice, -1); })",
+       [=] {
+         return static_cast<int64_t>(
+             WithService([] { return ASI_ControlAlgoStatus(nullptr, kWholeDevice, -1); }));
+       },
+       0},
+      {"WithService([] { return ASI_ControlAlgoStatus(nullptr, kWholeDevice, INT_MAX); })",
+       [=] {
+         return static_cast<int64_t>(
+             WithService([] { return ASI_ControlAlgoStatus(nullptr, kWholeDevice, INT_MAX); }));
+       },
+       0},
+      {"WithService([] { ProcessAdasAutoCalibResult(nullptr, nullptr); return 0; })",
+       [=] {
+         return static_cast<int64_t>(WithService([] {
+           ProcessAdasAutoCalibResult(nullptr, nullptr);
+           return 0;
+         }));
+       },
+       0},
   };
   for (const int64_t n : BadCameras()) {
     const auto camera = static_cast<int>(n);
-    rows.push_back(REFUSES_N(0, n, WithService([=] {
-                               return ASI_WriteImageFrame(0, camera, Frame().get(), Frame::kBytes);
-                             })));
     rows.push_back(
-        REFUSES_N(0, n, WithService([=] { return ASI_WriteImageFrame(1, camera, nullptr, 0); })));
-    rows.push_back(REFUSES_N(
-        0, n, WithService([=] { return ASI_ControlAlgoStatus(nullptr, camera, ASI_ALGO_PAUSE); })));
+        {"WithService([=] { return ASI_WriteImageFrame(0, camera, Frame().get(), Frame::kBytes); "
+         "}) with n = " +
+             std::to_string(n),
+         [=] {
+           return static_cast<int64_t>(WithService(
+               [=] { return ASI_WriteImageFrame(0, camera, Frame().get(), Frame::kBytes); }));
+         },
+         0});
+    rows.push_back(
+        {"WithService([=] { return ASI_WriteImageFrame(1, camera, nullptr, 0); }) with n = " +
+             std::to_string(n),
+         [=] {
+           return static_cast<int64_t>(
+               WithService([=] { return ASI_WriteImageFrame(1, camera, nullptr, 0); }));
+         },
+         0});
+    rows.push_back(
+        {"WithService([=] { return ASI_ControlAlgoStatus(nullptr, camera, ASI_ALGO_PAUSE); }) with "
+         "n = " +
+             std::to_string(n),
+         [=] {
+           return static_cast<int64_t>(
+               WithService([=] { return ASI_ControlAlgoStatus(nullptr, camera, ASI_ALGO_PAUSE); }));
+         },
+         0});
   }
   ExpectRefusals(rows);
 }

@@ -113,25 +113,23 @@ TEST(SurroundBrightnessEntries, RefuseMissingFramesAndCorrections) {
                     return int64_t{QmCalBirghtGpu_post(nullptr)};
                   },
                   0});
-  for (const int null : {0, 1, 2}) {
-    rows.push_back({"yuvToBgrGpu with output " + std::to_string(null + 1) + " null",
-                    [null] {
-                      float out[3] = {kUnwritten, kUnwritten, kUnwritten};
-                      float* p[3] = {&out[0], &out[1], &out[2]};
-                      p[null] = nullptr;
-                      yuvToBgrGpu(100, 120, 140, p[0], p[1], p[2]);
-                      return int64_t{std::count(out, out + 3, float{kUnwritten}) == 3 ? 0 : 1};
-                    },
-                    0});
-    rows.push_back({"bgrToYuvrGpu with output " + std::to_string(null + 1) + " null",
-                    [null] {
-                      float out[3] = {kUnwritten, kUnwritten, kUnwritten};
-                      float* p[3] = {&out[0], &out[1], &out[2]};
-                      p[null] = nullptr;
-                      bgrToYuvrGpu(100, 120, 140, p[0], p[1], p[2]);
-                      return int64_t{std::count(out, out + 3, float{kUnwritten}) == 3 ? 0 : 1};
-                    },
-                    0});
+  const struct {
+    const char* name;
+    void (*convert)(float, float, float, float*, float*, float*);
+  } conversions[] = {{"yuvToBgrGpu", yuvToBgrGpu}, {"bgrToYuvrGpu", bgrToYuvrGpu}};
+  for (const auto& conversion : conversions) {
+    for (const int null : {0, 1, 2}) {
+      rows.push_back(
+          {std::string(conversion.name) + " with output " + std::to_string(null + 1) + " null",
+           [convert = conversion.convert, null] {
+             float out[3] = {kUnwritten, kUnwritten, kUnwritten};
+             float* p[3] = {&out[0], &out[1], &out[2]};
+             p[null] = nullptr;
+             convert(100, 120, 140, p[0], p[1], p[2]);
+             return int64_t{std::count(out, out + 3, float{kUnwritten}) == 3 ? 0 : 1};
+           },
+           0});
+    }
   }
   ExpectRefusals(rows);
 }

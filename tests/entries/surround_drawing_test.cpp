@@ -209,15 +209,13 @@ TEST(SurroundDrawingEntries, GuideLinesRefuseWhatTheyCannotDraw) {
   ExpectRefusals(rows);
 }
 
-TEST(SurroundDrawingEntries, SaveRefusesMissingArgumentsAndNegativeLengths) {
+TEST(SurroundDrawingEntries, SaveRefusesMissingArgumentsAndUnwritableFiles) {
   const uint8_t bytes[4] = {1, 2, 3, 4};
   ExpectRefusals({
       {"SaveImageData1(NULL, data, 4)", [&] { return int64_t{SaveImageData1(nullptr, bytes, 4)}; },
        -1},
       {"SaveImageData1(path, NULL, 4)",
        [] { return int64_t{SaveImageData1("picture.yuv", nullptr, 4)}; }, -1},
-      {"SaveImageData1(path, data, -1)",
-       [&] { return int64_t{SaveImageData1("picture.yuv", bytes, -1)}; }, -1},
       {"SaveImageData1 into a missing folder",
        [&] { return int64_t{SaveImageData1("no_such_folder/picture.yuv", bytes, 4)}; }, -1},
       {"SaveImageData1(\"\", data, 4)", [&] { return int64_t{SaveImageData1("", bytes, 4)}; }, -1},

@@ -19,13 +19,14 @@ enum Choice : uint8_t { kSeal = 1, kHasDiskCopy = 2, kHasInitParams = 4, kRestor
 Bytes Image(Input& input, bool seal) {
   static const Bytes factory = test::FactoryImage();
   const Bytes image = input.Patched(factory);
-  return seal && image.size() >= sizeof(EepromMagic) + sizeof(EepromHeader) ? test::Sealed(image)
-                                                                            : image;
+  return seal && image.size() >= sizeof(EepromMagic) + sizeof(CVemla_EepromHeader)
+             ? test::Sealed(image)
+             : image;
 }
 
 Bytes RecordV1(Input& input) {
   CVemla_tagAlgoParamSets record{};
-  record.uValid = record.ext.uValid = kRecordValid;
+  record.uValid = record.ext.uValid = ASI_RECORD_VALID;
   return input.Patched(test::Raw(record));
 }
 
@@ -79,7 +80,7 @@ class Start : public test::Terminal {
   void AnswerAsAnOldHost() {
     CVemla_tagAlgoParamSetsV2 algo{};
     algo.version = 1;
-    algo.uValid = kRecordValid;
+    algo.uValid = ASI_RECORD_VALID;
     manager_->EepData_V1_Rsp(View(RecordV1(input_)));
     if (Sent(ASI_CAPI_SYNC_EEPROM_V2_IND).empty()) return;
     manager_->EepData_V2_Algo_Rsp(View(PackageV2(input_, test::Raw(algo))));

@@ -24,6 +24,11 @@ constexpr char kSettingsFile[] = "/appset/adas_track.bin";
 constexpr _Calibration_ kVehicle{4500, 1800, 950, 850, 1700, 750, 1420, 1};
 constexpr _Camera_ kCamera{{}, 5.47f, 0.003f, {}};
 
+/// Saves self-learnt settings with each step run at once: no forward worker runs here.
+int SaveLearnt(const _QmSelfCailInfo& info) {
+  return SaveLearntSettings(&info, [](auto step) { return step(); });
+}
+
 class ForwardCalibration : public testing::Test {
  protected:
   ForwardCalibration() {
@@ -103,9 +108,9 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
   const _QmSelfCailInfo info{};
   platform::testing::Fail(platform::testing::Call::kFileWrite, 0, 2);
   EXPECT_EQ(QmCalibrationProcess(nullptr, &kVehicle, &kCamera, true), -1);
-  EXPECT_EQ(lane::QmProcessGenGSettingsBuf(&info), -1);
+  EXPECT_EQ(SaveLearnt(info), -1);
   QmCalibrationUnInit();
-  EXPECT_EQ(lane::QmProcessGenGSettingsBuf(&info), -1);
+  EXPECT_EQ(SaveLearnt(info), -1);
   EXPECT_EQ(QmCalibrationInit(nullptr, std::string(256, 'x').c_str(), nullptr), -1);
 
   const _QM_SETTINGS saved = Saved();
@@ -113,7 +118,7 @@ TEST_F(ForwardCalibration, AFailureChangesNothing) {
   EXPECT_EQ(std::memcmp(qmGetSettings(), &good, sizeof good), 0);
 
   QmCalibrationInit(nullptr, nullptr, nullptr);
-  EXPECT_EQ(lane::QmProcessGenGSettingsBuf(&info), 0);
+  EXPECT_EQ(SaveLearnt(info), 0);
   EXPECT_EQ(Saved().nCheckType, 2);
 }
 
@@ -124,7 +129,7 @@ TEST_F(ForwardCalibration, AFailedSelfLearntSaveAnswersWithoutThePause) {
   platform::testing::Fail(platform::testing::Call::kFileWrite);
   std::future<int> save = std::async(std::launch::async, [] {
     const _QmSelfCailInfo info{};
-    return lane::QmProcessGenGSettingsBuf(&info);
+    return SaveLearnt(info);
   });
   const bool answered = save.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
   platform::AdvanceClock(2'000'000);  // ends the pause, if there was one

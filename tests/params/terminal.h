@@ -60,7 +60,7 @@ class Terminal : public testing::Test {
     Store().InitAsiParam();
     const zq::rpc::tagAsiCVemla_BSDCONF no_conf{};
     Store().SetAdapterAsiBsdConf(&no_conf);
-    for (int position = 0; position < zq::rpc::kBsdPositionCount; ++position) {
+    for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
       zq::rpc::tagAsiCVemla_BSDDEMARCATE blank{};
       Store().CvtBsdTypeQmToAsi(position, blank.Deviceid, blank.Dettype);
       Store().SetAdapterAsiBsdDemarcate(&blank);

@@ -64,6 +64,11 @@ TEST(Control, PauseResumeAndExitActForAllCamerasOnly) {
   EXPECT_EQ(LiveBlocks(), 2) << "the two cameras' own frames";
   EXPECT_EQ(Control(terminal, 0, ASI_ALGO_EXIT), 0);
   EXPECT_EQ(terminal.Common(kHeartbeat).header.result, 0);
+  // The functions stay ended, and their frames are still taken.
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+  zq::platform::PoolFrame frame(kFrameWidth, kFrameHeight);
+  const auto write = SERVICE_SYMBOL(terminal.library(), ASI_WriteImageFrame);
+  EXPECT_EQ(write(0, ASI_CAMERA_FORWARD, frame.get(), frame.size()), 0);
 }
 
 TEST(Control, AStopWhileFramesFlowLeavesNoThreadAndFreesThePort) {

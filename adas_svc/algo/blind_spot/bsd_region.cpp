@@ -50,7 +50,8 @@ _BsdWarnRegion RegionOf(const Rung (&rungs)[4]) {
 }  // namespace
 
 bool BsdRegion::IsTargetMatch(int x, int y, int bottom) const {
-  if (x < kImageMarginPx || x > kReferenceWidth || y < kImageMarginPx || y > kReferenceHeight) {
+  if (x < kImageMarginPx || x > ASI_REFERENCE_WIDTH || y < kImageMarginPx ||
+      y > ASI_REFERENCE_HEIGHT) {
     return false;
   }
   if (m_Shape == Shape::kTrapezoid) return IsValidFishTarget(x, y);
@@ -70,8 +71,9 @@ bool BsdRegion::IsValidFishTarget(int x, int y) const {
 }
 
 _BsdWarnRegion GetDefaultFishParam(int position) {
-  if (position == kBsdRightFront || position == kBsdLeftFront) return RegionOf(kSideRungs);
-  if (position == kBsdFront || position == kBsdRear) return RegionOf(kEndRungs);
+  if (position == ASI_BSD_RIGHT_FRONT || position == ASI_BSD_LEFT_FRONT)
+    return RegionOf(kSideRungs);
+  if (position == ASI_BSD_FRONT || position == ASI_BSD_REAR) return RegionOf(kEndRungs);
   return {};
 }
 

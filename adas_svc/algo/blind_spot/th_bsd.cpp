@@ -20,7 +20,7 @@ struct PositionInfo {
   CVemla_AlgoFunc CVemla_tagAlgoInitParam::*function;
 };
 
-constexpr PositionInfo kPositions[kBsdPositionCount] = {
+constexpr PositionInfo kPositions[ASI_BSD_POSITION_COUNT] = {
     {"right front", 6, WarnAudio::kBlindSpotRight, &CVemla_tagAlgoInitParam::BsdRightFront},
     {"left front", 5, WarnAudio::kBlindSpotLeft, &CVemla_tagAlgoInitParam::BsdLeftFront},
     {"right rear", 3, WarnAudio::kBlindSpotRight, &CVemla_tagAlgoInitParam::BsdRightRear},
@@ -153,7 +153,7 @@ bool th_bsd::ReadExtParams() {
   const LockedParams store;
   RefreshSwitches();
   const CVemla_tagAlgoParamExt& ext = *store->GetAdapterAsiAlgoParamExt();
-  if (ext.uVersion < kExtVersionEvents) return false;
+  if (ext.uVersion < ASI_EXT_VERSION_EVENTS) return false;
   m_nUpSpeed = ext.u8BsdMaxSpeed;
   m_nDownSpeed = ext.u8BsdMinSpeed;
   m_Filter.SetIntervalAndMinSpeed(HostSecondsToMs(ext.u16BsdDuaTime), 0);
@@ -189,11 +189,11 @@ int th_bsd::SetBsdRegion(const _BsdWarnRegion* region) {
 BsdRegion th_bsd::ChooseRegion(const _BsdWarnRegion& wanted) const {
   tagAsiCVemla_BSDDEMARCATE demarcation{};
   LockedParams()->CvtQmRegionToAsiBsdParam(&wanted, &demarcation, m_Position);
-  const bool is_pentagon = demarcation.Version >= kBsdPolylineVersion;
+  const bool is_pentagon = demarcation.Version >= ASI_BSD_POLYLINE_VERSION;
   const BsdRegion::Shape shape = is_pentagon ? BsdRegion::Shape::kAnywhere : ShapeOfPosition();
-  const bool is_front_side = m_Position == kBsdRightFront || m_Position == kBsdLeftFront;
-  const bool is_fisheye =
-      m_Position == kBsdFront || m_Position == kBsdRear || (is_front_side && m_IsFisheyeLens);
+  const bool is_front_side = m_Position == ASI_BSD_RIGHT_FRONT || m_Position == ASI_BSD_LEFT_FRONT;
+  const bool is_fisheye = m_Position == ASI_BSD_FRONT || m_Position == ASI_BSD_REAR ||
+                          (is_front_side && m_IsFisheyeLens);
 
   if (!is_pentagon && !is_fisheye) {
     const bool is_valid = shape == BsdRegion::Shape::kSideStrip
@@ -211,12 +211,12 @@ BsdRegion th_bsd::ChooseRegion(const _BsdWarnRegion& wanted) const {
 
 BsdRegion::Shape th_bsd::ShapeOfPosition() const {
   switch (m_Position) {
-    case kBsdFront:
-    case kBsdRear:
+    case ASI_BSD_FRONT:
+    case ASI_BSD_REAR:
       return BsdRegion::Shape::kTrapezoid;
-    case kBsdRightFront:
+    case ASI_BSD_RIGHT_FRONT:
       return m_IsFisheyeLens ? BsdRegion::Shape::kTrapezoid : BsdRegion::Shape::kSideStrip;
-    case kBsdLeftRear:
+    case ASI_BSD_LEFT_REAR:
       return BsdRegion::Shape::kSideStrip;
     default:
       return BsdRegion::Shape::kAnywhere;

@@ -19,7 +19,7 @@ class th_bsd : public th_zq_algo {
   th_bsd(const SharedRealTimeInfo* real_time, std::shared_ptr<std::string> serial_number,
          int data_channel, std::string name);
 
-  /// `position` is an `e_QM_BSD_DEVICE_INSTALL`. Returns 1, or 0 when the layer refuses.
+  /// `position` is an `ASI_BsdPosition`. Returns 1, or 0 when the layer refuses.
   virtual int Init(osal::zq_executor* executor, int position);
   virtual void OnEnvent();
   int OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* frame,
@@ -80,7 +80,7 @@ class th_bsd : public th_zq_algo {
   zq_speed_jump_filter m_SpeedJump;
 
   // Set by Init.
-  int m_Position = kBsdRightFront;
+  int m_Position = ASI_BSD_RIGHT_FRONT;
   bool m_IsFisheyeLens = false;
   bool m_WatchesPeople = true;
   bool m_WatchesVehicles = false;

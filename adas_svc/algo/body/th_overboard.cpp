@@ -52,7 +52,7 @@ int th_overboard::Init(osal::zq_executor* executor) {
 bool th_overboard::ReadExtParams() {
   const LockedParams store;
   const CVemla_tagAlgoParamExt& ext = *store->GetAdapterAsiAlgoParamExt();
-  if (ext.uVersion < kExtVersionEvents) return false;
+  if (ext.uVersion < ASI_EXT_VERSION_EVENTS) return false;
   m_Filter.SetIntervalAndMinSpeed(HostSecondsToMs(ext.u16ObDuaTime), ext.u8ObUpSpeed);
   m_Filter.SetEnable(ext.u8ObEnable);
   return true;

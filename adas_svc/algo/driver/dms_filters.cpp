@@ -49,9 +49,9 @@ void DmsFilters::CreateFilters(uint32_t standard, bool separate_swing_pairs) {
 
   const LockedParams store;
   // Until the host first changes the record, the eyes-masked interval is half of what it says.
-  if (store->GetAdapterAsiAlgoParamExt()->uVersion >= kExtVersionEvents) ApplyEyesMasked(2);
+  if (store->GetAdapterAsiAlgoParamExt()->uVersion >= ASI_EXT_VERSION_EVENTS) ApplyEyesMasked(2);
   const CVemla_tagAlgoParamExt2& ext2 = *store->GetAdapterAsiAlgoParamExt2();
-  if (ext2.uValid == kRecordValid) ApplyExt2(ext2);
+  if (ext2.uValid == ASI_RECORD_VALID) ApplyExt2(ext2);
   ConfigFilters(standard);
 
   const AlarmLimits masked = eyes_masked.limits();
@@ -96,7 +96,7 @@ void DmsFilters::ConfigFilters(uint32_t standard) {
 void DmsFilters::OnExtParamChange(uint32_t standard) {
   const LockedParams store;
   const CVemla_tagAlgoParamExt& ext = *store->GetAdapterAsiAlgoParamExt();
-  if (ext.uVersion < kExtVersionEvents) return;
+  if (ext.uVersion < ASI_EXT_VERSION_EVENTS) return;
   ApplyEyesMasked(1);
   if (standard == kStandardPreAlarms) {
     m_Thresholds[SWINGING_LEFT_TYPE] = ext.uDDWAngThldLeft;
@@ -113,7 +113,7 @@ void DmsFilters::OnExtParamChange(uint32_t standard) {
 
 void DmsFilters::OnExt2ParamChange() {
   const CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
-  if (ext2.uValid != kRecordValid) {
+  if (ext2.uValid != ASI_RECORD_VALID) {
     ZQ_LOG_ERROR("Dms:On Ext2 Change, invalid");
     return;
   }
@@ -133,7 +133,7 @@ void DmsFilters::ApplyEyesMasked(uint32_t interval_divisor) {
 }
 
 void DmsFilters::ApplyExt2(const CVemla_tagAlgoParamExt2& ext2) {
-  if (ext2.uVersion >= kExt2VersionBeltMode) m_BeltMode = ext2.u8BeltMode;
+  if (ext2.uVersion >= ASI_EXT2_VERSION_BELT_MODE) m_BeltMode = ext2.u8BeltMode;
   no_alignment.Configure([&event = ext2.Noalign](AlarmLimits& limits) {
     limits.interval_ms = HostSecondsToMs(event.u16DuaTime);
     limits.min_speed_kmh = event.u8MinSpeed;

@@ -36,7 +36,7 @@ HeldObjectVerdict CheckPhnoeAlarmValid(const _ObjectTrackEventResult& result,
                   face->nLeft - held->nRight);
     return HeldObjectVerdict::kLeftPassenger;
   }
-  if (face->nRight < kReferenceWidth - kReachPx && held->nLeft > face->nRight + kReachPx) {
+  if (face->nRight < ASI_REFERENCE_WIDTH - kReachPx && held->nLeft > face->nRight + kReachPx) {
     ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but RIGHT_PASSENGER;%d", name,
                   held->nLeft - face->nRight);
     return HeldObjectVerdict::kRightPassenger;

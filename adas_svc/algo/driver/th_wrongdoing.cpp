@@ -85,7 +85,7 @@ bool th_wrongdoing::ReadExtParams() {
   const LockedParams store;
   const CVemla_tagAlgoParamExt& ext = *store->GetAdapterAsiAlgoParamExt();
   const tagAsiCVemla_DuaHeightByte& high = *store->GetAdapterAsiAlgoWarnDuaHeightByte();
-  if (ext.uVersion < kExtVersionEvents) return false;
+  if (ext.uVersion < ASI_EXT_VERSION_EVENTS) return false;
   Apply(m_Belt, ext.u8BeltEnable, high.u8Belt, ext.u16BeltDuaTime, ext.u8BeltUpSpeed);
   Apply(m_Hand, ext.u8HandEnable, high.u8Hand, ext.u16HandDuaTime, ext.u8HandUpSpeed);
   Apply(m_Phone, ext.u8PhoneEnable, high.u8Phone, ext.u16PhoneDuaTime, ext.u8PhoneUpSpeed);

@@ -43,17 +43,17 @@ tagAsiDsmFrontalEstimate CalibFaceFrontal(const _FACE_FEATURE_INFO& face) {
   estimate.fYaw = face.yaw;
   estimate.uCenterX = static_cast<uint16_t>(left + (right - left) / 2);
   estimate.uCenterY = static_cast<uint16_t>(top + (bottom - top) / 2);
-  estimate.uWidth = kReferenceWidth;
-  estimate.uHeight = kReferenceHeight;
+  estimate.uWidth = ASI_REFERENCE_WIDTH;
+  estimate.uHeight = ASI_REFERENCE_HEIGHT;
   estimate.uQuality = 1;
-  if (left <= kBorderPx || right >= kReferenceWidth - kBorderPx || top <= kBorderPx ||
-      bottom >= kReferenceHeight - kBorderPx) {
+  if (left <= kBorderPx || right >= ASI_REFERENCE_WIDTH - kBorderPx || top <= kBorderPx ||
+      bottom >= ASI_REFERENCE_HEIGHT - kBorderPx) {
     ZQ_LOG_DETAIL("Faceid:out of side,xmin=%d,xmax=%d,ymin=%d,ymax=%d", left, right, top, bottom);
     return estimate;
   }
 
-  const double off_centre_squared = Squared(estimate.uCenterX - kReferenceWidth / 2.0) +
-                                    Squared(estimate.uCenterY - kReferenceHeight / 2.0);
+  const double off_centre_squared = Squared(estimate.uCenterX - ASI_REFERENCE_WIDTH / 2.0) +
+                                    Squared(estimate.uCenterY - ASI_REFERENCE_HEIGHT / 2.0);
   const auto loss =
       static_cast<float>(kPitchDeg.Of(Squared(face.pitch)) + kYawDeg.Of(Squared(face.yaw)) +
                          kOffCentrePx.Of(off_centre_squared));

@@ -104,7 +104,10 @@ void FrontalCapture::CompareFaceFrontalLevel(FaceSample& sample) {
     if (is_better || m_BestQuality == 0) KeepFrame();
     if (!IsGoodEnough()) return;
   } else if (!m_HasBest) {
-    // The only feature came after the last tick; its frame is better than none.
+    // A feature after the last tick answers the last request, so it belongs to this capture. When
+    // no earlier one kept a frame, this one's frame is sent with its own quality (byte 3 = 1 when
+    // it holds a face): the host asked for a picture, and a layer that answers the only or last
+    // request late would otherwise leave it with none. A frame kept earlier is not replaced.
     m_BestQuality = quality;
     KeepFrame();
   }

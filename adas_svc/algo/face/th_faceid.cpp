@@ -48,7 +48,7 @@ th_faceid::ChangeMode th_faceid::ReadChangeMode() {
   constexpr uint16_t kInitVersionDriverChange = 20;
   constexpr uint8_t kProDriverChange = 0x01;
   const CVemla_tagAlgoInitParam init = *LockedParams()->GetAdapterAsiAlgoInitParam();
-  if (init.uValid != kRecordValid) {
+  if (init.uValid != ASI_RECORD_VALID) {
     ZQ_LOG_ERROR("FCH:Init invalid");
     return ChangeMode::kByLogout;
   }
@@ -58,7 +58,7 @@ th_faceid::ChangeMode th_faceid::ReadChangeMode() {
 
 void th_faceid::ReadThresholds(bool at_start) {
   const CVemla_tagAlgoParamExt ext = *LockedParams()->GetAdapterAsiAlgoParamExt();
-  if (ext.uVersion < kExtVersionSimilarity) {
+  if (ext.uVersion < ASI_EXT_VERSION_SIMILARITY) {
     ZQ_LOG_ERROR("Faceid:%s=0x%x<0x12;SimUp=%f,SimDown=%f", at_start ? "ExtVer" : "extVer",
                  ext.uVersion, m_SimilarityThdUp.load(), m_SimilarityThdDown.load());
     return;

@@ -35,7 +35,7 @@ int th_adas::AdasCalibration(const _CameraCalibration* camera,
 int th_adas::EnableAutoCalib(bool enable) {
   const LockedParams store;
   const int status = store->GetAdasCalibStatus();
-  if (status != kCalibPending && status != kCalibAutomatic) {
+  if (status != ASI_CALIB_PENDING && status != ASI_CALIB_AUTOMATIC) {
     ZQ_LOG_DETAIL("ADAS:AdasCalibParams->nCalibStatus %d", status);
   } else if (m_AutoCalib != AutoCalib::kIdle) {
     ZQ_LOG_DETAIL("ADAS:Auto calib status %d", static_cast<int>(m_AutoCalib.load()));
@@ -69,7 +69,7 @@ void th_adas::StepAutoCalibration() {
   ZqGetVanishPointFunc(&point);
   {
     const LockedParams store;
-    store->SetAdasCalibStatus(kCalibSelfLearned);
+    store->SetAdasCalibStatus(ASI_CALIB_SELF_LEARNED);
     store->SetAdasCalibVanish(point.x, point.y);
   }
   zq_svc_param_mgr::BackupAdasCalibinfo();

@@ -23,7 +23,7 @@ struct Line {
   int last;  ///< Index of the last point that may be used.
 
   [[nodiscard]] bool IsOnImage(int i) const {
-    return x[i] > 0 && x[i] < kReferenceWidth && y[i] > 0 && y[i] < kReferenceHeight;
+    return x[i] > 0 && x[i] < ASI_REFERENCE_WIDTH && y[i] > 0 && y[i] < ASI_REFERENCE_HEIGHT;
   }
 
   /// Where the segment from `start` ends: at `wanted`, or just after it when that point strays.

@@ -19,7 +19,7 @@ CVemla_AdasStartInfo AdasStartInfo() {
 
 /// The settings that hold until the host sends a valid record.
 CVemla_tagAlgoParamExt2 DefaultExt2() {
-  constexpr Ext2Event kTownTraffic{2, 0, 15, 50, 0};
+  constexpr CVemla_Ext2Event kTownTraffic{2, 0, 15, 50, 0};
   CVemla_tagAlgoParamExt2 ext2{};
   ext2.Pcw = ext2.Cross = ext2.UrbanFcw = kTownTraffic;
   ext2.AdCamShi = {0, 255, 3600, 240, 0};
@@ -31,7 +31,7 @@ constexpr uint32_t kOccupyTimeUnitMs = 10'000;
 constexpr uint32_t kOccupyTime2UnitMs = 5'000;
 
 /// The interval and speed window: all that the host sets for a warning judged at its onset.
-void ApplyWindow(const Ext2Event& event, zq_envet_filter& filter) {
+void ApplyWindow(const CVemla_Ext2Event& event, zq_envet_filter& filter) {
   filter.Configure([&](AlarmLimits& limits) {
     limits.interval_ms = HostSecondsToMs(event.u16DuaTime);
     limits.min_speed_kmh = event.u8MinSpeed;
@@ -40,7 +40,7 @@ void ApplyWindow(const Ext2Event& event, zq_envet_filter& filter) {
 }
 
 /// A warning that must last: its window, hold time and switch.
-void ApplyHeld(const Ext2Event& event, zq_envet_filter& filter) {
+void ApplyHeld(const CVemla_Ext2Event& event, zq_envet_filter& filter) {
   ApplyWindow(event, filter);
   filter.Configure([&](AlarmLimits& limits) {
     limits.hold_ms = HostSecondsToMs(event.u8DetTime);
@@ -72,7 +72,7 @@ th_adas::th_adas(const SharedRealTimeInfo* real_time, std::shared_ptr<std::strin
   ConfigAdasFilters();
   RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldUp);
   CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
-  if (ext2.uValid != kRecordValid) ext2 = DefaultExt2();
+  if (ext2.uValid != ASI_RECORD_VALID) ext2 = DefaultExt2();
   ApplyExt2(ext2);
   // Only here: nothing reads the crosswalk filter's switch, and later changes leave it.
   m_Crosswalk.filter.SetEnable(ext2.Cross.u8Enable);
@@ -136,7 +136,7 @@ int th_adas::ConfigAdasFilters() {
 
 int th_adas::OnExt2ParamChange() {
   const CVemla_tagAlgoParamExt2 ext2 = *LockedParams()->GetAdapterAsiAlgoParamExt2();
-  if (ext2.uValid != kRecordValid) {
+  if (ext2.uValid != ASI_RECORD_VALID) {
     ZQ_LOG_ERROR("Adas: On Ext2 Change, invalid");
     return 0;
   }
@@ -160,11 +160,11 @@ void th_adas::ApplyExt2(const CVemla_tagAlgoParamExt2& ext2) {
   m_CrosswalkPerson.filter.SetEnable(ext2.Cross.u8Enable);
   ApplyWindow(ext2.UrbanFcw, m_UrbanFcw.filter);
   ApplyHeld(ext2.AdCamShi, m_CameraShield);
-  if (ext2.uVersion < kExt2VersionLanes) return;
-  const Ext2Event& continual = ext2.ContinualLdw;
+  if (ext2.uVersion < ASI_EXT2_VERSION_LANES) return;
+  const CVemla_Ext2Event& continual = ext2.ContinualLdw;
   m_ContinualLdw = {continual.u8Enable, continual.u8MaxSpeed, continual.u8DetTime,
                     continual.u16DuaTime, continual.u8MinSpeed};
-  const Ext2Event& occupy = ext2.Occupy;
+  const CVemla_Ext2Event& occupy = ext2.Occupy;
   m_FastLane = {occupy.u8Enable,   occupy.u8DetTime * uint64_t{kOccupyTimeUnitMs},
                 occupy.u8MaxSpeed, occupy.u16DuaTime * uint64_t{1000},
                 occupy.u8MinSpeed, ext2.u8OccupyTime2 * uint64_t{kOccupyTime2UnitMs}};

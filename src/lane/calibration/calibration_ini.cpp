@@ -48,7 +48,7 @@ constexpr ProgressKey kProgressKeys[] = {
 
 }  // namespace
 
-CalibrationConf DefaultCalirateConf() {
+CalibrationConf DefaultCalibrationConf() {
   CalibrationConf conf;
   for (const VehicleKey& key : kVehicleKeys) {
     conf.g_pCalibrationPara.*key.field = static_cast<float>(key.fallback_mm);
@@ -67,7 +67,7 @@ CalibrationConf LoadCalirateConf(const std::string& path) {
     return static_cast<float>(ini.GetNumber(section, key, fallback));
   };
 
-  CalibrationConf conf = DefaultCalirateConf();
+  CalibrationConf conf = DefaultCalibrationConf();
   _Calibration_& vehicle = conf.g_pCalibrationPara;
   for (const VehicleKey& key : kVehicleKeys) {
     vehicle.*key.field = number("Calibration", key.name, vehicle.*key.field);

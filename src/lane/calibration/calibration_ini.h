@@ -14,7 +14,7 @@ struct CalibrationConf {
 };
 
 /// The built-in vehicle and camera.
-[[nodiscard]] CalibrationConf DefaultCalirateConf();
+[[nodiscard]] CalibrationConf DefaultCalibrationConf();
 
 /// The vehicle and camera defaults. Whatever the file lacks, or all without one, is built in.
 [[nodiscard]] CalibrationConf LoadCalirateConf(const std::string& path);

@@ -1,8 +1,8 @@
-#include "src/pipeline/picture_size.h"
+#include "src/common/picture_size.h"
 
 #include <cstring>
 
-namespace qm::pipeline {
+namespace qm {
 namespace {
 
 class Reader {
@@ -100,4 +100,4 @@ std::optional<PictureSize> DeclaredPictureSize(const uint8_t* bytes, size_t leng
   return std::nullopt;
 }
 
-}  // namespace qm::pipeline
+}  // namespace qm

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace qm::pipeline {
+namespace qm {
 
 struct PictureSize {
   uint32_t width, height;  // pixels
@@ -16,4 +16,4 @@ struct PictureSize {
 /// take it. Empty for any other kind of data, or for a header that is cut short or malformed.
 std::optional<PictureSize> DeclaredPictureSize(const uint8_t* bytes, size_t length);
 
-}  // namespace qm::pipeline
+}  // namespace qm

@@ -1,4 +1,4 @@
-#include "src/pipeline/picture_size.h"
+#include "src/common/picture_size.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
-namespace qm::pipeline {
+namespace qm {
 namespace {
 
 std::vector<uint8_t> Encoded(const char* kind, cv::Size size) {
@@ -79,4 +79,4 @@ TEST(PictureSize, SkipsWhatTheDecoderSkips) {
 }
 
 }  // namespace
-}  // namespace qm::pipeline
+}  // namespace qm
