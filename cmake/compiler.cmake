@@ -21,6 +21,8 @@ add_link_options(LINKER:--as-needed)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # It leaves an atomic record to this library when the record is aligned to less than its size.
   link_libraries(atomic)
+  # Checks the locks that src/common/thread_annotations.h names against the data they guard.
+  add_compile_options(-Wthread-safety -Werror=thread-safety)
 endif()
 
 if(ADAS_SANITIZE)

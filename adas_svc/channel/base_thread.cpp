@@ -65,6 +65,7 @@ bool zq_svc_base_thread::ReopenPktChMgr() {
 
   ZQ_LOG_DETAIL("Reopen svc pkt mgr");
   CloseChannel();
+  OnPeerGone();
   if (!OpenChannel()) {
     ZQ_LOG_ERROR("reopen pkt ch svc failed:ChId %x m_Url=%s", m_ChId.load(), m_Url.c_str());
     return false;
@@ -88,11 +89,14 @@ int zq_svc_base_thread::OnRpcData(int channel, const void* data, unsigned int le
 
 int zq_svc_base_thread::OnRpcChClosed(int channel, void*) {
   ZQ_LOG_INFO("%d ", channel);
+  OnPeerGone();
   return 0;
 }
 
+// The channel reports only the peers that it drops, so the peer has gone here too.
 int zq_svc_base_thread::OnRpcChError(int channel, const char* text, void*) {
   ZQ_LOG_ERROR("ch %d, %s", channel, text);
+  OnPeerGone();
   return 0;
 }
 

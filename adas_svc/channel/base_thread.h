@@ -86,6 +86,9 @@ class zq_svc_base_thread : public osal::zq_executor {
   virtual int OnRpcChError(int channel, const char* text, void* user);
   /// Handles one message of the host. The bytes are valid during the call only.
   virtual int ProcRpcData(ByteView message) = 0;
+  /// The host's connection has ended: it left, a newer host replaced it, or the channel was
+  /// reopened. Nothing it sent is still to come, so nothing of it may join the next host's.
+  virtual void OnPeerGone() {}
 
   /// Runs `work` at once on this thread, and queues it from any other. Any thread.
   void RunOnThisThread(std::function<void()> work);

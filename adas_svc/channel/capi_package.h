@@ -48,9 +48,11 @@ class PackageAssembler {
 
   [[nodiscard]] std::vector<uint8_t> TakePayload();
 
+  /// Forgets the request under way, as when its sender has gone.
+  void Reset();
+
  private:
   [[nodiscard]] bool Continues(const PackageHead& head, size_t chunk_bytes) const;
-  void Reset();
   Status Drop();
 
   std::vector<uint8_t> m_RecBuff;  ///< Grows with what arrives, not with what is announced.

@@ -51,6 +51,8 @@ class zq_svc_capi_thread : public zq_svc_base_thread, public HostLink {
   // request_dispatch.cpp
   struct Request;
   int ProcRpcData(ByteView message) override;
+  /// Drops the half of a request that its host left unfinished.
+  void OnPeerGone() override;
   int CheckAndDispatch(ByteView message);
   int Dispatch(Request& request);
   int OnInit(Request& request);
@@ -70,7 +72,7 @@ class zq_svc_capi_thread : public zq_svc_base_thread, public HostLink {
   zq_svc_mediator m_Mediator;
   const std::shared_ptr<zq_capi_param> m_spCapiParam;
   const std::shared_ptr<zq_capi_faceid> m_spCapiFaceid;
-  PackageAssembler m_Assembler;
+  PackageAssembler m_Assembler;  ///< Of the connected host only; this thread's own.
   /// Six cameras can report 150 times a second, and this thread sends 50 indications at most.
   NewestReports m_BlindSpotReports;
   std::shared_ptr<CoreLink> m_spCore;  ///< Last, so that it goes before everything it may use.

@@ -94,6 +94,8 @@ int zq_svc_capi_thread::ProcRpcData(ByteView message) {
   }
 }
 
+void zq_svc_capi_thread::OnPeerGone() { m_Assembler.Reset(); }
+
 int zq_svc_capi_thread::CheckAndDispatch(ByteView message) {
   Request request;
   Header& header = request.header;

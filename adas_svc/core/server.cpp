@@ -39,16 +39,24 @@ void Stop() {
   ++g_server.handle;
 }
 
-/// A host is never given the stop handle, so the service stops when the process exits or the
-/// library is unloaded. Statics are destroyed in reverse order, so every one that the threads use
-/// must exist before this does: the singletons are made here, and all others at load. An unload
-/// runs this under the loader's lock, so nothing that the threads do may take that lock: no
-/// thread_local with a destructor, no loading of libraries.
-void StopAtExit() {
+/// Makes the singletons and loads the picture codecs, before `start_stop` is taken. Their first use
+/// takes locks of their own, of the image library and possibly of the loader, which an unload holds
+/// while the stopper below waits for `start_stop`: made under `start_stop`, they would order those
+/// locks both after it and before it. Under `start_stop` only the service's own objects' locks are
+/// taken, and none of them is held by anyone who waits for it.
+void MakeSharedStatics() {
   zq_svc_param_mgr::GetInstance();
   zq_Algo_Feed_Switch::GetInstance();
   Zq_Svc_OnCommParamSet::GetInstance();
   LoadPictureCodecs();
+}
+
+/// A host is never given the stop handle, so the service stops when the process exits or the
+/// library is unloaded. Statics are destroyed in reverse order, so every one that the threads use
+/// must exist before this does: the singletons are made by `MakeSharedStatics`, and all others at
+/// load. An unload runs this under the loader's lock, so nothing that the threads do may take that
+/// lock: no thread_local with a destructor, no loading of libraries.
+void StopAtExit() {
   static const struct Stopper {
     ~Stopper() {
       const std::lock_guard lock(g_server.start_stop);
@@ -67,6 +75,7 @@ std::shared_ptr<zq_svc_8953_thread> FrameExecutor() {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): hosts link against this signature.
 int zx_server_start(void** handle, std::shared_ptr<zq_svc_base_thread> host_thread) try {
+  MakeSharedStatics();
   const std::lock_guard lock(g_server.start_stop);
   const auto host = std::dynamic_pointer_cast<zq_svc_capi_thread>(host_thread);
   if (handle == nullptr) return -1;

@@ -1,9 +1,22 @@
 /* Aids that learn the forward camera's mounting from the lane lines while the vehicle drives.
  *
- * They read the lane detector's state without a lock: call them from a callback of the forward
- * channel, once per frame. They share their sample buffers, so run one of the three at a time.
- * Given a null output, an entry writes through none of them and takes no sample. An entry that
- * fails inside returns -1 or does nothing. */
+ * Each call of a learning entry samples the frame tracked last, so call it once per frame, from a
+ * callback of the forward channel. The three share their sample buffers, so run one of them at a
+ * time. Given a null output, an entry writes through none of them and takes no sample. An entry
+ * that fails inside returns -1 or does nothing.
+ *
+ * Threads (alike in "adas/forward_helpers.h", "adas/lane_geometry.h" and "adas/camera_learning.h").
+ * An entry that reads or changes the state of the lane detector, of the forward tracking or of the
+ * live camera settings waits for the frame that the forward channel's worker has in hand and runs
+ * between two frames, under the lock that the forward stages run under, so any thread may call it.
+ * What it sees is the state after the last frame tracked:
+ * - from within a callback of the forward channel (on its worker, between two frames) that is the
+ *   frame being delivered, and what a returned pointer shows holds still until the callback
+ *   returns;
+ * - from another thread while the forward channel runs, the next frame may already be under way;
+ * - while no forward channel runs, what the last run left, or the values stated below before any.
+ * Here that is every entry: they read the lane detector's state, and the heading entries change
+ * the live settings. */
 #pragma once
 
 #include "adas/export.h"

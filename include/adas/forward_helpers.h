@@ -6,18 +6,21 @@
  * cannot be checked. What each entry refuses, a null pointer or a count or index that cannot be
  * one, it says; a refused call writes nothing.
  *
- * Threads. The series, fit, geometry and union-find routines are re-entrant, but for
- * reverse_vpt_y. That one, the trajectory routines, the setters, the lane-departure statuses, the
- * diagnostic text, the next-frame focus and the point-tracking images and pyramids read or change
- * the state of the forward tracking: each waits for the frame that the forward channel's worker
- * has in hand, so any thread may call them. What they give is the state after the last frame
- * tracked:
+ * Threads (alike in "adas/forward_helpers.h", "adas/lane_geometry.h" and "adas/camera_learning.h").
+ * An entry that reads or changes the state of the lane detector, of the forward tracking or of the
+ * live camera settings waits for the frame that the forward channel's worker has in hand and runs
+ * between two frames, under the lock that the forward stages run under, so any thread may call it.
+ * What it sees is the state after the last frame tracked:
  * - from within a callback of the forward channel (on its worker, between two frames) that is the
  *   frame being delivered, and what a returned pointer shows holds still until the callback
- *   returns: the window in which to read the statuses and the images;
+ *   returns;
  * - from another thread while the forward channel runs, the next frame may already be under way;
  * - while no forward channel runs, what the last run left, or the values stated below before any.
- * Each entry says when its result means something. */
+ * Here these are reverse_vpt_y, which reads the live settings, the trajectory routines, the
+ * setters, the lane-departure statuses, the diagnostic text, the next-frame focus and the
+ * point-tracking images and pyramids; a callback is the window in which to read the statuses and
+ * the images. The series, fit, geometry and union-find routines touch no such state and are
+ * re-entrant. Each entry says when its result means something. */
 #pragma once
 
 #include <stdint.h>

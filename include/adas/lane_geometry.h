@@ -5,10 +5,21 @@
  * points are in pixels of the 640 x 360 working image, or of the 1280 x 720 source image where a
  * comment says so. Matrices are 3 x 3, row-major: nine floats, 36 bytes.
  *
- * Those that take no matrix work on the lane detector's state without a lock: call them from a
- * callback of the forward channel. Before the channel's first start they work on the state as it
- * was loaded, and give nothing of use. An entry that fails inside returns -1, or (0, 0) for a
- * point, or leaves its outputs as they were. */
+ * An entry that fails inside returns -1, or (0, 0) for a point, or leaves its outputs as they were.
+ *
+ * Threads (alike in "adas/forward_helpers.h", "adas/lane_geometry.h" and "adas/camera_learning.h").
+ * An entry that reads or changes the state of the lane detector, of the forward tracking or of the
+ * live camera settings waits for the frame that the forward channel's worker has in hand and runs
+ * between two frames, under the lock that the forward stages run under, so any thread may call it.
+ * What it sees is the state after the last frame tracked:
+ * - from within a callback of the forward channel (on its worker, between two frames) that is the
+ *   frame being delivered, and what a returned pointer shows holds still until the callback
+ *   returns;
+ * - from another thread while the forward channel runs, the next frame may already be under way;
+ * - while no forward channel runs, what the last run left, or the values stated below before any.
+ * Here these are the entries that take no matrix, which work on the lane detector's state; before
+ * the channel's first start that is the state as it was loaded, and gives nothing of use. Those
+ * that take matrices, and the residuals and Jacobians, touch no such state and are re-entrant. */
 #pragma once
 
 #include <stdint.h>

@@ -4,9 +4,12 @@
 #include "src/common/self_status.h"
 
 namespace qm {
+
+Mutex g_forward_state_mutex;
+
 namespace {
 
-_QM_SETTINGS g_Settings;
+_QM_SETTINGS g_Settings ADAS_GUARDED_BY(g_forward_state_mutex);
 Guarded<_QM_SETTINGS> g_stWarnSettings;
 _QM_PARAS g_Para;
 _QM_PARAS g_Para_BSD;

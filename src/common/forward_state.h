@@ -1,18 +1,30 @@
 // The records that lane detection, forward tracking and the forward warnings share.
 //
-// Those handed out by pointer have no lock of their own. They belong to the forward channel's
-// worker; the pipeline keeps the host's calibration calls out while a frame is in the stages.
+// The forward state's lock guards them: the forward channel's worker holds it while a frame goes
+// through the forward stages, and whatever reads or changes that state from elsewhere (a host's
+// entry, a calibration, a start or stop) takes it between two frames. The live settings are
+// checked as such by clang; the records handed out by pointer below are guarded by the same lock,
+// which the compiler cannot follow through the pointer.
 #pragma once
 
 #include "src/common/detect_data.h"
+#include "src/common/mutex.h"
 #include "src/common/road_info.h"
 #include "src/common/settings.h"
 
 namespace qm {
 
-/// The current camera and vehicle geometry. Tracking refines its vanishing point in place.
-[[nodiscard]] _QM_SETTINGS* qmGetSettings();
-void qmSetSettings(const _QM_SETTINGS* settings);
+/// The forward state's lock. Whoever holds it waits for nothing but the short locks of records of
+/// their own (the inertial state's, the warning configuration's), which never wait for this one; a
+/// forward calibration's lock and a channel's start and stop are taken before it, never under it.
+/// Nobody sleeps under it: a calibration's or a save's pause for the flash runs outside.
+extern Mutex g_forward_state_mutex;
+
+/// The live camera and vehicle settings: the current geometry. Tracking refines its vanishing
+/// point in place, a calibration installs new ones, the camera-learning aids change them. Under
+/// the forward state's lock only, and what the pointer shows only while it is held.
+[[nodiscard]] _QM_SETTINGS* qmGetSettings() ADAS_REQUIRES(g_forward_state_mutex);
+void qmSetSettings(const _QM_SETTINGS* settings) ADAS_REQUIRES(g_forward_state_mutex);
 
 /// The warning module's copy, as last loaded or calibrated. Any thread. -1 for null, else 0.
 int QmGetSettings(_QM_SETTINGS* out);

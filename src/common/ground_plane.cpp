@@ -42,10 +42,12 @@ _QM_FLOAT_POINT ImageToGround(const _QM_SETTINGS& camera, _QM_POINT pixel) {
 }  // namespace
 
 void qmTransImage2Ground(_QM_POINT pixel, _QM_FLOAT_POINT* ground) {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   *ground = ImageToGround(*qmGetSettings(), pixel);
 }
 
 void qmTransGround2Image(_QM_FLOAT_POINT ground, _QM_POINT* pixel) {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   *pixel = GroundToImage(*qmGetSettings(), ground);
 }
 

@@ -79,10 +79,7 @@ void adTrackObj(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_PARAS& i
 
 }  // namespace
 
-std::mutex& ForwardStateMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+Mutex& ForwardStateMutex() { return g_forward_state_mutex; }
 
 int adInit(__AD_DATA_BUS* bus) {
   if (bus == nullptr) return -1;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <mutex>
-
 #include "src/common/forward_records.h"
+#include "src/common/forward_state.h"
 
 /// The forward tracking core: turns each frame's detections into tracked objects with distance,
 /// speed and time to collision, and picks the main target that the warnings watch.
@@ -20,7 +19,8 @@ extern __AD_DATA_BUS gQmDataBus;
 /// Held while a frame goes through the forward channel's stages, and by whatever else starts,
 /// stops or resets this core, the lanes or the warnings between two frames: the pipeline runs its
 /// forward stages under it. The host's entries that read or change their state take it as well.
-[[nodiscard]] std::mutex& ForwardStateMutex();
+/// It is the forward state's lock of "src/common/forward_state.h".
+[[nodiscard]] Mutex& ForwardStateMutex() ADAS_RETURN_CAPABILITY(g_forward_state_mutex);
 
 /// Most records that one frame can yield: every group, every traffic sign and one crosswalk.
 constexpr int kMaxOutputObjects = 64 + 32 + 1;

@@ -8,8 +8,8 @@
 
 #include "adas/forward_helpers.h"
 #include "adas/forward_images.h"
+#include "src/common/between_frames.h"
 #include "src/common/no_throw.h"
-#include "src/forward/between_frames.h"
 #include "src/forward/ego/ego_state.h"
 #include "src/forward/ego/ego_trajectory.h"
 #include "src/forward/ego/settings_generation.h"
@@ -25,7 +25,7 @@
 #include "src/forward/warn/warn_decisions.h"
 
 namespace fwd = qm::forward;
-using fwd::BetweenFrames;
+using qm::BetweenFrames;
 
 namespace {
 
@@ -83,7 +83,9 @@ int QmFitRestrictTTCParameter(const _QM_FLOAT_POINT* points, double prior_weight
 }
 
 float reverse_vpt_y(_QM_FLOAT_POINT point, float distance_m) {
-  return BetweenFrames(__func__, kRefused, [&] { return fwd::reverse_vpt_y(point, distance_m); });
+  return BetweenFrames(__func__, kRefused, [&]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
+    return fwd::reverse_vpt_y(point, distance_m);
+  });
 }
 
 float overlap_ratio(_QM_FLOAT_RECT a, _QM_FLOAT_RECT b) { return fwd::overlap_ratio(a, b); }

@@ -2,14 +2,14 @@
 // for a host.
 
 #include "adas/forward_steps.h"
+#include "src/common/between_frames.h"
 #include "src/common/forward_state.h"
-#include "src/forward/between_frames.h"
 #include "src/forward/forward_tracking.h"
 #include "src/forward/matching/curb_filter.h"
 #include "src/forward/points/flow_buffers.h"
 
 namespace fwd = qm::forward;
-using fwd::BetweenFrames;
+using qm::BetweenFrames;
 
 void QmProcessObjectBox() {
   BetweenFrames(__func__, [] { fwd::QmProcessObjectBox(*qm::qmGetParas()); });

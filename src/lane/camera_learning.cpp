@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "adas/imu.h"
+#include "src/common/between_frames.h"
 #include "src/common/forward_state.h"
 #include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
@@ -53,7 +54,8 @@ void LearnHeading(const RoadState& road, CameraLearning& learning, _QM_SETTINGS&
   QmReInitialVanishPt();
 }
 
-int StepHeadingLearning(const RoadState& road, float min_speed_kmh, CameraLearning& learning) {
+int StepHeadingLearning(const RoadState& road, float min_speed_kmh, CameraLearning& learning)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   constexpr int kFewestPairFrames = 8;
   const bool turning = QmGetImuFlag() == 1 && QmGetImuChangeFlag() == 1;
   if (DrivesInLane(road, min_speed_kmh) && road.nPairFrames >= kFewestPairFrames && !turning) {
@@ -104,7 +106,8 @@ PositionClass Classify(double value, double low, double high) {
   return value < low ? kBelowRange : kInRange;
 }
 
-void SamplePosition(const RoadState& road, CameraLearning& learning) {
+void SamplePosition(const RoadState& road, CameraLearning& learning)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   constexpr float kMinSpeedKmh = 60;
   constexpr double kMotorwayLaneFromMm = 3'300;
   constexpr double kMotorwayLaneToMm = 4'200;
@@ -135,7 +138,7 @@ using qm::lane::Detector;
 using qm::lane::qmGetSecondRoadInfo;
 
 void QmInitalSelfLearningHeadingAngle() {
-  NoThrow(__func__, [] {
+  qm::BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     CameraLearning& learning = Detector().learning;
     learning.vanishing = {};
     learning.heading_sum = 0;
@@ -146,7 +149,7 @@ void QmInitalSelfLearningHeadingAngle() {
 }
 
 int QmStartSelfLearningHeadingAngle(float min_speed_kmh) {
-  return NoThrow(__func__, [=] {
+  return qm::BetweenFrames(__func__, -1, [=]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     return qm::lane::StepHeadingLearning(qmGetSecondRoadInfo(), min_speed_kmh, Detector().learning);
   });
 }
@@ -155,14 +158,17 @@ void QmUnInitalSelfLearningHeadingAngle() {}
 
 void QmGetCriticalParams(_QM_POINT* vanishing, float* heading_rad) {
   if (vanishing == nullptr || heading_rad == nullptr) return;
-  *vanishing = qm::qmGetSettings()->ptVanishing;
-  *heading_rad = qm::qmGetSettings()->fGroundPerColumn;
+  qm::BetweenFrames(__func__, -1, [&]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
+    *vanishing = qm::qmGetSettings()->ptVanishing;
+    *heading_rad = qm::qmGetSettings()->fGroundPerColumn;
+    return 0;
+  });
 }
 
 int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanishing) {
   constexpr double kUsualLaneMm = 3'400;
   if (height_mm == nullptr || samples == nullptr || vanishing == nullptr) return 0;
-  return NoThrow(__func__, [&] {
+  return qm::BetweenFrames(__func__, -1, [&]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     CameraLearning& learning = Detector().learning;
     qm::lane::SampleLaneWidth(qmGetSecondRoadInfo(), learning);
     *samples = learning.g_nCameraStatusNumbers;
@@ -176,7 +182,7 @@ int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanis
 }
 
 void QmCameraPositionStatusBuffer() {
-  NoThrow(__func__, [] {
+  qm::BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     qm::lane::SamplePosition(qmGetSecondRoadInfo(), Detector().learning);
     return 0;
   });
@@ -184,7 +190,10 @@ void QmCameraPositionStatusBuffer() {
 
 void QmGetCameraPositionStatus(int* height, int* lateral) {
   if (height == nullptr || lateral == nullptr) return;
-  const CameraLearning& learning = Detector().learning;
-  *height = qm::lane::Verdict(learning, learning.g_nHeightBuffer);
-  *lateral = qm::lane::Verdict(learning, learning.g_nLeftAndRightBuffer);
+  qm::BetweenFrames(__func__, -1, [&] {
+    const CameraLearning& learning = Detector().learning;
+    *height = qm::lane::Verdict(learning, learning.g_nHeightBuffer);
+    *lateral = qm::lane::Verdict(learning, learning.g_nLeftAndRightBuffer);
+    return 0;
+  });
 }

@@ -97,7 +97,7 @@ bool IsUsableVanishingPoint(_QM_POINT working) {
   return working.x >= 161 && working.x <= 479 && working.y >= 6 && working.y <= 349;
 }
 
-void Install(const _QM_SETTINGS& settings) {
+void Install(const _QM_SETTINGS& settings) ADAS_REQUIRES(g_forward_state_mutex) {
   qmSetSettings(&settings);
   QmSetSettings(&settings);
 }
@@ -119,7 +119,10 @@ int SaveAndInstall(const _QM_SETTINGS& settings) {
   const int result = SaveFile(settings);
   LetTheFlashSettle();
   QM_PRINT("QmSaveFile nRet=%d\n", result);
-  if (result == 0) Install(settings);
+  if (result == 0) {
+    const MutexLock between_frames(g_forward_state_mutex);
+    Install(settings);
+  }
   return result;
 }
 
@@ -169,6 +172,7 @@ int QmCalibrationInit(const char* calibration_ini, const char* settings_file,
   g_state.g_ptVanish = {kWorkingWidth / 2, kWorkingHeight / 2};
   g_state.conf = LoadCalirateConf(g_state.g_szCalirateConfPathName);
   if (g_state.self_calibration.LoadSelfCailInfo(g_state.g_szSelfCailFilePathName)) {
+    const MutexLock between_frames(g_forward_state_mutex);
     qmGetSettings()->nCheckType = g_state.self_calibration.info().nStatus;
   }
   g_state.initialised = true;
@@ -204,7 +208,10 @@ int QmSetVanishPoint(const _QM_POINT* point) {
   return 0;
 }
 
-int QmGetSelfCailInfoStatus() { return qmGetSettings()->nCheckType; }
+int QmGetSelfCailInfoStatus() {
+  const MutexLock between_frames(g_forward_state_mutex);
+  return qmGetSettings()->nCheckType;
+}
 
 _Camera_* QmGetCameraIntrisicParam(_Camera_* cam) {
   if (cam != nullptr) *cam = g_state.conf.g_pCameraPara;

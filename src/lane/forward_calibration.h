@@ -1,9 +1,10 @@
 // Calibration of the forward camera: turns installation values and a vanishing point into the
 // settings record, saves it as the settings file and installs it as the live settings.
 //
-// Everything runs on the caller's thread, one calibration at a time, and the caller keeps the
-// forward worker away from the live settings while they are read or replaced. Source pixels are
-// 1280 x 720, working pixels 640 x 360.
+// Everything runs on the caller's thread, one calibration at a time. The live settings are read and
+// replaced under the forward state's lock, which these take themselves where they do not say that
+// their caller holds it, and never across the save's pause. Source pixels are 1280 x 720, working
+// pixels 640 x 360.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "adas/forward_calibration.h"
 #include "adas/settings.h"
+#include "src/common/forward_state.h"
 #include "src/common/geometry_types.h"
 
 namespace qm::lane {
@@ -64,19 +66,22 @@ int SaveSettingsFile(const _QM_SETTINGS& settings);
 /// the live settings while they are copied and while they are replaced, and not while the file is
 /// written and the flash settles: the live settings marked as self-calibrated, logged with `info`
 /// (nothing when `info` is null or the module is not initialised), their save, their installation.
-[[nodiscard]] std::optional<_QM_SETTINGS> LearntSettings(const _QmSelfCailInfo* info);
-void InstallLearntSettings(const _QM_SETTINGS& settings);
+[[nodiscard]] std::optional<_QM_SETTINGS> LearntSettings(const _QmSelfCailInfo* info)
+    ADAS_REQUIRES(g_forward_state_mutex);
+void InstallLearntSettings(const _QM_SETTINGS& settings) ADAS_REQUIRES(g_forward_state_mutex);
 
-/// The three steps, the copy and the installation each through `between_frames(step)`, which runs
-/// `step()` where the forward worker is kept out and gives back its result; the save runs outside
-/// it. Blocks for a second once the file is saved. Returns 0, or -1 when `info` is null, the module
-/// is not initialised or the file cannot be saved.
-template <typename RunStep>
-int SaveLearntSettings(const _QmSelfCailInfo* info, RunStep between_frames) {
-  const std::optional<_QM_SETTINGS> learnt =
-      between_frames([info] { return LearntSettings(info); });
+/// The three steps, the copy and the installation each under the forward state's lock, the save
+/// outside it. Blocks for a second once the file is saved. Returns 0, or -1 when `info` is null,
+/// the module is not initialised or the file cannot be saved.
+inline int SaveLearntSettings(const _QmSelfCailInfo* info) ADAS_EXCLUDES(g_forward_state_mutex) {
+  std::optional<_QM_SETTINGS> learnt;
+  {
+    const MutexLock between_frames(g_forward_state_mutex);
+    learnt = LearntSettings(info);
+  }
   if (!learnt || SaveSettingsFile(*learnt) != 0) return -1;
-  between_frames([&learnt] { InstallLearntSettings(*learnt); });
+  const MutexLock between_frames(g_forward_state_mutex);
+  InstallLearntSettings(*learnt);
   return 0;
 }
 

@@ -27,6 +27,7 @@ DetectorState g_detector;
 }  // namespace
 
 Frame CurrentFrame(const DetectorState& detector) {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   Frame frame;
   frame.settings = *qmGetSettings();
   frame.count = qmGetParas()->nFrameIndex;
@@ -138,6 +139,7 @@ void qmGetSecondLaneRoadInfo(__QM_ROAD_INFO* out) {
 }
 
 void QmReInitialVanishPt() {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   DetectorState& detector = Detector();
   const _QM_SETTINGS& settings = *qmGetSettings();
   detector.geometry.g_CameraParams =
@@ -153,6 +155,7 @@ void QmSetLdwThresholdParas(float threshold) {
 }
 
 int QmChangeLane() {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   constexpr float kChangingBeyondPx = 55;
   const auto ahead = static_cast<float>(qmGetSettings()->ptVanishing.x);
   return std::abs(QmGetVanishPoint2Tracking().x - ahead) > kChangingBeyondPx;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "src/common/between_frames.h"
 #include "src/common/forward_state.h"
 #include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
@@ -78,9 +79,10 @@ void Jacobian(const char* name, const float* parameters, int n, int m, const voi
 
 using qm::NoThrow;
 namespace lane = qm::lane;
+using qm::BetweenFrames;
 
 void DaxGetVanishPointFromSourceImage() {
-  NoThrow(__func__, [] {
+  BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     lane::DaxGetVanishPointFromSourceImage(lane::DaxGetVanishArrayPtr(),
                                            lane::QmGetCameraParamsPtr(),
                                            lane::DaxGetTureVanishArrayPtr(), lane::qmGetSVDWork());
@@ -90,7 +92,7 @@ void DaxGetVanishPointFromSourceImage() {
 
 _QM_POINT DaxGetWorldtoImgPtFromVanishPoint(_QM_POINT road_mm) {
   _QM_POINT pixel{0, 0};
-  NoThrow(__func__, [&] {
+  BetweenFrames(__func__, -1, [&]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     pixel = lane::DaxGetWorldtoImgPtFromVanishPoint(lane::qmGetSVDWork(), road_mm);
     return 0;
   });
@@ -136,14 +138,14 @@ void QmGetCameraPosition(const float camera_matrix[9], _QM_FLOAT_POINT current, 
 }
 
 void DaxUpDateCameraParas() {
-  NoThrow(__func__, [] {
+  BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     lane::DaxUpDateCameraParas(lane::QmGetCameraParamsPtr(), lane::qmGetSVDWork());
     return 0;
   });
 }
 
 int QmGetRadiusAndIntercepImu() {
-  return NoThrow(__func__, [] {
+  return BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     lane::QmGetRadiusAndIntercepImu(lane::QmGetCameraParamsPtr(),
                                     lane::Detector().geometry.tracker);
     return 0;
@@ -151,24 +153,32 @@ int QmGetRadiusAndIntercepImu() {
 }
 
 int qmImuArcFitCreate(uint8_t* /*memory*/) {
-  return NoThrow(__func__, [] {
+  return BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     lane::qmImuArcFitCreate(lane::qmGetArcFitImuObj());
     return 0;
   });
 }
 
-void qmImuArcFitReset() { lane::qmImuArcFitReset(lane::qmGetArcFitImuObj()); }
+void qmImuArcFitReset() {
+  BetweenFrames(__func__, [] { lane::qmImuArcFitReset(lane::qmGetArcFitImuObj()); });
+}
 
-void qmImuArcFitDelete() { lane::qmImuArcFitDelete(lane::qmGetArcFitImuObj()); }
+void qmImuArcFitDelete() {
+  BetweenFrames(__func__, [] { lane::qmImuArcFitDelete(lane::qmGetArcFitImuObj()); });
+}
 
 void* qmGetArcFitImuObj() {
-  lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
-  return fit.groups.empty() ? nullptr : &fit;
+  return BetweenFrames(__func__, static_cast<void*>(nullptr), []() -> void* {
+    lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
+    return fit.groups.empty() ? nullptr : &fit;
+  });
 }
 
 void* qmGetArcImuWorkMem() {
-  lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
-  return fit.groups.empty() ? nullptr : fit.groups.data();
+  return BetweenFrames(__func__, static_cast<void*>(nullptr), []() -> void* {
+    lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
+    return fit.groups.empty() ? nullptr : fit.groups.data();
+  });
 }
 
 // Every model is evaluated in double precision, so a "_double" name is the model itself.
@@ -208,7 +218,7 @@ void jacCostFuncImu(const float* parameters, float* jacobian, int n, int m, cons
 }
 
 void QmArcConnectOptimizationPt() {
-  NoThrow(__func__, [] {
+  BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     lane::DetectorState& detector = lane::Detector();
     lane::QmArcConnectOptimizationPt(detector.g_CircularArctmpGroup,
                                      qm::qmGetSettings()->ptVanishing.y,

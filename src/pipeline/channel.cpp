@@ -104,7 +104,7 @@ bool Channel::InitStages(const _ObjectEventDetectConfig& config, SharedDetector&
 }
 
 bool Channel::QmObjectTrackInit() {
-  const std::lock_guard lock(*stage_mutex_);
+  const MutexLock lock(*stage_mutex_);
   if (stages_.track.QmObjectTrackProcessInit(info_->type) != 0) {
     QM_PRINT("QmObjectTrackProcessInit error\n");
     return false;
@@ -114,7 +114,7 @@ bool Channel::QmObjectTrackInit() {
 }
 
 void Channel::QmObjectEventWarnInit() {
-  const std::lock_guard lock(*stage_mutex_);
+  const MutexLock lock(*stage_mutex_);
   stages_.events.QmEventWarnProcessInit(info_->type);
 }
 
@@ -181,21 +181,21 @@ void Channel::QmObjectDetectUnInit() {
 }
 
 void Channel::QmObjectTrackUnInit() {
-  const std::lock_guard lock(*stage_mutex_);
+  const MutexLock lock(*stage_mutex_);
   QM_PRINT("before QmObjectTrackUnInit\n");
   stages_.track.QmObjectTrackProcessUnInit();
   QM_PRINT("after QmObjectTrackUnInit\n");
 }
 
 void Channel::QmObjectEventWarnUnInit() {
-  const std::lock_guard lock(*stage_mutex_);
+  const MutexLock lock(*stage_mutex_);
   QM_PRINT("before QmObjectEventWarnUnInit\n");
   stages_.events.QmEventWarnProcessUnInit();
   QM_PRINT("after QmObjectEventWarnUnInit\n");
 }
 
 void Channel::SetCalibrating(bool on) {
-  const std::lock_guard between_frames(*stage_mutex_);
+  const MutexLock between_frames(*stage_mutex_);
   calibrating_ = on;
 }
 

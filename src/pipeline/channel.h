@@ -8,6 +8,7 @@
 
 #include "adas/layer_types.h"
 #include "platform/clock.h"
+#include "src/common/mutex.h"
 #include "src/pipeline/channel_table.h"
 #include "src/pipeline/events/event_stage.h"
 #include "src/pipeline/fisheye_output.h"
@@ -34,7 +35,7 @@ class Channel {
  public:
   /// `stage_mutex`, unless null, keeps the stages to one thread at a time in place of the
   /// channel's own, so that code beside the channel can come between two frames too.
-  explicit Channel(std::mutex* stage_mutex = nullptr)
+  explicit Channel(Mutex* stage_mutex = nullptr)
       : stage_mutex_(stage_mutex != nullptr ? stage_mutex : &own_stage_mutex_) {}
   ~Channel();
   Channel(const Channel&) = delete;
@@ -59,7 +60,7 @@ class Channel {
   /// Runs `work(Stages&)` between two frames and returns its result.
   template <typename Work>
   auto WithStages(Work work) {
-    const std::lock_guard lock(*stage_mutex_);
+    const MutexLock lock(*stage_mutex_);
     return work(stages_);
   }
 
@@ -100,8 +101,8 @@ class Channel {
   [[nodiscard]] bool MustSkipStages() const;
   [[nodiscard]] bool QmObjectDetect(const _HD_VIDEO_FRAME& frame);
   bool TrackAndDecide(const _CarInfoInput& car_info);
-  void QmObjectTrack(const _CarInfoInput& car_info);
-  void QmObjectEventWarn();
+  void QmObjectTrack(const _CarInfoInput& car_info) ADAS_REQUIRES(*stage_mutex_);
+  void QmObjectEventWarn() ADAS_REQUIRES(*stage_mutex_);
   void Deliver(_HD_VIDEO_FRAME* frame);
 
   const ChannelInfo* info_ = nullptr;
@@ -115,9 +116,9 @@ class Channel {
   PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
   _DetectImageDataBufQueue ring_;
 
-  std::mutex own_stage_mutex_;
-  std::mutex* const stage_mutex_;
-  Stages stages_;
+  Mutex own_stage_mutex_;
+  Mutex* const stage_mutex_;  ///< The forward state's lock for the forward channel.
+  Stages stages_ ADAS_GUARDED_BY(*stage_mutex_);
 
   std::thread worker_;
   zq::osal::zq_semaphore wake_;

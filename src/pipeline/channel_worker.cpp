@@ -102,7 +102,7 @@ bool Channel::QmObjectDetect(const _HD_VIDEO_FRAME& frame) {
 
 // False when a calibration has begun during the detection.
 bool Channel::TrackAndDecide(const _CarInfoInput& car_info) {
-  const std::lock_guard lock(*stage_mutex_);
+  const MutexLock lock(*stage_mutex_);
   if (info_->channel == DATA_CHANNEL_ADAS && calibrating_) return false;
 
   last_result_ = {};

@@ -1,11 +1,29 @@
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "tests/channel/channel_fixture.h"
 
 namespace test {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using HostConnection = ChannelTest;
+
+// A common-API request that always succeeds, in two packages of four bytes.
+Bytes HalfOfARequest(uint32_t number) { return Words({2, 8, 4, 2, number}) + Bytes(4); }
+
+/// The results of the answers to what `host` has sent before; the service serves in order.
+std::vector<int> Results(sim::HostChannel& host) {
+  constexpr uint32_t kOnlyAcknowledged = 10;
+  host.Request(kOnlyAcknowledged);
+  std::vector<int> results;
+  for (const sim::Message& message : host.TakeMessages()) {
+    if (message.header.type == sim::kResponse) results.push_back(message.header.result);
+  }
+  return results;
+}
 
 bool AsksForTheImage(const std::list<sim::Message>& messages) {
   return std::any_of(messages.begin(), messages.end(),
@@ -38,6 +56,33 @@ TEST_F(HostConnection, TheNewestHostTakesTheChannelAndBootsAgain) {
   ASSERT_TRUE(restarted.AwaitCommonIndication(143));
   EXPECT_EQ(Slice(restarted.Eeprom(), 32 + 56, 8), camera);
   EXPECT_EQ(Slice(restarted.Eeprom(), 0, 4), Text("ZQAG"));
+}
+
+// Whatever ends a connection ends the request that its host had under way: the next host's second
+// package joins nothing, and its own requests are served as usual.
+TEST_F(HostConnection, AHalfRequestEndsWithItsConnection) {
+  enum class End { kHostLeaves, kNewerHostReplacesIt, kServiceReopens };
+  for (const End end : {End::kHostLeaves, End::kNewerHostReplacesIt, End::kServiceReopens}) {
+    host_->Send(sim::kApiCommonRequest, sim::EncodeEnvelope(2, HalfOfARequest(1)));
+    ASSERT_THAT(Results(*host_), IsEmpty()) << "the first half has arrived";
+    if (end == End::kHostLeaves) host_.reset();
+    if (end == End::kServiceReopens) {
+      ASSERT_TRUE(service_->ReopenPktChMgr());
+    }
+    {
+      sim::HostChannel next;
+      if (host_) {
+        EXPECT_TRUE(host_->AwaitEnd()) << "the old connection has ended";
+        host_.reset();
+      }
+      next.Send(sim::kApiCommonRequest, sim::EncodeEnvelope(2, HalfOfARequest(2)));
+      EXPECT_THAT(Results(next), IsEmpty()) << static_cast<int>(end);
+      next.Send(sim::kApiCommonRequest, sim::EncodeEnvelope(2, HalfOfARequest(1)));
+      next.Send(sim::kApiCommonRequest, sim::EncodeEnvelope(2, HalfOfARequest(2)));
+      EXPECT_THAT(Results(next), ElementsAre(0)) << static_cast<int>(end);
+    }
+    host_.emplace();
+  }
 }
 
 }  // namespace

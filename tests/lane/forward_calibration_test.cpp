@@ -24,10 +24,7 @@ constexpr char kSettingsFile[] = "/appset/adas_track.bin";
 constexpr _Calibration_ kVehicle{4500, 1800, 950, 850, 1700, 750, 1420, 1};
 constexpr _Camera_ kCamera{{}, 5.47f, 0.003f, {}};
 
-/// Saves self-learnt settings with each step run at once: no forward worker runs here.
-int SaveLearnt(const _QmSelfCailInfo& info) {
-  return SaveLearntSettings(&info, [](auto step) { return step(); });
-}
+int SaveLearnt(const _QmSelfCailInfo& info) { return SaveLearntSettings(&info); }
 
 class ForwardCalibration : public testing::Test {
  protected:

@@ -1,8 +1,15 @@
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "adas/camera_learning.h"
 #include "adas/forward_calibration.h"
+#include "adas/forward_helpers.h"
 #include "platform/clock_control.h"
 #include "src/common/forward_state.h"
 #include "tests/pipeline/layer_rig.h"
@@ -91,6 +98,146 @@ TEST_F(ForwardCalibrationExports, FramesAreDeliveredAndEntriesAnswerDuringASave)
   zq::platform::AdvanceClock(1'000'000);
   EXPECT_EQ(save.get(), 0);
   EXPECT_EQ(QmGetSelfCalibrationStatus(), 1);
+}
+
+// All that a host thread can read of the live settings, through every entry that reads them.
+struct SettingsReadings {
+  _CalibrationPoint vanishing{};
+  _CameraCalibration camera{};
+  int self_calibrated = -1;
+  _LinePoint ten_metres{};
+  _QM_POINT critical_vanishing{};
+  float heading_rad = -1;
+  float horizon_row = 0;
+
+  static SettingsReadings Take() {
+    SettingsReadings r;
+    EXPECT_EQ(QmGetVanishPoint(&r.vanishing), 0);
+    EXPECT_EQ(QmGetCameraCalibrationInfo(&r.camera), 0);
+    r.self_calibrated = QmGetSelfCalibrationStatus();
+    EXPECT_EQ(QmGetDistanceLine(&r.ten_metres, 10, 3.5f), 0);
+    QmGetCriticalParams(&r.critical_vanishing, &r.heading_rad);
+    r.horizon_row = reverse_vpt_y({320, 300}, 12);
+    return r;
+  }
+
+  /// The entries whose reading is neither that of `before` nor that of `after`. Each entry reads
+  /// on its own, so a reading may hold some entries from before and others from after.
+  std::string Mixed(const SettingsReadings& before, const SettingsReadings& after) const {
+    std::string mixed;
+    const auto check = [&](const char* entry, auto field) {
+      if (!(field(*this) == field(before)) && !(field(*this) == field(after))) {
+        mixed += std::string(entry) + " ";
+      }
+    };
+    check("QmGetVanishPoint",
+          [](const SettingsReadings& r) { return std::make_pair(r.vanishing.x, r.vanishing.y); });
+    check("QmGetCameraCalibrationInfo", [](const SettingsReadings& r) {
+      return std::make_tuple(r.camera.fCarLen, r.camera.fCarWidth, r.camera.fRefCenter,
+                             r.camera.fRefTop, r.camera.fDisLen2Tyre, r.camera.fCameraHeight,
+                             r.camera.fCameraFocus, r.camera.fCameraDx);
+    });
+    check("QmGetSelfCalibrationStatus",
+          [](const SettingsReadings& r) { return r.self_calibrated; });
+    check("QmGetDistanceLine", [](const SettingsReadings& r) {
+      return std::make_tuple(r.ten_metres.ptBegin.x, r.ten_metres.ptBegin.y, r.ten_metres.ptEnd.x,
+                             r.ten_metres.ptEnd.y);
+    });
+    check("QmGetCriticalParams", [](const SettingsReadings& r) {
+      return std::make_tuple(r.critical_vanishing.x, r.critical_vanishing.y, r.heading_rad);
+    });
+    check("reverse_vpt_y", [](const SettingsReadings& r) { return r.horizon_row; });
+    return mixed;
+  }
+};
+
+constexpr _CameraCalibration kInstallation = {4500, 1800, 0, 1695, 755, 1420, 5.4f, 0.003f, 0, 0};
+
+// A calibration installs new settings while host threads read them through every entry that does:
+// each reading is wholly that of the settings before or wholly that of those after.
+TEST_F(ForwardCalibrationExports, ReadersSeeTheSettingsFromBeforeOrAfterACalibration) {
+  zq::platform::SetClockRate(1000);  // The calibration pauses for a second.
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  Play(DATA_CHANNEL_ADAS, 0, 0.4);
+  const SettingsReadings before = SettingsReadings::Take();
+  const _CalibrationPoint vanishing = {660, 340};
+  ASSERT_NE(before.vanishing.x, vanishing.x) << "the calibration must change the settings";
+  ASSERT_EQ(QmSetVanishPoint(&vanishing), 0);
+
+  constexpr int kReaders = 2;
+  std::atomic<bool> calibrated{false};
+  std::atomic<int> ready{0};
+  std::vector<std::future<std::vector<SettingsReadings>>> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.push_back(std::async(std::launch::async, [&] {
+      std::vector<SettingsReadings> seen;
+      ++ready;
+      do {
+        seen.push_back(SettingsReadings::Take());
+      } while (!calibrated);
+      return seen;
+    }));
+  }
+  while (ready < kReaders) std::this_thread::yield();
+  ASSERT_EQ(QmCameraCalibration(&kInstallation), 0);
+  calibrated = true;
+
+  const SettingsReadings after = SettingsReadings::Take();
+  EXPECT_EQ(after.vanishing.x, vanishing.x);
+  EXPECT_EQ(after.vanishing.y, vanishing.y);
+  EXPECT_EQ(after.camera.fCarWidth, kInstallation.fCarWidth);
+  for (auto& reader : readers) {
+    for (const SettingsReadings& seen : reader.get()) {
+      EXPECT_EQ(seen.Mixed(before, after), "");
+    }
+  }
+}
+
+// The camera-learning aids run in the forward callback, once per frame, while a host thread saves
+// the live settings again and again and reads the vanishing point.
+TEST_F(ForwardCalibrationExports, LearningAidsInTheCallbackRunBesideASaveAndTheVanishingPoint) {
+  zq::platform::SetClockRate(1000);  // A save pauses for a second.
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  std::atomic<int> aided_frames{0};
+  in_callback_ = [&aided_frames] {
+    QmInitalSelfLearningHeadingAngle();
+    // Started afresh in every frame, the learning never gets beyond its first sample.
+    EXPECT_EQ(QmStartSelfLearningHeadingAngle(0), 0);
+    _QM_POINT vanishing{};
+    float heading_rad = -1;
+    QmGetCriticalParams(&vanishing, &heading_rad);
+    int height_mm = 0;
+    int samples = -1;
+    _QM_FLOAT_POINT mean{};
+    EXPECT_EQ(QmSelfLearnCameraHeight(&height_mm, &samples, &mean), 0);
+    QmCameraPositionStatusBuffer();
+    int height = -1;
+    int lateral = -1;
+    QmGetCameraPositionStatus(&height, &lateral);
+    EXPECT_EQ(height, 0) << "no round of samples is complete";
+    EXPECT_EQ(lateral, 0);
+    ++aided_frames;
+  };
+
+  std::atomic<bool> played{false};
+  std::future<int> host = std::async(std::launch::async, [&played] {
+    int saves = 0;
+    const _QmSelfCailInfo learnt{2, 1000, 662, 348, 1};
+    do {
+      EXPECT_EQ(QmProcessGenGSettingsBuf(&learnt), 0);
+      _CalibrationPoint point{};
+      EXPECT_EQ(QmGetVanishPoint(&point), 0);
+      ++saves;
+    } while (!played);
+    return saves;
+  });
+  constexpr double kUntilS = 2;
+  Play(DATA_CHANNEL_ADAS, 0, kUntilS);
+  played = true;
+  EXPECT_GT(host.get(), 0);
+  in_callback_ = nullptr;
+  EXPECT_EQ(aided_frames, static_cast<int>(delivered_.size()));
+  EXPECT_EQ(QmGetSelfCalibrationStatus(), 1) << "the saves have marked the settings as learnt";
 }
 
 }  // namespace

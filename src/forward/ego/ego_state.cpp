@@ -205,6 +205,7 @@ void ChooseVanishingPoint(const Frame& frame, const VanishingSample& sample, Sel
 }  // namespace
 
 void init_self_status() {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   ResolveFrontOverhang(*qmGetSettings());
   const Frame frame = CurrentFrame();
   const _QM_FLOAT_POINT vanishing = CalibratedPoint(frame.settings);
@@ -225,6 +226,7 @@ void init_self_status() {
 }
 
 void refresh_self_staus(const __AD_DATA_BUS& bus) {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   const Frame frame = CurrentFrame();
   SelfStatus& ego = *get_self_status();
   if (frame.index < ego.nLastFrameIndex && ego.nLastFrameIndex - frame.index <= kMaxLateFrames) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/common/forward_state.h"
 #include "src/common/geometry_types.h"
 #include "src/common/settings.h"
 
@@ -44,6 +45,7 @@ bool modify_vpt_y(const _QM_SETTINGS& settings, _QM_FLOAT_POINT point, float dis
                   float& row);
 
 /// The same for a distance from the camera, with the current settings; -1 for none.
-float reverse_vpt_y(_QM_FLOAT_POINT point, float camera_distance_m);
+float reverse_vpt_y(_QM_FLOAT_POINT point, float camera_distance_m)
+    ADAS_REQUIRES(g_forward_state_mutex);
 
 }  // namespace qm::forward

@@ -22,15 +22,14 @@ Channel& ForwardChannel() { return qm::pipeline::Layer::Instance().channel(DATA_
 
 // During a calibration the live settings are its own, so the last installed ones stand in.
 _QM_SETTINGS CurrentSettings() {
-  return ForwardChannel().WithStages([](Stages&) {
-    _QM_SETTINGS settings;
-    if (ForwardChannel().calibrating()) {
-      qm::QmGetSettings(&settings);
-    } else {
-      settings = *qm::qmGetSettings();
-    }
-    return settings;
-  });
+  const qm::MutexLock between_frames(qm::g_forward_state_mutex);
+  _QM_SETTINGS settings;
+  if (ForwardChannel().calibrating()) {
+    qm::QmGetSettings(&settings);
+  } else {
+    settings = *qm::qmGetSettings();
+  }
+  return settings;
 }
 
 void Echo(const _CameraCalibration& camera) {
@@ -146,11 +145,9 @@ int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
   return qm::NoThrow(__func__, [info] {
     const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
     // The forward worker reads and refines the live settings while a frame is in its stages, so
-    // they are copied and replaced between two frames; the frames go on while the file is written
-    // and the flash settles.
-    return qm::lane::SaveLearntSettings(info, [](auto step) {
-      return ForwardChannel().WithStages([&step](Stages&) { return step(); });
-    });
+    // they are copied and replaced between two frames, under the forward state's lock; the frames
+    // go on while the file is written and the flash settles.
+    return qm::lane::SaveLearntSettings(info);
   });
 }
 

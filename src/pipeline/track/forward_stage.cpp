@@ -44,6 +44,9 @@ bool IsUsable(const _QM_SETTINGS& settings) {
 }  // namespace
 
 int ForwardTrackStage::Start() {
+  // The forward channel's stages, this one's callers, run under the forward state's lock: the layer
+  // makes it that channel's stage lock.
+  g_forward_state_mutex.AssertHeld();
   m_bReInit = false;
   sign_hold_ = {};
   lane_position_ = {};
@@ -63,6 +66,7 @@ int ForwardTrackStage::Start() {
 }
 
 void ForwardTrackStage::Stop() {
+  g_forward_state_mutex.AssertHeld();
   if (!m_bInitOk) return;
   lane::qmSecondRoadUninit();
   forward::adUnInit(&forward::gQmDataBus);
@@ -70,6 +74,7 @@ void ForwardTrackStage::Stop() {
 }
 
 void ForwardTrackStage::Track(_DaxSegDataPointer* planes, out_info* frame) {
+  g_forward_state_mutex.AssertHeld();
   if (!m_bInitOk) return;
   if (m_bReInit) {
     forward::qmReInit(&forward::gQmDataBus);

@@ -130,6 +130,7 @@ void LanePositionEstimator::QmDistanceWarn(const uint8_t* curb_plane, out_info* 
 }
 
 Position LanePositionEstimator::Decide(const uint8_t* curb_plane, out_info* frame) const {
+  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   constexpr int kEdgeColumns = 64;
   const auto left_edge = FindRoadEdge(curb_plane, 0, kEdgeColumns);
   const auto right_edge =
