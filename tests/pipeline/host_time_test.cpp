@@ -17,8 +17,9 @@ using sim::Curve;
 
 constexpr uint64_t kHourUs = 3'600'000'000;
 
-/// One way of stamping the frames. The clock misbehaves from the first frame at or after
-/// `fault_s`; `step_s` is the time between frames.
+/// One way in which the host sends its frames: here, how it stamps them. The clock misbehaves from
+/// the first frame at or after `fault_s`; `step_s` is the time between frames. A pattern of
+/// other values a host sends with its frames would be a further member, and further rows.
 struct Stamps {
   const char* name;
   uint64_t (*stamp)(double t_s, double fault_s, double step_s);
@@ -54,7 +55,7 @@ const Stamps kStamps[] = {
 enum class Watch { kEvent, kCargoStatus, kHoldEnd };
 
 /// A behaviour, and when the scene makes its warning due. The clock misbehaves while the
-/// behaviour goes on, before the warning is due.
+/// behaviour goes on, before the warning is due, at a frame that the channel looks at.
 struct Behaviour {
   const char* name;
   int channel;
@@ -66,7 +67,8 @@ struct Behaviour {
   double earliest_s, latest_s;
 };
 
-// The cabin, cargo and belt channels look at every sixth frame; forward tracking at every third.
+// The cabin, cargo and belt channels look at every sixth frame; forward tracking counts a frame
+// every 0.12 s.
 constexpr double kLookS = 0.24;
 constexpr double kForwardStepS = 0.12;
 
@@ -96,18 +98,18 @@ const Behaviour kBehaviours[] = {
      [](sim::Scene& scene) {
        scene.cabin = {1, 0, 1, 0};
      },
-     0.04, 31, 5, kLookS, Watch::kEvent, EVENT_SEAT_BELT, 30 - kLookS, 30 + kLookS},
+     0.04, 31, 5.04, kLookS, Watch::kEvent, EVENT_SEAT_BELT, 30 - kLookS, 30 + kLookS},
     {"HandsOff", DATA_CHANNEL_BELT,
      [](sim::Scene& scene) {
        scene.cabin = {1, 1, 0, 0};
      },
-     0.04, 3, 1, kLookS, Watch::kEvent, EVENT_HANDS_OFF_WHEEL, 2 - kLookS, 2 + kLookS},
+     0.04, 3, 0.96, kLookS, Watch::kEvent, EVENT_HANDS_OFF_WHEEL, 2 - kLookS, 2 + kLookS},
     {"DriverCameraBelt", DATA_CHANNEL_DSM_BELT,
-     [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 12, 0, 1); }, 0.04, 12, 5, kLookS,
-     Watch::kEvent, EVENT_SEAT_BELT, 11.2 - kLookS, 11.2 + kLookS},
+     [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 12, 0, 1); }, 0.04, 12, 5.04,
+     kLookS, Watch::kEvent, EVENT_SEAT_BELT, 11.2 - kLookS, 11.2 + kLookS},
     // Closed from the start: the state is reported once it has held for 10 s.
-    {"Cargo", DATA_CHANNEL_CARGO, [](sim::Scene&) {}, 0.04, 11, 5, kLookS, Watch::kCargoStatus, 0,
-     10, 10 + 2 * kLookS},
+    {"Cargo", DATA_CHANNEL_CARGO, [](sim::Scene&) {}, 0.04, 11, 5.04, kLookS, Watch::kCargoStatus,
+     0, 10, 10 + 2 * kLookS},
     // The car is reached at 6 s, and the warning is due 2.4 s before.
     {"Collision", DATA_CHANNEL_ADAS,
      [](sim::Scene& scene) {
