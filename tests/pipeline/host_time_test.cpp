@@ -9,6 +9,7 @@
 
 #include "src/pipeline/events/decision.h"
 #include "src/pipeline/events/vote_machine.h"
+#include "src/pipeline/frame_clock.h"
 #include "tests/pipeline/layer_rig.h"
 
 namespace {
@@ -221,6 +222,31 @@ INSTANTIATE_TEST_SUITE_P(Patterns, HostTime,
 
 namespace qm::pipeline {
 namespace {
+
+// Stamps in microseconds and the channel's times they give, at a period of 40 ms, by hand.
+TEST(FrameClock, FollowsStepsOfAMillisecondToASecondAndCountsAPeriodForAnyOther) {
+  constexpr uint64_t kEnd = std::numeric_limits<uint64_t>::max();
+  const std::pair<uint64_t, uint64_t> kFrames[] = {
+      {5'000'000, 5'000'000},  // the first stamp sets the start
+      {5'040'000, 5'040'000},  //
+      {5'041'000, 5'041'000},  // the shortest step
+      {5'041'999, 5'081'000},  // shorter: it stands still
+      {6'041'999, 6'081'000},  // the longest step
+      {7'042'000, 6'121'000},  // longer: a leap
+      {7'082'000, 6'161'000},  // followed from there
+      {0, 6'201'000},          // back
+      {40'000, 6'241'000},     //
+      {kEnd, 6'281'000},       //
+      {80'000, 6'321'000},     // back from the end of the range, however near it
+      {80'000, 6'361'000},     //
+  };
+  FrameClock clock(40'000);
+  for (const auto& [stamp_us, time_us] : kFrames) EXPECT_EQ(clock.Advance(stamp_us), time_us);
+
+  FrameClock from_the_end(240'000);
+  EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs);
+  EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs + 240'000);
+}
 
 // Times that no channel gives its stages, and that the count alone keeps in bounds.
 TEST(VoteHistory, HoldsNoMoreThanAWindowOfVotesAtAHundredASecond) {
