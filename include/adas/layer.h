@@ -29,8 +29,8 @@ ADAS_BEGIN_C
 ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags);
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
- * worker is two frames behind. The time stamp is in microseconds. -1 while the channel is not
- * started or under calibration.
+ * worker is two frames behind. -1 while the channel is not started or under
+ * calibration.
  *
  * Every channel takes the same frames: 1280 x 720 NV12, packed (each row `width` bytes, the
  * chroma plane right after the luma plane), inside one block of the frame pool. Its `pxlfmt`,
@@ -39,7 +39,17 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * the thinning, so it takes no thinned-out frame's place either. `count` rises from frame to
  * frame: a frame with the count of the channel's previous frame is the same frame offered again,
  * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
- * is taken as not given, and such a frame is always new. */
+ * is taken as not given, and such a frame is always new.
+ *
+ * The time stamp is in microseconds. Each channel measures its windows (how long a cause must
+ * last, the fisheye hold) in milliseconds of a time of its own, restarted with the channel, that
+ * follows the stamps while they advance by 1 ms to 1 s from one of its frames to the next. Any
+ * other step is a clock fault, and that frame counts as one frame period of the channel (40 ms
+ * times the 1 in n frames it looks at) instead: a stamp that stands still or is 0 throughout
+ * counts frames at that period; one that goes back, or leaps ahead by more than 1 s, costs or
+ * gains one period, and the time goes on from there. So the time never stands still nor goes
+ * back, and no step counts for more than 1 s. A pause of over 1 s between frames counts as one
+ * period too. Results carry the frame's own stamp. */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 
@@ -121,7 +131,9 @@ ADAS_API int QmSetBsdFreeSpaceLimit(int on);
 ADAS_API int QmSetBsdCarDetect(int on);
 /** 0.25 to 1; anything else means 0.6. */
 ADAS_API int QmSetFishBsdDetectConfValue(float confidence);
-/** With the gate on, fisheye pictures are undistorted only for `hold_ms` after a warning. */
+/** With the gate on, fisheye pictures are undistorted only for `hold_ms` after a warning on any
+ * fisheye channel, measured in each channel's own time (see `QmObjectEventDetect`): from the
+ * warning's frame on its own channel, from their next frame on the others. */
 ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
 /** The region in which the load counts as over the side, camera pixels. It is kept for the life
  * of the library: a stop and start of the overboard channel or of the layer uses it again. */

@@ -122,6 +122,7 @@ bool Channel::StartWorker() {
   stop_requested_ = false;
   translator_ = {};
   last_result_ = {};
+  clock_ = FrameClock(FramePeriodUs(*info_));
   std::promise<void> up;
   const std::future<void> worker_is_up = up.get_future();
   try {

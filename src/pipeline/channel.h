@@ -12,6 +12,7 @@
 #include "src/pipeline/channel_table.h"
 #include "src/pipeline/events/event_stage.h"
 #include "src/pipeline/fisheye_output.h"
+#include "src/pipeline/frame_clock.h"
 #include "src/pipeline/frame_ring.h"
 #include "src/pipeline/result_events.h"
 #include "src/pipeline/result_output.h"
@@ -99,11 +100,11 @@ class Channel {
   void DetectProcess(std::promise<void> up);
   void ProcessFrame(_InputDataBufInfo& slot);
   [[nodiscard]] bool MustSkipStages() const;
-  [[nodiscard]] bool QmObjectDetect(const _HD_VIDEO_FRAME& frame);
+  [[nodiscard]] bool QmObjectDetect(const _HD_VIDEO_FRAME& frame, uint64_t time_us);
   bool TrackAndDecide(const _CarInfoInput& car_info);
   void QmObjectTrack(const _CarInfoInput& car_info) ADAS_REQUIRES(*stage_mutex_);
   void QmObjectEventWarn() ADAS_REQUIRES(*stage_mutex_);
-  void Deliver(_HD_VIDEO_FRAME* frame);
+  void Deliver(_HD_VIDEO_FRAME* frame, uint64_t time_us);
 
   const ChannelInfo* info_ = nullptr;
   std::atomic<State> state_{State::kIdle};
@@ -125,6 +126,7 @@ class Channel {
   std::atomic<bool> stop_requested_{false};
 
   // The worker's own.
+  FrameClock clock_;
   uint32_t start_marks_ = 0;
   SharedDetector* detector_ = nullptr;
   PoolFrame detector_frame_;  // Fisheye: its slot stays full size, to be shown.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "adas/layer_types.h"
+#include "src/common/event_params.h"
 
 namespace qm::pipeline {
 
@@ -37,6 +38,12 @@ struct ChannelInfo {
   const char* worker_name;
   Announce announce;
 };
+
+/// The time between two frames that reach the channel's worker, at the nominal rate of the
+/// camera and after thinning.
+constexpr uint64_t FramePeriodUs(const ChannelInfo& info) {
+  return uint64_t{1'000'000} / kNominalFramesPerSecond * info.keep_one_in;
+}
 
 constexpr bool IsChannelNumber(int channel) { return channel >= 0 && channel < DATA_CHANNEL_COUNT; }
 

@@ -57,19 +57,21 @@ void Channel::DetectProcess(std::promise<void> up) {
 void Channel::ProcessFrame(_InputDataBufInfo& slot) {
   _HD_VIDEO_FRAME frame = *slot.frame.get();  // A copy, since a callback may write to it.
   const uint64_t start_ms = zq::osal::get_tickcount64();
+  // The one place where the host's stamp becomes the channel's time, for every stage and the hold.
+  const uint64_t time_us = clock_.Advance(frame.timestamp);
   ClearFrameRecord(area_.get());
   area_->fSpeed = slot.car_info.fVelocity;
 
   if (!MustSkipStages()) {
     area_->bValid = 1;
-    if (!QmObjectDetect(frame)) return;
+    if (!QmObjectDetect(frame, time_us)) return;
     area_->bValid = TrackAndDecide(slot.car_info);
   }
   QM_DEBUG("QmObjectDetect nDataChannel=%d,uFrameIndex=%d,lTimeStamp=%llu,time=%lld\n",
            info_->channel, static_cast<int>(frame.count),
            static_cast<unsigned long long>(frame.timestamp),
            static_cast<long long>(zq::osal::get_tickcount64() - start_ms));
-  Deliver(&frame);
+  Deliver(&frame, time_us);
 }
 
 bool Channel::MustSkipStages() const {
@@ -87,14 +89,14 @@ bool Channel::MustSkipStages() const {
 
 // False for a frame that must give no result: without a face in it, a driver frame that the engine
 // failed on would pass for an empty seat.
-bool Channel::QmObjectDetect(const _HD_VIDEO_FRAME& frame) {
+bool Channel::QmObjectDetect(const _HD_VIDEO_FRAME& frame, uint64_t time_us) {
   _HD_VIDEO_FRAME input = frame;
   if (detector_frame_.allocated()) {
     if (QmVideoProcess::QmResizeImage(&frame, detector_frame_.get()) != 0) return true;
     input = *detector_frame_.get();
   }
   // From here on, in the detector and in every stage, time counts in milliseconds.
-  input.timestamp /= kMicrosecondsPerMs;
+  input.timestamp = time_us / kMicrosecondsPerMs;
   const int status = detector_->Run(
       [&](auto& detector) { return detector.QmProcessObjectDetectData(&input, area_.get()); });
   return status != detect::kNetworkError;
@@ -127,13 +129,15 @@ void Channel::QmObjectEventWarn() {
   translator_.FillEvents(info_->type, *area_, &last_result_);
 }
 
-// A skipped frame repeats the last result under its own number.
-void Channel::Deliver(_HD_VIDEO_FRAME* frame) {
+// A skipped frame repeats the last result under its own number. The host gets its own stamp back,
+// by which it knows the frame.
+void Channel::Deliver(_HD_VIDEO_FRAME* frame, uint64_t time_us) {
   _ObjectTrackEventResult result = last_result_;
   result.nFrameId = static_cast<uint32_t>(frame->count);
   result.nTimeStamp = static_cast<uint32_t>(frame->timestamp);
   if (IsFisheye(info_->type)) {
-    fisheye_output_.QmFisheyeBsdImageUndistortRectify(frame, info_->channel, &result, output_);
+    fisheye_output_.QmFisheyeBsdImageUndistortRectify(frame, time_us, info_->channel, &result,
+                                                      output_);
   } else {
     output_.AlgOutPutResultProcess(info_->channel, &result);
   }

@@ -19,23 +19,16 @@ constexpr uint32_t kPictureCapacitySide = 1280;
 
 constexpr int kPointsPerEdge = 180;
 
+// Shared by the four fisheye channels and the host's thread. Each channel measures the hold in its
+// own time, as the channels' times need not agree: a warning on another channel starts the hold at
+// the next frame.
 struct Gate {
   std::atomic<bool> g_bFishUndistortEnable{true};
-  std::atomic<int64_t> g_lRectifyTime{10000};  // microseconds, as are the frames' time stamps
-  std::atomic<int64_t> g_lBsdWarnTime{0};
+  std::atomic<int64_t> g_lRectifyTime{10000};  // microseconds of the channels' time
+  std::atomic<uint32_t> warnings{0};           // frames with a warning, on any fisheye channel
 };
 
 Gate g_gate;
-
-// Takes the frame's whole time stamp: the result's 32 bits of it wrap every 72 minutes.
-bool PassesGate(const _HD_VIDEO_FRAME& frame, const _ObjectTrackEventResult& result) {
-  if (!g_gate.g_bFishUndistortEnable) return true;
-  if (static_cast<int32_t>(result.nEventType) > 0) {
-    g_gate.g_lBsdWarnTime = static_cast<int64_t>(frame.timestamp);
-  }
-  const auto since_warning = static_cast<int64_t>(frame.timestamp - g_gate.g_lBsdWarnTime);
-  return since_warning <= g_gate.g_lRectifyTime;
-}
 
 /// Carries two opposite edges of a box, which the correction bends, and finds the space between
 /// them along `axis`. An edge that leaves the picture altogether gives the picture's own.
@@ -79,14 +72,31 @@ void SetUndistortionGate(bool on, int64_t hold_us) {
 }
 
 bool FisheyeOutput::Allocate() {
+  warnings_seen_ = g_gate.warnings;
+  hold_from_us_.reset();
   return picture_.Allocate(kPictureCapacitySide, kPictureCapacitySide);
 }
 
-void FisheyeOutput::QmFisheyeBsdImageUndistortRectify(_HD_VIDEO_FRAME* frame, int channel,
-                                                      _ObjectTrackEventResult* result,
+bool FisheyeOutput::PassesGate(uint64_t time_us, const _ObjectTrackEventResult& result) {
+  if (!g_gate.g_bFishUndistortEnable) return true;
+  if (static_cast<int32_t>(result.nEventType) > 0) {
+    warnings_seen_ = g_gate.warnings.fetch_add(1) + 1;
+    hold_from_us_ = time_us;
+  } else if (const uint32_t warnings = g_gate.warnings; warnings != warnings_seen_) {
+    warnings_seen_ = warnings;
+    hold_from_us_ = time_us;
+  }
+  // The channel's time never goes back, so the difference is the time since the warning.
+  const int64_t hold_us = g_gate.g_lRectifyTime;
+  return hold_from_us_ && hold_us >= 0 &&
+         time_us - *hold_from_us_ <= static_cast<uint64_t>(hold_us);
+}
+
+void FisheyeOutput::QmFisheyeBsdImageUndistortRectify(_HD_VIDEO_FRAME* frame, uint64_t time_us,
+                                                      int channel, _ObjectTrackEventResult* result,
                                                       const ResultOutput& output) {
   if (frame == nullptr) return;
-  if (!PassesGate(*frame, *result) || !output.wants_undistortion()) {
+  if (!PassesGate(time_us, *result) || !output.wants_undistortion()) {
     output.AlgFishUndistortOutProcess(channel, result, frame);
     return;
   }

@@ -26,9 +26,21 @@ LayerRig::~LayerRig() {
 int LayerRig::OnResult(int channel, _ObjectTrackEventResult* result, void* rig) {
   auto& self = *static_cast<LayerRig*>(rig);
   if (self.in_callback_) self.in_callback_();
+  const std::optional<double> offered_at =
+      self.stamp_ ? self.OfferedAt(result->nFrameId) : std::nullopt;
   const std::lock_guard lock(self.mutex_);
-  self.delivered_.push_back({channel, result->nTimeStamp / 1e6, *result});
+  self.delivered_.push_back({channel, offered_at.value_or(result->nTimeStamp / 1e6), *result});
   return 0;
+}
+
+std::optional<double> LayerRig::OfferedAt(uint32_t frame_id) {
+  const std::lock_guard lock(mutex_);
+  const auto found = offered_at_.find(frame_id);
+  return found == offered_at_.end() ? std::nullopt : std::optional(found->second);
+}
+
+uint64_t LayerRig::SceneStampUs(double t_s) {
+  return kFirstStampUs + static_cast<uint64_t>(std::llround(t_s * 1e6));
 }
 
 int LayerRig::Start(int flags) {
@@ -77,7 +89,11 @@ int LayerRig::Offer(int channel, double t_s) {
   sim::TagFrame(camera, t_s, *frame_.get());
 
   ++frame_->count;
-  frame_->timestamp = kFirstStampUs + static_cast<uint64_t>(std::llround(t_s * 1e6));
+  frame_->timestamp = stamp_ ? stamp_(t_s) : SceneStampUs(t_s);
+  if (stamp_) {
+    const std::lock_guard lock(mutex_);
+    offered_at_[static_cast<uint32_t>(frame_->count)] = t_s;
+  }
   const _CarInfoInput car = {static_cast<float>(scene_.speed_kmh.At(t_s)), {}};
   return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
 }

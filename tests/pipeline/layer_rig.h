@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -21,6 +22,10 @@ struct Delivered {
 /// Drives the layer through its exported entries with the frames of a scene, and records what the
 /// callbacks get. Whatever runs is stopped at the end.
 class LayerRig : public testing::Test {
+ public:
+  /// The stamp of a frame at `t_s` from a sound host clock, in microseconds.
+  static uint64_t SceneStampUs(double t_s);
+
  protected:
   static constexpr double kFrameS = 0.04;
 
@@ -36,7 +41,7 @@ class LayerRig : public testing::Test {
   static void StopAll();
 
   /// Offers the scene's frame at `t_s`, without waiting. A camera is drawn once; after that only
-  /// the scripted networks see the scene move.
+  /// the scripted networks see the scene move. The frame is stamped by `stamp_` when it is set.
   int Offer(int channel, double t_s);
   /// Waits until every worker has dealt with its frames.
   static void Settle();
@@ -58,10 +63,17 @@ class LayerRig : public testing::Test {
   std::optional<_DARW_POINT_INFO> lanes_;
   std::optional<_FACE_FEATURE_INFO> face_;
   std::function<void()> in_callback_;  ///< Runs on the worker, before the result is recorded.
+  /// Gives the stamp of the frame at a scene time. While it is set, `Delivered::t_s` is the scene
+  /// time at which the frame was offered.
+  std::function<uint64_t(double t_s)> stamp_;
+
+  /// The scene time at which the frame was offered, by its count's low 32 bits.
+  [[nodiscard]] std::optional<double> OfferedAt(uint32_t frame_id);
 
  private:
   static int OnResult(int channel, _ObjectTrackEventResult* result, void* rig);
 
   std::mutex mutex_;
   std::optional<sim::Camera> drawn_;
+  std::map<uint32_t, double> offered_at_;  // Guarded by `mutex_`.
 };

@@ -67,11 +67,13 @@ bool IsHeldTo(const _QM_ALGINPUTOBJECT& phone, const _QM_ALGINPUTOBJECT& face) {
 
 float EyeSelfLearning::QmGetEyeCloseMeanWeight(const _QmTimeWeightInfo& sample) {
   constexpr int64_t kLearningMs = 20000;
+  // However the time goes, 20 s at four times the fastest frame rate are more than enough.
+  constexpr int32_t kMostSamples = 20 * 4 * kNominalFramesPerSecond;
   if (!start_ms_) {
     start_ms_ = sample.time_ms;
     QM_PRINT("start eye selflearn\n");
   }
-  if (!learned_ && sample.time_ms <= *start_ms_ + kLearningMs) {
+  if (!learned_ && sample.time_ms <= *start_ms_ + kLearningMs && count_ < kMostSamples) {
     sum_ += sample.weight;
     ++count_;
     minimum_ = std::min(minimum_, sample.weight);

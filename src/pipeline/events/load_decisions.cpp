@@ -102,8 +102,10 @@ void OverboardDecision::QmGetOverBoardOutput(const _QmEventWarnParamConfig& para
     ShowRegion(&frame->tAlarmArea);
     inside = QuadrilateralContains(m_tOverBoardRegion.data(), FootPoint(frame->tObject[load]));
   }
-  m_nOverBoardInCount = inside ? m_nOverBoardInCount + 1 : 0;
-  m_nOverBoardOutCount = inside ? 0 : m_nOverBoardOutCount + 1;
+  // Held at a count that no configured one reaches.
+  constexpr int32_t kMostFrames = 1 << 30;
+  m_nOverBoardInCount = inside ? std::min(m_nOverBoardInCount + 1, kMostFrames) : 0;
+  m_nOverBoardOutCount = inside ? 0 : std::min(m_nOverBoardOutCount + 1, kMostFrames);
 
   // Each configured second stands for one frame of this thinned channel.
   const int frames_to_raise =

@@ -15,6 +15,10 @@ float _QmWeightAccumulator::Add(const _QmTimeWeightInfo& sample, bool accepted, 
     *this = {};
     return kNoScore;
   }
+  if (count_ == kMostSamples) {
+    sum_ /= 2;
+    count_ /= 2;
+  }
   if (count_++ == 0) start_ms_ = sample.time_ms;
   sum_ += sample.weight;
   const bool lasted = static_cast<float>(sample.time_ms - start_ms_) >= window_s * 1000;

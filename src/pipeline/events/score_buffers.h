@@ -15,9 +15,12 @@ struct _QmTimeWeightInfo {
   bool valid = true;
 };
 
-/// The mean of an unbroken run of accepted samples.
+/// The mean of an unbroken run of accepted samples. Over a run of more than `kMostSamples` it is
+/// a mean in which the older samples weigh less.
 class _QmWeightAccumulator {
  public:
+  static constexpr int32_t kMostSamples = 1 << 20;
+
   /// A sample that is not accepted ends the run. `kNoScore` until the run has lasted `window_s`.
   float Add(const _QmTimeWeightInfo& sample, bool accepted, float window_s);
 

@@ -1,11 +1,25 @@
 #include "src/pipeline/events/vote_machine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qm::pipeline {
 namespace {
 
 constexpr float kMsPerSecond = 1000;
 
+size_t MostVotes(float window_s) {
+  constexpr double kLeastVotes = 4;  // in a window of any length
+  constexpr double kBeyondAnyWindow = 1e9;
+  const double votes = std::ceil(double{window_s} * QmStateMachine::kMostVotesPerSecond);
+  // Written so that a window that is no number keeps the least.
+  return static_cast<size_t>((votes > 0 ? std::min(votes, kBeyondAnyWindow) : 0) + kLeastVotes);
+}
+
 }  // namespace
+
+QmStateMachine::Ballot::Ballot(const Rule& rule)
+    : rule_(rule), most_votes_(MostVotes(rule.m_fWindowTime)) {}
 
 void QmStateMachine::Ballot::Add(bool in_favour, int64_t time_ms) {
   if (!m_nVoteHistory.empty()) {
@@ -14,7 +28,7 @@ void QmStateMachine::Ballot::Add(bool in_favour, int64_t time_ms) {
     m_fElapsedTime += static_cast<float>(interval_ms);
   }
   m_nVoteHistory.push_back({time_ms, in_favour});
-  m_bWindowFull = m_bWindowFull || OldestIsExpired();
+  m_bWindowFull = m_bWindowFull || OldestIsExpired() || IsOverfull();
 }
 
 bool QmStateMachine::Ballot::IsCarried() const {
@@ -29,7 +43,7 @@ bool QmStateMachine::Ballot::OldestIsExpired() const {
 }
 
 void QmStateMachine::Ballot::DropExpired() {
-  for (; oldest_ + 1 < m_nVoteHistory.size() && OldestIsExpired(); ++oldest_) {
+  for (; oldest_ + 1 < m_nVoteHistory.size() && (OldestIsExpired() || IsOverfull()); ++oldest_) {
     const Vote& expired = m_nVoteHistory[oldest_];
     if (expired.in_favour) in_favour_ms_ -= m_nVoteHistory[oldest_ + 1].time_ms - expired.time_ms;
   }
@@ -60,6 +74,12 @@ int QmStateMachine::QmUpdate(int vote, int64_t time_ms) {
     ++state;
   }
   return m_nCurState;
+}
+
+size_t QmStateMachine::VotesHeld() const {
+  size_t votes = 0;
+  for (const Ballot& ballot : ballots_) votes += ballot.size();
+  return votes;
 }
 
 }  // namespace qm::pipeline

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/common/event_params.h"
+
 namespace qm::pipeline {
 
 /// Turns a noisy vote per frame into a steady state. Votes are weighed by the time until the next
@@ -12,9 +14,15 @@ namespace qm::pipeline {
 /// A state is entered when its window has filled once, the oldest vote in it is for the state, the
 /// state's share of the window reaches its threshold, and its minimum time has passed since it was
 /// last entered. When several qualify at once, the highest wins.
+///
+/// Times must advance (the channel's `FrameClock` sees to it). Whatever they do, a window keeps at
+/// most `kMostVotesPerSecond` votes for each of its seconds: beyond that the oldest leave it as if
+/// their time had run out, and it counts as filled.
 class QmStateMachine {
  public:
   static constexpr int kNoState = -1;
+  /// Four times the fastest frame rate that the layer takes.
+  static constexpr int kMostVotesPerSecond = 4 * kNominalFramesPerSecond;
 
   struct Rule {
     float m_fMinTime;     ///< s
@@ -30,16 +38,20 @@ class QmStateMachine {
   /// which is `kNoState` only until the first one is entered.
   int QmUpdate(int vote, int64_t time_ms);
 
+  /// The votes that the windows hold, over all states.
+  [[nodiscard]] size_t VotesHeld() const;
+
  private:
   /// The votes of one state's window. The cost per frame does not depend on its length.
   class Ballot {
    public:
-    explicit Ballot(const Rule& rule) : rule_(rule) {}
+    explicit Ballot(const Rule& rule);
 
     void Add(bool in_favour, int64_t time_ms);
     [[nodiscard]] bool IsCarried() const;
     void MarkEntered() { m_fElapsedTime = 0; }
     void DropExpired();
+    [[nodiscard]] size_t size() const { return m_nVoteHistory.size() - oldest_; }
 
    private:
     struct Vote {
@@ -48,8 +60,10 @@ class QmStateMachine {
     };
 
     [[nodiscard]] bool OldestIsExpired() const;
+    [[nodiscard]] bool IsOverfull() const { return size() > most_votes_; }
 
     Rule rule_;
+    size_t most_votes_;
     std::vector<Vote> m_nVoteHistory;  // Those before `oldest_` have expired and await compaction.
     size_t oldest_ = 0;
     int64_t in_favour_ms_ = 0;

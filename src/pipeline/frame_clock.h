@@ -1,0 +1,39 @@
+// The time in which a channel's stages and its delivery count.
+#pragma once
+
+#include <cstdint>
+
+namespace qm::pipeline {
+
+/// A channel's own time, made from the host's frame stamps (microseconds). It follows the stamps
+/// exactly while they advance as frames do, so with a sound host clock it is the host's stamp.
+/// A step that is no such advance is a clock fault: the stamp stands still (or moves by less than
+/// `kShortestStepUs`), goes back, or leaps ahead by more than `kLongestStepUs`. On a fault the
+/// time moves on by one frame period of the channel instead, and from there follows the stamps
+/// again. So it never stands still nor goes back, and no single step counts for more than
+/// `kLongestStepUs` of any window. A stamp of 0 throughout makes it count frames at the period.
+///
+/// Used by the channel's worker only; restarted with the channel.
+class FrameClock {
+ public:
+  /// Below one millisecond, the unit the windows count in, a stamp is taken to stand still.
+  static constexpr uint64_t kShortestStepUs = 1000;
+  /// The slowest frame rate that a host is expected to keep, one frame a second. It is also the
+  /// shortest window of any vote, so one step can never fill a longer one by itself.
+  static constexpr uint64_t kLongestStepUs = 1'000'000;
+  /// Far beyond any clock, and far enough from the end of the range never to reach it.
+  static constexpr uint64_t kLatestStartUs = uint64_t{1} << 60;
+
+  explicit FrameClock(uint64_t period_us = 40'000) : period_us_(period_us) {}
+
+  /// The time of the frame stamped `stamp_us`, in microseconds.
+  uint64_t Advance(uint64_t stamp_us);
+
+ private:
+  uint64_t period_us_;
+  bool started_ = false;
+  uint64_t last_stamp_us_ = 0;
+  uint64_t time_us_ = 0;
+};
+
+}  // namespace qm::pipeline
