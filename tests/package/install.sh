@@ -23,6 +23,12 @@ done
 "${CC:-cc}" -std=c11 -Wall -Wextra -Werror -c $(pkg-config --cflags adas_svc) -o /dev/null \
   tests/package/image_layout.c
 
+# A host in C builds against the headers that say it may, and links without help at run time.
+"${CC:-cc}" -std=c11 -pedantic -Wall -Wextra -Werror $(pkg-config --cflags adas_svc) \
+  -o "$work/c_host" tests/package/c_host.c $(pkg-config --libs adas_svc) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir adas_svc)"
+env -u LD_LIBRARY_PATH "$work/c_host"
+
 # Given the prefix alone, the host finds everything, and runs without LD_LIBRARY_PATH.
 env -u PKG_CONFIG_PATH make -s -C "$work" -f "$PWD/docs/minimal_host/Makefile" PREFIX="$work/prefix"
 
