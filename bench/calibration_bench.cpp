@@ -49,6 +49,7 @@ void SurroundCalibration(benchmark::State& state) {
     }
   }
 }
-const bench::Case kSurroundCalibration("surround_calibration", SurroundCalibration, 5000);
+// It writes its block file, so the wall clock times it.
+const bench::WallClockCase kSurroundCalibration("surround_calibration", SurroundCalibration, 5000);
 
 }  // namespace

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
 #include <new>
 #include <opencv2/imgproc.hpp>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@ struct Entry {
   double limit;
   const char* reference;  // null for a reference itself
   bool is_self_timed = false;
+  // Else the time of the thread that runs it, which other programs' share of the processor leaves
+  // out and their share of the memory does not.
+  bool on_wall_clock = false;
 };
 
 std::map<std::string, Entry>& Entries() {
@@ -39,59 +44,135 @@ void Yardstick(benchmark::State& state) {
 }
 const Reference kYardstickReference(kYardstick, Yardstick);
 
-/// Keeps each benchmark's best time: other load on the machine only ever adds to it.
+// Each benchmark is timed in pairs with its reference, one run right after the other, so that
+// both meet the same load on the machine, and its ratio is the median of its pairs' ratios. Timed
+// apart, a quiet moment can fall to one and not to the other. Which of the two runs first
+// alternates from pair to pair, and the order of the benchmarks is shuffled anew for each round.
+constexpr int kPairs = 9;
+constexpr double kRunSeconds = 0.1;
+
+/// One run of one benchmark, or the reason it failed.
+struct Run {
+  double cpu_us = 0;   // of the thread that ran it
+  double wall_us = 0;  // or the time that it measured itself
+  std::string error;
+};
+
+/// Keeps the one run that a call of the benchmark library makes.
 class Collector : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
       if (run.error_occurred) {
-        errors[name] = run.error_message;
+        result.error = run.error_message;
       } else if (run.run_type == Run::RT_Iteration) {
-        double& best = best_us.try_emplace(name, run.GetAdjustedRealTime()).first->second;
-        best = std::min(best, run.GetAdjustedRealTime());
+        result.cpu_us = run.GetAdjustedCPUTime();
+        result.wall_us = run.GetAdjustedRealTime();
       }
     }
   }
 
-  std::map<std::string, double> best_us;
-  std::map<std::string, std::string> errors;
+  bench::Run result;
 };
 
-void RegisterMatching(const std::string& filter) {
+bench::Run RunOnce(const std::string& name) {
+  Collector collector;
+  // The library appends the run's settings to the name.
+  if (benchmark::RunSpecifiedBenchmarks(&collector, "^" + name + "(/|$)") != 1) {
+    collector.result.error = "did not run";
+  }
+  return collector.result;
+}
+
+/// What the pairs of one benchmark gave.
+struct Pairs {
+  std::vector<double> ratios, case_us, reference_us;
+  std::string error;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+/// The benchmarks whose name holds `filter`, and the references that they are timed against.
+std::vector<std::string> RegisterMatching(const std::string& filter) {
+  std::vector<std::string> cases;
   std::set<std::string> names;
   for (const auto& [name, entry] : Entries()) {
     if (entry.reference == nullptr || name.find(filter) == std::string::npos) continue;
+    cases.push_back(name);
     names.insert({name, entry.reference});
   }
   for (const std::string& name : names) {
     const Entry& entry = Entries().at(name);
     auto* const runs = benchmark::RegisterBenchmark(name.c_str(), entry.function);
-    runs->Unit(benchmark::kMicrosecond)->Repetitions(5);
+    runs->Unit(benchmark::kMicrosecond)->Repetitions(1);
     if (entry.is_self_timed) {
       runs->UseManualTime()->Iterations(1);
     } else {
-      runs->UseRealTime()->MinTime(0.2);
+      runs->UseRealTime()->MinTime(kRunSeconds);
     }
   }
+  return cases;
+}
+
+/// Adds one pair to `pairs`, or the reason that it failed.
+void TimePair(const std::string& name, bool reference_first, Pairs& pairs) {
+  const Entry& entry = Entries().at(name);
+  const std::string reference = entry.reference;
+  const Run first = RunOnce(reference_first ? reference : name);
+  const Run second = RunOnce(reference_first ? name : reference);
+  const Run& of_case = reference_first ? second : first;
+  const Run& of_reference = reference_first ? first : second;
+  if (!of_case.error.empty() || !of_reference.error.empty()) {
+    pairs.error = of_case.error.empty() ? reference + ": " + of_reference.error : of_case.error;
+    return;
+  }
+  const double case_us = entry.on_wall_clock ? of_case.wall_us : of_case.cpu_us;
+  const double reference_us = entry.on_wall_clock ? of_reference.wall_us : of_reference.cpu_us;
+  if (!(case_us > 0 && reference_us > 0)) {
+    pairs.error = "took no time";
+    return;
+  }
+  pairs.ratios.push_back(case_us / reference_us);
+  pairs.case_us.push_back(case_us);
+  pairs.reference_us.push_back(reference_us);
+}
+
+std::map<std::string, Pairs> RunPairs(std::vector<std::string> cases) {
+  std::map<std::string, Pairs> results;
+  std::mt19937 random(1);  // one order for every run
+  for (int pair = 0; pair < kPairs; ++pair) {
+    std::shuffle(cases.begin(), cases.end(), random);
+    for (const std::string& name : cases) {
+      Pairs& pairs = results[name];
+      if (pairs.error.empty()) TimePair(name, pair % 2 == 0, pairs);
+    }
+  }
+  return results;
 }
 
 /// True when every benchmark ran and kept its limit.
-bool PrintRatios(Collector& results, sim::Console& console) {
-  bool ok = results.errors.empty() && !results.best_us.empty();
-  for (const auto& [name, time_us] : results.best_us) {
+bool PrintRatios(const std::map<std::string, Pairs>& results, sim::Console& console) {
+  bool ok = !results.empty();
+  for (const auto& [name, pairs] : results) {
+    if (!pairs.error.empty()) {
+      console.Print(cv::format("%s failed: %s", name.c_str(), pairs.error.c_str()));
+      ok = false;
+      continue;
+    }
     const Entry& entry = Entries().at(name);
-    if (entry.reference == nullptr) continue;
-    const double reference_us = results.best_us[entry.reference];
-    const double ratio = time_us / reference_us;
-    console.Print(cv::format("%s ratio %.3f limit %g  (%.1f us, %s %.1f us)%s", name.c_str(), ratio,
-                             entry.limit, time_us, entry.reference, reference_us,
-                             ratio <= entry.limit ? "" : "  OVER"));
+    const double ratio = Median(pairs.ratios);
+    const auto [lowest, highest] = std::minmax_element(pairs.ratios.begin(), pairs.ratios.end());
+    console.Print(cv::format(
+        "%s ratio %.3f limit %g  (pairs %.3f to %.3f; %.1f us, %s %.1f us%s)%s", name.c_str(),
+        ratio, entry.limit, *lowest, *highest, Median(pairs.case_us), entry.reference,
+        Median(pairs.reference_us), entry.on_wall_clock ? ", wall clock" : "",
+        ratio <= entry.limit ? "" : "  OVER"));
     ok = ok && ratio <= entry.limit;
-  }
-  for (const auto& [name, text] : results.errors) {
-    console.Print(cv::format("%s failed: %s", name.c_str(), text.c_str()));
   }
   return ok;
 }
@@ -102,8 +183,12 @@ Case::Case(const char* name, Function function, double limit, const char* refere
   Entries()[name] = {function, limit, reference};
 }
 
+WallClockCase::WallClockCase(const char* name, Function function, double limit) {
+  Entries()[name] = {function, limit, kYardstick, false, true};
+}
+
 SelfTimedCase::SelfTimedCase(const char* name, Function function, double limit) {
-  Entries()[name] = {function, limit, kYardstick, true};
+  Entries()[name] = {function, limit, kYardstick, true, true};
 }
 
 Reference::Reference(const char* name, Function function) {
@@ -128,8 +213,6 @@ int main(int argc, char** argv) {
   sim::Console console;
   console.SendLibraryOutputTo("/dev/null");
 
-  bench::RegisterMatching(argc > 1 ? argv[1] : "");
-  bench::Collector results;
-  benchmark::RunSpecifiedBenchmarks(&results);
+  const auto results = bench::RunPairs(bench::RegisterMatching(argc > 1 ? argv[1] : ""));
   return bench::PrintRatios(results, console) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -36,6 +36,6 @@ void IntakeForward(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-const bench::Case kIntakeForward("intake_forward", IntakeForward, 1.3);
+const bench::WallClockCase kIntakeForward("intake_forward", IntakeForward, 1.3);
 
 }  // namespace

@@ -23,14 +23,21 @@ done
 "${CC:-cc}" -std=c11 -Wall -Wextra -Werror -c $(pkg-config --cflags adas_svc) -o /dev/null \
   tests/package/image_layout.c
 
-make -s -C "$work" -f "$PWD/docs/minimal_host/Makefile"
+# A host in C builds against the headers that say it may, and links without help at run time.
+"${CC:-cc}" -std=c11 -pedantic -Wall -Wextra -Werror $(pkg-config --cflags adas_svc) \
+  -o "$work/c_host" tests/package/c_host.c $(pkg-config --libs adas_svc) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir adas_svc)"
+env -u LD_LIBRARY_PATH "$work/c_host"
+
+# Given the prefix alone, the host finds everything, and runs without LD_LIBRARY_PATH.
+env -u PKG_CONFIG_PATH make -s -C "$work" -f "$PWD/docs/minimal_host/Makefile" PREFIX="$work/prefix"
 
 # Below the range that the kernel hands out, which the other tests take their ports from.
 port=$((20000 + $$ % 10000))
 mkdir -p "$work"/device/{appset/qmconfig/data,usr_data,tmp,var/run}
 cd "$work/device"
-LD_LIBRARY_PATH=$(pkg-config --variable=libdir adas_svc) ADAS_ROOT=$PWD ADAS_CHANNEL_PORT=$port \
-  "$work/minimal_host" | tee "$work/output"
+env -u LD_LIBRARY_PATH ADAS_ROOT="$PWD" ADAS_CHANNEL_PORT=$port "$work/minimal_host" |
+  tee "$work/output"
 grep -q 'asks for its EEPROM image' "$work/output"
 grep -q 'stores an image of version 0x308 with the installation it was given' "$work/output"
 grep -q 'took 10 frames' "$work/output"

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <thread>
 #include <vector>
 
 #include "platform/ai_engine.h"
+#include "platform/c_api.h"
+#include "platform/clock.h"
 #include "platform/networks.h"
 #include "platform/pool_frame.h"
 #include "platform/testing.h"
@@ -177,6 +181,101 @@ TEST(AiEngine, RunsARegisteredNetworkAndRefusesOthers) {
   EXPECT_NE(vendor_ai_net_proc(15), HD_OK);
   vendor_ai_uninit();
   EXPECT_EQ(testing::OpenNetworks(), 0);
+}
+
+// Loads the network that `name` registered into engine slot 15, runs it once on a 64 x 64 picture
+// whose first byte is `first`, and gives its output layers' values.
+std::vector<std::vector<float>> RunOnce(const char* name, uint8_t first) {
+  PoolFrame memory(64, 64);
+  const VENDOR_AI_NET_MEM block{memory->phy_addr[0], memory.luma(), memory.size()};
+  std::vector<std::vector<float>> outputs;
+  if (vendor_ai_init() != HD_OK) return outputs;
+  std::memcpy(memory.luma(), name, std::strlen(name));
+  memory.luma()[std::strlen(name)] = '\n';
+  if (vendor_ai_net_set(15, VENDOR_AI_NET_PARAM_CFG_MODEL, &block) == HD_OK &&
+      vendor_ai_net_open(15) == HD_OK &&
+      vendor_ai_net_set(15, VENDOR_AI_NET_PARAM_CFG_WORKBUF, &block) == HD_OK &&
+      vendor_ai_net_start(15) == HD_OK) {
+    memory.luma()[0] = first;
+    const _VENDOR_AI_BUF in{VENDOR_AI_BUF_SIGN,
+                            block.pa,
+                            block.va,
+                            block.size,
+                            HD_VIDEO_PXLFMT_YUV420,
+                            64,
+                            64,
+                            2,
+                            1,
+                            0,
+                            64,
+                            nullptr};
+    if (vendor_ai_net_set(15, VENDOR_AI_NET_PARAM_IN, &in) == HD_OK &&
+        vendor_ai_net_proc(15) == HD_OK) {
+      for (uint32_t layer = 0;; ++layer) {
+        _VENDOR_AI_BUF out{};
+        if (vendor_ai_net_get(15, VENDOR_AI_NET_PARAM_OUT + layer, &out) != HD_OK) break;
+        std::vector<float> values(out.channel * out.height * out.width);
+        vendor_ai_cpu_util_fixed2float(out.va, out.fmt, values.data(), values.size(), out.scale);
+        outputs.push_back(values);
+      }
+    }
+  }
+  vendor_ai_uninit();
+  return outputs;
+}
+
+// What a host in C registers: its layers, read back through the engine as the library reads them.
+TEST(AiEngine, RunsANetworkRegisteredFromCAndRefusesUnsoundOnes) {
+  static int calls = 0;
+  const ZQ_NETWORK_RUN run = [](void* context, const uint8_t* nv12, int32_t width, int32_t height,
+                                int16_t* const* layers, int32_t count) -> int32_t {
+    ++*static_cast<int*>(context);
+    if (count != 2 || width != 64 || height != 64) return 0;
+    layers[0][0] = nv12[0];
+    layers[1][0] = -1;
+    layers[1][5] = 7;
+    return 1;
+  };
+  const ZQ_NETWORK_LAYER layers[] = {{"first", 1, 1, 1, 0.5f}, {"second", 2, 1, 3, 2.0f}};
+  ASSERT_EQ(zq_register_network("from_c", layers, 2, run, &calls), HD_OK);
+  const std::vector<std::vector<float>> expected = {{21}, {-2, 0, 0, 0, 0, 14}};
+  EXPECT_EQ(RunOnce("from_c", 42), expected);
+  EXPECT_EQ(calls, 1);
+
+  const float nan = std::nanf("");
+  const struct {
+    const char* name;
+    ZQ_NETWORK_LAYER layer;
+    int32_t count;
+    ZQ_NETWORK_RUN run;
+  } kRefused[] = {
+      {nullptr, layers[0], 1, run},
+      {"from_c", layers[0], 0, run},
+      {"from_c", layers[0], ZQ_NETWORK_MAX_LAYERS + 1, run},
+      {"from_c", layers[0], 1, nullptr},
+      {"from_c", {nullptr, 1, 1, 1, 1}, 1, run},
+      {"from_c", {"bad", 0, 1, 1, 1}, 1, run},
+      {"from_c", {"bad", 1, -1, 1, 1}, 1, run},
+      {"from_c", {"bad", 1 << 12, 1 << 12, 2, 1}, 1, run},
+      {"from_c", {"bad", 1, 1, 1, nan}, 1, run},
+      {"from_c", {"bad", 1, 1, 1, 0}, 1, run},
+  };
+  for (const auto& refused : kRefused) {
+    std::vector<ZQ_NETWORK_LAYER> list(ZQ_NETWORK_MAX_LAYERS + 1, refused.layer);
+    EXPECT_EQ(zq_register_network(refused.name, list.data(), refused.count, refused.run, &calls),
+              HD_ERR_PARAM)
+        << refused.count << ' ' << refused.layer.channels;
+  }
+  EXPECT_EQ(zq_register_network("from_c", nullptr, 1, run, &calls), HD_ERR_PARAM);
+  EXPECT_EQ(RunOnce("from_c", 42), expected) << "a refused registration replaced the network";
+}
+
+// The clock that stamps frames, as C reads it.
+TEST(Clock, ReadsTheSameFromCAndCpp) {
+  const uint64_t before = zq::osal::get_tick_us64();
+  const uint64_t from_c = get_tick_us64();
+  EXPECT_LE(before, from_c);
+  EXPECT_LE(from_c, zq::osal::get_tick_us64());
 }
 
 }  // namespace

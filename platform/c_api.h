@@ -1,0 +1,69 @@
+/* What a host written in C calls of the platform: the frame pool, the clock that stamps frames,
+ * and the registration of the software engine's networks. It needs C11; C++ gets the pool from
+ * platform/media.h and the rest from below. Any thread. */
+
+#pragma once
+
+#include <stdint.h>
+
+#include "adas/export.h"
+#include "adas/video_frame.h"
+
+#ifdef __cplusplus
+#include "platform/media.h"
+#else
+/* As in platform/media.h. */
+typedef int32_t HD_RESULT;
+enum { HD_OK = 0, HD_ERR_NG = -1, HD_ERR_PARAM = -2, HD_ERR_STATE = -3 };
+
+typedef int32_t HD_COMMON_MEM_VB_BLK;
+#define HD_COMMON_MEM_VB_INVALID_BLK (-1)
+enum { HD_COMMON_MEM_USER_POOL = 37, HD_COMMON_MEM_CNN_POOL = 106 };
+enum { HD_COMMON_MEM_MEM_TYPE_NONCACHE = 0, HD_COMMON_MEM_MEM_TYPE_CACHE = 1 };
+
+/* Bytes of a frame of that width, height and pixel format; 0 when they make none. */
+ADAS_API uint32_t hd_common_mem_calc_buf_size(const _HD_VIDEO_FRAME* frame);
+/* A zero-filled block. Its id is never 0; HD_COMMON_MEM_VB_INVALID_BLK on failure. */
+ADAS_API HD_COMMON_MEM_VB_BLK hd_common_mem_get_block(uint32_t pool, uint32_t size, uint32_t ddr);
+/* The block's physical address, to which offsets may be added; 0 for an unknown block. */
+ADAS_API uint32_t hd_common_mem_blk2pa(HD_COMMON_MEM_VB_BLK block);
+/* Null unless the range lies inside one block. */
+ADAS_API void* hd_common_mem_mmap(uint32_t type, uint32_t phy_addr, uint32_t size);
+ADAS_API HD_RESULT hd_common_mem_munmap(void* address, uint32_t size);
+ADAS_API HD_RESULT hd_common_mem_release_block(HD_COMMON_MEM_VB_BLK block);
+ADAS_API HD_RESULT hd_common_mem_flush_cache(const void* address, uint32_t size);
+#endif
+
+ADAS_BEGIN_C
+
+/* The platform's clock in microseconds, the one of a frame's `timestamp`: CLOCK_MONOTONIC, which
+ * counts from the machine's start and never goes back, unless a desk host has taken the clock over
+ * (platform/clock_control.h). C++ calls zq::osal::get_tick_us64 of platform/clock.h. */
+ADAS_API uint64_t get_tick_us64(void);
+
+/* One output layer of a network: planar, channel by channel and row by row, where a value stands
+ * for the int16 times `scale`. */
+typedef struct ZQ_NETWORK_LAYER {
+  const char* name; /* copied */
+  int32_t channels, height, width;
+  float scale;
+} ZQ_NETWORK_LAYER;
+
+/* Fills the layers from an NV12 picture of the network's input size. `layers[i]` holds
+ * channels x height x width values of the i-th layer given at the registration, and still holds
+ * the previous run's. Nonzero on success; 0 fails the run. Called on the channel's worker. */
+typedef int32_t (*ZQ_NETWORK_RUN)(void* context, const uint8_t* nv12, int32_t width, int32_t height,
+                                  int16_t* const* layers, int32_t layer_count);
+
+#define ZQ_NETWORK_MAX_LAYERS 32
+#define ZQ_NETWORK_MAX_LAYER_VALUES (1 << 24)
+
+/* Registers `run` under `name` for the model loads after it (platform/networks.h says more), in
+ * place of a network of the same name. `context` is handed to each run and must outlive them.
+ * HD_ERR_PARAM, and nothing registered, for a null name, layer list, layer name or run, a count
+ * outside 1 to ZQ_NETWORK_MAX_LAYERS, and a layer whose sizes are not positive, whose values
+ * exceed ZQ_NETWORK_MAX_LAYER_VALUES or whose scale is no finite number above 0. */
+ADAS_API HD_RESULT zq_register_network(const char* name, const ZQ_NETWORK_LAYER* layers,
+                                       int32_t layer_count, ZQ_NETWORK_RUN run, void* context);
+
+ADAS_END_C
