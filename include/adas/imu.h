@@ -104,7 +104,9 @@ ADAS_API int TryInitalStatusBiasSingleDataTracking(void);
 ADAS_API int TryInitalStatusBiasSingleData(void);
 /* Integrates the rotation from t0 to the current frame; t1 names the last sample to use. */
 ADAS_API void QmGetRotationIntegrationSingleData(int64_t t0, int64_t t1);
-/* Runs the filter up to t1 and returns 1, or 0 when it is there already; t0 is not read. */
+/* Runs the filter up to t1 and returns 1, or 0 when t1 is not later than the last sample used.
+ * Across a fault of the stamps since that sample (see Time above) it goes by sample instead,
+ * giving 0 only when no sample has arrived since. t0 is not read. */
 ADAS_API int QmGetRotationIntegrationSingleDataTracking(int64_t t0, int64_t t1);
 /* Recomputes the tilt from the filtered gravity. */
 ADAS_API void QmGetRotationR0(void);

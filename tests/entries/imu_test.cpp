@@ -71,6 +71,32 @@ TEST(ImuEntries, RefuseNullPointersAndTakeAnyTime) {
          return int64_t{QmGetImuBufferCounters()};
        },
        0},
+      {"QmSetImuDataInfo(0, samples at the ends of a vehicle's sensor) stores each",
+       [] {
+         for (const float sign : {1.0f, -1.0f}) {
+           _Qm_Imu_data_ sample{};
+           for (int axis = 0; axis < 3; ++axis) {
+             sample.fAcc[axis] = sign * 1e6f;
+             sample.fGyro[axis] = sign * 1e4f;
+           }
+           sample.fSpeed = sign * 500;
+           QmSetImuDataInfo(0, &sample);
+         }
+         return int64_t{QmGetImuBufferCounters()};
+       },
+       2},
+      {"QmSetImuDataInfo(0, samples each with one value just beyond them) stores nothing",
+       [] {
+         for (int field = 0; field < 7; ++field) {
+           _Qm_Imu_data_ sample{};
+           if (field < 3) sample.fAcc[field] = -1.001e6f;
+           if (field >= 3 && field < 6) sample.fGyro[field - 3] = 1.001e4f;
+           if (field == 6) sample.fSpeed = -501;
+           QmSetImuDataInfo(0, &sample);
+         }
+         return int64_t{QmGetImuBufferCounters()};
+       },
+       0},
       {"QmSetRciParas(a rotation with an infinite entry) keeps the rotation",
        [] {
          float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -129,6 +129,20 @@ TEST_F(Imu, TellsAccelerationFromTilt) {
   EXPECT_EQ(Frame(0), 0);  // No newer sample has been used.
 }
 
+TEST_F(Imu, RunsTheFilterOnlyToATimeLaterThanTheLastSampleUsed) {
+  noise_ = 0.002f;
+  Frame(301);
+  speed_mps_ = 1;
+  ASSERT_EQ(Frame(4), 1);  // Up to the newest sample, at the frame's time.
+  const int64_t used_ms = time_ms_;
+  const std::vector<float> before(QmGetGlobalState(), QmGetGlobalState() + 11);
+  Feed(1);
+  EXPECT_EQ(QmGetRotationIntegrationSingleDataTracking(0, used_ms), 0);
+  EXPECT_EQ(std::vector<float>(QmGetGlobalState(), QmGetGlobalState() + 11), before);
+  EXPECT_EQ(QmGetRotationIntegrationSingleDataTracking(0, used_ms + 1), 1);
+  EXPECT_NE(std::vector<float>(QmGetGlobalState(), QmGetGlobalState() + 11), before);
+}
+
 TEST_F(Imu, CatchesUpAfterAPauseLongerThanTheRing) {
   noise_ = 0.002f;
   Frame(301);

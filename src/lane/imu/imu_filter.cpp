@@ -121,8 +121,12 @@ bool AdvanceFilter(int64_t time_ms, ImuState& imu) {
   const ImuSamples& samples = imu.g_ImuDataBuffer;
   const std::optional<int64_t> match = MatchSample(samples, time_ms);
   const int64_t last = match ? std::min(*match + 1, samples.newest()) : samples.newest();
+  // While the stamps advance normally, a time no later than the last sample used finds nothing
+  // new; across a fault of the stamps only the samples' numbers tell what is new.
   const bool later = filter.g_nVehicleLastUpdateTime < time_ms;
-  if (last <= filter.last_sample && !later) return false;
+  const bool times_tell =
+      filter.last_sample >= samples.oldest() && StampsAdvanceSince(samples, filter.last_sample);
+  if (!later && (times_tell || last <= filter.last_sample)) return false;
 
   // After a pause longer than the ring the filter catches up without a step.
   const int64_t first =

@@ -92,6 +92,13 @@ int64_t StepMs(const ImuSamples& samples, int64_t number) {
                                        : kSamplePeriodMs;
 }
 
+bool StampsAdvanceSince(const ImuSamples& samples, int64_t number) {
+  for (int64_t later = number + 1; later <= samples.newest(); ++later) {
+    if (!IsSteadyStep(samples, later)) return false;
+  }
+  return true;
+}
+
 std::optional<int64_t> MatchSample(const ImuSamples& samples, int64_t time_ms) {
   for (int64_t number = samples.newest(); number >= samples.oldest(); --number) {
     if (std::abs(samples[number].nTimeStamp - time_ms) < kSamplePeriodMs) return number;

@@ -19,6 +19,11 @@ void StoreSample(const _Qm_Imu_data_& host_sample, ImuSamples& samples);
 /// one nominal period. `number` is above the oldest kept sample.
 [[nodiscard]] int64_t StepMs(const ImuSamples& samples, int64_t number);
 
+/// Whether the stamp of every sample after `number`, up to the newest, advanced normally from the
+/// one before it, so that a time on the samples' clock says which of them are new. `number` is
+/// one of the kept samples.
+[[nodiscard]] bool StampsAdvanceSince(const ImuSamples& samples, int64_t number);
+
 /// The number of the newest sample within 10 ms of `time_ms`, if any.
 [[nodiscard]] std::optional<int64_t> MatchSample(const ImuSamples& samples, int64_t time_ms);
 
