@@ -29,7 +29,8 @@ ADAS_BEGIN_C
 ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags);
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
- * worker is two frames behind. The time stamp is in microseconds. -1 while the channel is not
+ * worker is two frames behind. The time stamp is in microseconds; the speed is taken as
+ * `_CarInfoInput` in adas/layer_types.h says, whatever its value. -1 while the channel is not
  * started or under calibration, and for a frame that cannot be copied: its pixels must be a block
  * of the frame pool. */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,

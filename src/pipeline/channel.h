@@ -8,6 +8,7 @@
 
 #include "adas/layer_types.h"
 #include "platform/clock.h"
+#include "src/common/vehicle_signals.h"
 #include "src/pipeline/channel_table.h"
 #include "src/pipeline/events/event_stage.h"
 #include "src/pipeline/fisheye_output.h"
@@ -110,8 +111,9 @@ class Channel {
   std::atomic<bool> calibrating_{false};
   ResultOutput output_;
 
-  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next two members.
+  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next three members.
   uint32_t frames_offered_ = 0;
+  HostSpeed host_speed_;  // What the stages see of the host's speeds; a start begins at standing.
   PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
   _DetectImageDataBufQueue ring_;
 

@@ -78,7 +78,9 @@ int LayerRig::Offer(int channel, double t_s) {
 
   ++frame_->count;
   frame_->timestamp = kFirstStampUs + static_cast<uint64_t>(std::llround(t_s * 1e6));
-  const _CarInfoInput car = {static_cast<float>(scene_.speed_kmh.At(t_s)), {}};
+  const float speed_kmh =
+      reported_speed_kmh_ ? reported_speed_kmh_(t_s) : static_cast<float>(scene_.speed_kmh.At(t_s));
+  const _CarInfoInput car = {speed_kmh, {}};
   return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
 }
 

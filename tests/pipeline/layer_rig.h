@@ -58,6 +58,8 @@ class LayerRig : public testing::Test {
   std::optional<_DARW_POINT_INFO> lanes_;
   std::optional<_FACE_FEATURE_INFO> face_;
   std::function<void()> in_callback_;  ///< Runs on the worker, before the result is recorded.
+  /// What the host reports as its speed at `t_s`, in place of the scene's own.
+  std::function<float(double t_s)> reported_speed_kmh_;
 
  private:
   static int OnResult(int channel, _ObjectTrackEventResult* result, void* rig);
