@@ -152,7 +152,7 @@ ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float s
  * taken whole, answered 0, and read back as it was set; but values that fit their fields and would
  * switch a warning off, or make it fire without cause, are worked with at these limits (at 25
  * frames a second):
- * - a switch that is not 0 is on, and is stored as 1;
+ * - a switch that is not 0 is on;
  * - evidence and absence counts from 1 to 6,375 frames (255 s), for the absent driver to 1,638,375
  *   (65,535 s); intervals between two warnings from 1 to 1,638,375 frames;
  * - `nHmwTime`, `nUFcwTime` and `nFcwHighTime` from 500 to 25,500 ms, `nPcwTime` from 500 to

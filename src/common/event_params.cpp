@@ -11,9 +11,10 @@ namespace {
 
 using Limits = EventWarnLimits;
 
+// The two records change together, under the one lock of the Guarded.
 struct EventWarnStore {
-  _QmEventWarnParamConfig given;
-  _QmEventWarnParamConfig working;
+  _QmEventWarnParamConfig given;    // As the writers left it; the host reads it back.
+  _QmEventWarnParamConfig working;  // Within EventWarnLimits; the warnings read it.
 };
 
 Guarded<EventWarnStore> g_tEventWarnParamConfig;
