@@ -116,7 +116,7 @@ int CParamCfgMng::ASI_Set_AlgoWarnParam(ByteView record, uint16_t source, bool c
   LogWarnParam("Pinit IsReady:", "Pinit: IsReady:", *warn);
   m_Params.warn = *warn;
   if (check_vanish) CheckVanishPoint();
-  ClampLaneDistance(m_Params.warn);
+  ClampWarnParam(m_Params.warn);
   m_Params.algo_crc.warn = Crc32(BytesOf(m_Params.warn));
   m_Changes.warn = true;
   LockedParams()->SetAdapterAsiWarnParam(&m_Params.warn);

@@ -56,6 +56,22 @@ void ClampLaneDistance(tagAsiCVemla_WARNPARAM& warn) {
   warn.u8LdwMinCorssTime = kFallbackLaneDistanceCode;
 }
 
+void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn) {
+  ClampLaneDistance(warn);
+  for (uint8_t* time : {&warn.u8FcwWarnThre, &warn.u8HmwNoticeThre}) {
+    if (*time < kShortestWarnThre) {
+      ZQ_LOG_ERROR("warning time %u raised to %u", static_cast<unsigned>(*time),
+                   static_cast<unsigned>(kShortestWarnThre));
+    }
+    *time = std::max(*time, kShortestWarnThre);
+  }
+  for (uint8_t* time : {&warn.u8DfwDetTime, &warn.u8DyaDetTime, &warn.u8DdwDetTime,
+                        &warn.u8DcaDetTime, &warn.u8DsaDetTime, &warn.u8DcwDetTime}) {
+    *time = std::max<uint8_t>(*time, 1);
+  }
+  if (warn.u8DaaDetTime == 0 && warn.u8DaaDetTimeHigh == 0) warn.u8DaaDetTime = 1;
+}
+
 void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera) {
   constexpr uint8_t kMinLengthCm = 5;
   camera.High = std::max(camera.High, kMinLengthCm);

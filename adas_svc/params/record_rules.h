@@ -28,6 +28,15 @@ inline constexpr uint8_t kFallbackLaneDistanceCode = 20;
 /// Replaces a lane-departure distance code that has no meaning.
 void ClampLaneDistance(tagAsiCVemla_WARNPARAM& warn);
 
+/// The shortest collision and headway warning times, 0.1 s: a warning that comes later comes too
+/// late to be one, and the layer takes none shorter.
+inline constexpr uint8_t kShortestWarnThre = 5;
+
+/// Keeps every warning of the record alive: the lane distance as `ClampLaneDistance` does,
+/// collision and headway times of at least kShortestWarnThre, and detection times of at least one
+/// unit, which is what a time of 0 has always counted as.
+void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn);
+
 /// Keeps the installation geometrically possible: no zero sizes, the camera within the vehicle's
 /// width, and the front axle behind the vehicle's front.
 void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);

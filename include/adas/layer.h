@@ -29,8 +29,8 @@ ADAS_BEGIN_C
 ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags);
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
- * worker is two frames behind. -1 while the channel is not started or under
- * calibration.
+ * worker is two frames behind. The speed is taken as `_CarInfoInput` in adas/layer_types.h
+ * says, whatever its value. -1 while the channel is not started or under calibration.
  *
  * Every channel takes the same frames: 1280 x 720 NV12, packed (each row `width` bytes, the
  * chroma plane right after the luma plane), inside one block of the frame pool. Its `pxlfmt`,
@@ -186,7 +186,17 @@ ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float s
 
 /* ---- Whole layer ---- */
 
-/** Starting a channel resets its warnings' parameters, so set them after the start. */
+/** Starting a channel resets its warnings' parameters, so set them after the start. The record is
+ * taken whole, answered 0, and read back as it was set; but values that fit their fields and would
+ * switch a warning off, or make it fire without cause, are worked with at these limits (at 25
+ * frames a second):
+ * - a switch that is not 0 is on;
+ * - evidence and absence counts from 1 to 6,375 frames (255 s), for the absent driver to 1,638,375
+ *   (65,535 s); intervals between two warnings from 1 to 1,638,375 frames;
+ * - `nHmwTime`, `nUFcwTime` and `nFcwHighTime` from 500 to 25,500 ms, `nPcwTime` from 500 to
+ *   255,000 ms;
+ * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20;
+ * - a float that is no finite number, a score threshold among them, keeps the value it had. */
 ADAS_API int QmSetEventWarnParamConfig(const _EventWarnParamConfig* params);
 ADAS_API int QmGetEventWarnParamConfig(_EventWarnParamConfig* out);
 /** `out` needs room for 16 bytes. */

@@ -106,7 +106,14 @@ typedef struct _ObjectEventDetectConfig {
 } _ObjectEventDetectConfig;
 ADAS_ASSERT_SIZE(_ObjectEventDetectConfig, 8192);
 
-/* The vehicle's state, given with each frame. */
+/* The vehicle's state, given with each frame.
+ *
+ * `fVelocity` is taken from 0 to 255 km/h, the range of the host's own vehicle record; a finite
+ * speed outside it is clamped (a negative one, reversing, counts as 0: standing). A value that is
+ * no finite number (NaN, an infinity) carries no speed: the channel keeps the speed that it last
+ * took for up to 25 frames in a row (1 s at 25 frames a second), then works with 0 until a finite
+ * speed comes. A channel starts at 0. So no single odd value changes a warning, and none reaches a
+ * result record. */
 typedef struct _CarInfoInput {
   float fVelocity; /* km/h */
   uint8_t reserved[28];

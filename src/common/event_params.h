@@ -38,11 +38,44 @@ struct _QmEventWarnParamConfig {
 };
 static_assert(sizeof(_QmEventWarnParamConfig) == 608);
 
-/// A consistent copy of the store, which the host may replace at any moment.
-[[nodiscard]] _QmEventWarnParamConfig QmGetEventWarnParam();
+/// The limits of the settings that the host gives, so that none that fits its field can switch a
+/// warning off or make it fire at once. Frame counts are at kNominalFramesPerSecond.
+struct EventWarnLimits {
+  /// Evidence and absence: at least a frame, at most the 255 s of the longest 8-bit detection time
+  /// that the service sends; the driver's absence up to its 16-bit 65,535 s.
+  static constexpr int32_t kFewestFrames = 1;
+  static constexpr int32_t kMostFrames = 255 * kNominalFramesPerSecond;
+  static constexpr int32_t kMostAbsentDriverFrames = 65535 * kNominalFramesPerSecond;
+  /// Between two warnings: a frame up to the service's longest interval, 65,535 s.
+  static constexpr int32_t kMostIntervalFrames = 65535 * kNominalFramesPerSecond;
+  /// Warning times of the forward camera, ms. Below half a second a warning comes too late to be
+  /// one; the longest are what the service's 8-bit times give: 25.5 s, and 255 s for pedestrians.
+  static constexpr int32_t kShortestWarningMs = 500;
+  static constexpr int32_t kLongestWarningMs = 25500;
+  static constexpr int32_t kLongestPedestrianMs = 255000;
+  /// The shift of the lane-departure line, cm: the service's distance codes.
+  static constexpr int32_t kLdwDistanceCm = 20;
+};
 
-/// Changes the store and nothing else, without losing another thread's change. The pipeline's
-/// `QmSetEventWarnParam` also tells the forward warning module.
-void UpdateEventWarnParam(const std::function<void(_QmEventWarnParamConfig&)>& change);
+/// Brings a record within EventWarnLimits: a switch that is not 0 becomes 1, a number beyond its
+/// limits the nearest limit, a speed from which a warning comes one that the layer takes
+/// (`ClampedSpeedKmh`), and a float that is no finite number the value of `before`, the record
+/// that was worked with until now.
+void ClampEventWarnParam(const _QmEventWarnParamConfig& before, _QmEventWarnParamConfig& params);
+
+/// The store holds the record as its writers gave it, which the host reads back unchanged, and the
+/// record that the warnings work with: the same within EventWarnLimits.
+
+/// A consistent copy of the record that the warnings work with.
+[[nodiscard]] _QmEventWarnParamConfig QmGetEventWarnParam();
+/// A consistent copy of the record as it was given.
+[[nodiscard]] _QmEventWarnParamConfig QmGetGivenEventWarnParam();
+
+/// Changes the record as given, and nothing else, without losing another thread's change; the
+/// working record follows. `then` gets the new working record while the store is still locked:
+/// the pipeline's `QmSetEventWarnParam` tells the forward warning module so.
+void UpdateEventWarnParam(
+    const std::function<void(_QmEventWarnParamConfig&)>& change,
+    const std::function<void(const _QmEventWarnParamConfig&)>& then = nullptr);
 
 }  // namespace qm

@@ -147,6 +147,7 @@ void Channel::Stop() {
   {
     const std::lock_guard no_intake(intake_mutex_);
     state_ = State::kStopped;
+    host_speed_ = {};
   }
   QM_PRINT("wait nDataChannel=%d,g_bExitDetect[nDataChannel]=%d\n", info_->channel, 0);
   ReleaseAll();

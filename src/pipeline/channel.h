@@ -9,6 +9,7 @@
 #include "adas/layer_types.h"
 #include "platform/clock.h"
 #include "src/common/mutex.h"
+#include "src/common/vehicle_signals.h"
 #include "src/pipeline/channel_table.h"
 #include "src/pipeline/events/event_stage.h"
 #include "src/pipeline/fisheye_output.h"
@@ -111,9 +112,10 @@ class Channel {
   std::atomic<bool> calibrating_{false};
   ResultOutput output_;
 
-  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next three members.
+  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next four members.
   uint32_t frames_offered_ = 0;
   uint64_t last_count_ = 0;  // Of the frame last taken since the start; 0 before the first.
+  HostSpeed host_speed_;  // What the stages see of the host's speeds; a start begins at standing.
   PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
   _DetectImageDataBufQueue ring_;
 

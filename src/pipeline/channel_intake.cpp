@@ -73,6 +73,8 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
   if (frame->count != 0 && frame->count == last_count_) return 0;
   last_count_ = frame->count;
 
+  // Every frame offered counts, so that the hold of a speed lasts as long on every channel.
+  const float speed_kmh = host_speed_.Take(car_info->fVelocity);
   if (frames_offered_++ % info_->keep_one_in != 0) return 0;
 
   _InputDataBufInfo* slot = ring_.GetDetectImageDataBuf();
@@ -87,6 +89,7 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
 
   if (!FillSlot(*frame, slot->frame.get())) return -1;
   slot->car_info = *car_info;
+  slot->car_info.fVelocity = speed_kmh;
   ring_.EnqueueDetectImageDataBuf();
   wake_.Post();
   return 0;

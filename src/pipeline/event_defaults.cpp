@@ -112,10 +112,7 @@ void TellWarningModule(const Params& params) {
 
 void QmSetEventWarnParam(const std::function<void(Params&)>& change) {
   // Under the store's lock, so that two writers cannot leave the two copies different.
-  UpdateEventWarnParam([&change](Params& params) {
-    change(params);
-    TellWarningModule(params);
-  });
+  UpdateEventWarnParam(change, TellWarningModule);
 }
 
 void QmSetEventWarnInitParam(int channel) {

@@ -208,6 +208,35 @@ TEST_F(SetRequest, TakesTheShortFormsOfOlderHostsAndClampsValues) {
   }
 }
 
+// A warning time or detection time that fits its byte but would switch its warning off is raised,
+// answered 0, and kept so in the store and the image.
+TEST_F(SetRequest, TheWarningRecordKeepsEveryWarningAlive) {
+  constexpr size_t kFcwThre = 36, kHmwThre = 41, kDfwDet = 1, kDcwDet = 26, kDaaLow = 31,
+                   kDaaHigh = 51;
+  const struct {
+    size_t offset;
+    const char* sent;
+    const char* kept;
+  } cases[] = {
+      {kFcwThre, "00", "05"}, {kFcwThre, "04", "05"}, {kFcwThre, "05", "05"},
+      {kFcwThre, "23", "23"}, {kHmwThre, "00", "05"}, {kHmwThre, "FF", "FF"},
+      {kDfwDet, "00", "01"},  {kDcwDet, "00", "01"},  {kDaaLow, "00", "01"},
+  };
+  const Bytes factory = Slice(FactoryImage(), 32, 56);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " " << c.sent);
+    const Bytes sent = With(With(factory, kDaaHigh, "00"), c.offset, c.sent);
+    const Bytes kept = With(sent, c.offset, c.kept);
+    EXPECT_EQ(SetWarn(*manager_, View(sent), kSourceHost), 0);
+    EXPECT_TRUE(Same(Slice(ImageNow(), 32, 56), kept));
+    EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiWarnParam()), 0, 56), kept));
+  }
+  // A 16-bit absence time of 256 s has a low byte of 0.
+  const Bytes long_absence = With(With(factory, kDaaLow, "00"), kDaaHigh, "01");
+  EXPECT_EQ(SetWarn(*manager_, View(long_absence), kSourceHost), 0);
+  EXPECT_TRUE(Same(Slice(ImageNow(), 32, 56), long_absence));
+}
+
 TEST_F(SetRequest, AMovedVanishingPointStartsACalibrationAndOneAtTheBorderIsNotTaken) {
   const struct {
     uint16_t x, y;

@@ -94,7 +94,9 @@ int LayerRig::Offer(int channel, double t_s) {
     const std::lock_guard lock(mutex_);
     offered_at_[static_cast<uint32_t>(frame_->count)] = t_s;
   }
-  const _CarInfoInput car = {static_cast<float>(scene_.speed_kmh.At(t_s)), {}};
+  const float speed_kmh =
+      reported_speed_kmh_ ? reported_speed_kmh_(t_s) : static_cast<float>(scene_.speed_kmh.At(t_s));
+  const _CarInfoInput car = {speed_kmh, {}};
   return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
 }
 

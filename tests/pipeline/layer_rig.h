@@ -69,6 +69,8 @@ class LayerRig : public testing::Test {
 
   /// The scene time at which the frame was offered, by its count's low 32 bits.
   [[nodiscard]] std::optional<double> OfferedAt(uint32_t frame_id);
+  /// What the host reports as its speed at `t_s`, in place of the scene's own.
+  std::function<float(double t_s)> reported_speed_kmh_;
 
  private:
   static int OnResult(int channel, _ObjectTrackEventResult* result, void* rig);

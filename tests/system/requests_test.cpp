@@ -66,6 +66,28 @@ TEST(Requests, ADriverCalibrationThatSeesNobodyStoresNothing) {
   EXPECT_NE(terminal.Common(kGetDriverCalibration).payload.at(16), 1);
 }
 
+// A collision warning time of 0 would warn only at the moment of the crash. 60 m ahead at 36 km/h,
+// the car is reached at 6 s, and the half second that the service takes instead is due at 5.5 s.
+TEST(Requests, AWarningTimeOfZeroIsRaisedSoThatTheWarningStillComes) {
+  constexpr size_t kFcwWarnThre = 36;
+  TerminalSetup setup;
+  setup.functions = {"forward"};
+  Scene scene;
+  scene.speed_kmh = 36;
+  scene.road_users.push_back({Kind::kCar, 60});
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  Bytes warnings = terminal.Common(kGetWarnings).payload;
+  ASSERT_EQ(warnings.size(), 56u);
+  warnings.at(kFcwWarnThre) = 0;
+  EXPECT_EQ(terminal.Common(kSetWarnings, warnings).header.result, 0);
+  EXPECT_EQ(terminal.Common(kGetWarnings).payload.at(kFcwWarnThre), 5);
+  terminal.RunUntil(5.3);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 0) << "not before its time";
+  terminal.RunUntil(5.9);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+}
+
 class DebugRequests : public testing::Test {
  protected:
   static constexpr uint32_t kTag = 0xABCD, kDump = 16, kText = 32, kSetting = 33;

@@ -24,6 +24,7 @@ constexpr uint32_t kMaxLateFrames = 16;
 constexpr float kStandingBelowKmh = 0.01f;
 constexpr float kStandingUpToMps = 0.1f;
 constexpr float kNoVanishingRow = -1.0f;
+constexpr float kSpeedMeasurementNoise = 1e-4f;
 
 /// What the lane detector offers in this frame, and how far it can be believed.
 struct VanishingSample {
@@ -72,6 +73,20 @@ void RefreshYaw(const Frame& frame, SelfStatus& ego) {
   if (std::fabs(frame.EgoSpeed()) < kStandingUpToMps) {
     ego.fYawBias = 0.999f * ego.fYawBias + 0.001f * yaw;
   }
+}
+
+bool IsFinite(const QmKalman2DState& filter) {
+  return std::isfinite(filter.x[0]) && std::isfinite(filter.x[1]) &&
+         std::isfinite(filter.P[0][0]) && std::isfinite(filter.P[0][1]) &&
+         std::isfinite(filter.P[1][0]) && std::isfinite(filter.P[1][1]);
+}
+
+/// The speed that the layer takes is always finite; should the filter's state still cease to be,
+/// it starts again from the measurement, as at the start, rather than stay lost for good.
+void FilterSpeed(float speed_kmh, QmKalman2DState& filter) {
+  const float speed_mps = std::isfinite(speed_kmh) ? speed_kmh / kKmhPerMps : 0;
+  Filter(filter, speed_mps);
+  if (!IsFinite(filter)) StartFilter(filter, speed_mps, kSpeedMeasurementNoise);
 }
 
 void RefreshLanes(const Frame& frame, SelfStatus& ego) {
@@ -222,7 +237,7 @@ void init_self_status() {
   Fill(ego.fRightLineHist, kNoLineDistM);
   StartFilter(ego.stVpKfX, vanishing.x, 0.001f);
   StartFilter(ego.stVpKfY, vanishing.y, 0.001f);
-  StartFilter(ego.stSpeedKf, frame.speed_kmh / kKmhPerMps, 1e-4f);
+  StartFilter(ego.stSpeedKf, frame.speed_kmh / kKmhPerMps, kSpeedMeasurementNoise);
 }
 
 void refresh_self_staus(const __AD_DATA_BUS& bus) {
@@ -234,7 +249,7 @@ void refresh_self_staus(const __AD_DATA_BUS& bus) {
   }
   ego.nLastFrameIndex = frame.index;
   ego.nStandFrames = frame.speed_kmh < kStandingBelowKmh ? ego.nStandFrames + 1 : 0;
-  Filter(ego.stSpeedKf, frame.speed_kmh / kKmhPerMps);
+  FilterSpeed(frame.speed_kmh, ego.stSpeedKf);
   RefreshYaw(frame, ego);
   RefreshLanes(frame, ego);
   ego.bMainTargetExist = FindMainTarget(bus) != nullptr;

@@ -92,7 +92,7 @@ int QmSetEventWarnParamConfig(const _EventWarnParamConfig* params) {
 
 int QmGetEventWarnParamConfig(_EventWarnParamConfig* out) {
   if (out == nullptr) return -1;
-  CopyEventParams(qm::QmGetEventWarnParam(), *out);
+  CopyEventParams(qm::QmGetGivenEventWarnParam(), *out);
   return 0;
 }
 
