@@ -166,6 +166,32 @@ TEST_F(FrameRule, EveryChannelTakesTheCameraFrameOnceAndNothingElse) {
   }
 }
 
+// A host whose counter sticks sends new frames under one count. The first is analysed and the next
+// four are taken for the same frame offered again; from the sixth on the count tells nothing, and
+// every frame goes on to the thinning, so that the results come again.
+TEST_F(FrameRule, ACountThatStandsStillLeavesEveryChannelAnalysing) {
+  constexpr int kFrames = 1 + 4 + 12;
+  int flags = 0;
+  for (const int channel : kChannels) flags |= Flag(channel);
+  sim::DrawFrame(scene_, sim::Camera::kForward, 0, *frame_.get());
+  ASSERT_EQ(Start(flags), 0);
+  for (const int channel : kChannels) {
+    SCOPED_TRACE(testing::Message() << "channel " << channel);
+    constexpr uint64_t kStuck = 7;
+    const _CarInfoInput car = {36, {}};
+    for (int i = 0; i < kFrames; ++i) {
+      frame_->count = kStuck;
+      frame_->timestamp = 5'000'000 + uint64_t{40'000} * i;
+      ASSERT_EQ(QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car), 0);
+      Settle();
+    }
+    // The first frame, then 12 that reach the thinning, of which those numbered 6 and 12 are kept
+    // on a channel that keeps one in six.
+    const size_t expected = OneIn(channel) == 1 ? 1 + 12 : 1 + 2;
+    EXPECT_EQ(ResultFrames(channel), std::vector<uint32_t>(expected, kStuck));
+  }
+}
+
 // The forward tracking counts relative speed in frames: a frame that came twice would halve it.
 TEST_F(FrameRule, AForwardFrameOfferedTwiceWarnsOfAStoppedCarInTime) {
   constexpr double kStepS = 0.12;
