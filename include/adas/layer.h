@@ -39,7 +39,9 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * the thinning, so it takes no thinned-out frame's place either. `count` rises from frame to
  * frame: a frame with the count of the channel's previous frame is the same frame offered again,
  * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
- * is taken as not given, and such a frame is always new.
+ * is taken as not given, and such a frame is always new. A count that stands still for longer is
+ * one the host does not keep: its first frame is analysed, the next four are taken as offered
+ * again, and from the sixth on every frame is analysed until the count moves.
  *
  * The time stamp is in microseconds. Each channel measures its windows (how long a cause must
  * last, the fisheye hold) in milliseconds of a time of its own, restarted with the channel, that

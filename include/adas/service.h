@@ -85,7 +85,9 @@ enum ASI_CameraId {
  * QmObjectEventDetect in adas/layer.h takes: 1280 x 720, packed (rows of `width` bytes, chroma
  * right after luma), inside one pool block; `size` is not checked beyond 0. It drops any other
  * frame, whatever its thinning, and only the log tells ("feed error", at a function's 10th frame
- * and every 200th after). A frame offered again with the same non-zero `count` is analysed once. */
+ * and every 200th after). A frame offered again with the same non-zero `count` is analysed once; a
+ * count that stands still for longer is one the host does not keep: from its sixth frame on, every
+ * frame is analysed until it moves. */
 ADAS_API int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size);
 
 /* ---- Alarms ---- */

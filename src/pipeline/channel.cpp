@@ -60,6 +60,7 @@ bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& con
   {
     const std::lock_guard lock(intake_mutex_);
     last_count_ = 0;
+    count_repeats_ = 0;
   }
   if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
   if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});

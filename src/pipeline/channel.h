@@ -112,9 +112,10 @@ class Channel {
   std::atomic<bool> calibrating_{false};
   ResultOutput output_;
 
-  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next four members.
+  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next five members.
   uint32_t frames_offered_ = 0;
-  uint64_t last_count_ = 0;  // Of the frame last taken since the start; 0 before the first.
+  uint64_t last_count_ = 0;     // Of the frame last taken since the start; 0 before the first.
+  uint32_t count_repeats_ = 0;  // Frames since then that carried it again, up to a few.
   HostSpeed host_speed_;  // What the stages see of the host's speeds; a start begins at standing.
   PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
   _DetectImageDataBufQueue ring_;

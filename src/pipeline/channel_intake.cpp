@@ -69,9 +69,17 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
              frame->width, frame->height, frame->loff[0], frame->loff[1], info_->channel);
     return -1;
   }
-  // The host offered this frame before: the stages count frames, so they see it once.
-  if (frame->count != 0 && frame->count == last_count_) return 0;
-  last_count_ = frame->count;
+  // The host offered this frame before: the stages count frames, so they see it once. A count
+  // that stands still for longer is one that the host does not keep, and tells frames apart no
+  // more than a count of 0 does: every such frame is analysed until the count moves.
+  constexpr uint32_t kMostRepeats = 4;
+  if (frame->count != last_count_) {
+    last_count_ = frame->count;
+    count_repeats_ = 0;
+  } else if (frame->count != 0 && count_repeats_ < kMostRepeats) {
+    ++count_repeats_;
+    return 0;
+  }
 
   // Every frame offered counts, so that the hold of a speed lasts as long on every channel.
   const float speed_kmh = host_speed_.Take(car_info->fVelocity);

@@ -15,6 +15,8 @@ constexpr uint32_t kWidth = 1280, kHeight = 720;
 
 enum class Odd {
   kNone,         // a second camera frame: the control
+  kLayoutUnset,  // a camera frame whose format, line offsets and chroma address are left 0
+  kOtherFormat,  // a camera frame whose format is not NV12
   kSameCount,    // the frame just taken, offered again
   kSmall,        // 640 x 360
   kOddWidth,     // 1279 x 720
@@ -49,6 +51,16 @@ class FrameRule : public LayerRig {
     switch (odd) {
       case Odd::kNone:
         return OfferGood(channel);
+      case Odd::kLayoutUnset: {
+        _HD_VIDEO_FRAME descriptor = *frame_.get();
+        descriptor.pxlfmt = descriptor.loff[0] = descriptor.loff[1] = descriptor.phy_addr[1] = 0;
+        return OfferDescriptor(channel, descriptor);
+      }
+      case Odd::kOtherFormat: {
+        _HD_VIDEO_FRAME descriptor = *frame_.get();
+        descriptor.pxlfmt = HD_VIDEO_PXLFMT_RGB888_PLANAR;
+        return OfferDescriptor(channel, descriptor);
+      }
       case Odd::kSameCount:
         return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &kCar);
       case Odd::kSmall:
@@ -132,8 +144,10 @@ TEST_F(FrameRule, EveryChannelTakesTheCameraFrameOnceAndNothingElse) {
     Odd odd;
     int answer;
   } cases[] = {
-      {Odd::kNone, 0},   {Odd::kSameCount, 0}, {Odd::kSmall, -1},       {Odd::kOddWidth, -1},
-      {Odd::kLarge, -1}, {Odd::kStrided, -1},  {Odd::kChromaApart, -1}, {Odd::kShortBlock, -1},
+      {Odd::kNone, 0},        {Odd::kLayoutUnset, 0}, {Odd::kOtherFormat, -1},
+      {Odd::kSameCount, 0},   {Odd::kSmall, -1},      {Odd::kOddWidth, -1},
+      {Odd::kLarge, -1},      {Odd::kStrided, -1},    {Odd::kChromaApart, -1},
+      {Odd::kShortBlock, -1},
   };
   int flags = 0;
   for (const int channel : kChannels) flags |= Flag(channel);
@@ -149,7 +163,7 @@ TEST_F(FrameRule, EveryChannelTakesTheCameraFrameOnceAndNothingElse) {
       ASSERT_EQ(OfferGood(channel), 0);
       taken.push_back(count_);
       EXPECT_EQ(OfferOdd(channel, odd), answer);
-      if (odd == Odd::kNone) taken.push_back(count_);
+      if (odd == Odd::kNone || odd == Odd::kLayoutUnset) taken.push_back(count_);
       Settle();
       for (int i = 0; i < OneIn(channel); ++i) {
         ASSERT_EQ(OfferGood(channel), 0);
@@ -163,6 +177,32 @@ TEST_F(FrameRule, EveryChannelTakesTheCameraFrameOnceAndNothingElse) {
       EXPECT_EQ(ResultFrames(channel), expected);
     }
     StopAll();
+  }
+}
+
+// A host whose counter sticks sends new frames under one count. The first is analysed and the next
+// four are taken for the same frame offered again; from the sixth on the count tells nothing, and
+// every frame goes on to the thinning, so that the results come again.
+TEST_F(FrameRule, ACountThatStandsStillLeavesEveryChannelAnalysing) {
+  constexpr int kFrames = 1 + 4 + 12;
+  int flags = 0;
+  for (const int channel : kChannels) flags |= Flag(channel);
+  sim::DrawFrame(scene_, sim::Camera::kForward, 0, *frame_.get());
+  ASSERT_EQ(Start(flags), 0);
+  for (const int channel : kChannels) {
+    SCOPED_TRACE(testing::Message() << "channel " << channel);
+    constexpr uint64_t kStuck = 7;
+    const _CarInfoInput car = {36, {}};
+    for (int i = 0; i < kFrames; ++i) {
+      frame_->count = kStuck;
+      frame_->timestamp = 5'000'000 + uint64_t{40'000} * i;
+      ASSERT_EQ(QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car), 0);
+      Settle();
+    }
+    // The first frame, then 12 that reach the thinning, of which those numbered 6 and 12 are kept
+    // on a channel that keeps one in six.
+    const size_t expected = OneIn(channel) == 1 ? 1 + 12 : 1 + 2;
+    EXPECT_EQ(ResultFrames(channel), std::vector<uint32_t>(expected, kStuck));
   }
 }
 
