@@ -8,7 +8,7 @@ namespace zq::rpc {
 /// The vehicle's state as the host last reported it; all zero until its first report.
 struct tagAsiRealTimeInfo {
   uint8_t bcdTime[6];  ///< Year within the century, month, day, hour, minute, second.
-  uint8_t uSpeed;      ///< km/h.
+  uint8_t uSpeed;      ///< km/h; a faster report is kept as 255.
   uint8_t res;
   uint32_t uMile;
   uint32_t uLati;   ///< Millionths of a degree.

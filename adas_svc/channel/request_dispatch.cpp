@@ -1,6 +1,7 @@
 // Checks each message of the host and serves it by its API id.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "adas/layer.h"
 #include "adas_svc/channel/capi_routes.h"
@@ -65,7 +66,9 @@ bool StartConfigManager() {
 tagAsiRealTimeInfo Updated(tagAsiRealTimeInfo info, const api::RealTimeInfo& report) {
   const ByteView time = ViewOf(report.bcdtime()).Sub(0, sizeof info.bcdTime);
   std::copy(time.begin(), time.end(), info.bcdTime);
-  info.uSpeed = static_cast<uint8_t>(report.uspeed());
+  // A speed beyond the record's byte reads as the fastest it can hold: cutting it to its low
+  // bits would make 300 km/h read as 44.
+  info.uSpeed = static_cast<uint8_t>(std::min<uint32_t>(report.uspeed(), UINT8_MAX));
   info.uMile = report.umile();
   info.uLati = report.ulati();
   info.uLongi = report.ulongi();

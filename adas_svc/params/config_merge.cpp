@@ -184,7 +184,7 @@ bool CParamCfgMng::TakePendingWarnParam() {
   if (!m_PendingWarn) return false;
   m_Params.warn = *m_PendingWarn;
   m_PendingWarn.reset();
-  ClampLaneDistance(m_Params.warn);
+  ClampWarnParam(m_Params.warn);
   ZQ_LOG_INFO("PIM_S_LOADED: warn param received befor ready");
   return true;
 }

@@ -40,7 +40,11 @@ ADAS_ASSERT_SIZE(CVemla_HostRect, 8);
 
 /* ---- Warning settings ------------------------------------------------------------------------ */
 
-/* Requests 110 and 111: the warnings of the driver camera and of the forward camera. */
+/* Requests 110 and 111: the warnings of the driver camera and of the forward camera. Request 110
+ * keeps the record within limits that leave every warning alive, answers 0, and 111 reads back
+ * what was kept: `u8FcwWarnThre` and `u8HmwNoticeThre` of at least 5 (0.5 s), a detection time
+ * of 0 as 1 (the driver's absence when both of its bytes are 0), and a distance code above 40 as
+ * 20. */
 typedef struct tagAsiCVemla_WARNPARAM {
   uint8_t u8DfwEnable;
   uint8_t u8DfwDetTime;   /* 0.5 s */

@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <utility>
+
 #include "platform/clock.h"
 #include "tests/channel/channel_fixture.h"
 
@@ -122,7 +125,7 @@ TEST_F(Dispatch, AReplyThatOutgrowsItsLengthFieldIsNotSent) {
   EXPECT_THAT(Drain(), IsEmpty());
 }
 
-TEST_F(Dispatch, RealTimeDataIsCutToTheRecordsFields) {
+TEST_F(Dispatch, RealTimeDataIsFittedToTheRecordsFields) {
   const auto stored = [&](const sim::VehicleReport& report) {
     host_->Request(sim::kApiRealTime, sim::EncodeVehicleReport(report));
     const zq::rpc::tagAsiRealTimeInfo info = service_->GetRealTimeInfo()->Get();
@@ -130,8 +133,16 @@ TEST_F(Dispatch, RealTimeDataIsCutToTheRecordsFields) {
     return Bytes(bytes.begin(), bytes.end());
   };
   EXPECT_EQ(stored({Hex("24 12 26 10 30 59 77 77"), 300, 1, 2, 3, 65540, 0x10080}),
-            Hex("24 12 26 10 30 59 2C 00") + Words({1, 2, 3}) + Hex("04 00 80 00"));
+            Hex("24 12 26 10 30 59 FF 00") + Words({1, 2, 3}) + Hex("04 00 80 00"))
+      << "a speed beyond the byte is the fastest it holds, not its low bits (44)";
   EXPECT_EQ(stored({Hex("25 01 02")}), Hex("25 01 02 10 30 59") + Bytes(18));
+  for (const auto& [sent_kmh, kept_kmh] : {std::pair<uint32_t, uint8_t>{254, 254},
+                                           {255, 255},
+                                           {256, 255},
+                                           {512, 255},
+                                           {UINT32_MAX, 255}}) {
+    EXPECT_EQ(stored({Hex("25"), sent_kmh}).at(6), kept_kmh) << sent_kmh;
+  }
 }
 
 TEST_F(Dispatch, ServesANewPeerAndAReopenedChannel) {

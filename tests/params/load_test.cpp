@@ -422,6 +422,21 @@ TEST_F(Loading, AWarningRecordSetBeforeReadinessIsNotLost) {
   }
 }
 
+// A record kept until readiness is held to the limits of one set when ready: a collision warning
+// time of 0 is raised to 5 (0.5 s), a detection time of 0 to 1.
+TEST_F(Loading, AWarningRecordSetBeforeReadinessKeepsEveryWarningAlive) {
+  constexpr size_t kFcwThre = 36, kDfwDet = 1;
+  const Bytes warn = With(With(Ramp(56, 1), kFcwThre, "00"), kDfwDet, "00");
+  const Bytes clamped = With(With(With(warn, 48, "14"), kFcwThre, "05"), kDfwDet, "01");
+  PowerOn();
+  manager_->MA_InitParam_Set(View(InitParamsOf(FactoryImage(), 0)));
+  EXPECT_EQ(manager_->ASI_Set_AlgoWarnParam(View(warn), kSourceHost, true), 0);
+  manager_->EepData_V3_Rsp(View(FactoryImage()));
+  Run(2000);
+  EXPECT_TRUE(Same(Slice(LastSent(143), 32, 56), clamped));
+  EXPECT_TRUE(Same(Raw(*Store().GetAdapterAsiWarnParam()), clamped));
+}
+
 TEST_F(Loading, RestoreReturnsToTheHostsCopyOverTheDefaultsAndKeepsWhatWasMeasured) {
   const Bytes used = UsedImage();
   const Bytes hosts_own = With(With(FactoryImage(), 33, "09"), 1866, "4D");
