@@ -198,7 +198,9 @@ ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float s
  * - `nHmwTime`, `nUFcwTime` and `nFcwHighTime` from 500 to 25,500 ms, `nPcwTime` from 500 to
  *   255,000 ms;
  * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20;
- * - a float that is no finite number, a score threshold among them, keeps the value it had. */
+ * - a float that is no finite number, a score threshold among them, keeps the value it had.
+ * A finite score threshold is taken as it is: one above every score the event's network gives
+ * silences that event, and one below every score makes it fire on every frame. */
 ADAS_API int QmSetEventWarnParamConfig(const _EventWarnParamConfig* params);
 ADAS_API int QmGetEventWarnParamConfig(_EventWarnParamConfig* out);
 /** `out` needs room for 16 bytes. */
