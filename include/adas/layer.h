@@ -135,7 +135,8 @@ ADAS_API int QmSetBsdCarDetect(int on);
 ADAS_API int QmSetFishBsdDetectConfValue(float confidence);
 /** With the gate on, fisheye pictures are undistorted only for `hold_ms` after a warning on any
  * fisheye channel, measured in each channel's own time (see `QmObjectEventDetect`): from the
- * warning's frame on its own channel, from their next frame on the others. */
+ * warning's frame on its own channel, from their next frame on the others. So a channel shows
+ * none undistorted before a warning since its start, nor any at a negative `hold_ms`. Returns 0. */
 ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
 /** The region in which the load counts as over the side, camera pixels. It is kept for the life
  * of the library: a stop and start of the overboard channel or of the layer uses it again. */

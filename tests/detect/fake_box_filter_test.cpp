@@ -47,6 +47,14 @@ TEST_F(FakeBoxFilter, AShortDropOutDoesNotRestartTheWatch) {
   EXPECT_EQ(ShowStill(30000), 8080);
 }
 
+// As after a restart of the channel whose host's clock was set back, or stamps nothing: the box has
+// stood for 10 s before and goes on standing, so it is judged 10 s and one frame later.
+TEST_F(FakeBoxFilter, ATimeBeforeTheLastCountsForNone) {
+  EXPECT_EQ(ShowStill(10000), -1);
+  now_ms_ -= 3600000;
+  EXPECT_EQ(ShowStill(30000), 10120);
+}
+
 TEST_F(FakeBoxFilter, ABoxThatWandersPasses) {
   EXPECT_EQ(Show(60000, [](int ms) { return _QM_RECT{100 + ms / 2000, 80, 40, 60}; }), -1);
   EXPECT_EQ(Show(60000, [](int ms) { return _QM_RECT{300, 80 - ms / 2000, 40, 60}; }), -1);

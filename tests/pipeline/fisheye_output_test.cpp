@@ -73,6 +73,35 @@ TEST_F(FisheyeOutput, AWarningIsShownCorrectedWithItsBoxAndHeld) {
   EXPECT_EQ(zq::platform::testing::LiveBlocks(), blocks);
 }
 
+// The other channel's hold runs from its first frame after the warning, for 200 ms of its own time.
+TEST_F(FisheyeOutput, AWarningOnOneChannelHoldsTheCorrectionOnAnother) {
+  constexpr int kWarned = DATA_CHANNEL_FISHEYE_RIGHT, kOther = DATA_CHANNEL_FISHEYE_LEFT;
+  const Shown& other = shown_[kOther];
+  scene_.figures = {{sim::Camera::kFisheyeRight, sim::Kind::kPerson, 850, 500}};
+  ASSERT_EQ(Start(Flag(kWarned) | Flag(kOther)), 0);
+  QmFishUndistortEnable(1, 200);
+  Listen(kWarned, 1);
+  Listen(kOther, 1);
+  Play(kWarned, 0, 0.6);
+  Play(kOther, 0.6, 0.64);
+  EXPECT_EQ(other.luma.size(), kDistorted) << "no warning yet";
+
+  _BsdWarnRegion region = {
+      {{500, 200}, {1200, 200}, {1200, 700}, {500, 700}, {500, 700}, {500, 700}}, {}, {}};
+  ASSERT_EQ(QmSetBsdWarnRegion(&region, kWarned), 0);
+  Play(kWarned, 0.6, 1);
+  ASSERT_EQ(shown_[kWarned].result.nEventType, uint32_t{EVENT_BSD_WARN});
+  region = {};
+  QmSetBsdWarnRegion(&region, kWarned);
+
+  for (int k = 0; k <= 6; ++k) {
+    const double t_s = 1 + 0.04 * k;
+    Play(kOther, t_s, t_s + 0.04);
+    EXPECT_EQ(other.result.nEventType, 0u) << t_s;
+    EXPECT_EQ(other.luma.size(), k * 40 <= 200 ? kCorrected : kDistorted) << t_s;
+  }
+}
+
 TEST_F(FisheyeOutput, WithoutTheGateAllWorkersCorrectAtOnce) {
   int flags = 0;
   for (const int channel : kChannels) flags |= Flag(channel);

@@ -41,7 +41,9 @@ int QmDmsFakeBoxDetector::QmDmsFakeBoxDetectorUnInit() {
 }
 
 int QmDmsFakeBoxDetector::QmFakeBoxFilter(const _QM_RECT& box, int64_t time_ms) {
-  const int64_t elapsed_ms = llLastTime == 0 ? 0 : time_ms - llLastTime;
+  // The driver channel's time never goes back while it runs, but this filter outlives its starts,
+  // and a channel's time starts again from its host's stamps: a time before the last counts none.
+  const int64_t elapsed_ms = llLastTime == 0 ? 0 : std::max<int64_t>(time_ms - llLastTime, 0);
   llLastTime = time_ms;
 
   DropExpired(elapsed_ms);
