@@ -55,6 +55,15 @@ TEST_F(FakeBoxFilter, ATimeBeforeTheLastCountsForNone) {
   EXPECT_EQ(ShowStill(30000), 10120);
 }
 
+// Fixtures at 65 places, one after the other: the list keeps the 64 newest, so the first place
+// is watched afresh and the last is still known.
+TEST_F(FakeBoxFilter, KeepsTheNewestSixtyFourFixtures) {
+  const auto place = [](int index) { return _QM_RECT{100 + 50 * index, 80, 40, 60}; };
+  for (int index = 0; index < 65; ++index) ASSERT_EQ(ShowStill(21000, place(index)), 20080);
+  EXPECT_EQ(ShowStill(1000, place(64)), 0);
+  EXPECT_EQ(ShowStill(1000, place(0)), -1);
+}
+
 TEST_F(FakeBoxFilter, ABoxThatWandersPasses) {
   EXPECT_EQ(Show(60000, [](int ms) { return _QM_RECT{100 + ms / 2000, 80, 40, 60}; }), -1);
   EXPECT_EQ(Show(60000, [](int ms) { return _QM_RECT{300, 80 - ms / 2000, 40, 60}; }), -1);

@@ -14,6 +14,15 @@ constexpr int64_t fFakeAge = 20000;  // ms; no hand stays still for that long.
 constexpr double kStillBelow = 0.1;
 constexpr double kMovedAbove = 0.4;
 
+// Far more boxes than a cab holds fixtures or a frame holds detections; beyond it the oldest
+// leaves, so that no run of odd detections can grow either list for good.
+constexpr size_t kMostBoxes = 64;
+
+template <typename T>
+void KeepNewest(std::vector<T>& items) {
+  if (items.size() > kMostBoxes) items.erase(items.begin(), items.end() - kMostBoxes);
+}
+
 bool IsSameBox(const _QM_RECT& a, const _QM_RECT& b) {
   return QmDmsFakeBoxDetector::QmCalcIou(a, b) > fIouThresh;
 }
@@ -52,6 +61,8 @@ int QmDmsFakeBoxDetector::QmFakeBoxFilter(const _QM_RECT& box, int64_t time_ms) 
   const bool is_new = !fake && !Match(box, elapsed_ms);
   Age(elapsed_ms);
   if (is_new) vecCandidate.push_back({box, box});
+  KeepNewest(vecCandidate);
+  KeepNewest(vecFakeRect);
   return fake ? -1 : 0;
 }
 

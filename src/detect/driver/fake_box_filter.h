@@ -10,7 +10,8 @@ namespace qm::detect {
 /// Tells a cigarette or phone from something in the cab that only looks like one: a box that stays
 /// at one place for 20 s is fake, and so is every later box that overlaps it.
 /// Boxes are in detector pixels, times in milliseconds; a time before the last one counts as no
-/// time passed. Used on the driver channel's worker only.
+/// time passed. Each list keeps at most its 64 newest boxes. Used on the driver channel's worker
+/// only.
 class QmDmsFakeBoxDetector {
  public:
   /// Forgets all boxes and the time of the last call.
