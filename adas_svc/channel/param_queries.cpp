@@ -232,7 +232,7 @@ CapiReply zq_capi_param::ASI_GetAlgoParamV2() {
       "pAlgoParamSetsV2->uValid 0x%x, pAlgoParamSetsV2->version %d, pAlgoParamSetsV2->uSize %d, "
       "pAlgoParamSetsV2->uCrc32 0x%x",
       sets.uValid, sets.version, sets.uSize, sets.uCrc32);
-  return SendEepromDataPkg(kPackageAlgo, BytesOf(sets));
+  return SendEepromDataPkg(ASI_PACKAGE_ALGO, BytesOf(sets));
 }
 
 CapiReply zq_capi_param::ASI_GetAdasCalibData() {
@@ -244,7 +244,7 @@ CapiReply zq_capi_param::ASI_GetAdasCalibData() {
     ZQ_LOG_ERROR("nullptr");
     return CapiReply::NoData(kResultNoRecord);
   }
-  return SendEepromDataPkg(kPackageTrack, ViewOf(track));
+  return SendEepromDataPkg(ASI_PACKAGE_TRACK, ViewOf(track));
 }
 
 }  // namespace zq::rpc
