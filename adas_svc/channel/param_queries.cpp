@@ -175,8 +175,8 @@ CapiReply zq_capi_param::ASI_GetParamInter() {
 }
 
 // Without an estimate the store's record is all zero, so the angles go out as 900 (0 degrees) and
-// the quality as 0, which is what tells the host that there is none; raw zeros would read as
-// -90 degrees.
+// the centre, size and quality as 0, beside the record's version; the quality of 0 is what tells
+// the host that there is none, while raw zero angles would read as -90 degrees.
 CapiReply zq_capi_param::ASI_GetInfoCom() {
   TellAlgoManager(e_ZQ_SVC_MSG_FRONTAL_ESTIMATE);
   const auto estimate = *LockedParams()->GetFrontalEstimat();
