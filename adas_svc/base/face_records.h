@@ -14,10 +14,6 @@ using ::fid_CVemla_tagRECOGMODE;
 using ::fid_FEATURELIST;
 using ::FidRecogResult;
 
-inline constexpr size_t kDriverNameSize = ASI_DRIVER_NAME_SIZE;
-inline constexpr size_t kFaceSlotCount = ASI_FACE_SLOT_COUNT;
-inline constexpr size_t kFaceFeatureLength = ASI_FACE_FEATURE_LENGTH;
-
 /// Every registered driver's features, in table order. It never leaves the process.
 struct fid_All_FEATURELIST {
   std::vector<fid_FEATURELIST> drivers;

@@ -153,9 +153,9 @@ CapiReply TakeImageV1(const CapiCall& call) {
 CapiReply TakePackageV2(const CapiCall& call) {
   const auto head = ReadRecord<CVemla_tagEepromDataPkg>(call.payload);
   const bool has_head = call.payload.size >= sizeof head;
-  if (head.uType == kPackageAlgo) {
+  if (head.uType == ASI_PACKAGE_ALGO) {
     call.config->EepData_V2_Algo_Rsp(call.payload);
-  } else if (head.uType == kPackageTrack) {
+  } else if (head.uType == ASI_PACKAGE_TRACK) {
     call.config->EepData_V2_Kt4_Rsp(call.payload);
   } else if (has_head) {
     ZQ_LOG_ERROR("Pinit: EepV2: Rsp: unknown type (Type=%u)", head.uType);
@@ -180,8 +180,8 @@ CapiReply GetPackageV2(const CapiCall& call) {
                 magic[2], magic[3]);
     return CapiReply::None();
   }
-  if (head.uType == kPackageAlgo) return Params::ASI_GetAlgoParamV2();
-  if (head.uType == kPackageTrack) return Params::ASI_GetAdasCalibData();
+  if (head.uType == ASI_PACKAGE_ALGO) return Params::ASI_GetAlgoParamV2();
+  if (head.uType == ASI_PACKAGE_TRACK) return Params::ASI_GetAdasCalibData();
   return CapiReply::None();
 }
 

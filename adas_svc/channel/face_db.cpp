@@ -63,7 +63,7 @@ ByteView ColumnBytes(sqlite3_stmt* row, int column) {
 }
 
 std::string ColumnName(sqlite3_stmt* row, int column) {
-  return TextOf(ColumnBytes(row, column).Sub(0, kDriverNameSize));
+  return TextOf(ColumnBytes(row, column).Sub(0, ASI_DRIVER_NAME_SIZE));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ int FaceDb::FID_CreateDB() {
   std::string sql =
       "create table if not exists DriverInfoTb(driver_id integer primary key,"
       "driver_name varchar(32),driverinfo_len integer,driverinfo blob";
-  for (uint32_t slot = 1; slot <= kFaceSlotCount; ++slot) {
+  for (uint32_t slot = 1; slot <= ASI_FACE_SLOT_COUNT; ++slot) {
     for (const char* content : {"img", "feature"}) {
       sql += "," + SlotColumn(content, "len", slot) + " integer," +
              SlotColumn(content, "data", slot) + " blob";

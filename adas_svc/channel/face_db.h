@@ -31,7 +31,7 @@ struct DriverBlob {
 };
 
 /// Which of a driver's slots hold a picture; index 0 is slot 1.
-using SlotFlags = std::array<bool, kFaceSlotCount>;
+using SlotFlags = std::array<bool, ASI_FACE_SLOT_COUNT>;
 
 /// One connection to the driver database: the table `DriverInfoTb`, with a row per driver that
 /// holds a name, free information and five slots, numbered from 1, of a picture and its feature.

@@ -191,7 +191,7 @@ int zq_capi_faceid::AddToKnownDriver(const DriverRequest& request, const Picture
 
   const auto stored = static_cast<int>(std::count(taken.begin(), taken.end(), true));
   const auto offered = static_cast<int>(request.picture_count());
-  const int wanted = std::min(offered, int{kFaceSlotCount} - stored);
+  const int wanted = std::min(offered, int{ASI_FACE_SLOT_COUNT} - stored);
   ZQ_LOG_DETAIL("Faceid: Need to add %d,hope to add %d,now %d in the db  ", wanted, offered,
                 stored);
 

@@ -12,7 +12,6 @@ namespace zq::rpc {
 namespace {
 
 // Hosts expect this much of a feature list.
-constexpr size_t kFeatureReplySize = ASI_FEATURE_REPLY_SIZE;
 
 constexpr char kProtocolVersion[] = "ZQ-FID-V1.0.0";
 
@@ -21,10 +20,10 @@ uint32_t g_fetchCount = 0;
 
 /// Fills a zeroed list; an unknown driver has no name and no features.
 int GetFeatureList(FaceDb& db, uint32_t driver_id, fid_FEATURELIST& list) {
-  constexpr size_t kFeatureBytes = kFaceFeatureLength * sizeof(float);
+  constexpr size_t kFeatureBytes = ASI_FACE_FEATURE_LENGTH * sizeof(float);
   list.uDriverId = driver_id;
-  list.uFeatureLen = kFaceFeatureLength;
-  for (uint32_t slot = 1; slot <= kFaceSlotCount; ++slot) {
+  list.uFeatureLen = ASI_FACE_FEATURE_LENGTH;
+  for (uint32_t slot = 1; slot <= ASI_FACE_SLOT_COUNT; ++slot) {
     DriverBlob feature;
     if (const int result = db.FID_Db_Get_Feature(driver_id, slot, feature)) return result;
     PutText(feature.name, list.uDriverName);
@@ -35,8 +34,8 @@ int GetFeatureList(FaceDb& db, uint32_t driver_id, fid_FEATURELIST& list) {
                     static_cast<void*>(feature.bytes.data()));
       continue;
     }
-    std::memcpy(&list.pFeatureData[list.featureNum++ * kFaceFeatureLength], feature.bytes.data(),
-                kFeatureBytes);
+    std::memcpy(&list.pFeatureData[list.featureNum++ * ASI_FACE_FEATURE_LENGTH],
+                feature.bytes.data(), kFeatureBytes);
   }
   ZQ_LOG_DETAIL(
       "Faceid: uDriverId : %d ,name %s , feature_num %d ,uFeatureLen %d, pFeatureData %p ",
@@ -114,7 +113,7 @@ CapiReply zq_capi_faceid::ASI_FID_List_Record() {
   const auto driverNum = static_cast<uint32_t>(drivers.size());
   CapiReply reply = CapiReply::Data(BytesOf(driverNum));
   for (const DriverName& driver : drivers) {
-    fid_RECORDENTRY entry{driver.id, kDriverNameSize, {}};
+    fid_RECORDENTRY entry{driver.id, ASI_DRIVER_NAME_SIZE, {}};
     PutText(driver.name, entry.uDriverName);
     Append(reply.data, BytesOf(entry));
   }
@@ -128,9 +127,9 @@ CapiReply zq_capi_faceid::ASI_FID_List_Feature(uint32_t driver_id) {
   fid_FEATURELIST list{};
   const int result = WithDb([&](FaceDb& db) { return GetFeatureList(db, driver_id, list); });
   if (result != kResultOk) return CapiReply::NoData(result);
-  ZQ_LOG_DETAIL("Faceid:  datalen %d  ", int{kFeatureReplySize});
+  ZQ_LOG_DETAIL("Faceid:  datalen %d  ", int{ASI_FEATURE_REPLY_SIZE});
   ZQ_LOG_DETAIL("Faceid: ASI_FID_List_Feature success ,Ret: %d", result);
-  return CapiReply::Data(BytesOf(list).Sub(0, kFeatureReplySize));
+  return CapiReply::Data(BytesOf(list).Sub(0, ASI_FEATURE_REPLY_SIZE));
 }
 
 CapiReply zq_capi_faceid::ASI_FID_Query_Info(uint32_t driver_id) {
@@ -142,7 +141,7 @@ CapiReply zq_capi_faceid::ASI_FID_Query_Info(uint32_t driver_id) {
   fid_DRIVERINFO reply{};
   reply.uDriverId = driver_id;
   PutText(info.name, reply.uDriverName);
-  reply.uInfoLen = static_cast<uint32_t>(std::min(info.bytes.size(), kDriverInfoSize));
+  reply.uInfoLen = static_cast<uint32_t>(std::min<size_t>(info.bytes.size(), ASI_DRIVER_INFO_SIZE));
   std::copy_n(info.bytes.begin(), reply.uInfoLen, reply.uDriverInfo);
   ZQ_LOG_DETAIL("Faceid: ASI_FID_Query_Info success, Ret %d", kResultOk);
   return CapiReply::Data(BytesOf(reply));
@@ -159,7 +158,7 @@ CapiReply zq_capi_faceid::ASI_FID_List_Pic(uint32_t driver_id) {
   fid_PICLIST reply{};
   reply.uDriverId = driver_id;
   PutText(name, reply.uDriverName);
-  for (uint32_t slot = 1; slot <= kFaceSlotCount; ++slot) {
+  for (uint32_t slot = 1; slot <= ASI_FACE_SLOT_COUNT; ++slot) {
     if (!has_picture[slot - 1]) continue;
     ZQ_LOG_DETAIL("Faceid:  list[%d] :%d  ", reply.uPicNum, slot);
     reply.pPicList[reply.uPicNum++] = slot;

@@ -68,7 +68,7 @@ void DriverRequest::LogPictures(const char* path_format) const {
     return;
   }
   uint32_t total = 0;
-  for (int i = 0; i < int{kFaceSlotCount}; ++i) {
+  for (int i = 0; i < int{ASI_FACE_SLOT_COUNT}; ++i) {
     ZQ_LOG_DETAIL("Faceid: Driver imageSizes[%d] : %d ", i, m_head.imgDataSizes[i]);
     total += m_head.imgDataSizes[i];
   }
@@ -83,7 +83,7 @@ ByteView DriverRequest::info() const {
 }
 
 size_t DriverRequest::picture_count() const {
-  return std::min<size_t>(m_head.imgNum, kFaceSlotCount);
+  return std::min<size_t>(m_head.imgNum, ASI_FACE_SLOT_COUNT);
 }
 
 ByteView DriverRequest::picture(size_t index) const {
@@ -101,7 +101,8 @@ int PreparePicture(ByteView picture, const PictureLimits& limits, const std::str
     return kResultNoSpace;
   }
   if (zq_svc_param_mgr::ExtractFeatureFromImage(picture.data, static_cast<uint32_t>(picture.size),
-                                                content.feature.data(), kFaceFeatureLength) == 0) {
+                                                content.feature.data(),
+                                                ASI_FACE_FEATURE_LENGTH) == 0) {
     return kResultNotEnrolled;
   }
   content.picture = limits.keep_picture ? picture : ByteView();

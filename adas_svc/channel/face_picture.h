@@ -41,14 +41,14 @@ class DriverRequest {
 
  private:
   fid_IMGSDATA m_head{};
-  std::array<ByteView, kFaceSlotCount> m_inlinePictures;
+  std::array<ByteView, ASI_FACE_SLOT_COUNT> m_inlinePictures;
   std::string m_path;  ///< Empty when the pictures are in the payload.
   std::vector<uint8_t> m_filePicture;
 };
 
 struct SlotContent {
   ByteView picture;  ///< Empty in the picture-less mode.
-  std::array<float, kFaceFeatureLength> feature{};
+  std::array<float, ASI_FACE_FEATURE_LENGTH> feature{};
 };
 
 /// Checks a picture and the free space of `directory`, then extracts the face feature.

@@ -16,6 +16,4 @@ using ::fid_IMGSDATA;
 using ::fid_PICLIST;
 using ::fid_RECORDENTRY;
 
-inline constexpr size_t kDriverInfoSize = ASI_DRIVER_INFO_SIZE;
-
 }  // namespace zq::rpc

@@ -175,8 +175,8 @@ CapiReply zq_capi_param::ASI_GetParamInter() {
 }
 
 // Without an estimate the store's record is all zero, so the angles go out as 900 (0 degrees) and
-// the quality as 0, which is what tells the host that there is none; raw zeros would read as
-// -90 degrees.
+// the centre, size and quality as 0, beside the record's version; the quality of 0 is what tells
+// the host that there is none, while raw zero angles would read as -90 degrees.
 CapiReply zq_capi_param::ASI_GetInfoCom() {
   TellAlgoManager(e_ZQ_SVC_MSG_FRONTAL_ESTIMATE);
   const auto estimate = *LockedParams()->GetFrontalEstimat();
@@ -232,7 +232,7 @@ CapiReply zq_capi_param::ASI_GetAlgoParamV2() {
       "pAlgoParamSetsV2->uValid 0x%x, pAlgoParamSetsV2->version %d, pAlgoParamSetsV2->uSize %d, "
       "pAlgoParamSetsV2->uCrc32 0x%x",
       sets.uValid, sets.version, sets.uSize, sets.uCrc32);
-  return SendEepromDataPkg(kPackageAlgo, BytesOf(sets));
+  return SendEepromDataPkg(ASI_PACKAGE_ALGO, BytesOf(sets));
 }
 
 CapiReply zq_capi_param::ASI_GetAdasCalibData() {
@@ -244,7 +244,7 @@ CapiReply zq_capi_param::ASI_GetAdasCalibData() {
     ZQ_LOG_ERROR("nullptr");
     return CapiReply::NoData(kResultNoRecord);
   }
-  return SendEepromDataPkg(kPackageTrack, ViewOf(track));
+  return SendEepromDataPkg(ASI_PACKAGE_TRACK, ViewOf(track));
 }
 
 }  // namespace zq::rpc

@@ -71,8 +71,8 @@ int zq_capi_param::RequestVaSyncEepromData() {
   ZQ_LOG_DETAIL("send ready %d...", count);
   if (count == 1) {
     SendSyncEepromV1(ASI_CAPI_SYNC_EEPROM_V1_IND);
-    SendSyncEepromV2(ASI_CAPI_SYNC_EEPROM_V2_IND, kPackageAlgo, true);
-    SendSyncEepromV2(ASI_CAPI_SYNC_EEPROM_V2_IND, kPackageTrack, true);
+    SendSyncEepromV2(ASI_CAPI_SYNC_EEPROM_V2_IND, ASI_PACKAGE_ALGO, true);
+    SendSyncEepromV2(ASI_CAPI_SYNC_EEPROM_V2_IND, ASI_PACKAGE_TRACK, true);
   }
   return kResultOk;
 }

@@ -15,7 +15,7 @@ constexpr int kVanishMarginPx = 10;
 
 struct BlindSpotTexts {
   std::shared_ptr<th_bsd> AlgoObjects::*object;
-  ASI_BsdPosition position;
+  e_QM_BSD_DEVICE_INSTALL position;
   const char* region_done;
   const char* region_missing;
   const char* conf_done;

@@ -151,13 +151,13 @@ void CParamCfgMng::LoadImageOrCopy(ByteView image) {
 void CParamCfgMng::LoadImage(ByteView image) {
   DumpImageInDetail(image);
   if (EepV3_Decode(image, m_Header, m_Params) != Decoded::kAll) UseDefaultTrack();
-  ParamChgNotify(NotifyReason::kImageLoaded);
+  ParamChgNotify(ASI_NOTIFY_IMAGE_LOADED);
   Eep_Load_End();
 }
 
 void CParamCfgMng::LoadFactoryValues() {
   m_bMergeEverything = true;
-  ParamChgNotify(NotifyReason::kFactoryValues);
+  ParamChgNotify(ASI_NOTIFY_FACTORY_VALUES);
   Eep_Load_End();
 }
 
@@ -180,13 +180,13 @@ void CParamCfgMng::EepData_V1_Rsp(ByteView record) {
     return;
   }
   ZQ_LOG_ERROR("PInit: EepV1: Get: finish, but check err");
-  ParamChgNotify(NotifyReason::kFactoryValues);
+  ParamChgNotify(ASI_NOTIFY_FACTORY_VALUES);
   Eep_Load_End();
 }
 
 int CParamCfgMng::EepData_V2_Algo_Req() {
   ZQ_LOG_DETAIL("PInit: EepV2: Algo: Get: Start");
-  AskHostForV2Package(kPackageAlgo);
+  AskHostForV2Package(ASI_PACKAGE_ALGO);
   return 1;
 }
 
@@ -206,7 +206,7 @@ void CParamCfgMng::EepData_V2_Algo_Rsp(ByteView package) {
 
 int CParamCfgMng::EepData_V2_Kt4_Req() {
   ZQ_LOG_DETAIL("PInit: EepV2: Kt4: Get: Start");
-  AskHostForV2Package(kPackageTrack);
+  AskHostForV2Package(ASI_PACKAGE_TRACK);
   return 1;
 }
 
@@ -215,7 +215,7 @@ void CParamCfgMng::EepData_V2_Kt4_Rsp(ByteView package) {
     ZQ_LOG_ERROR("PInit: EepV2: Kt4: Get: ignore rsp, no loading");
     return;
   }
-  const std::string hex = Hex(package.Sub(0, kEepromSize));
+  const std::string hex = Hex(package.Sub(0, ASI_EEPROM_SIZE));
   if (const auto data = EepV2_CheckedData(package)) {
     ZQ_LOG_DETAIL("PInit: Get OK (Data=%s)", hex.c_str());
     if (!EepV2_DecodeTrack(*data, m_Params)) UseDefaultTrack();
@@ -223,7 +223,7 @@ void CParamCfgMng::EepData_V2_Kt4_Rsp(ByteView package) {
     ZQ_LOG_ERROR("PInit: EepV2: Kt4: Get: finish, crc32 err (Calc=%u,Read=%u,Data=%s)",
                  EepV2_PkgChecksum(package), StoredCrc(package), hex.c_str());
   }
-  ParamChgNotify(NotifyReason::kImageLoaded);
+  ParamChgNotify(ASI_NOTIFY_IMAGE_LOADED);
   Eep_Load_End();
 }
 

@@ -15,10 +15,10 @@ void PrintRecord(const char* format, ByteView bytes) {
 }
 
 size_t ImageLength(uint16_t version) {
-  if (version > kImageVersion8103) return sizeof(Cvemla_EepromDataV3);
-  if (version == kImageVersion8103) return 1896;
-  if (version == kImageVersionExt2) return 1760;
-  return version == kImageVersionFirst ? 1692 : 1876;
+  if (version > ASI_IMAGE_VERSION_8103) return sizeof(Cvemla_EepromDataV3);
+  if (version == ASI_IMAGE_VERSION_8103) return 1896;
+  if (version == ASI_IMAGE_VERSION_EXT2) return 1760;
+  return version == ASI_IMAGE_VERSION_FIRST ? 1692 : 1876;
 }
 
 }  // namespace

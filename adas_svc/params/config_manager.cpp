@@ -149,7 +149,7 @@ int CParamCfgMng::Mem_To_Eep() {
   constexpr uint8_t kErased = 0xFF;
   const Cvemla_EepromDataV3 image = EepV3_Encode(m_Header, m_Params);
   const ByteView bytes = BytesOf(image);
-  std::array<uint8_t, kEepromSize> eeprom;
+  std::array<uint8_t, ASI_EEPROM_SIZE> eeprom;
   std::fill(std::copy(bytes.begin(), bytes.end(), eeprom.begin()), eeprom.end(), kErased);
   ZQ_LOG_DETAIL("PInit: mem to eep (Dt=Dump)");
   DumpInDetail(bytes);
@@ -157,7 +157,7 @@ int CParamCfgMng::Mem_To_Eep() {
   return 1;
 }
 
-void CParamCfgMng::ParamChgNotify(NotifyReason reason) {
+void CParamCfgMng::ParamChgNotify(ASI_NotifyReason reason) {
   const capi_tagSvcParamNotify notification = EncodeNotification(reason, m_Header, m_Params);
   LockedParams()->SetNotifyParam(&notification);
   SendToHost(ASI_CAPI_PARAM_CHANGE_IND, BytesOf(notification));

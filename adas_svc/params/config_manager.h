@@ -145,7 +145,7 @@ class CParamCfgMng {
   void BecomeReady();
   void ScanSettling();
   int Mem_To_Eep();
-  void ParamChgNotify(NotifyReason reason);
+  void ParamChgNotify(ASI_NotifyReason reason);
 
   // config_load.cpp
   int ProgramDef_Load();

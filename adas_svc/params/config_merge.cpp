@@ -172,7 +172,7 @@ int CParamCfgMng::MA_InitParam_Merge() {
 void CParamCfgMng::MA_InitParam_Merge_End() {
   ClampLaneDistance(m_Params.warn);
   ClampAdasCamera(m_Params.adas_cam);
-  ParamChgNotify(NotifyReason::kInitParamsMerged);
+  ParamChgNotify(ASI_NOTIFY_INIT_PARAMS_MERGED);
   ZQ_LOG_DETAIL("PInit: is loaded");
   TakePendingWarnParam();
   OnInitParamReady();
@@ -201,7 +201,7 @@ void CParamCfgMng::MA_RestoreAlgoParam(ByteView request) {
   Ma_Recover_Merge();
   ClampLaneDistance(m_Params.warn);
   ClampAdasCamera(m_Params.adas_cam);
-  ParamChgNotify(NotifyReason::kFactoryValues);
+  ParamChgNotify(ASI_NOTIFY_FACTORY_VALUES);
   SetState(State::kChanged);
 }
 

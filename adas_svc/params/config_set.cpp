@@ -94,7 +94,7 @@ void CParamCfgMng::KeepSource(uint16_t source) {
 
 int CParamCfgMng::CommitChange(uint16_t source) {
   KeepSource(source);
-  ParamChgNotify(NotifyReason::kParamSet);
+  ParamChgNotify(ASI_NOTIFY_PARAM_SET);
   SetState(State::kChanged);
   return kSetDone;
 }

@@ -19,21 +19,21 @@ CVemla_EepromHeader HeaderOf(ByteView image) {
 }
 
 size_t ClaimedImageSize(const CVemla_EepromHeader& header) {
-  return std::min(kPayloadOffset + header.payload_size, kEepromSize);
+  return std::min<size_t>(kPayloadOffset + header.payload_size, ASI_EEPROM_SIZE);
 }
 
 /// The payload up to the end of the last record that a layout version has.
 size_t DefinedPayloadSize(uint16_t version) {
-  if (version >= kImageVersionWater) return sizeof(CVemla_EepromPayload);
-  if (version >= kImageVersionSpeed2) return offsetof(CVemla_EepromPayload, water_regions);
-  if (version >= kImageVersion8103) return offsetof(CVemla_EepromPayload, speed2);
-  if (version >= kImageVersionExt2) return offsetof(CVemla_EepromPayload, ext8103);
+  if (version >= ASI_IMAGE_VERSION_WATER) return sizeof(CVemla_EepromPayload);
+  if (version >= ASI_IMAGE_VERSION_SPEED2) return offsetof(CVemla_EepromPayload, water_regions);
+  if (version >= ASI_IMAGE_VERSION_8103) return offsetof(CVemla_EepromPayload, speed2);
+  if (version >= ASI_IMAGE_VERSION_EXT2) return offsetof(CVemla_EepromPayload, ext8103);
   return offsetof(CVemla_EepromPayload, reserved1);
 }
 
 /// The working header as it is written in front of `payload`.
 CVemla_EepromHeader SealHeader(CVemla_EepromHeader header, ByteView payload) {
-  header.version = kImageVersionCurrent;
+  header.version = ASI_IMAGE_VERSION_CURRENT;
   if (header.sync_seq == kNeverSynced) header.sync_seq = 0;
   header.payload_size = static_cast<uint16_t>(payload.size);
   header.payload_crc = Crc32(payload);
@@ -42,7 +42,7 @@ CVemla_EepromHeader SealHeader(CVemla_EepromHeader header, ByteView payload) {
 
 void RefreshRecordCrcs(CVemla_EepromPayload& params) {
   CVemla_AlgoCrcRecord& crc = params.algo_crc;
-  crc.head = Crc32(BytesOf(params).Sub(0, kAlgoCrcHeadSize));
+  crc.head = Crc32(BytesOf(params).Sub(0, ASI_ALGO_CRC_HEAD_SIZE));
   crc.warn = Crc32(BytesOf(params.warn));
   crc.adas_cam = Crc32(BytesOf(params.adas_cam));
   crc.wid_map = Crc32(BytesOf(params.wid_map));
@@ -72,17 +72,17 @@ void DecodeExt(const CVemla_tagAlgoParamExt& stored, CVemla_tagAlgoParamExt& wor
 
 void DecodeLaterRecords(uint16_t version, const CVemla_EepromPayload& stored,
                         CVemla_EepromPayload& params) {
-  if (version >= kImageVersionExt2) {
+  if (version >= ASI_IMAGE_VERSION_EXT2) {
     TakeExt2(stored.ext2, params.ext2);
   } else {
     ZQ_LOG_DETAIL("Pinit: ParamExt2:%u<0x0303", version);
   }
-  if (version >= kImageVersion8103 && stored.ext8103.uMSgType == ASI_8103_WHOLE_BLOCK) {
+  if (version >= ASI_IMAGE_VERSION_8103 && stored.ext8103.uMSgType == ASI_8103_WHOLE_BLOCK) {
     params.ext8103 = stored.ext8103;
   }
-  if (version >= kImageVersionSpeed2) params.speed2 = stored.speed2;
-  if (version >= kImageVersionDuaHigh) params.dua_high = stored.dua_high;
-  if (version >= kImageVersionWater) {
+  if (version >= ASI_IMAGE_VERSION_SPEED2) params.speed2 = stored.speed2;
+  if (version >= ASI_IMAGE_VERSION_DUA_HIGH) params.dua_high = stored.dua_high;
+  if (version >= ASI_IMAGE_VERSION_WATER) {
     params.water_regions = stored.water_regions;
     params.water_conf = stored.water_conf;
   }
@@ -200,7 +200,8 @@ Decoded EepV3_Decode(ByteView image, CVemla_EepromHeader& header, CVemla_EepromP
   return Decoded::kAll;
 }
 
-capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const CVemla_EepromHeader& header,
+capi_tagSvcParamNotify EncodeNotification(ASI_NotifyReason reason,
+                                          const CVemla_EepromHeader& header,
                                           const CVemla_EepromPayload& params) {
   constexpr uint8_t kNotificationTag = 0x20;
   const ByteView notified = BytesOf(params).Sub(0, offsetof(CVemla_EepromPayload, water_regions));

@@ -38,7 +38,8 @@ enum class Decoded { kNothing, kAllButTrack, kAll };
 /// Takes over a checked image, of any layout version.
 Decoded EepV3_Decode(ByteView image, CVemla_EepromHeader& header, CVemla_EepromPayload& params);
 
-capi_tagSvcParamNotify EncodeNotification(NotifyReason reason, const CVemla_EepromHeader& header,
+capi_tagSvcParamNotify EncodeNotification(ASI_NotifyReason reason,
+                                          const CVemla_EepromHeader& header,
                                           const CVemla_EepromPayload& params);
 
 // ---- Versions 1 and 2 ----

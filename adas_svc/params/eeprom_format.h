@@ -27,32 +27,6 @@ static_assert(sizeof kEepromMagic == sizeof Cvemla_EepromDataV3::magic);
 /// The forward camera's settings file, zero-padded.
 using TrackBlock = decltype(CVemla_EepromPayload::track);
 
-inline constexpr size_t kAlgoCrcHeadSize = ASI_ALGO_CRC_HEAD_SIZE;
-
-// ---- Version 3 ----------------------------------------------------------------------------------
-
-inline constexpr uint16_t kImageVersionFirst = ASI_IMAGE_VERSION_FIRST;
-inline constexpr uint16_t kImageVersionExt2 = ASI_IMAGE_VERSION_EXT2;
-inline constexpr uint16_t kImageVersion8103 = ASI_IMAGE_VERSION_8103;
-inline constexpr uint16_t kImageVersionSpeed2 = ASI_IMAGE_VERSION_SPEED2;
-inline constexpr uint16_t kImageVersionDuaHigh = ASI_IMAGE_VERSION_DUA_HIGH;
-inline constexpr uint16_t kImageVersionWater = ASI_IMAGE_VERSION_WATER;
-inline constexpr uint16_t kImageVersionCurrent = ASI_IMAGE_VERSION_CURRENT;
-
-inline constexpr size_t kEepromSize = ASI_EEPROM_SIZE;
-
-enum class NotifyReason : uint8_t {
-  kImageLoaded = ASI_NOTIFY_IMAGE_LOADED,
-  kInitParamsMerged = ASI_NOTIFY_INIT_PARAMS_MERGED,
-  kParamSet = ASI_NOTIFY_PARAM_SET,
-  kFactoryValues = ASI_NOTIFY_FACTORY_VALUES,
-};
-
-// ---- Version 2 ----------------------------------------------------------------------------------
-
-inline constexpr uint8_t kPackageAlgo = ASI_PACKAGE_ALGO;
-inline constexpr uint8_t kPackageTrack = ASI_PACKAGE_TRACK;
-
 /// Whether a record's first field holds the image's four letters.
 inline bool HasEepromMagic(const char (&field)[4]) {
   return EepromMagic{field[0], field[1], field[2], field[3]} == kEepromMagic;

@@ -92,7 +92,7 @@ std::vector<uint8_t> LoadGoodImage() {
   const std::vector<uint8_t> copy = ReadGoodCopy();
   // The copy is the host's image as it came, of whatever layout, so it passes the same checks.
   // Its CRC is checked too: a whole copy (kImageSize bytes) whose payload is damaged leaves the
-  // factory values in force (NotifyReason::kFactoryValues) rather than being decoded, as
+  // factory values in force (ASI_NOTIFY_FACTORY_VALUES) rather than being decoded, as
   // parameters read from damaged bytes could be anything, and the factory values are what the
   // host is then told.
   const ByteView image = EepV3_Extent({copy.data(), copy.size()});

@@ -36,9 +36,9 @@ uint32_t SecondsToMs(uint8_t high, uint16_t low) {
 uint32_t TenthsToMs(uint16_t tenths) { return AtLeastOne(tenths) * 100; }
 
 size_t NotificationLength(uint16_t version) {
-  if (version < kImageVersionFirst) return 1928;
-  if (version == kImageVersionFirst) return 1744;
-  if (version == kImageVersionExt2) return 1812;
+  if (version < ASI_IMAGE_VERSION_FIRST) return 1928;
+  if (version == ASI_IMAGE_VERSION_FIRST) return 1744;
+  if (version == ASI_IMAGE_VERSION_EXT2) return 1812;
   return sizeof(capi_tagSvcParamNotify);
 }
 

@@ -13,9 +13,6 @@ namespace {
 using Demarcation = tagAsiCVemla_BSDDEMARCATE;
 using Edges = std::array<CVemla_BsdLine, 4>;
 
-constexpr uint32_t kWidth = ASI_REFERENCE_WIDTH;
-constexpr uint32_t kHeight = ASI_REFERENCE_HEIGHT;
-
 Edges FromVehicleOutwards(const CVemla_BsdBands& bands) {
   return {bands.B, bands.O1, bands.O2, bands.O3};
 }
@@ -28,7 +25,7 @@ bool NeighboursAre(const Edges& edges, Relation related) {
 /// Points 2 and 3 are the base, left and right; 1, 0 and 4 are the roof from left to right.
 bool IsPentagon(const CVemla_HostPoint (&p)[5]) {
   const bool in_image = std::all_of(std::begin(p), std::end(p), [](CVemla_HostPoint point) {
-    return point.x <= kWidth && point.y <= kHeight;
+    return point.x <= ASI_REFERENCE_WIDTH && point.y <= ASI_REFERENCE_HEIGHT;
   });
   return in_image && std::max({p[0].y, p[1].y, p[4].y}) < std::min(p[2].y, p[3].y) &&
          std::max(p[1].x, p[2].x) < std::min(p[3].x, p[4].x);
@@ -44,7 +41,8 @@ bool IsSideView(const Demarcation& demarcation, bool vehicle_on_the_left) {
   Edges left_to_right = FromVehicleOutwards(bands);
   if (!vehicle_on_the_left) std::reverse(left_to_right.begin(), left_to_right.end());
   const auto runs_downwards_in_image = [](const CVemla_BsdLine& edge) {
-    return edge.Y1 <= edge.Y2 && edge.Y2 <= kHeight && edge.X1 <= kWidth && edge.X2 <= kWidth;
+    return edge.Y1 <= edge.Y2 && edge.Y2 <= ASI_REFERENCE_HEIGHT &&
+           edge.X1 <= ASI_REFERENCE_WIDTH && edge.X2 <= ASI_REFERENCE_WIDTH;
   };
   return std::all_of(left_to_right.begin(), left_to_right.end(), runs_downwards_in_image) &&
          NeighboursAre(left_to_right, [](const CVemla_BsdLine& left, const CVemla_BsdLine& right) {
@@ -58,8 +56,8 @@ bool IsFisheyeView(const CVemla_BsdBands& bands) {
   const auto is_level = [](const CVemla_BsdLine& edge) {
     return edge.Y1 == edge.Y2 && edge.X1 <= edge.X2;
   };
-  return bands.B.Y1 <= kHeight && bands.B.X1 >= 1 && bands.B.X2 <= kWidth &&
-         std::all_of(edges.begin(), edges.end(), is_level) &&
+  return bands.B.Y1 <= ASI_REFERENCE_HEIGHT && bands.B.X1 >= 1 &&
+         bands.B.X2 <= ASI_REFERENCE_WIDTH && std::all_of(edges.begin(), edges.end(), is_level) &&
          NeighboursAre(edges, [](const CVemla_BsdLine& near, const CVemla_BsdLine& far) {
            return far.Y1 < near.Y1 && near.X1 <= far.X1 && far.X2 <= near.X2;
          });

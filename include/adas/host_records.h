@@ -309,7 +309,7 @@ ADAS_ASSERT_SIZE(CVemla_ReqPhotoParam, 16);
 /* ---- Blind spot ------------------------------------------------------------------------------ */
 
 /* Where a blind-spot camera sits: the order of the image's per-camera records. */
-enum ASI_BsdPosition {
+enum e_QM_BSD_DEVICE_INSTALL {
   ASI_BSD_RIGHT_FRONT = 0,
   ASI_BSD_LEFT_FRONT = 1,
   ASI_BSD_RIGHT_REAR = 2,

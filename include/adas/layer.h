@@ -110,11 +110,11 @@ ADAS_API int QmSetVanishPoint(const _CalibrationPoint* point);
 /** The image of a line across the road, `distance` ahead. Lengths in the camera height's unit. */
 ADAS_API int QmGetDistanceLine(_LinePoint* out, float distance, float width);
 /** How the collision warning takes the time to collision; only the low byte of `sensitivity`
- * counts. 0: no warning while the closing speed falls off; 1: none for a slow approach from afar,
- * and a target closing in at short range counts as 1 s away; 2: the short-range rule of 1, and a
- * time that is marked unusable (a target of doubtful course) counts too. Any other value takes the
- * time as measured. A start of the forward channel sets it to the warning file's
- * "FcwWarnSensitivity", 0 without one. Always 0. */
+ * counts. 0: no warning while the closing speed falls off, nor before four closing speeds have
+ * been taken; 1: none for a slow approach from afar, and a target closing in at short range counts
+ * as 1 s away; 2: the short-range rule of 1, and a time that is marked unusable (a target of
+ * doubtful course) counts too. Any other value takes the time as measured. A start of the forward
+ * channel sets it to the warning file's "FcwWarnSensitivity", 0 without one. Always 0. */
 ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
 
 /* ---- Blind spots and load ---- */

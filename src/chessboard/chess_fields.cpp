@@ -85,9 +85,10 @@ bool InitQuads(const std::vector<DChessFieldInfo>& fields, QuadList& quads) {
       const FieldContact& contact = fields[square].contacts[slot];
       if (IsEmpty(contact)) break;
       const int other_slot = SlotOf(fields[contact.other], square);
-      // A contact that only one side holds: the other square already touches four others, which no
-      // square of a chessboard does, and a link would have no corner of the other quad to share.
-      // Such a board is not taken, rather than ordering corners of a broken grid.
+      // A contact that only one side holds: the other square's four slots were full, so this would
+      // be its fifth neighbour, which no square of a chessboard has, and a link would have no
+      // corner of the other quad to share. Such a board is not taken, rather than ordering corners
+      // of a broken grid.
       if (other_slot < 0) return false;
       LinkQuads(quads[square], slot, quads[contact.other], other_slot);
     }

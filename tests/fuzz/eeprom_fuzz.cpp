@@ -90,7 +90,7 @@ class Start : public test::Terminal {
   void ExpectSoundWriteBack() {
     const Bytes stored = FinishLoading();
     ASSERT_TRUE(manager_->IsReady());
-    ASSERT_EQ(stored.size(), kEepromSize);
+    ASSERT_EQ(stored.size(), ASI_EEPROM_SIZE);
     EXPECT_TRUE(Eep_IsV3(View(stored)) && EepV3_IsChkOK(EepV3_Extent(View(stored))));
   }
 

@@ -19,7 +19,7 @@ class th_bsd : public th_zq_algo {
   th_bsd(const SharedRealTimeInfo* real_time, std::shared_ptr<std::string> serial_number,
          int data_channel, std::string name);
 
-  /// `position` is an `ASI_BsdPosition`. Returns 1, or 0 when the layer refuses.
+  /// `position` is an `e_QM_BSD_DEVICE_INSTALL`. Returns 1, or 0 when the layer refuses.
   virtual int Init(osal::zq_executor* executor, int position);
   virtual void OnEnvent();
   int OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* frame,

@@ -161,7 +161,7 @@ ChangedFaceCapture::Likeness ChangedFaceCapture::CompareWithRecord(const _FACE_F
 
 void ChangedFaceCapture::KeepCandidate(FaceSample& sample) {
   m_ChgUsableFace = true;
-  std::copy_n(sample.face.fFaceFeature, kFaceFeatureLength,
+  std::copy_n(sample.face.fFaceFeature, ASI_FACE_FEATURE_LENGTH,
               m_Candidate.features[m_CandCnt++].begin());
   const uint8_t quality = sample.Frontal().uQuality;
   if (quality < m_CandQuality) return;
@@ -189,7 +189,7 @@ void ChangedFaceCapture::SaveChangedFace(float threshold) {
   m_Candidate.picture.assign(jpeg.View().begin(), jpeg.View().end());
 
   constexpr auto kFeatures = static_cast<unsigned>(DriverRecord::kFeatureCount);
-  constexpr auto kLength = static_cast<unsigned>(kFaceFeatureLength);
+  constexpr auto kLength = static_cast<unsigned>(ASI_FACE_FEATURE_LENGTH);
   const auto [attempt, ticks_left] = m_Progress;
   // A full or read-only disk must not hide a change: the record in memory serves until a restart.
   const bool saved = WriteDriverRecord(m_Directory, m_Candidate, m_Progress);

@@ -63,7 +63,7 @@ bool ReadFeatures(const std::string& path, DriverRecord& record) {
   }
   std::string line;
   for (size_t feature = 0; feature < record.features.size(); ++feature) {
-    for (size_t index = 0; index < kFaceFeatureLength; ++index) {
+    for (size_t index = 0; index < ASI_FACE_FEATURE_LENGTH; ++index) {
       if (!std::getline(file, line)) {
         ZQ_LOG_ERROR("FCH:Read fea_%d_%d failed", static_cast<int>(feature),
                      static_cast<int>(index));

@@ -13,7 +13,7 @@
 
 namespace zq::rpc {
 
-using FaceFeature = std::array<float, kFaceFeatureLength>;
+using FaceFeature = std::array<float, ASI_FACE_FEATURE_LENGTH>;
 
 struct DriverRecord {
   static constexpr size_t kFeatureCount = 10;

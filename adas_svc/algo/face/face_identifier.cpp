@@ -54,7 +54,7 @@ void FaceIdentifier::UpdateFeatureList(const fid_FEATURELIST& driver) {
 
 void FaceIdentifier::AddFacefeature(int driver_id, const float* values, size_t length) {
   Registered& entry = m_FaceFeatureList.emplace_back(Registered{driver_id, {}});
-  std::copy_n(values, std::min(length, kFaceFeatureLength), entry.feature);
+  std::copy_n(values, std::min<size_t>(length, ASI_FACE_FEATURE_LENGTH), entry.feature);
   ZQ_LOG(kLogTrace, "Faceid: fFaceFeature[%f,%f,%f,%f,%f]", entry.feature[0], entry.feature[1],
          entry.feature[2], entry.feature[3], entry.feature[4]);
 }

@@ -51,7 +51,7 @@ class FaceIdentifier {
 
   struct Registered {
     int driver_id;
-    float feature[kFaceFeatureLength];
+    float feature[ASI_FACE_FEATURE_LENGTH];
   };
 
   void UpdateFeatureList(const fid_FEATURELIST& driver);
