@@ -52,9 +52,10 @@ typedef struct ZQ_NETWORK_LAYER {
   float scale;
 } ZQ_NETWORK_LAYER;
 
-/* Fills the layers from an NV12 picture of the network's input size. `layers[i]` holds
- * channels x height x width values of the i-th layer given at the registration, and still holds
- * the previous run's. Nonzero on success; 0 fails the run. Called on the channel's worker. */
+/* Fills the layers from an NV12 picture of the network's input size: `nv12` holds
+ * width x height x 3 / 2 bytes, rows without padding, the chroma plane behind the luma. `layers[i]`
+ * holds channels x height x width values of the i-th layer given at the registration, and still
+ * holds the previous run's. Nonzero on success; 0 fails the run. Called on the channel's worker. */
 typedef int32_t (*ZQ_NETWORK_RUN)(void* context, const uint8_t* nv12, int32_t width, int32_t height,
                                   int16_t* const* layers, int32_t layer_count);
 
