@@ -29,8 +29,11 @@ ADAS_API HD_COMMON_MEM_VB_BLK hd_common_mem_get_block(uint32_t pool, uint32_t si
 ADAS_API uint32_t hd_common_mem_blk2pa(HD_COMMON_MEM_VB_BLK block);
 /* Null unless the range lies inside one block. */
 ADAS_API void* hd_common_mem_mmap(uint32_t type, uint32_t phy_addr, uint32_t size);
+/* HD_ERR_PARAM for a null address. */
 ADAS_API HD_RESULT hd_common_mem_munmap(void* address, uint32_t size);
+/* HD_ERR_PARAM for a block that is not held. */
 ADAS_API HD_RESULT hd_common_mem_release_block(HD_COMMON_MEM_VB_BLK block);
+/* HD_ERR_PARAM for a null address. */
 ADAS_API HD_RESULT hd_common_mem_flush_cache(const void* address, uint32_t size);
 #endif
 
@@ -49,9 +52,10 @@ typedef struct ZQ_NETWORK_LAYER {
   float scale;
 } ZQ_NETWORK_LAYER;
 
-/* Fills the layers from an NV12 picture of the network's input size. `layers[i]` holds
- * channels x height x width values of the i-th layer given at the registration, and still holds
- * the previous run's. Nonzero on success; 0 fails the run. Called on the channel's worker. */
+/* Fills the layers from an NV12 picture of the network's input size: `nv12` holds
+ * width x height x 3 / 2 bytes, rows without padding, the chroma plane behind the luma. `layers[i]`
+ * holds channels x height x width values of the i-th layer given at the registration, and still
+ * holds the previous run's. Nonzero on success; 0 fails the run. Called on the channel's worker. */
 typedef int32_t (*ZQ_NETWORK_RUN)(void* context, const uint8_t* nv12, int32_t width, int32_t height,
                                   int16_t* const* layers, int32_t layer_count);
 

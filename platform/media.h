@@ -62,8 +62,11 @@ ADAS_API HD_COMMON_MEM_VB_BLK hd_common_mem_get_block(uint32_t pool, uint32_t si
 ADAS_API uint32_t hd_common_mem_blk2pa(HD_COMMON_MEM_VB_BLK block);
 /// Null unless the range lies inside one block.
 ADAS_API void* hd_common_mem_mmap(uint32_t type, uint32_t phy_addr, uint32_t size);
+/// HD_ERR_PARAM for a null address.
 ADAS_API HD_RESULT hd_common_mem_munmap(void* address, uint32_t size);
+/// HD_ERR_PARAM for a block that is not held.
 ADAS_API HD_RESULT hd_common_mem_release_block(HD_COMMON_MEM_VB_BLK block);
+/// HD_ERR_PARAM for a null address.
 ADAS_API HD_RESULT hd_common_mem_flush_cache(const void* address, uint32_t size);
 
 ADAS_API HD_RESULT hd_gfx_init();

@@ -21,10 +21,14 @@ typedef struct QmGreyImageFrame {
 
 #include "adas/detections.h"
 
-static_assert(sizeof(QmGreyImageFrame) == sizeof(qm::_QM_PARAS) &&
-                  offsetof(QmGreyImageFrame, pGrayImage) == offsetof(qm::_QM_PARAS, pGrayImage) &&
-                  sizeof(QmGreyImageFrame::mDetectArrObj) == sizeof(qm::_QM_PARAS::mDetectArrObj),
+#define ADAS_SAME_MEMBER(member)                                            \
+  (offsetof(QmGreyImageFrame, member) == offsetof(qm::_QM_PARAS, member) && \
+   sizeof(QmGreyImageFrame::member) == sizeof(qm::_QM_PARAS::member))
+static_assert(sizeof(QmGreyImageFrame) == sizeof(qm::_QM_PARAS) && ADAS_SAME_MEMBER(nFrameIndex) &&
+                  ADAS_SAME_MEMBER(llTimeStamp) && ADAS_SAME_MEMBER(nObjectNum) &&
+                  ADAS_SAME_MEMBER(mDetectArrObj) && ADAS_SAME_MEMBER(pGrayImage),
               "QmGreyImageFrame has the layout of qm::_QM_PARAS");
+#undef ADAS_SAME_MEMBER
 #define ADAS_GREY_IMAGE_FRAME qm::_QM_PARAS
 #else
 #define ADAS_GREY_IMAGE_FRAME QmGreyImageFrame
