@@ -25,7 +25,7 @@ Result BetweenFrames(const char* name, Result failure, Work work) noexcept
 }
 
 template <typename Work>
-void BetweenFrames(const char* name, Work work) noexcept {
+void BetweenFrames(const char* name, Work work) noexcept ADAS_EXCLUDES(g_forward_state_mutex) {
   BetweenFrames(name, 0, [&work]() ADAS_REQUIRES(g_forward_state_mutex) {
     work();
     return 0;

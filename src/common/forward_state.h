@@ -15,9 +15,10 @@
 namespace qm {
 
 /// The forward state's lock. Whoever holds it waits for nothing but the short locks of records of
-/// their own (the inertial state's, the warning configuration's), which never wait for this one; a
-/// forward calibration's lock and a channel's start and stop are taken before it, never under it.
-/// Nobody sleeps under it: a calibration's or a save's pause for the flash runs outside.
+/// their own (the inertial state's, the warning configuration's, and those of the `Guarded` records
+/// such as the warning module's copy of the settings and the CAN record), which never wait for this
+/// one; a forward calibration's lock and a channel's start and stop are taken before it, never
+/// under it. Nobody sleeps under it: a calibration's or a save's pause for the flash runs outside.
 extern Mutex g_forward_state_mutex;
 
 /// The live camera and vehicle settings: the current geometry. Tracking refines its vanishing
