@@ -206,21 +206,4 @@ TEST_F(FrameRule, ACountThatStandsStillLeavesEveryChannelAnalysing) {
   }
 }
 
-// The forward tracking counts relative speed in frames: a frame that came twice would halve it.
-TEST_F(FrameRule, AForwardFrameOfferedTwiceWarnsOfAStoppedCarInTime) {
-  constexpr double kStepS = 0.12;
-  scene_.speed_kmh = 36;
-  scene_.road_users = {{sim::Kind::kCar, 60}};
-  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
-  const _CarInfoInput car = {36, {}};
-  for (int i = 0; i < 45; ++i) {
-    ASSERT_EQ(Offer(DATA_CHANNEL_ADAS, i * kStepS), 0);
-    Settle();
-    ASSERT_EQ(QmObjectEventDetect(DATA_CHANNEL_ADAS, frame_.get(), &car), 0);
-    Settle();
-  }
-  // The car is reached at 6 s, and the warning is due 2.4 s before.
-  EXPECT_NEAR(FirstTime(EVENT_FCW).value_or(0), 3.65, 0.35);
-}
-
 }  // namespace

@@ -34,21 +34,6 @@ constexpr OddSpeed kOddSpeeds[] = {
     {"BeyondTheRange", 400},
 };
 
-void ExpectFinite(const _ObjectTrackEventResult& result, double t_s) {
-  const auto finite = [](float value) { return std::isfinite(value); };
-  for (int i = 0; i < result.nObjectNumber && i < QM_MAX_RESULT_OBJECTS; ++i) {
-    EXPECT_TRUE(finite(result.objInfo[i].fDistance)) << t_s << " object " << i;
-    EXPECT_TRUE(finite(result.objInfo[i].fTtc)) << t_s << " object " << i;
-  }
-  for (const float value :
-       {result.fEyeRatio, result.fSpeedLimit, result.fLeftLineDist, result.fRightLineDist,
-        result.fDsmValue2, result.fHeadDeflection, result.fMouthRatio}) {
-    EXPECT_TRUE(finite(value)) << t_s;
-  }
-  for (const float score : result.fDsmScore) EXPECT_TRUE(finite(score)) << t_s;
-  for (const float score : result.fBeltScore) EXPECT_TRUE(finite(score)) << t_s;
-}
-
 class HostSpeed : public LayerRig, public testing::WithParamInterface<OddSpeed> {
  protected:
   HostSpeed() { zq::platform::SetClockRate(1000); }

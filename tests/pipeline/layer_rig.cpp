@@ -15,6 +15,21 @@ constexpr uint64_t kFirstStampUs = 7ull << 32;
 
 }  // namespace
 
+void ExpectFinite(const _ObjectTrackEventResult& result, double t_s) {
+  const auto finite = [](float value) { return std::isfinite(value); };
+  for (int i = 0; i < result.nObjectNumber && i < QM_MAX_RESULT_OBJECTS; ++i) {
+    EXPECT_TRUE(finite(result.objInfo[i].fDistance)) << t_s << " object " << i;
+    EXPECT_TRUE(finite(result.objInfo[i].fTtc)) << t_s << " object " << i;
+  }
+  for (const float value :
+       {result.fEyeRatio, result.fSpeedLimit, result.fLeftLineDist, result.fRightLineDist,
+        result.fDsmValue2, result.fHeadDeflection, result.fMouthRatio}) {
+    EXPECT_TRUE(finite(value)) << t_s;
+  }
+  for (const float score : result.fDsmScore) EXPECT_TRUE(finite(score)) << t_s;
+  for (const float score : result.fBeltScore) EXPECT_TRUE(finite(score)) << t_s;
+}
+
 LayerRig::LayerRig() : config_(sim::WriteLayerFiles(scene_.rig)) {}
 
 LayerRig::~LayerRig() {
@@ -94,10 +109,19 @@ int LayerRig::Offer(int channel, double t_s) {
     const std::lock_guard lock(mutex_);
     offered_at_[static_cast<uint32_t>(frame_->count)] = t_s;
   }
+  const _CarInfoInput car = CarAt(t_s);
+  return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
+}
+
+int LayerRig::OfferAgain(int channel, double t_s) {
+  const _CarInfoInput car = CarAt(t_s);
+  return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
+}
+
+_CarInfoInput LayerRig::CarAt(double t_s) const {
   const float speed_kmh =
       reported_speed_kmh_ ? reported_speed_kmh_(t_s) : static_cast<float>(scene_.speed_kmh.At(t_s));
-  const _CarInfoInput car = {speed_kmh, {}};
-  return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
+  return {speed_kmh, {}};
 }
 
 void LayerRig::Settle() { ASSERT_TRUE(zq::platform::WaitUntilIdle(300'000)); }

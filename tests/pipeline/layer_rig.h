@@ -19,6 +19,9 @@ struct Delivered {
   _ObjectTrackEventResult result;
 };
 
+/// Fails the test for each float of the record that is not a finite number.
+void ExpectFinite(const _ObjectTrackEventResult& result, double t_s);
+
 /// Drives the layer through its exported entries with the frames of a scene, and records what the
 /// callbacks get. Whatever runs is stopped at the end.
 class LayerRig : public testing::Test {
@@ -43,6 +46,9 @@ class LayerRig : public testing::Test {
   /// Offers the scene's frame at `t_s`, without waiting. A camera is drawn once; after that only
   /// the scripted networks see the scene move. The frame is stamped by `stamp_` when it is set.
   int Offer(int channel, double t_s);
+  /// Offers the frame just offered once more, with the same count and stamp, as a host that hands
+  /// a camera frame over twice; the speed is the one reported at `t_s`. Without waiting.
+  int OfferAgain(int channel, double t_s);
   /// Waits until every worker has dealt with its frames.
   static void Settle();
   /// Offers the frames from `from_s` up to but without `until_s`, waiting for each.
@@ -74,6 +80,7 @@ class LayerRig : public testing::Test {
 
  private:
   static int OnResult(int channel, _ObjectTrackEventResult* result, void* rig);
+  [[nodiscard]] _CarInfoInput CarAt(double t_s) const;
 
   std::mutex mutex_;
   std::optional<sim::Camera> drawn_;

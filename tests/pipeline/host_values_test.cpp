@@ -1,0 +1,437 @@
+// What a host sends with its frames, against the warnings it feeds: every pattern of stamps,
+// speeds, frames offered twice and warning settings against every behaviour that a warning waits
+// for. Each warning must come when the scene says it is due, as with a sound host: an odd value may
+// neither silence it nor count as evidence for it, and no record may carry a number that is not
+// finite.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "src/pipeline/events/decision.h"
+#include "src/pipeline/events/vote_machine.h"
+#include "src/pipeline/frame_clock.h"
+#include "tests/pipeline/layer_rig.h"
+
+namespace {
+
+using sim::Curve;
+
+constexpr uint64_t kHourUs = 3'600'000'000;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+/// How long an odd speed is reported for, from the row's fault time.
+constexpr double kOddSpeedS = 1.2;
+
+bool IsFaultFrame(double t_s, double fault_s, double step_s) {
+  return t_s >= fault_s - 1e-6 && t_s < fault_s + step_s - 1e-6;
+}
+
+uint64_t Sound(double t_s) { return LayerRig::SceneStampUs(t_s); }
+
+/// Whether, and when, the host hands a frame over a second time with the same count.
+enum class Again { kNever, kEveryFrame, kOnceAtTheFault };
+
+/// Which warning settings the host pushes before the behaviour, and what they ask for.
+enum class Asks {
+  kAsBefore,       // the warnings as with the defaults
+  kLeastEvidence,  // a frame of evidence: a counted warning may come as soon as the behaviour
+  kMostEvidence,   // 255 s of evidence: longer than any row plays
+  kShortestLead,   // the collision warning 0.5 s before the car, the shortest lead there is
+};
+
+/// One way in which the host sends its frames, odd from the row's fault time on: how it stamps
+/// them, what speed it reports for `kOddSpeedS`, whether it offers a frame twice, and which
+/// settings it pushed before.
+struct HostPattern {
+  const char* name;
+  uint64_t (*stamp)(double t_s, double fault_s, double step_s) = nullptr;  // none: a sound clock
+  bool odd_speed = false;
+  float odd_kmh = 0;
+  Again again = Again::kNever;
+  void (*settings)(_EventWarnParamConfig&) = nullptr;
+  Asks asks = Asks::kAsBefore;
+};
+
+HostPattern Stamped(const char* name, uint64_t (*stamp)(double, double, double)) {
+  HostPattern pattern{name};
+  pattern.stamp = stamp;
+  return pattern;
+}
+
+HostPattern Speed(const char* name, float kmh) {
+  HostPattern pattern{name};
+  pattern.odd_speed = true;
+  pattern.odd_kmh = kmh;
+  return pattern;
+}
+
+HostPattern OfferedTwice(const char* name, Again again) {
+  HostPattern pattern{name};
+  pattern.again = again;
+  return pattern;
+}
+
+HostPattern Settings(const char* name, void (*settings)(_EventWarnParamConfig&), Asks asks) {
+  HostPattern pattern{name};
+  pattern.settings = settings;
+  pattern.asks = asks;
+  return pattern;
+}
+
+void EveryCount(_EventWarnParamConfig& params, int32_t frames) {
+  for (int event = 0; event < EVENT_TYPE_COUNT; ++event) {
+    params.nAbnormalWarnFrameCount[event] = frames;
+    params.nNormalWarnFrameCount[event] = frames;
+    params.nWarnIntervalFrameCount[event] = frames;
+  }
+}
+
+const HostPattern kPatterns[] = {
+    HostPattern{"Sound"},
+    Stamped("StandsStill", [](double t_s, double fault_s,
+                              double) { return Sound(t_s < fault_s ? t_s : fault_s); }),
+    Stamped("GoesBackAnHour",
+            [](double t_s, double fault_s, double) {
+              return Sound(t_s) - (t_s < fault_s - 1e-6 ? 0 : kHourUs);
+            }),
+    Stamped("LeapsAnHourOnce",
+            [](double t_s, double fault_s, double step_s) {
+              return Sound(t_s) + (IsFaultFrame(t_s, fault_s, step_s) ? kHourUs : 0);
+            }),
+    Stamped("LeapsToTheEndOnce",
+            [](double t_s, double fault_s, double step_s) {
+              return IsFaultFrame(t_s, fault_s, step_s) ? std::numeric_limits<uint64_t>::max()
+                                                        : Sound(t_s);
+            }),
+    Stamped("ZeroThroughout", [](double, double, double) { return uint64_t{0}; }),
+    Stamped("SetAnHourForward",
+            [](double t_s, double fault_s, double) {
+              return Sound(t_s) + (t_s < fault_s - 1e-6 ? 0 : kHourUs);
+            }),
+    Speed("SpeedNaN", std::numeric_limits<float>::quiet_NaN()),
+    Speed("SpeedPlusInfinity", kInf),
+    Speed("SpeedMinusInfinity", -kInf),
+    Speed("SpeedPlusFltMax", FLT_MAX),
+    Speed("SpeedMinusFltMax", -FLT_MAX),
+    Speed("SpeedNegative", -20),
+    Speed("SpeedBeyondTheRange", 400),
+    OfferedTwice("EveryFrameOfferedTwice", Again::kEveryFrame),
+    OfferedTwice("OneFrameOfferedTwice", Again::kOnceAtTheFault),
+    Settings(
+        "SwitchesAt255",
+        [](_EventWarnParamConfig& params) {
+          for (uint8_t& on : params.bStartWarn) on = 255;
+        },
+        Asks::kAsBefore),
+    Settings(
+        "CountsMinusOne", [](_EventWarnParamConfig& params) { EveryCount(params, -1); },
+        Asks::kLeastEvidence),
+    Settings(
+        "CountsZero", [](_EventWarnParamConfig& params) { EveryCount(params, 0); },
+        Asks::kLeastEvidence),
+    Settings(
+        "Counts65535", [](_EventWarnParamConfig& params) { EveryCount(params, 65535); },
+        Asks::kMostEvidence),
+    Settings(
+        "CollisionTimesZero",
+        [](_EventWarnParamConfig& params) {
+          params.nFcwHighTime = 0;
+          params.nHmwTime = 0;
+          params.nUFcwTime = 0;
+          params.nPcwTime = 0;
+        },
+        Asks::kShortestLead),
+};
+
+/// What the row waits for in what is delivered.
+enum class Watch { kEvent, kCargoStatus, kHoldEnd };
+
+/// A behaviour, and when the scene makes its warning due. The host's values turn odd at
+/// `fault_s`, while the behaviour goes on, before the warning is due, at a frame that the channel
+/// looks at.
+struct Behaviour {
+  const char* name;
+  int channel;
+  void (*scene)(sim::Scene&);
+  double step_s, until_s, fault_s;
+  double look_s;  // between the frames that the channel looks at
+  Watch watch;
+  uint32_t event;
+  double earliest_s, latest_s;
+  double begins_s;  // when the scene's behaviour begins: the first evidence of it
+  bool counted;     // whether its warning waits for the settings' count of frames
+  double lead_s;    // for a collision: how long before the car the warning is due, else 0
+};
+
+// The cabin, cargo and belt channels look at every sixth frame; forward tracking counts a frame
+// every 0.12 s.
+constexpr double kLookS = 0.24;
+constexpr double kForwardStepS = 0.12;
+
+// The driver's and the cabin's rows follow driver_test.cpp and cabin_test.cpp, the forward ones
+// forward_test.cpp and the hold fisheye_output_test.cpp.
+const Behaviour kBehaviours[] = {
+    {"Smoking", DATA_CHANNEL_DSM,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 50;
+       scene.driver.cigarette = Curve::Step(1.2, 0, 1);
+     },
+     0.04, 4, 2.0, 0.04, Watch::kEvent, EVENT_SMOKE, 3.16, 3.24, 1.2, true, 0},
+    {"Phone", DATA_CHANNEL_DSM,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 50;
+       scene.driver.phone = Curve::Step(1.2, 0, 1);
+     },
+     0.04, 5, 2.4, 0.04, Watch::kEvent, EVENT_CALL, 4.16, 4.24, 1.2, true, 0},
+    // The eyes' usual opening is learned over the first 20 s.
+    {"EyesClosed", DATA_CHANNEL_DSM,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 50;
+       scene.driver.eye_opening = Curve::Step(25, 0.3, 0.01);
+     },
+     0.04, 29, 26.5, 0.04, Watch::kEvent, EVENT_EYE_CLOSING, 27.95, 28.45, 25, true, 0},
+    {"CabinBelt", DATA_CHANNEL_BELT,
+     [](sim::Scene& scene) {
+       scene.cabin = {1, 0, 1, 0};
+     },
+     0.04, 31, 5.04, kLookS, Watch::kEvent, EVENT_SEAT_BELT, 30 - kLookS, 30 + kLookS, 0, true, 0},
+    {"HandsOff", DATA_CHANNEL_BELT,
+     [](sim::Scene& scene) {
+       scene.cabin = {1, 1, 0, 0};
+     },
+     0.04, 3, 0.96, kLookS, Watch::kEvent, EVENT_HANDS_OFF_WHEEL, 2 - kLookS, 2 + kLookS, 0, true,
+     0},
+    // The driver camera's belt warning waits for its own score over time, not for the settings'
+    // count of frames.
+    {"DriverCameraBelt", DATA_CHANNEL_DSM_BELT,
+     [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 12, 0, 1); }, 0.04, 12, 5.04,
+     kLookS, Watch::kEvent, EVENT_SEAT_BELT, 11.2 - kLookS, 11.2 + kLookS, 1, false, 0},
+    // Closed from the start: the state is reported once it has held for 10 s.
+    {"Cargo", DATA_CHANNEL_CARGO, [](sim::Scene&) {}, 0.04, 11, 5.04, kLookS, Watch::kCargoStatus,
+     0, 10, 10 + 2 * kLookS, 0, false, 0},
+    // The car is reached at 6 s, and the warning is due 2.4 s before.
+    {"Collision", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 36;
+       scene.road_users = {{sim::Kind::kCar, 60}};
+     },
+     kForwardStepS, 5.4, 2.4, kForwardStepS, Watch::kEvent, EVENT_FCW, 3.3, 4.0, 0, false, 2.4},
+    // The left side is on the line at 4.95 s, and 0.35 m beyond it at 6 s.
+    {"LaneDeparture", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 80;
+       scene.x_m = {{2.4, 0}, {6, -1.2}};
+     },
+     kForwardStepS, 6, 3.6, kForwardStepS, Watch::kEvent, EVENT_LDW_LEFT, 4.95, 6, 2.4, false, 0},
+    // Warned of until 1 s; the corrected picture is held for 200 ms after the last warning.
+    {"FisheyeHold", DATA_CHANNEL_FISHEYE_RIGHT,
+     [](sim::Scene& scene) {
+       scene.figures = {{sim::Camera::kFisheyeRight, sim::Kind::kPerson, 850, 500}};
+     },
+     0.04, 1.6, 1.04, 0.04, Watch::kHoldEnd, EVENT_BSD_WARN, 1.16, 1.24, 0.6, false, 0},
+};
+
+void PrintTo(const HostPattern& pattern, std::ostream* out) { *out << pattern.name; }
+void PrintTo(const Behaviour& behaviour, std::ostream* out) { *out << behaviour.name; }
+
+/// When the cell's warning is due, as a window of scene time.
+struct Due {
+  double earliest_s, latest_s, until_s;
+};
+
+/// The row's window, and where the pattern's settings ask for something else, the window they
+/// give by the scene's ground truth. Without a window: why the pattern does not apply to the row.
+std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPattern& pattern) {
+  // A clock that stands still or goes back costs the windows at most the one step to its frame,
+  // so a warning may come one look later than with a sound clock.
+  const double late_s = pattern.stamp != nullptr ? behaviour.look_s : 0;
+  Due due{behaviour.earliest_s, behaviour.latest_s + late_s, behaviour.until_s};
+  if (pattern.asks == Asks::kLeastEvidence && behaviour.counted)
+    due.earliest_s = behaviour.begins_s;
+  if (pattern.asks == Asks::kMostEvidence && behaviour.counted) {
+    return "the settings ask for 255 s of evidence, longer than the row plays";
+  }
+  if (pattern.asks == Asks::kShortestLead && behaviour.lead_s > 0) {
+    const double later_s = behaviour.lead_s - 0.5;
+    due = {due.earliest_s + later_s, due.latest_s + later_s, due.until_s + later_s};
+  }
+  return due;
+}
+
+class HostValues : public LayerRig,
+                   public testing::WithParamInterface<std::tuple<Behaviour, HostPattern>> {
+ protected:
+  /// Plays the row until `until_s` and returns when its warning came, in scene time.
+  std::optional<double> Run(const Behaviour& behaviour, const HostPattern& pattern,
+                            double until_s) {
+    behaviour.scene(scene_);
+    stamp_ = [&](double t_s) {
+      return pattern.stamp ? pattern.stamp(t_s, behaviour.fault_s, behaviour.step_s) : Sound(t_s);
+    };
+    if (pattern.odd_speed) {
+      reported_speed_kmh_ = [this, &behaviour, &pattern](double t_s) {
+        const bool odd = t_s >= behaviour.fault_s - 1e-6 && t_s < behaviour.fault_s + kOddSpeedS;
+        return odd ? pattern.odd_kmh : static_cast<float>(scene_.speed_kmh.At(t_s));
+      };
+    }
+    EXPECT_EQ(Start(Flag(behaviour.channel)), 0);
+    if (pattern.settings) {
+      _EventWarnParamConfig params;
+      EXPECT_EQ(QmGetEventWarnParamConfig(&params), 0);
+      pattern.settings(params);
+      EXPECT_EQ(QmSetEventWarnParamConfig(&params), 0);
+    }
+    std::optional<double> came_s;
+    if (behaviour.watch == Watch::kHoldEnd) {
+      came_s = RunHold(behaviour, pattern, until_s);
+    } else {
+      PlayRow(behaviour, pattern, 0, until_s);
+      came_s = FirstSeen(behaviour);
+    }
+    for (const Delivered& call : delivered_) ExpectFinite(call.result, call.t_s);
+    return came_s;
+  }
+
+  // Offers the frames as `Play` does, and each again where the pattern says so.
+  void PlayRow(const Behaviour& behaviour, const HostPattern& pattern, double from_s,
+               double until_s) {
+    const double step_s = behaviour.step_s;
+    for (int i = 0; i < std::lround((until_s - from_s) / step_s); ++i) {
+      const double t_s = std::round((from_s + i * step_s) * 1000) / 1000;
+      ASSERT_EQ(Offer(behaviour.channel, t_s), 0);
+      Settle();
+      if (pattern.again == Again::kEveryFrame || (pattern.again == Again::kOnceAtTheFault &&
+                                                  IsFaultFrame(t_s, behaviour.fault_s, step_s))) {
+        ASSERT_EQ(OfferAgain(behaviour.channel, t_s), 0);
+        Settle();
+      }
+    }
+  }
+
+  std::optional<double> FirstSeen(const Behaviour& behaviour) const {
+    for (const Delivered& call : delivered_) {
+      const bool seen = behaviour.watch == Watch::kCargoStatus
+                            ? call.result.nCargoCloseStatus != 0
+                            : (call.result.nEventType & behaviour.event) != 0;
+      if (seen) return call.t_s;
+    }
+    return std::nullopt;
+  }
+
+  // The first frame after the last warning that is shown as the camera took it.
+  std::optional<double> RunHold(const Behaviour& behaviour, const HostPattern& pattern,
+                                double until_s) {
+    const int channel = behaviour.channel;
+    QmFishUndistortEnable(1, 200);
+    struct Shown {
+      double t_s;
+      bool warned, corrected;
+    };
+    std::vector<Shown> shown;
+    std::pair<HostValues*, std::vector<Shown>*> listener{this, &shown};
+    QmSetFishUndistortOutFuncCallback(
+        channel, 1,
+        [](int, _ObjectTrackEventResult* result, _HD_VIDEO_FRAME* picture, void* user) {
+          auto& [rig, into] = *static_cast<decltype(listener)*>(user);
+          into->push_back({rig->OfferedAt(result->nFrameId).value_or(-1), result->nEventType != 0,
+                           picture->width != sim::kFrameWidth});
+          return 0;
+        },
+        &listener);
+    PlayRow(behaviour, pattern, 0, 0.6);
+    _BsdWarnRegion region = {
+        {{500, 200}, {1200, 200}, {1200, 700}, {500, 700}, {500, 700}, {500, 700}}, {}, {}};
+    EXPECT_EQ(QmSetBsdWarnRegion(&region, channel), 0);
+    PlayRow(behaviour, pattern, 0.6, 1);
+    region = {};
+    QmSetBsdWarnRegion(&region, channel);
+    PlayRow(behaviour, pattern, 1, until_s);
+    StopAll();
+
+    std::optional<double> ended;
+    for (const Shown& frame : shown) {
+      if (frame.warned) {
+        EXPECT_TRUE(frame.corrected) << frame.t_s;
+        ended.reset();
+      } else if (!ended && !frame.corrected) {
+        ended = frame.t_s;
+      }
+    }
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shown& f) { return f.warned; }));
+    return ended;
+  }
+};
+
+TEST_P(HostValues, EachWarningComesWhenTheSceneMakesItDue) {
+  const auto& [behaviour, pattern] = GetParam();
+  const std::variant<Due, const char*> due = DueFor(behaviour, pattern);
+  if (const char* const* why = std::get_if<const char*>(&due)) GTEST_SKIP() << *why;
+  const Due& window = std::get<Due>(due);
+  const std::optional<double> came_s = Run(behaviour, pattern, window.until_s);
+  RecordProperty("came_s", came_s ? std::to_string(*came_s) : "never");
+  ASSERT_TRUE(came_s) << "never";
+  EXPECT_GE(*came_s, window.earliest_s - 1e-6) << "early";
+  EXPECT_LE(*came_s, window.latest_s + 1e-6) << "late";
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, HostValues,
+                         testing::Combine(testing::ValuesIn(kBehaviours),
+                                          testing::ValuesIn(kPatterns)),
+                         [](const testing::TestParamInfo<HostValues::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+
+namespace qm::pipeline {
+namespace {
+
+// Stamps in microseconds and the channel's times they give, at a period of 40 ms, by hand.
+TEST(FrameClock, FollowsStepsOfAMillisecondToASecondAndCountsAPeriodForAnyOther) {
+  constexpr uint64_t kEnd = std::numeric_limits<uint64_t>::max();
+  const std::pair<uint64_t, uint64_t> kFrames[] = {
+      {5'000'000, 5'000'000},  // the first stamp sets the start
+      {5'040'000, 5'040'000},  //
+      {5'041'000, 5'041'000},  // the shortest step
+      {5'041'999, 5'081'000},  // shorter: it stands still
+      {6'041'999, 6'081'000},  // the longest step
+      {7'042'000, 6'121'000},  // longer: a leap
+      {7'082'000, 6'161'000},  // followed from there
+      {0, 6'201'000},          // back
+      {40'000, 6'241'000},     //
+      {kEnd, 6'281'000},       //
+      {80'000, 6'321'000},     // back from the end of the range, however near it
+      {80'000, 6'361'000},     //
+  };
+  FrameClock clock(40'000);
+  for (const auto& [stamp_us, time_us] : kFrames) EXPECT_EQ(clock.Advance(stamp_us), time_us);
+
+  FrameClock from_the_end(240'000);
+  EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs);
+  EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs + 240'000);
+}
+
+// Times that no channel gives its stages, and that the count alone keeps in bounds.
+TEST(VoteHistory, HoldsNoMoreThanAWindowOfVotesAtAHundredASecond) {
+  constexpr float kWindowS = 10;
+  // Both states' windows at 100 votes a second, and a few more each.
+  constexpr size_t kMost = 2 * (kWindowS * 100 + 4);
+  for (const int64_t step_ms : {0, 1, -1}) {
+    QmStateMachine machine;
+    machine.QmStateMachineInit({{1, 1, 0.4f}, {1, kWindowS, 0.9f}});
+    size_t most_held = 0;
+    for (int64_t i = 0; i < 100'000; ++i) {
+      machine.QmUpdate(kAbnormal, 5'000'000 + i * step_ms);
+      most_held = std::max(most_held, machine.VotesHeld());
+    }
+    EXPECT_LE(most_held, kMost) << step_ms;
+  }
+}
+
+}  // namespace
+}  // namespace qm::pipeline
