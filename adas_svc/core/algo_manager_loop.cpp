@@ -36,7 +36,7 @@ void SetUpDmsCalibration(uint8_t mode, th_dms* dms) {
     SetHeadPoseLearning(0);
     const Alg_Dms_CalibInfo stored = *LockedParams()->GetDmsCalibInfo();
     ZqSetDsmCalibrationFunc(stored.fYaw, stored.fPitch);
-    ZQ_LOG_INFO("Dsm autocalib init(ASI_CalibStatus,Yaw,Pitch):(%d,%f,%f)", stored.nCalibStatus,
+    ZQ_LOG_INFO("Dsm autocalib init(CalibStatus,Yaw,Pitch):(%d,%f,%f)", stored.nCalibStatus,
                 stored.fYaw, stored.fPitch);
   } else if (mode == kDmsCalibByService) {
     if (dms != nullptr) {

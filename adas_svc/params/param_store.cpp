@@ -274,7 +274,7 @@ int zq_svc_param_mgr::SetAdapterAdasCamInter(const CVemla_CameraInter* lens) {
 void zq_svc_param_mgr::SetDmsCalibInfo(const Alg_Dms_CalibInfo* calibration) {
   if (!IsGiven(calibration, "SvcMgr:nullptr")) return;
   mDmsCalib = *calibration;
-  ZQ_LOG_DETAIL("SvcMgr:ASI_CalibStatus=%d,Yaw=%f,Pitch=%f", mDmsCalib.nCalibStatus, mDmsCalib.fYaw,
+  ZQ_LOG_DETAIL("SvcMgr:CalibStatus=%d,Yaw=%f,Pitch=%f", mDmsCalib.nCalibStatus, mDmsCalib.fYaw,
                 mDmsCalib.fPitch);
 }
 
