@@ -150,6 +150,25 @@ TEST_F(Forward, DoesNotStartWithUnusableSettings) {
   EXPECT_EQ(Offer(kChannel, 0), -1);
 }
 
+// A settings file may hold any int as the vanishing point; one far outside every picture is no
+// camera's, and the forward channel does not start on it.
+TEST_F(Forward, RefusesSettingsWhoseVanishingPointLiesFarOutsideThePicture) {
+  struct Case {
+    _QM_POINT vanishing;
+    int start;
+  };
+  for (const Case c : {Case{{320, 180}, 0}, Case{{320, -180}, 0}, Case{{320, INT32_MIN + 1}, -1},
+                       Case{{320, INT32_MAX}, -1}, Case{{INT32_MAX, 180}, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.vanishing.x << ", " << c.vanishing.y);
+    _QM_SETTINGS settings = sim::FactorySettings(scene_.rig);
+    settings.ptVanishing = c.vanishing;
+    sim::WriteDeviceFile(config_.szPathName[QM_PATH_ADAS_SETTINGS],
+                         {reinterpret_cast<const char*>(&settings), sizeof settings});
+    EXPECT_EQ(Start(Flag(kChannel)), c.start);
+    StopAll();
+  }
+}
+
 TEST_F(Forward, ProjectsTheDistanceLine) {
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   _LinePoint line;

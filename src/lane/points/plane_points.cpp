@@ -71,7 +71,9 @@ void QmPreProcessLaneSegmentionImage_edge(uint8_t* plane, const Frame& frame, Pl
 uint8_t* MaskedCurbPlane(const uint8_t* plane, const Frame& frame, int crossing_row,
                          PlaneWork& work) {
   constexpr int kSkyMarginPx = 74;
-  const int sky_rows = std::clamp((frame.settings.ptVanishing.y - kSkyMarginPx) / 2, 0, kBottomRow);
+  // In 64 bits: a settings file may put the vanishing point anywhere an int reaches.
+  const int64_t sky_rows_wide = (int64_t{frame.settings.ptVanishing.y} - kSkyMarginPx) / 2;
+  const int sky_rows = static_cast<int>(std::clamp<int64_t>(sky_rows_wide, 0, kBottomRow));
   uint8_t* const copy = work.curb_copy.data();
   std::copy_n(plane, kSegPlaneBytes, copy);
   std::fill(copy, PlaneRow(copy, std::max(sky_rows, crossing_row)), 0);

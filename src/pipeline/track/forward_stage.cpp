@@ -37,8 +37,14 @@ void Echo(const _QM_SETTINGS& settings) {
   QM_PRINT("g_Settings.ptVanishing.y=%d\n", settings.ptVanishing.y);
 }
 
+// Far beyond any picture, and small enough that the lane geometry's integer sums of rows and
+// columns cannot overflow: a settings file may hold any int there.
+constexpr int kFarthestVanishingPx = 100'000;
+
 bool IsUsable(const _QM_SETTINGS& settings) {
-  return settings.ptVanishing.x > 0 && settings.fCameraHeight > 1;
+  const _QM_POINT& vanishing = settings.ptVanishing;
+  return vanishing.x > 0 && settings.fCameraHeight > 1 && vanishing.x <= kFarthestVanishingPx &&
+         vanishing.y >= -kFarthestVanishingPx && vanishing.y <= kFarthestVanishingPx;
 }
 
 }  // namespace
