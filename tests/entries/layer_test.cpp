@@ -617,38 +617,6 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForTheSurroundView) {
          return static_cast<int64_t>(ZqImageFusionFunc(Frames().pointers, out().get(), nullptr));
        },
        -1},
-      {"QmImageFusionCalibration(nullptr, Frames().pointers, site().get(), corners().get(), "
-       "kManualMode, deviation().get(), rects().get(), nullptr, nullptr)",
-       [=] {
-         return static_cast<int64_t>(QmImageFusionCalibration(
-             nullptr, Frames().pointers, site().get(), corners().get(), kManualMode,
-             deviation().get(), rects().get(), nullptr, nullptr));
-       },
-       -1},
-      {"QmImageFusionCalibration(block, Frames().pointers, nullptr, corners().get(), kManualMode, "
-       "deviation().get(), rects().get(), nullptr, nullptr)",
-       [=] {
-         return static_cast<int64_t>(QmImageFusionCalibration(
-             block, Frames().pointers, nullptr, corners().get(), kManualMode, deviation().get(),
-             rects().get(), nullptr, nullptr));
-       },
-       -1},
-      {"ZqImageFusionCalibrationFunc(nullptr, Frames().pointers, site().get(), corners().get(), "
-       "kManualMode, deviation().get(), rects().get(), nullptr, nullptr)",
-       [=] {
-         return static_cast<int64_t>(ZqImageFusionCalibrationFunc(
-             nullptr, Frames().pointers, site().get(), corners().get(), kManualMode,
-             deviation().get(), rects().get(), nullptr, nullptr));
-       },
-       -1},
-      {"ZqImageFusionCalibrationFunc(block, Frames().pointers, nullptr, corners().get(), "
-       "kManualMode, deviation().get(), rects().get(), nullptr, nullptr)",
-       [=] {
-         return static_cast<int64_t>(ZqImageFusionCalibrationFunc(
-             block, Frames().pointers, nullptr, corners().get(), kManualMode, deviation().get(),
-             rects().get(), nullptr, nullptr));
-       },
-       -1},
       // With the surround view set up the request is looked at further.
       {"WithSurroundView([=] { return QmImageFusionCalibration(block, nullptr, site().get(), "
        "corners().get(), kManualMode, deviation().get(), rects().get(), nullptr, nullptr); })",
@@ -697,6 +665,30 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForTheSurroundView) {
       {"ZqSetImageFusionResolutionTypeFunc(INT_MAX)",
        [=] { return static_cast<int64_t>(ZqSetImageFusionResolutionTypeFunc(INT_MAX)); }, 0},
   };
+  // The entry and its wrapper refuse alike, before they look at the surround view.
+  using Calibration = decltype(&QmImageFusionCalibration);
+  for (const auto& entry :
+       {std::pair<std::string, Calibration>{"QmImageFusionCalibration", QmImageFusionCalibration},
+        {"ZqImageFusionCalibrationFunc", ZqImageFusionCalibrationFunc}}) {
+    const std::string& name = entry.first;
+    const Calibration calibrate = entry.second;
+    rows.push_back({name + "(nullptr, Frames().pointers, site().get(), corners().get(), "
+                           "kManualMode, deviation().get(), rects().get(), nullptr, nullptr)",
+                    [=] {
+                      return static_cast<int64_t>(calibrate(
+                          nullptr, Frames().pointers, site().get(), corners().get(), kManualMode,
+                          deviation().get(), rects().get(), nullptr, nullptr));
+                    },
+                    -1});
+    rows.push_back({name + "(block, Frames().pointers, nullptr, corners().get(), kManualMode, "
+                           "deviation().get(), rects().get(), nullptr, nullptr)",
+                    [=] {
+                      return static_cast<int64_t>(
+                          calibrate(block, Frames().pointers, nullptr, corners().get(), kManualMode,
+                                    deviation().get(), rects().get(), nullptr, nullptr));
+                    },
+                    -1});
+  }
   for (int missing = 0; missing < 4; ++missing) {
     rows.push_back(
         {"QmImageFusion(Frames(missing).pointers, out().get(), car().get()) with missing = " +
