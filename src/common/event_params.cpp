@@ -63,9 +63,13 @@ void ClampEventWarnParam(const _QmEventWarnParamConfig& before, _QmEventWarnPara
       std::clamp(params.nLdwDistance, -Limits::kLdwDistanceCm, Limits::kLdwDistanceCm);
 }
 
-_QmEventWarnParamConfig QmGetEventWarnParam() { return g_tEventWarnParamConfig.Get().working; }
+_QmEventWarnParamConfig QmGetEventWarnParam() {
+  return g_tEventWarnParamConfig.Update([](const EventWarnStore& store) { return store.working; });
+}
 
-_QmEventWarnParamConfig QmGetGivenEventWarnParam() { return g_tEventWarnParamConfig.Get().given; }
+_QmEventWarnParamConfig QmGetGivenEventWarnParam() {
+  return g_tEventWarnParamConfig.Update([](const EventWarnStore& store) { return store.given; });
+}
 
 void UpdateEventWarnParam(const std::function<void(_QmEventWarnParamConfig&)>& change,
                           const std::function<void(const _QmEventWarnParamConfig&)>& then) {

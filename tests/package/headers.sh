@@ -6,7 +6,7 @@ set -euo pipefail
 
 flags=(-Wall -Wextra -Werror -fsyntax-only -Iinclude -I.)
 cxx_flags=(-isystem "$3")
-for header in include/adas/*.h platform/c_api.h; do
+for header in include/adas/*.h platform/pool.h platform/c_api.h; do
   source="#include \"${header#include/}\""
   "$2" -std=c++17 "${flags[@]}" "${cxx_flags[@]}" -x c++ - <<<"$source"
   # A header of macros alone would leave the unit empty, which strict C forbids.
