@@ -1,5 +1,5 @@
 // The neural engine: 16 processing ids, each of which runs one network. Different ids may be used
-// from different threads at once. Every call returns HD_OK or a negative code.
+// from different threads at once. Every call returns HD_OK or a negative code. C++ only.
 //
 // A network's life: set CFG_MODEL, open, get and set CFG_WORKBUF, start; then per frame set IN,
 // proc, and get each output layer; then stop and close.

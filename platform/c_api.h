@@ -1,6 +1,7 @@
 /* What a host written in C calls of the platform: the frame pool, the clock that stamps frames,
- * and the registration of the software engine's networks. It needs C11; C++ code has the clock in
- * platform/clock.h and the networks in platform/networks.h. Any thread. */
+ * and the registration of the software engine's networks. It needs C11. platform/pool.h is C too,
+ * and so are the headers of include/adas/ but those marked for C++ alone; every other platform
+ * header, platform/clock.h and platform/networks.h among them, is a C++ header. Any thread. */
 
 #pragma once
 

@@ -1,5 +1,5 @@
 // Every tick, sleep and time-out of the library goes through here, so that a host can take the
-// clock over (platform/clock_control.h). Any thread.
+// clock over (platform/clock_control.h). Any thread. C++ only.
 
 #pragma once
 

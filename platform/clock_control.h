@@ -1,4 +1,4 @@
-// For a host that plays recorded or simulated time. The library never includes this.
+// For a host that plays recorded or simulated time. The library never includes this. C++ only.
 
 #pragma once
 

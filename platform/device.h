@@ -1,5 +1,5 @@
 // The device's file system and the few things done to the machine as a whole. With ADAS_ROOT set
-// in the environment, the device is that folder and the machine itself is left alone.
+// in the environment, the device is that folder and the machine itself is left alone. C++ only.
 
 #pragma once
 

@@ -1,3 +1,5 @@
+// A named thread with an event loop, on which the service runs its work. C++ only.
+
 #pragma once
 
 #include <atomic>

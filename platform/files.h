@@ -1,4 +1,5 @@
 // Whole-file operations. Each resolves its paths with DevicePath; none throws for a file error.
+// C++ only.
 
 #pragma once
 

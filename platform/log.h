@@ -1,4 +1,4 @@
-// The service's log. Any thread.
+// The service's log. Any thread. C++ only.
 
 #pragma once
 

@@ -1,5 +1,5 @@
 // The frame pool (platform/pool.h), the 2-D engine and the video-processing unit. Any thread.
-// Unless stated, a call returns HD_OK or a negative code.
+// Unless stated, a call returns HD_OK or a negative code. C++ only.
 
 #pragma once
 

@@ -1,5 +1,6 @@
 // How a process supplies this platform's engine with networks. A model file's first line is the
 // name of a registered network; any other model fails to load. The library never includes this.
+// C++ only.
 
 #pragma once
 

@@ -1,3 +1,5 @@
+// Conversions between number types that saturate instead of overflowing. C++ only.
+
 #pragma once
 
 #include <cstdint>

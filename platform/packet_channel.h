@@ -1,7 +1,7 @@
 // Whole messages over TCP on loopback. The library listens and the host connects; each message is
 // preceded by its length as a little-endian u32. There is one peer at a time, and the newest wins:
 // a new one replaces the old under the same channel id, the old one is closed at once, and what was
-// queued for it is dropped.
+// queued for it is dropped. C++ only.
 
 #pragma once
 

@@ -1,3 +1,5 @@
+// A video frame in a block of the frame pool, owned and released by one object. C++ only.
+
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -187,7 +188,20 @@ void ReportVehicle(Channel& channel) {
 
 }  // namespace
 
+/// The service finds its files below ADAS_ROOT. Without it, this host lays out a device of its own
+/// in the folder "minimal_host_device" here, and leaves the machine's /appset, /tmp and /var/run
+/// alone. On a terminal, ADAS_ROOT=/ gives the service the machine's own folders.
+void UseDeviceFolder() {
+  if (std::getenv("ADAS_ROOT") != nullptr) return;
+  const std::filesystem::path root = std::filesystem::absolute("minimal_host_device");
+  for (const char* folder : {"appset/qmconfig/data", "usr_data", "tmp", "var/run"}) {
+    std::filesystem::create_directories(root / folder);
+  }
+  setenv("ADAS_ROOT", root.c_str(), 1);
+}
+
 int main() {
+  UseDeviceFolder();
   ASI_InitSvcInstance();
   Channel channel;
   std::thread reader(&Channel::Serve, &channel);

@@ -107,7 +107,11 @@ ADAS_API int QmGetSelfCalibrationStatus(void);
 ADAS_API int QmGetVanishPoint(_CalibrationPoint* out);
 /** The vanishing point that the next `QmCameraCalibration` uses. */
 ADAS_API int QmSetVanishPoint(const _CalibrationPoint* point);
-/** The image of a line across the road, `distance` ahead. Lengths in the camera height's unit. */
+/** The image of a line across the road, `distance` mm ahead of the camera and `width` mm wide,
+ * centred on the camera, in pixels of the 1280 x 720 frame. -1 for a null `out`, and for a
+ * distance or a width under 2 mm. A line nearer than focal length x camera height / (720 - the
+ * horizon's row) lies below the picture, and its rows come as they are, beyond 719: nearer than
+ * 7.1 m for a camera 1.42 m high with a focal length of 1,800 px and its horizon in row 360. */
 ADAS_API int QmGetDistanceLine(_LinePoint* out, float distance, float width);
 /** How the collision warning takes the time to collision; only the low byte of `sensitivity`
  * counts. 0: no warning while the closing speed falls off, nor before four closing speeds have

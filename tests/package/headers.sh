@@ -6,7 +6,8 @@ set -euo pipefail
 
 flags=(-Wall -Wextra -Werror -fsyntax-only -Iinclude -I.)
 cxx_flags=(-isystem "$3")
-for header in include/adas/*.h platform/pool.h platform/c_api.h; do
+# The platform headers that are installed: all but the tests' own.
+for header in include/adas/*.h $(ls platform/*.h | grep -vx platform/testing.h); do
   source="#include \"${header#include/}\""
   "$2" -std=c++17 "${flags[@]}" "${cxx_flags[@]}" -x c++ - <<<"$source"
   # A header of macros alone would leave the unit empty, which strict C forbids.

@@ -2,6 +2,7 @@
 # install.sh BUILD: the integration guide's host builds against an installed tree, and boots it.
 set -euo pipefail
 
+project=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$1" --prefix "$work/prefix" >/dev/null
@@ -30,7 +31,7 @@ done
 env -u LD_LIBRARY_PATH "$work/c_host"
 
 # Given the prefix alone, the host finds everything, and runs without LD_LIBRARY_PATH.
-env -u PKG_CONFIG_PATH make -s -C "$work" -f "$PWD/docs/minimal_host/Makefile" PREFIX="$work/prefix"
+env -u PKG_CONFIG_PATH make -s -C "$work" -f "$project/docs/minimal_host/Makefile" PREFIX="$work/prefix"
 
 # Below the range that the kernel hands out, which the other tests take their ports from.
 port=$((20000 + $$ % 10000))
@@ -41,3 +42,14 @@ env -u LD_LIBRARY_PATH ADAS_ROOT="$PWD" ADAS_CHANNEL_PORT=$port "$work/minimal_h
 grep -q 'asks for its EEPROM image' "$work/output"
 grep -q 'stores an image of version 0x308 with the installation it was given' "$work/output"
 grep -q 'took 10 frames' "$work/output"
+
+# A host in C speaks the channel through protobuf-c's classes of the installed schemas.
+mkdir -p "$work/c_channel"
+protoc-c -I"$schemas" --c_out="$work/c_channel" rpc_lib/base_srv.proto rpc_lib/adas_srv.proto
+"${CC:-cc}" -std=c11 -Wall -Wextra -Werror -I"$work/c_channel" $(pkg-config --cflags adas_svc) \
+  -o "$work/c_channel_host" "$project/tests/package/c_channel.c" "$work"/c_channel/rpc_lib/*.pb-c.c \
+  $(pkg-config --libs adas_svc) -lprotobuf-c -Wl,-rpath,"$(pkg-config --variable=libdir adas_svc)"
+rm -rf "$work"/device/{appset,usr_data,tmp,var}
+mkdir -p "$work"/device/{appset/qmconfig/data,usr_data,tmp,var/run}
+env -u LD_LIBRARY_PATH ADAS_ROOT="$PWD" ADAS_CHANNEL_PORT=$((port + 1)) "$work/c_channel_host" \
+  >/dev/null

@@ -115,7 +115,7 @@ struct SettingsReadings {
     EXPECT_EQ(QmGetVanishPoint(&r.vanishing), 0);
     EXPECT_EQ(QmGetCameraCalibrationInfo(&r.camera), 0);
     r.self_calibrated = QmGetSelfCalibrationStatus();
-    EXPECT_EQ(QmGetDistanceLine(&r.ten_metres, 10, 3.5f), 0);
+    EXPECT_EQ(QmGetDistanceLine(&r.ten_metres, 10'000, 3'500), 0);
     QmGetCriticalParams(&r.critical_vanishing, &r.heading_rad);
     r.horizon_row = reverse_vpt_y({320, 300}, 12);
     return r;

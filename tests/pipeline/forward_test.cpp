@@ -172,10 +172,17 @@ TEST_F(Forward, RefusesSettingsWhoseVanishingPointLiesFarOutsideThePicture) {
 TEST_F(Forward, ProjectsTheDistanceLine) {
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   _LinePoint line;
-  ASSERT_EQ(QmGetDistanceLine(&line, 17000, 3000), 0);
-  EXPECT_NEAR(line.ptBegin.x, 640 - 1800 * 1.5 / 17, 1);
-  EXPECT_NEAR(line.ptEnd.x, 640 + 1800 * 1.5 / 17, 1);
-  EXPECT_NEAR(line.ptEnd.y, 360 + 1800 * 1.42 / 17, 1);
+  // Millimetres ahead of the camera, which stands 1.42 m high with a focal length of 1,800 px.
+  for (const double distance_m : {17.0, 10.0, 3.5}) {
+    SCOPED_TRACE(distance_m);
+    const float width_mm = 3000;
+    ASSERT_EQ(QmGetDistanceLine(&line, static_cast<float>(distance_m * 1000), width_mm), 0);
+    EXPECT_NEAR(line.ptBegin.x, 640 - 1800 * 1.5 / distance_m, 1);
+    EXPECT_NEAR(line.ptEnd.x, 640 + 1800 * 1.5 / distance_m, 1);
+    EXPECT_NEAR(line.ptEnd.y, 360 + 1800 * 1.42 / distance_m, 1);
+  }
+  // Nearer than 7.1 m the line lies below the picture.
+  EXPECT_GT(line.ptEnd.y, 719);
   EXPECT_EQ(QmGetDistanceLine(&line, 1.5f, 3000), -1);
   EXPECT_EQ(QmGetDistanceLine(&line, 17000, 1.9f), -1);
 }
