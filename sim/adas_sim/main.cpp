@@ -25,7 +25,8 @@ with the scene's truth beside it. The neural networks are scripted from the scen
 behind them is the real library. docs/scenes.md describes the scene file.
 
   --json       print one JSON object a line
-  --out DIR    write a picture per alarm, with the reported boxes and lanes drawn in
+  --out DIR    write a picture per alarm, with the reported boxes and lanes drawn in; each
+               frame's results are awaited, so the pictures are the same on any machine
   --speed N    run the clock up to N times as fast as real time (default 1)
   --log FILE   keep the library's own output
   --help       print this text
@@ -119,6 +120,8 @@ void Tell(const Terminal& terminal, const Event& event, const Options& options, 
 std::vector<Event> Play(const Drive& drive, const Options& options, Console& console) {
   const ScratchDevice device;
   Terminal terminal(drive.terminal, drive.scene);
+  // A picture shows the results of its alarm's frame, the same on any machine.
+  if (!options.out.empty()) terminal.AwaitEveryResult();
   terminal.Boot();
 
   const std::vector<Event>& events = terminal.events();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace sim {
 namespace {
@@ -31,9 +32,11 @@ std::optional<std::string> SwitchCounts() {
 
 }  // namespace
 
-bool AllOtherThreadsAreBlocked() {
+bool AllOtherThreadsAreBlocked(std::chrono::microseconds watch) {
   const std::optional<std::string> before = SwitchCounts();
-  return before && before == SwitchCounts();
+  if (!before) return false;
+  if (watch.count() > 0) std::this_thread::sleep_for(watch);
+  return before == SwitchCounts();
 }
 
 int ThreadCount() {

@@ -192,7 +192,11 @@ void Terminal::ExposeCameras() {
 }
 
 void Terminal::Settle() {
-  while (!HasCaughtUp() && !AllOtherThreadsAreBlocked()) continue;
+  constexpr std::chrono::microseconds kWatch{1000};
+  const auto settled = [this] {
+    return HasCaughtUp() && (!await_every_result_ || AllOtherThreadsAreBlocked(kWatch));
+  };
+  while (!settled() && !AllOtherThreadsAreBlocked()) continue;
   for (const Message& message : channel_->TakeMessages()) Collect(message);
 }
 

@@ -47,6 +47,12 @@ class Terminal {
   /// Ends the algorithms, as a host does before it powers down.
   void Shutdown();
 
+  /// From now on each step also waits until every thread of the process has been seen asleep for
+  /// a moment. A frame's result travels through threads that the platform does not see wake (the
+  /// service's executors and this host's reader), so only then does every result come in the step
+  /// of its frame, whatever the machine's load; the steps take some 3 times as long.
+  void AwaitEveryResult() { await_every_result_ = true; }
+
   double t_s() const { return static_cast<double>(elapsed_ms_ - scene_start_ms_) / 1000; }
   const Scene& scene() const { return scene_; }
   const std::vector<Event>& events() const { return events_; }
@@ -82,6 +88,7 @@ class Terminal {
   int64_t elapsed_ms_ = 0;
   int64_t scene_start_ms_;
   bool playing_ = false;
+  bool await_every_result_ = false;
   double boot_speed_kmh_ = 0;
   std::map<uint32_t, std::optional<Message>> answers_;  // awaited, by sequence number
   std::set<uint32_t> unanswered_;
