@@ -42,9 +42,11 @@ bool IsAtWheel(const _QM_SETTINGS& settings, const RoadLine& line, int side, boo
 
 QmDriveStatus DriftStatus(LineGaps gaps, float speed_to_right_mps) {
   constexpr float kDriftingFromMps = 0.05f;
-  if (speed_to_right_mps >= kDriftingFromMps && 2 * gaps.right <= gaps.left) return kDriftingRight;
-  if (speed_to_right_mps <= -kDriftingFromMps && 2 * gaps.left <= gaps.right) return kDriftingLeft;
-  return kDrivingNormally;
+  if (speed_to_right_mps >= kDriftingFromMps && 2 * gaps.right <= gaps.left)
+    return QM_DRIFTING_RIGHT;
+  if (speed_to_right_mps <= -kDriftingFromMps && 2 * gaps.left <= gaps.right)
+    return QM_DRIFTING_LEFT;
+  return QM_DRIVING_NORMALLY;
 }
 
 }  // namespace
@@ -88,14 +90,14 @@ QmDriveStatus QmGetLeftAndRightLaneStatus(const _QM_SETTINGS& settings,
   const auto touches = [threshold_m](float gap_m) {
     return threshold_m - kTouchBandM < gap_m && gap_m < threshold_m;
   };
-  if (at_left && touches(gaps.left)) return kTouchingLeft;
-  if (at_right && touches(gaps.right)) return kTouchingRight;
+  if (at_left && touches(gaps.left)) return QM_TOUCHING_LEFT;
+  if (at_right && touches(gaps.right)) return QM_TOUCHING_RIGHT;
 
   const auto is_over = [threshold_m](float gap_m, float other_gap_m) {
     return other_gap_m > 0 && gap_m + std::fabs(threshold_m) + 0.1f < 0;
   };
-  if (at_left && is_over(gaps.left, gaps.right)) return kOverLeft;
-  if (at_right && is_over(gaps.right, gaps.left)) return kOverRight;
+  if (at_left && is_over(gaps.left, gaps.right)) return QM_OVER_LEFT;
+  if (at_right && is_over(gaps.right, gaps.left)) return QM_OVER_RIGHT;
   return DriftStatus(gaps, road.fLaneVelocity);
 }
 
@@ -104,13 +106,13 @@ void QmShowVeHilceStatus(QmDriveStatus status) {
     QmDriveStatus status;
     const char* text;
   } kTexts[] = {
-      {kDrivingNormally, "\xD5\xFD\xB3\xA3\xD0\xD0\xCA\xBB"},  // 正常行驶
-      {kDriftingLeft, "\xCD\xF9\xD7\xF3\xCF\xDF\xBF\xBF"},     // 往左线靠
-      {kTouchingLeft, "\xB4\xA5\xC5\xF6\xD7\xF3\xCF\xDF"},     // 触碰左线
-      {kOverLeft, "\xC6\xEF\xD7\xF3\xCF\xDF"},                 // 骑左线
-      {kTouchingRight, "\xB4\xA5\xC5\xF6\xD3\xD2\xCF\xDF"},    // 触碰右线
-      {kDriftingRight, "\xCD\xF9\xD3\xD2\xCF\xDF\xBF\xBF"},    // 往右线靠
-      {kOverRight, "\xC6\xEF\xD3\xD2\xCF\xDF"},                // 骑右线
+      {QM_DRIVING_NORMALLY, "\xD5\xFD\xB3\xA3\xD0\xD0\xCA\xBB"},  // 正常行驶
+      {QM_DRIFTING_LEFT, "\xCD\xF9\xD7\xF3\xCF\xDF\xBF\xBF"},     // 往左线靠
+      {QM_TOUCHING_LEFT, "\xB4\xA5\xC5\xF6\xD7\xF3\xCF\xDF"},     // 触碰左线
+      {QM_OVER_LEFT, "\xC6\xEF\xD7\xF3\xCF\xDF"},                 // 骑左线
+      {QM_TOUCHING_RIGHT, "\xB4\xA5\xC5\xF6\xD3\xD2\xCF\xDF"},    // 触碰右线
+      {QM_DRIFTING_RIGHT, "\xCD\xF9\xD3\xD2\xCF\xDF\xBF\xBF"},    // 往右线靠
+      {QM_OVER_RIGHT, "\xC6\xEF\xD3\xD2\xCF\xDF"},                // 骑右线
   };
   for (const auto& entry : kTexts) {
     if (entry.status == status) QM_PRINT("%s\n", entry.text);
@@ -121,9 +123,9 @@ uint32_t DepartureDetector::QmMainProcessLDWFunction(const _QM_SETTINGS& setting
                                                      const __QM_ROAD_INFO& road) {
   const QmDriveStatus status = QmGetVehicleStatus(settings, road);
   PushRecent(g_VehicleStatusBuffer, g_nCountersStatus, status);
-  if (status != kTouchingLeft && status != kTouchingRight) return 0;
+  if (status != QM_TOUCHING_LEFT && status != QM_TOUCHING_RIGHT) return 0;
   if (!QmConfirmSingleContinue(status)) return 0;
-  return status == kTouchingLeft ? kWarnLdwLeft : kWarnLdwRight;
+  return status == QM_TOUCHING_LEFT ? kWarnLdwLeft : kWarnLdwRight;
 }
 
 bool DepartureDetector::QmJudgeCrossRoad() const {
@@ -138,7 +140,7 @@ QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings
                                                     const __QM_ROAD_INFO& road) {
   QmUpdateCrossRoad(settings, road);
   const bool has_line = Has(road, kMainLeft) || Has(road, kMainRight);
-  return has_line ? QmGetLeftAndRightLaneStatus(settings, road) : kDrivingNormally;
+  return has_line ? QmGetLeftAndRightLaneStatus(settings, road) : QM_DRIVING_NORMALLY;
 }
 
 void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
@@ -154,7 +156,7 @@ void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
 }
 
 bool DepartureDetector::QmConfirmSingleContinue(QmDriveStatus touch) const {
-  const QmDriveStatus drift = touch == kTouchingLeft ? kDriftingLeft : kDriftingRight;
+  const QmDriveStatus drift = touch == QM_TOUCHING_LEFT ? QM_DRIFTING_LEFT : QM_DRIFTING_RIGHT;
   int earlier = g_nCountersStatus - 2;
   if (IsCautious(g_f_touch_lane_threshold)) {
     if (earlier < 1 || g_VehicleStatusBuffer[earlier] != touch ||
@@ -164,7 +166,7 @@ bool DepartureDetector::QmConfirmSingleContinue(QmDriveStatus touch) const {
     --earlier;
   }
   while (earlier >= 0 && g_VehicleStatusBuffer[earlier] == drift) --earlier;
-  return earlier >= 0 && g_VehicleStatusBuffer[earlier] == kDrivingNormally;
+  return earlier >= 0 && g_VehicleStatusBuffer[earlier] == QM_DRIVING_NORMALLY;
 }
 
 }  // namespace qm::forward

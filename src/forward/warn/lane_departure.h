@@ -11,13 +11,6 @@
 namespace qm::forward {
 
 using ::QmDriveStatus;
-inline constexpr QmDriveStatus kDrivingNormally = QM_DRIVING_NORMALLY;
-inline constexpr QmDriveStatus kDriftingLeft = QM_DRIFTING_LEFT;
-inline constexpr QmDriveStatus kTouchingLeft = QM_TOUCHING_LEFT;
-inline constexpr QmDriveStatus kOverLeft = QM_OVER_LEFT;
-inline constexpr QmDriveStatus kTouchingRight = QM_TOUCHING_RIGHT;
-inline constexpr QmDriveStatus kDriftingRight = QM_DRIFTING_RIGHT;
-inline constexpr QmDriveStatus kOverRight = QM_OVER_RIGHT;
 
 /// Sets how near its side may come to a line before the vehicle touches it: metres, negative for
 /// beyond the line. A value outside +-0.4 means 0. Above 0.1 the first touching frame counts;
