@@ -40,13 +40,28 @@ bool IsAtWheel(const _QM_SETTINGS& settings, const RoadLine& line, int side, boo
   return line.fLineAge > (cautious ? 8.0f : 0.0f) && outwards_px < margin_px;
 }
 
+/// A drift toward a line counts once the vehicle is nearer that line than the middle third.
+bool IsOnSideOf(QmDriveStatus drift, LineGaps gaps) {
+  return drift == QM_DRIFTING_RIGHT ? 2 * gaps.right <= gaps.left : 2 * gaps.left <= gaps.right;
+}
+
 QmDriveStatus DriftStatus(LineGaps gaps, float speed_to_right_mps) {
   constexpr float kDriftingFromMps = 0.05f;
-  if (speed_to_right_mps >= kDriftingFromMps && 2 * gaps.right <= gaps.left)
+  if (speed_to_right_mps >= kDriftingFromMps && IsOnSideOf(QM_DRIFTING_RIGHT, gaps)) {
     return QM_DRIFTING_RIGHT;
-  if (speed_to_right_mps <= -kDriftingFromMps && 2 * gaps.left <= gaps.right)
+  }
+  if (speed_to_right_mps <= -kDriftingFromMps && IsOnSideOf(QM_DRIFTING_LEFT, gaps)) {
     return QM_DRIFTING_LEFT;
+  }
   return QM_DRIVING_NORMALLY;
+}
+
+bool IsDrift(QmDriveStatus status) {
+  return status == QM_DRIFTING_LEFT || status == QM_DRIFTING_RIGHT;
+}
+
+QmDriveStatus DriftOf(QmDriveStatus touch) {
+  return touch == QM_TOUCHING_LEFT ? QM_DRIFTING_LEFT : QM_DRIFTING_RIGHT;
 }
 
 }  // namespace
@@ -140,7 +155,30 @@ QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings
                                                     const __QM_ROAD_INFO& road) {
   QmUpdateCrossRoad(settings, road);
   const bool has_line = Has(road, kMainLeft) || Has(road, kMainRight);
-  return has_line ? QmGetLeftAndRightLaneStatus(settings, road) : QM_DRIVING_NORMALLY;
+  const QmDriveStatus status =
+      has_line ? QmGetLeftAndRightLaneStatus(settings, road) : QM_DRIVING_NORMALLY;
+  const bool unmeasured = has_line && road.fLaneVelocity == 0;
+  if (IsDrift(status)) {
+    frames_since_drift_measured_ = 0;
+    return status;
+  }
+  if (frames_since_drift_measured_ < kDriftHeldFrames) ++frames_since_drift_measured_;
+  return status == QM_DRIVING_NORMALLY && unmeasured ? HeldDrift(settings, road) : status;
+}
+
+QmDriveStatus DepartureDetector::HeldDrift(const _QM_SETTINGS& settings,
+                                           const __QM_ROAD_INFO& road) const {
+  if (frames_since_drift_measured_ >= kDriftHeldFrames) return QM_DRIVING_NORMALLY;
+  // The drift the vehicle was last in, passing over its first touches of that drift's line.
+  int last = g_nCountersStatus - 1;
+  const QmDriveStatus touch = last >= 0 ? g_VehicleStatusBuffer[last] : QM_DRIVING_NORMALLY;
+  if (touch == QM_TOUCHING_LEFT || touch == QM_TOUCHING_RIGHT) {
+    while (last >= 0 && g_VehicleStatusBuffer[last] == touch) --last;
+    if (last < 0 || g_VehicleStatusBuffer[last] != DriftOf(touch)) return QM_DRIVING_NORMALLY;
+  }
+  const QmDriveStatus drift = last >= 0 ? g_VehicleStatusBuffer[last] : QM_DRIVING_NORMALLY;
+  return IsDrift(drift) && IsOnSideOf(drift, GapsToLines(settings, road)) ? drift
+                                                                          : QM_DRIVING_NORMALLY;
 }
 
 void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
@@ -156,17 +194,22 @@ void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
 }
 
 bool DepartureDetector::QmConfirmSingleContinue(QmDriveStatus touch) const {
-  const QmDriveStatus drift = touch == QM_TOUCHING_LEFT ? QM_DRIFTING_LEFT : QM_DRIFTING_RIGHT;
+  const QmDriveStatus drift = DriftOf(touch);
+  const QmDriveStatus* history = g_VehicleStatusBuffer;
   int earlier = g_nCountersStatus - 2;
-  if (IsCautious(g_f_touch_lane_threshold)) {
-    if (earlier < 1 || g_VehicleStatusBuffer[earlier] != touch ||
-        g_VehicleStatusBuffer[earlier - 1] != drift) {
-      return false;
-    }
+  // The cautious mode wants two touching frames after a drift. On the way back to normal driving
+  // it passes over earlier touches too: a side that reaches the line touches it on and off at
+  // first.
+  const bool cautious = IsCautious(g_f_touch_lane_threshold);
+  if (cautious) {
+    if (earlier < 1 || history[earlier] != touch || history[earlier - 1] != drift) return false;
     --earlier;
   }
-  while (earlier >= 0 && g_VehicleStatusBuffer[earlier] == drift) --earlier;
-  return earlier >= 0 && g_VehicleStatusBuffer[earlier] == QM_DRIVING_NORMALLY;
+  const auto on_the_way = [&](QmDriveStatus status) {
+    return status == drift || (cautious && status == touch);
+  };
+  while (earlier >= 0 && on_the_way(history[earlier])) --earlier;
+  return earlier >= 0 && history[earlier] == QM_DRIVING_NORMALLY;
 }
 
 }  // namespace qm::forward
