@@ -114,7 +114,9 @@ ADAS_API void QmSetMainObjSegData(unsigned char* outline);
  * from byte 345,108 on. Nothing happens when either is null. */
 ADAS_API void adSetOpticalFlowBuffersCompress(const uint8_t* src, uint8_t* dst);
 
-/* Where the own vehicle stands between its lane lines in one frame. */
+/* Where the own vehicle stands between its lane lines in one frame. A frame whose sideways speed
+ * reads 0 keeps the drift of the frames before, while the vehicle stays nearer that line than the
+ * lane's middle third, for up to 16 frames after the speed last showed the drift. */
 typedef enum QmDriveStatus {
   QM_DRIVING_NORMALLY = 0,
   QM_DRIFTING_LEFT = 1,

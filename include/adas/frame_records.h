@@ -143,7 +143,7 @@ struct __QM_ROAD_INFO {
   float fRightPerpDist;
   float fRightDist;
   int32_t nReserved536;
-  float fLaneVelocity;   // sideways, m/s
+  float fLaneVelocity;   // m/s to the right; 0 below 0.05 m/s and when not measured
   float fLeftClearance;  // from the vehicle's side, or kNoLineClearance
   float fRightClearance;
   RoadRotation rotation;

@@ -114,78 +114,167 @@ TEST(LaneDeparture, ComesAtTheSamePlaceWhateverTheBonnetAndTheBend) {
   }
 }
 
-// The slow drifts of lane-departure tests, over the two kinds of line and with the dashes at a few
-// places when the side reaches the line. Over dashed lines the drifts below 0.3 m/s are left out:
-// the sideways speed measured on them is too unsteady for the touch to be confirmed every time.
+/// Three lanes, the own one between lines of `style`.
+sim::Scene ThreeLanes(double speed_kmh, sim::LaneLine::Style style) {
+  sim::Scene scene = SceneOf(speed_kmh);
+  scene.road.lines = {{-5.25}, {-1.75, style}, {1.75, style}, {5.25}};
+  return scene;
+}
+
+// The drifts of lane-departure tests, over the two kinds of line, to either side, and with the
+// dashes at several places when the side reaches the line. Over dashes the sideways speed often
+// goes unmeasured, which must not lose a slow drift.
 TEST(LaneDeparture, IsRaisedForSteadyDriftsOverSolidAndDashedLines) {
   using Style = sim::LaneLine::Style;
-  const struct {
-    Style style;
-    std::vector<double> rates_mps;
-  } kLines[] = {{Style::kSolid, {0.1, 0.2, 0.4, 0.8}}, {Style::kDashed, {0.3, 0.5, 0.8}}};
   // The lane detector sees a line's offset to within this.
   constexpr double kMeasuredToM = 0.03;
-  for (const auto& [style, rates_mps] : kLines) {
-    for (const double speed_kmh : {60, 65, 72, 80, 90, 100}) {
-      for (const double rate_mps : rates_mps) {
-        for (const double start_s : {3.0, 3.2}) {
-          SCOPED_TRACE(testing::Message()
-                       << (style == Style::kDashed ? "dashed " : "solid ") << speed_kmh << " km/h "
-                       << rate_mps << " m/s from " << start_s << " s");
-          sim::Scene scene = SceneOf(speed_kmh);
-          scene.road.lines = {{-5.25}, {-1.75, style}, {1.75, style}, {5.25}};
-          scene.x_m = {{start_s, 0}, {start_s + 2.2 / rate_mps, 2.2}};
-          Drive drive(scene);
-          drive.detect_lanes = true;
-          _QM_WARN_PARA_INI config;
-          QmGetWarnConf(&config);
-          // The side touches the line once it is this far over it. The touch is confirmed in its
-          // second frame, so one or two frames of drift later.
-          const double touch_from_m = -config.nLdwDistance / 100.0;
-          const int frames = static_cast<int>((start_s + 1.5 / rate_mps) / kStepS);
-          ASSERT_TRUE(drive.RunUntil(kEitherSide, frames));
-          EXPECT_EQ(drive.event.nEventFlags & kEitherSide, kWarnLdwRight);
-          const double frame_m = rate_mps * kStepS;
-          EXPECT_GE(OverLineM(drive), touch_from_m + frame_m - kMeasuredToM);
-          EXPECT_LE(OverLineM(drive), touch_from_m + 2 * frame_m + kMeasuredToM);
-          // Regulations want the warning before the tyre's outside is 0.3 m past the marking.
-          EXPECT_LT(OverLineM(drive), sim::kLineWidthM / 2 + 0.3);
+  constexpr int kDashPlaces = 3;
+  for (const Style style : {Style::kSolid, Style::kDashed}) {
+    for (const double speed_kmh : {60, 75, 90, 110, 130}) {
+      for (const double rate_mps : {0.1, 0.15, 0.2, 0.3, 0.5, 0.8}) {
+        for (const int side : {-1, 1}) {
+          for (int place = 0; place < kDashPlaces; ++place) {
+            // Each place moves the crossing by a third of the 15 m from dash to dash.
+            const double start_s = 3 + place * (15.0 / kDashPlaces) / (speed_kmh / 3.6);
+            SCOPED_TRACE(testing::Message()
+                         << (style == Style::kDashed ? "dashed " : "solid ") << speed_kmh
+                         << " km/h " << side * rate_mps << " m/s from " << start_s << " s");
+            sim::Scene scene = ThreeLanes(speed_kmh, style);
+            scene.x_m = {{start_s, 0}, {start_s + 2.2 / rate_mps, side * 2.2}};
+            Drive drive(scene);
+            drive.detect_lanes = true;
+            _QM_WARN_PARA_INI config;
+            QmGetWarnConf(&config);
+            // The side touches the line once it is this far over it. The touch is confirmed in its
+            // second frame, so one or two frames of drift later.
+            const double touch_from_m = -config.nLdwDistance / 100.0;
+            const int frames = static_cast<int>((start_s + 1.5 / rate_mps) / kStepS);
+            ASSERT_TRUE(drive.RunUntil(kEitherSide, frames));
+            EXPECT_EQ(drive.event.nEventFlags & kEitherSide,
+                      side < 0 ? kWarnLdwLeft : kWarnLdwRight);
+            const double frame_m = rate_mps * kStepS;
+            EXPECT_GE(OverLineM(drive), touch_from_m + frame_m - kMeasuredToM);
+            EXPECT_LE(OverLineM(drive), touch_from_m + 2 * frame_m + kMeasuredToM);
+            // Regulations want the warning before the tyre's outside is 0.3 m past the marking.
+            EXPECT_LT(OverLineM(drive), sim::kLineWidthM / 2 + 0.3);
+          }
         }
       }
     }
   }
 }
 
-/// The frames that confirm a touch, for a left gap and a sideways speed in each.
+/// Points of `x_m` = `amplitude_m` sin(phase), the phase advancing at `frequency_hz`, every
+/// quarter second from 0 to `duration_s`.
+sim::Curve Weave(double amplitude_m, double duration_s, double (*frequency_hz)(double)) {
+  std::vector<sim::Curve::Point> points;
+  double phase = 0;
+  for (double t_s = 0; t_s <= duration_s; t_s += 0.25) {
+    points.push_back({t_s, amplitude_m * std::sin(phase)});
+    phase += 2 * M_PI * frequency_hz(t_s) * 0.25;
+  }
+  return sim::Curve(std::move(points));
+}
+
+/// True when no departure is raised in `duration_s` of `x_m` at each of `speeds_kmh`, over solid
+/// and over dashed lines.
+testing::AssertionResult IsSilent(const sim::Curve& x_m, double duration_s,
+                                  std::initializer_list<double> speeds_kmh) {
+  using Style = sim::LaneLine::Style;
+  for (const Style style : {Style::kSolid, Style::kDashed}) {
+    for (const double speed_kmh : speeds_kmh) {
+      sim::Scene scene = ThreeLanes(speed_kmh, style);
+      scene.x_m = x_m;
+      Drive drive(scene);
+      drive.detect_lanes = true;
+      if (drive.RunUntil(kEitherSide, static_cast<int>(duration_s / kStepS))) {
+        return testing::AssertionFailure()
+               << (style == Style::kDashed ? "dashed " : "solid ") << speed_kmh << " km/h, at "
+               << drive.time_s << " s, the side " << OverLineM(drive) << " m over the line";
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(LaneDeparture, IsSilentForTenMinutesStraightOrWeaving) {
+  constexpr double kTenMinutesS = 600;
+  // Once across and back in 4 to 30 s, ever more slowly and back, up to 0.47 m/s sideways.
+  const auto changing_frequency_hz = [](double t_s) {
+    return 1 / (4 + 26 * (0.5 - 0.5 * std::cos(2 * M_PI * t_s / 120)));
+  };
+  EXPECT_TRUE(IsSilent(0, kTenMinutesS, {60, 130}));
+  EXPECT_TRUE(IsSilent(Weave(0.3, kTenMinutesS, changing_frequency_hz), kTenMinutesS, {60, 130}));
+}
+
+TEST(LaneDeparture, IsSilentWhileHoldingCloseToALine) {
+  // Centred, 1.8 m wide between lines 3.5 m apart, the sides are 0.85 m from the lines. The
+  // vehicle drifts at 0.2 m/s to 5 cm inside one and stays there for 20 s.
+  constexpr double kToNearLineM = 0.85 - 0.05;
+  constexpr double kArrivesS = 3 + kToNearLineM / 0.2;
+  for (const int side : {-1, 1}) {
+    EXPECT_TRUE(
+        IsSilent({{3, 0}, {kArrivesS, side * kToNearLineM}}, kArrivesS + 20, {60, 100, 130}))
+        << side;
+  }
+}
+
+/// The frames that confirm a touch, the left line being the one approached.
 std::vector<int> Confirmations(float touch_position_m, std::string_view course) {
   const _QM_SETTINGS settings = sim::FactorySettings({});
   set_touch_lane_pos(touch_position_m);
   DepartureDetector detector;
   std::vector<int> frames;
   for (size_t i = 0; i < course.size(); ++i) {
-    const float gap_m = course[i] == 'T' ? -0.1f : course[i] == 'O' ? -0.6f : 0.4f;
+    const char frame = course[i];
+    // Gaps to the left line, m: centred, nearer the left line than the middle third, touching it
+    // and over it. The gap to the right line follows from the lane's 3.5 m.
+    const float gap_m = frame == 'T' ? -0.1f : frame == 'O' ? -0.6f : frame == 'n' ? 0.85f : 0.4f;
     __QM_ROAD_INFO road{};
     road.line[kMainLeft].nLineId = kMainLeft;
     road.line[kMainLeft].fLineAge = 16;
     road.line[kMainLeft].ptNearImg.x = 260;
     road.line[kMainRight].nLineId = kLineAbsent;
     road.fLeftDist = 0.9f + gap_m;
-    road.fLaneVelocity = course[i] == 'n' ? 0 : -0.3f;
+    // Exactly 0 is what the lane detector reports of a speed it could not measure.
+    road.fLaneVelocity = frame == 'n' || frame == 'u' ? 0 : frame == 'r' ? 0.3f : -0.3f;
     if (detector.QmMainProcessLDWFunction(settings, road) != 0) frames.push_back(int(i));
   }
   return frames;
 }
 
 TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
-  // n normal, d drifting, T touching, O over the line.
+  // n normal, d drifting left, u near the left line with the speed unmeasured, r there but moving
+  // right, T touching, O over the line.
+  const std::string unmeasured_for_2s(DepartureDetector::kDriftHeldFrames, 'u');
   const struct {
     float position_m;
-    const char* course;
+    std::string course;
     std::vector<int> confirmed;
   } kCases[] = {
-      {-0.05f, "nddTTT", {4}}, {-0.05f, "nTTT", {}}, {-0.05f, "ddTT", {}},
-      {-0.05f, "nOdTT", {}},   {0.09f, "ndTT", {3}}, {0.1f, "ndTT", {2}},
-      {0.2f, "nTT", {1}},      {0.2f, "T", {}},      {0.5f, "ndTT", {3}},
+      {-0.05f, "nddTTT", {4}},
+      {-0.05f, "nTTT", {}},
+      {-0.05f, "ddTT", {}},
+      {-0.05f, "nOdTT", {}},
+      {0.09f, "ndTT", {3}},
+      {0.1f, "ndTT", {2}},
+      {0.2f, "nTT", {1}},
+      {0.2f, "T", {}},
+      {0.5f, "ndTT", {3}},
+      // A side that reaches the line touches it on and off at first.
+      {-0.05f, "nddTdTT", {6}},
+      // An unmeasured speed keeps the drift while the vehicle stays near the line, through a first
+      // touch, for two seconds at most.
+      {-0.05f, "nduuuTT", {6}},
+      {-0.05f, "nduTuTT", {6}},
+      {-0.05f,
+       "nd" + unmeasured_for_2s.substr(1) + "TT",
+       {DepartureDetector::kDriftHeldFrames + 2}},
+      {-0.05f, "nd" + unmeasured_for_2s + "TT", {}},
+      {-0.05f, "ndnuTT", {}},
+      {-0.05f, "ndruTT", {}},
+      {-0.05f, "nTuTT", {}},
+      {0.2f, "nduuT", {4}},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(Confirmations(c.position_m, c.course), c.confirmed) << c.position_m << c.course;

@@ -40,11 +40,28 @@ bool IsAtWheel(const _QM_SETTINGS& settings, const RoadLine& line, int side, boo
   return line.fLineAge > (cautious ? 8.0f : 0.0f) && outwards_px < margin_px;
 }
 
+/// A drift toward a line counts once the vehicle is nearer that line than the middle third.
+bool IsOnSideOf(QmDriveStatus drift, LineGaps gaps) {
+  return drift == QM_DRIFTING_RIGHT ? 2 * gaps.right <= gaps.left : 2 * gaps.left <= gaps.right;
+}
+
 QmDriveStatus DriftStatus(LineGaps gaps, float speed_to_right_mps) {
   constexpr float kDriftingFromMps = 0.05f;
-  if (speed_to_right_mps >= kDriftingFromMps && 2 * gaps.right <= gaps.left) return kDriftingRight;
-  if (speed_to_right_mps <= -kDriftingFromMps && 2 * gaps.left <= gaps.right) return kDriftingLeft;
-  return kDrivingNormally;
+  if (speed_to_right_mps >= kDriftingFromMps && IsOnSideOf(QM_DRIFTING_RIGHT, gaps)) {
+    return QM_DRIFTING_RIGHT;
+  }
+  if (speed_to_right_mps <= -kDriftingFromMps && IsOnSideOf(QM_DRIFTING_LEFT, gaps)) {
+    return QM_DRIFTING_LEFT;
+  }
+  return QM_DRIVING_NORMALLY;
+}
+
+bool IsDrift(QmDriveStatus status) {
+  return status == QM_DRIFTING_LEFT || status == QM_DRIFTING_RIGHT;
+}
+
+QmDriveStatus DriftOf(QmDriveStatus touch) {
+  return touch == QM_TOUCHING_LEFT ? QM_DRIFTING_LEFT : QM_DRIFTING_RIGHT;
 }
 
 }  // namespace
@@ -88,14 +105,14 @@ QmDriveStatus QmGetLeftAndRightLaneStatus(const _QM_SETTINGS& settings,
   const auto touches = [threshold_m](float gap_m) {
     return threshold_m - kTouchBandM < gap_m && gap_m < threshold_m;
   };
-  if (at_left && touches(gaps.left)) return kTouchingLeft;
-  if (at_right && touches(gaps.right)) return kTouchingRight;
+  if (at_left && touches(gaps.left)) return QM_TOUCHING_LEFT;
+  if (at_right && touches(gaps.right)) return QM_TOUCHING_RIGHT;
 
   const auto is_over = [threshold_m](float gap_m, float other_gap_m) {
     return other_gap_m > 0 && gap_m + std::fabs(threshold_m) + 0.1f < 0;
   };
-  if (at_left && is_over(gaps.left, gaps.right)) return kOverLeft;
-  if (at_right && is_over(gaps.right, gaps.left)) return kOverRight;
+  if (at_left && is_over(gaps.left, gaps.right)) return QM_OVER_LEFT;
+  if (at_right && is_over(gaps.right, gaps.left)) return QM_OVER_RIGHT;
   return DriftStatus(gaps, road.fLaneVelocity);
 }
 
@@ -104,13 +121,13 @@ void QmShowVeHilceStatus(QmDriveStatus status) {
     QmDriveStatus status;
     const char* text;
   } kTexts[] = {
-      {kDrivingNormally, "\xD5\xFD\xB3\xA3\xD0\xD0\xCA\xBB"},  // 正常行驶
-      {kDriftingLeft, "\xCD\xF9\xD7\xF3\xCF\xDF\xBF\xBF"},     // 往左线靠
-      {kTouchingLeft, "\xB4\xA5\xC5\xF6\xD7\xF3\xCF\xDF"},     // 触碰左线
-      {kOverLeft, "\xC6\xEF\xD7\xF3\xCF\xDF"},                 // 骑左线
-      {kTouchingRight, "\xB4\xA5\xC5\xF6\xD3\xD2\xCF\xDF"},    // 触碰右线
-      {kDriftingRight, "\xCD\xF9\xD3\xD2\xCF\xDF\xBF\xBF"},    // 往右线靠
-      {kOverRight, "\xC6\xEF\xD3\xD2\xCF\xDF"},                // 骑右线
+      {QM_DRIVING_NORMALLY, "\xD5\xFD\xB3\xA3\xD0\xD0\xCA\xBB"},  // 正常行驶
+      {QM_DRIFTING_LEFT, "\xCD\xF9\xD7\xF3\xCF\xDF\xBF\xBF"},     // 往左线靠
+      {QM_TOUCHING_LEFT, "\xB4\xA5\xC5\xF6\xD7\xF3\xCF\xDF"},     // 触碰左线
+      {QM_OVER_LEFT, "\xC6\xEF\xD7\xF3\xCF\xDF"},                 // 骑左线
+      {QM_TOUCHING_RIGHT, "\xB4\xA5\xC5\xF6\xD3\xD2\xCF\xDF"},    // 触碰右线
+      {QM_DRIFTING_RIGHT, "\xCD\xF9\xD3\xD2\xCF\xDF\xBF\xBF"},    // 往右线靠
+      {QM_OVER_RIGHT, "\xC6\xEF\xD3\xD2\xCF\xDF"},                // 骑右线
   };
   for (const auto& entry : kTexts) {
     if (entry.status == status) QM_PRINT("%s\n", entry.text);
@@ -121,9 +138,9 @@ uint32_t DepartureDetector::QmMainProcessLDWFunction(const _QM_SETTINGS& setting
                                                      const __QM_ROAD_INFO& road) {
   const QmDriveStatus status = QmGetVehicleStatus(settings, road);
   PushRecent(g_VehicleStatusBuffer, g_nCountersStatus, status);
-  if (status != kTouchingLeft && status != kTouchingRight) return 0;
+  if (status != QM_TOUCHING_LEFT && status != QM_TOUCHING_RIGHT) return 0;
   if (!QmConfirmSingleContinue(status)) return 0;
-  return status == kTouchingLeft ? kWarnLdwLeft : kWarnLdwRight;
+  return status == QM_TOUCHING_LEFT ? kWarnLdwLeft : kWarnLdwRight;
 }
 
 bool DepartureDetector::QmJudgeCrossRoad() const {
@@ -138,7 +155,30 @@ QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings
                                                     const __QM_ROAD_INFO& road) {
   QmUpdateCrossRoad(settings, road);
   const bool has_line = Has(road, kMainLeft) || Has(road, kMainRight);
-  return has_line ? QmGetLeftAndRightLaneStatus(settings, road) : kDrivingNormally;
+  const QmDriveStatus status =
+      has_line ? QmGetLeftAndRightLaneStatus(settings, road) : QM_DRIVING_NORMALLY;
+  const bool unmeasured = has_line && road.fLaneVelocity == 0;
+  if (IsDrift(status)) {
+    frames_since_drift_measured_ = 0;
+    return status;
+  }
+  if (frames_since_drift_measured_ < kDriftHeldFrames) ++frames_since_drift_measured_;
+  return status == QM_DRIVING_NORMALLY && unmeasured ? HeldDrift(settings, road) : status;
+}
+
+QmDriveStatus DepartureDetector::HeldDrift(const _QM_SETTINGS& settings,
+                                           const __QM_ROAD_INFO& road) const {
+  if (frames_since_drift_measured_ >= kDriftHeldFrames) return QM_DRIVING_NORMALLY;
+  // The drift the vehicle was last in, passing over its first touches of that drift's line.
+  int last = g_nCountersStatus - 1;
+  const QmDriveStatus touch = last >= 0 ? g_VehicleStatusBuffer[last] : QM_DRIVING_NORMALLY;
+  if (touch == QM_TOUCHING_LEFT || touch == QM_TOUCHING_RIGHT) {
+    while (last >= 0 && g_VehicleStatusBuffer[last] == touch) --last;
+    if (last < 0 || g_VehicleStatusBuffer[last] != DriftOf(touch)) return QM_DRIVING_NORMALLY;
+  }
+  const QmDriveStatus drift = last >= 0 ? g_VehicleStatusBuffer[last] : QM_DRIVING_NORMALLY;
+  return IsDrift(drift) && IsOnSideOf(drift, GapsToLines(settings, road)) ? drift
+                                                                          : QM_DRIVING_NORMALLY;
 }
 
 void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
@@ -154,17 +194,22 @@ void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,
 }
 
 bool DepartureDetector::QmConfirmSingleContinue(QmDriveStatus touch) const {
-  const QmDriveStatus drift = touch == kTouchingLeft ? kDriftingLeft : kDriftingRight;
+  const QmDriveStatus drift = DriftOf(touch);
+  const QmDriveStatus* history = g_VehicleStatusBuffer;
   int earlier = g_nCountersStatus - 2;
-  if (IsCautious(g_f_touch_lane_threshold)) {
-    if (earlier < 1 || g_VehicleStatusBuffer[earlier] != touch ||
-        g_VehicleStatusBuffer[earlier - 1] != drift) {
-      return false;
-    }
+  // The cautious mode wants two touching frames after a drift. On the way back to normal driving
+  // it passes over earlier touches too: a side that reaches the line touches it on and off at
+  // first.
+  const bool cautious = IsCautious(g_f_touch_lane_threshold);
+  if (cautious) {
+    if (earlier < 1 || history[earlier] != touch || history[earlier - 1] != drift) return false;
     --earlier;
   }
-  while (earlier >= 0 && g_VehicleStatusBuffer[earlier] == drift) --earlier;
-  return earlier >= 0 && g_VehicleStatusBuffer[earlier] == kDrivingNormally;
+  const auto on_the_way = [&](QmDriveStatus status) {
+    return status == drift || (cautious && status == touch);
+  };
+  while (earlier >= 0 && on_the_way(history[earlier])) --earlier;
+  return earlier >= 0 && history[earlier] == QM_DRIVING_NORMALLY;
 }
 
 }  // namespace qm::forward

@@ -11,13 +11,6 @@
 namespace qm::forward {
 
 using ::QmDriveStatus;
-inline constexpr QmDriveStatus kDrivingNormally = QM_DRIVING_NORMALLY;
-inline constexpr QmDriveStatus kDriftingLeft = QM_DRIFTING_LEFT;
-inline constexpr QmDriveStatus kTouchingLeft = QM_TOUCHING_LEFT;
-inline constexpr QmDriveStatus kOverLeft = QM_OVER_LEFT;
-inline constexpr QmDriveStatus kTouchingRight = QM_TOUCHING_RIGHT;
-inline constexpr QmDriveStatus kDriftingRight = QM_DRIFTING_RIGHT;
-inline constexpr QmDriveStatus kOverRight = QM_OVER_RIGHT;
 
 /// Sets how near its side may come to a line before the vehicle touches it: metres, negative for
 /// beyond the line. A value outside +-0.4 means 0. Above 0.1 the first touching frame counts;
@@ -42,7 +35,7 @@ LineGaps GapsToLines(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
 /// The image column of the vehicle's left (-1) or right (1) side in the bottom row; else 0.
 int QmGetWheelsSrcPos(int side, const _QM_SETTINGS& settings);
 
-/// The status of one frame that has a line of the own lane.
+/// The status of one frame that has a line of the own lane, from that frame alone.
 QmDriveStatus QmGetLeftAndRightLaneStatus(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
 
 /// Prints the status in words, in the GBK code page.
@@ -50,9 +43,18 @@ void QmShowVeHilceStatus(QmDriveStatus status);
 
 /// Follows the status over frames. A touch counts only when the vehicle has drifted into it from
 /// normal driving, not when a line jumps or the vehicle comes back from the next lane.
+///
+/// A sideways speed of exactly 0 is one the lane detector could not measure (over dashes it often
+/// cannot), not one that says the drift has stopped: such a frame keeps the drift it follows while
+/// the vehicle is still on that drift's side of the lane, for at most `kDriftHeldFrames` after the
+/// speed last showed the drift. So a slow drift is not lost just before the side reaches the line,
+/// and a touch long after the vehicle stopped drifting does not ride on an old drift.
 class DepartureDetector {
  public:
   static constexpr int kStatusHistory = 320;
+  /// Frames of 0.12 s, so about 2 s. Over lines dashed 6 m in 15 m the speed goes unmeasured for
+  /// up to 1.7 s just before the side reaches the line.
+  static constexpr int kDriftHeldFrames = 16;
 
   /// Takes one frame in. Returns `kWarnLdwLeft` or `kWarnLdwRight` in the one frame in which a
   /// touch is confirmed, else 0.
@@ -77,10 +79,13 @@ class DepartureDetector {
 
   QmDriveStatus QmGetVehicleStatus(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
   void QmUpdateCrossRoad(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+  [[nodiscard]] QmDriveStatus HeldDrift(const _QM_SETTINGS& settings,
+                                        const __QM_ROAD_INFO& road) const;
   [[nodiscard]] bool QmConfirmSingleContinue(QmDriveStatus touch) const;
 
   QmDriveStatus g_VehicleStatusBuffer[kStatusHistory] = {};
   int g_nCountersStatus = 0;
+  int frames_since_drift_measured_ = kDriftHeldFrames;
   NearLineHistory g_LeftBuffer, g_RightBuffer;
 };
 
