@@ -25,6 +25,15 @@ Bytes Ramp(size_t size, uint8_t first) {
   return bytes;
 }
 
+Bytes RampOfEvents(uint8_t first) {
+  constexpr size_t kGroup = 6, kMaxSpeed = 4, kMinSpeed = 5;
+  Bytes events = Ramp(10 * kGroup, first);
+  for (size_t group = 0; group < events.size(); group += kGroup) {
+    std::swap(events[group + kMaxSpeed], events[group + kMinSpeed]);
+  }
+  return events;
+}
+
 uint32_t BitwiseCrc(const Bytes& bytes) {
   uint32_t remainder = ~0U;
   for (size_t bit = 0; bit < 8 * bytes.size(); ++bit) {
