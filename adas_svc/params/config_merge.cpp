@@ -197,6 +197,10 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
       camera.Demarcate = before.bsd[position].Demarcate;
     }
   }
+  if (!HasOpenSpeedWindows(params.ext)) {
+    ZQ_LOG_ERROR("PInit: ext has a blind-spot warning without a speed to warn at, kept as before");
+    params.ext = before.ext;
+  }
   if (!HasOpenSpeedWindows(params.ext2)) {
     ZQ_LOG_ERROR("PInit: ext2 has an event without a speed to warn at, kept as before");
     params.ext2 = before.ext2;

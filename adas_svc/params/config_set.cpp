@@ -157,7 +157,13 @@ int CParamCfgMng::ASI_Set_AlgoExtParam(ByteView record, uint16_t source) {
   }
   if (ext.u8BsdEnable >= kForcedRegionsMark) ext.u8BsdEnable -= kForcedRegionsMark;
   LogExt(ext);
-  TakeExt(ext, m_Params.ext);
+  CVemla_tagAlgoParamExt taken = m_Params.ext;
+  TakeExt(ext, taken);
+  if (!HasOpenSpeedWindows(taken)) {
+    ZQ_LOG_ERROR("Pinit: the blind-spot warning has no speed to warn at");
+    return kSetInvalid;
+  }
+  m_Params.ext = taken;
   m_Params.algo_crc.ext = Crc32(BytesOf(m_Params.ext));
   m_Changes.ext = true;
   LockedParams()->SetAdapterAsiAlgoParamExt(&m_Params.ext);

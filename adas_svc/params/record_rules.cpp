@@ -147,6 +147,11 @@ bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt2& ext2) {
          open(ext2.AdCamShi) && (!lanes_defined || (open(ext2.ContinualLdw) && open(ext2.Occupy)));
 }
 
+bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext) {
+  return ext.uVersion < ASI_EXT_VERSION_EVENTS || ext.u8BsdEnable == 0 ||
+         (ext.u8BsdMaxSpeed > 0 && ext.u8BsdMaxSpeed >= ext.u8BsdMinSpeed);
+}
+
 void ClampExt2(CVemla_tagAlgoParamExt2& ext2) {
   ext2.Pcw.u8DetTime = std::min(ext2.Pcw.u8DetTime, kLongestPedestrianTimeS);
   ext2.UrbanFcw.u8DetTime = std::min(ext2.UrbanFcw.u8DetTime, kLongestUrbanTimeTenths);

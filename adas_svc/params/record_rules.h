@@ -64,6 +64,9 @@ void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);
 /// judged; nor are those of the version-4 lanes group in an older record.
 [[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt2& ext2);
 
+/// The same for the blind-spot warning of the extended record, from the version that defines it.
+[[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext);
+
 /// The longest pedestrian warning time, s, and urban collision time, 0.1 s: below the layer's 10 s
 /// of a target that is no danger, for the reason of kLongestWarnThre.
 inline constexpr uint8_t kLongestPedestrianTimeS = 9;

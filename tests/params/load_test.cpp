@@ -23,6 +23,7 @@ Bytes UsedImage() {
   Put(image, 96, Ramp(8, 70));
   Put(image, 104 + 2 * 92 + 12, Demarcation(3, 1));
   Put(image, 660, Ramp(36, 80));
+  Put(image, 690, Hex("6F 6E"));  // blind-spot speeds up to 111 km/h from 110
   Put(image, 700, Ramp(76, 3));
   Put(image, 776, Ramp(36, 120));
   Put(image, 876, Track(333));
@@ -423,7 +424,12 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   if (image[63] == 0 && image[83] == 0) image[63] = 1;
   // A camera below 50 cm or a vehicle narrower than 1 m is not taken.
   if (image[88] < 50 || image[91] < 100) keep(88, 8);
-  // Nor is a second extended record with a switched-on event that no speed can warn at.
+  // Nor is an extended record with a switched-on blind-spot warning that no speed can warn at,
+  const bool bsd_defined = (image[658] | image[659] << 8) >= 17;
+  if (bsd_defined && image[689] != 0 && (image[690] == 0 || image[690] < image[691])) {
+    keep(656, 40);
+  }
+  // or a second extended record with a switched-on event that no speed can warn at.
   std::vector<size_t> events = {1662, 1668, 1680, 1686, 1710};
   if (image[1660] >= 4) events.insert(events.end(), {1692, 1716});
   for (const size_t at : events) {

@@ -80,7 +80,7 @@ std::vector<Request> EveryRequest() {
        [] { return Raw(Store().GetAdapterAsiBsdParam(3, 1)->Demarcate); }},
       {"ext",
        &Manager::ASI_Set_AlgoExtParam,
-       With(With(Ramp(40, 1), 0, "55 28 12 00"), 33, "01"),
+       With(With(Ramp(40, 1), 0, "55 28 12 00"), 33, "01 24 23"),
        {656},
        {19},
        Stored(&S::GetAdapterAsiAlgoParamExt, 40)},
@@ -233,6 +233,10 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
        Ext2With(kCross, "01 01 3C 00 14 1E")},
       {"lane occupation below 0 km/h", &Manager::ASI_Set_AlgoExtParam2,
        Ext2With(kOccupy, "01 12 2C 01 00 00")},
+      {"blind spot below 0 km/h", &Manager::ASI_Set_AlgoExtParam,
+       With(Slice(FactoryImage(), 656, 40), 33, "01 00 00")},
+      {"blind spot 30 to 20 km/h", &Manager::ASI_Set_AlgoExtParam,
+       With(Slice(FactoryImage(), 656, 40), 33, "01 14 1E")},
       {"8103 of type 0", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "00 00")},
       {"8103 of type 3", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "03 00")},
       {"8103 items cut", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "02 22")},
@@ -243,6 +247,8 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
   Run(2000);
   EXPECT_THAT(link_->Take().messages, IsEmpty());
   EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiADASCam()), 0, 8), camera));
+  EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiAlgoParamExt()), 0, 40),
+                   Slice(FactoryImage(), 656, 40)));
   EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiAlgoParamExt2()), 0, 68),
                    Slice(FactoryImage(), 1660, 68)));
   manager_->ASI_On_DsmCalib(0);
@@ -260,6 +266,8 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
        Hex("32 00 32 64 16 03 70 03")},
       {"zones of a 640 x 360 picture", SetDemarcation, Sized(zones, 640, 360)},
       {"zones without a size", SetDemarcation, Sized(zones, 0, 0)},
+      {"blind spot up to 1 km/h", &Manager::ASI_Set_AlgoExtParam,
+       With(Slice(FactoryImage(), 656, 40), 33, "01 01 00")},
       {"pedestrian off", &Manager::ASI_Set_AlgoExtParam2, Ext2With(kPcw, "00 01 3C 00 00 00")},
       {"group 3 on", &Manager::ASI_Set_AlgoExtParam2, Ext2With(kUnused3, "01 01 3C 00 00 00")},
       {"pedestrian up to 1 km/h", &Manager::ASI_Set_AlgoExtParam2,

@@ -166,6 +166,12 @@ TEST_F(ParamStore, DecodesTheLaneDistanceAndTheHeadAngles) {
   EXPECT_THAT(Thresholds(19), ElementsAre(90, 85));
   EXPECT_THAT(Thresholds(20), ElementsAre(40, 35));
   EXPECT_EQ(Event(22)[0], 0);
+  // No head turns further than a quarter turn and stays in the camera's view.
+  SetExt(With(ext_, 2, "10 00 B6 FF 5B 00"));
+  EXPECT_THAT(Thresholds(17), ElementsAre(90, 85));
+  EXPECT_THAT(Thresholds(18), ElementsAre(90, 85));
+  EXPECT_THAT(Thresholds(19), ElementsAre(5, 0));
+  EXPECT_THAT(Thresholds(20), ElementsAre(5, 0));
 }
 
 TEST_F(ParamStore, TheHostsStandardDecidesTheYawnAndDistractionIntervals) {
