@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "adas_svc/params/param_store.h"
 #include "platform/clock.h"
 #include "tests/channel/channel_fixture.h"
 
@@ -94,6 +95,26 @@ TEST_F(SetRequests, OnlyThoseOfTheImagesRecordsAreNotifiedAndWrittenBack) {
   }
 }
 
+// A window that no speed falls in would stop its function for good, so it is refused; one of 0 to 0
+// runs its function while the vehicle stands, which a host may mean, and is taken.
+TEST_F(SetRequests, AFeedWindowThatHoldsNoSpeedIsRefused) {
+  constexpr size_t kDriverWindow = 20 + 24;
+  MakeReady();
+  const Bytes valid = With(Bytes(188), 0, {1, 0x55});
+  const auto stored = [] {
+    const CVemla_CtrlAlgoFeed feed = *zq::rpc::LockedParams()->AsiGetAlgoFeedCtrlInfo();
+    return std::vector<int>{feed.uValid, feed.Dsm.uEnable, feed.Dsm.uLowSpeed, feed.Dsm.uHighSpeed};
+  };
+  EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 1, 30, 10})), -3);
+  EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 1, 1, 0})), -3);
+  EXPECT_THAT(stored(), ElementsAre(0, 0, 0, 0));
+  EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 0, 30, 10})), 0) << "a window that is off";
+  EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 1, 0, 0})), 0);
+  EXPECT_THAT(stored(), ElementsAre(0x55, 1, 0, 0));
+  EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 1, 10, 255})), 0);
+  EXPECT_THAT(stored(), ElementsAre(0x55, 1, 10, 255));
+}
+
 TEST_F(SetRequests, SomeGetsDoNotGiveBackWhatWasSet) {
   MakeReady();
   EXPECT_EQ(Result(219, Hex("01 55 01 0A 14 00 1E 05")), 0);
@@ -105,7 +126,7 @@ TEST_F(SetRequests, SomeGetsDoNotGiveBackWhatWasSet) {
   EXPECT_EQ(Result(139, kLens), 0);
   EXPECT_EQ(Get(113), installation) << "the lens is no part of the installation";
 
-  const Bytes extended = With(With(Pattern(40), 0, {0x55, 40, 18, 0}), 33, {12});
+  const Bytes extended = With(With(Pattern(40), 0, {0x55, 40, 18, 0}), 33, {12, 36, 35});
   EXPECT_EQ(Result(108, extended), 0);
   EXPECT_EQ(Get(109), With(extended, 33, {2})) << "a blind-spot switch of 10 or more loses 10";
 }
