@@ -141,5 +141,55 @@ TEST(Settings, TheLongestCollisionTimeLeavesACarThatKeepsItsDistanceUnwarned) {
   EXPECT_THAT(AlarmTimes(terminal, kCollisionAlarm), testing::IsEmpty());
 }
 
+/// The desk host's demarcation of the right rear camera (as the terminal sends it at its start),
+/// with the coordinates divided by `divisor` and the size given. The coordinates are multiplied by
+/// the size over 1280 x 720 to give pixels.
+Bytes RightRearZones(uint32_t width, uint32_t height, uint32_t divisor = 1) {
+  constexpr uint32_t kEdges[] = {36,  713, 1243, 713, 145, 351, 1134, 351,
+                                 109, 474, 1170, 474, 72,  597, 1207, 597};
+  Bytes request = {3, 1, 0, 0};
+  for (const uint32_t value : {width, height, 713 / divisor}) AppendU32(request, value);
+  for (const uint32_t coordinate : kEdges) AppendU32(request, coordinate / divisor);
+  return request;
+}
+
+// At 15 km/h a person walks into the right rear camera's outer band at 6 s. Zones that their own
+// size takes to the corner of the picture or beyond it are refused and the zones in force stay;
+// the same zones given at half their coordinates in a picture twice the size are taken. Either way
+// the person is warned of.
+TEST(Settings, BlindSpotZonesThatNoPointCanFallInAreRefused) {
+  constexpr uint32_t kGetRegion = 104, kBlindSpotAlarm = 99;
+  TerminalSetup setup;
+  setup.functions = {"right_rear"};
+  setup.settings["blind_spot"] = 1;
+  Scene scene;
+  scene.speed_kmh = 15;
+  scene.figures.push_back({Camera::kRightRear, Kind::kPerson, 700, {{4, 271}, {8, 431}}, 70, 150});
+  const struct {
+    const char* name;
+    Bytes zones;
+    int result;
+  } cases[] = {
+      {"in a 1 x 1 picture", RightRearZones(1, 1), kRefused},
+      {"in a picture of every bit set", RightRearZones(UINT32_MAX, UINT32_MAX), kRefused},
+      {"every bit set", Bytes(80, 0xFF), kRefused},
+      {"in a picture twice the size", RightRearZones(2560, 1440, 2), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal(setup, scene);
+    terminal.Boot();
+    const Bytes before = terminal.Common(kGetRegion, {3, 1}).payload;
+    EXPECT_EQ(terminal.Common(kSetBlindSpotRegion, c.zones).header.result, c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(terminal.Common(kGetRegion, {3, 1}).payload, before);
+    }
+    terminal.RunUntil(6.4);
+    const std::vector<double> times = AlarmTimes(terminal, kBlindSpotAlarm);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(times.front(), 6.1, 0.3);
+  }
+}
+
 }  // namespace
 }  // namespace sim
