@@ -192,6 +192,10 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
     tagAsiCVemla_BSDPARAM& camera = params.bsd[position];
     if (!IsFiniteBsdConf(camera.Conf)) camera.Conf = before.bsd[position].Conf;
+    if (!IsPossibleBsdCamera(params.bsd_camera[position])) {
+      ZQ_LOG_ERROR("PInit: blind-spot camera %d calibration impossible, kept as before", position);
+      params.bsd_camera[position] = before.bsd_camera[position];
+    }
     if (!IsUsableDemarcation(camera.Demarcate)) {
       ZQ_LOG_ERROR("PInit: blind-spot demarcation %d has no zone, kept as before", position);
       camera.Demarcate = before.bsd[position].Demarcate;

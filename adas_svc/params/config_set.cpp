@@ -286,6 +286,10 @@ int CParamCfgMng::ASI_Set_BSDCamCalibParam(ByteView record, uint16_t source) {
     ZQ_LOG_ERROR("Pinit: Invalid nBsdDEvID:%d", position);
     return kSetInvalid;
   }
+  if (!IsPossibleBsdCamera(*camera)) {
+    ZQ_LOG_ERROR("Pinit: blind-spot camera %d: no camera has this calibration", position);
+    return kSetInvalid;
+  }
   LogBsdCamera(*camera);
   m_Params.bsd_camera[position] = *camera;
   m_Changes.bsd_camera = true;

@@ -157,6 +157,18 @@ void ClampExt2(CVemla_tagAlgoParamExt2& ext2) {
   ext2.UrbanFcw.u8DetTime = std::min(ext2.UrbanFcw.u8DetTime, kLongestUrbanTimeTenths);
 }
 
+bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera) {
+  constexpr uint16_t kLowestMm = 100, kHighestMm = 5000;
+  constexpr uint32_t kShortestFocus = 500, kLongestFocus = 100'000;    // 0.001 mm
+  constexpr uint32_t kSmallestPixel = 5'000, kLargestPixel = 500'000;  // 0.0000001 mm
+  if (camera.uValid != ASI_RECORD_VALID) return true;
+  const uint16_t* edges = camera.uDistance;
+  return camera.uCameraHeight >= kLowestMm && camera.uCameraHeight <= kHighestMm &&
+         camera.uFocus >= kShortestFocus && camera.uFocus <= kLongestFocus &&
+         camera.uCameraDx >= kSmallestPixel && camera.uCameraDx <= kLargestPixel && edges[0] > 0 &&
+         edges[0] < edges[1] && edges[1] < edges[2] && edges[3] > 0;
+}
+
 bool IsFiniteBsdConf(const tagAsiCVemla_BSDCONF& conf) { return std::isfinite(conf.FThreash); }
 
 bool IsPossibleDriverBias(float yaw_deg, float pitch_deg) {

@@ -80,6 +80,12 @@ void ClampExt2(CVemla_tagAlgoParamExt2& ext2);
 /// check of their layout.
 [[nodiscard]] bool IsUsableDemarcation(const tagAsiCVemla_BSDDEMARCATE& demarcation);
 
+/// Whether a blind-spot camera's calibration is one that a camera on a road vehicle can have, and
+/// gives bands that a point can fall in: a height of 100 mm to 5 m, a focal length of 0.5 mm to
+/// 100 mm, a pixel size of 0.5 um to 50 um, band edges that move outwards (0 < first < second <
+/// third) and a length ahead above 0. A record that is not valid is not used, and so not judged.
+[[nodiscard]] bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera);
+
 /// Whether every number of the blind-spot setting is finite.
 [[nodiscard]] bool IsFiniteBsdConf(const tagAsiCVemla_BSDCONF& conf);
 

@@ -412,7 +412,11 @@ typedef struct tagAsiCVemla_BSDPARAM {
 } tagAsiCVemla_BSDPARAM;
 ADAS_ASSERT_SIZE(tagAsiCVemla_BSDPARAM, 92);
 
-/* Requests 123 and 124: how a blind-spot camera is installed and from what distances it warns. */
+/* Requests 123 and 124: how a blind-spot camera is installed and from what distances it warns.
+ * Request 123 refuses a valid record that no camera on a road vehicle has, or whose bands no point
+ * can fall in: a height outside 100 mm to 5 m, a focal length outside 0.5 mm to 100 mm, a pixel
+ * size outside 0.5 um to 50 um, band edges that do not move outwards (0 < first < second < third),
+ * or a length ahead of 0. */
 typedef struct CVemla_BSDCameraCalibParam {
   uint8_t uValid;
   uint8_t Deviceid;

@@ -41,6 +41,10 @@ std::vector<uint32_t> CommonIndications(const std::vector<sim::Message>& message
 
 const Bytes kLens = Hex("00 00 00 00 55 01 00 00") + Words({4000, 3000});
 
+// The right rear blind-spot camera 1.8 m up, 6 mm lens, 4.2 um pixels, bands to 1, 2 and 3 m.
+const Bytes kBsdCamera = Hex("55 03 01 00  08 07 00 00") + Words({6000, 42'000}) +
+                         Hex("00 00 00 00 C0 03 78 00  E8 03 D0 07 B8 0B 10 27") + Bytes(16);
+
 TEST_F(SetRequests, AreTakenFromTheFirstVehicleStateAfterTheLoadIsNotified) {
   constexpr uint8_t kLoadEnded = 2;
   host_->KeepEeprom();
@@ -70,7 +74,7 @@ TEST_F(SetRequests, OnlyThoseOfTheImagesRecordsAreNotifiedAndWrittenBack) {
       {98, With(Bytes(68), 1, {0x55}), true},
       {108, With(Bytes(40), 0, {0x55, 0, 18}), true},
       {110, Bytes(56), true},
-      {123, With(Bytes(48), 0, {0x55, 3, 2}), true},
+      {123, kBsdCamera, true},
       {217, Bytes(24), true},
       {219, Bytes(8), true},
       {5, Bytes(92), false},

@@ -223,7 +223,7 @@ TEST_F(Loading, OnlyAPlausibleTrackReplacesTheSettingsFile) {
 TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefault) {
   const Bytes factory = FactoryImage();
   const size_t kWarn = 32, kCamera = 88, kConf2 = 104 + 2 * 92, kZones3 = 104 + 3 * 92 + 12,
-               kInter = 696, kExt2 = 1660;
+               kInter = 696, kExt2 = 1660, kBsdCamera1 = 1132 + 48;
   const Bytes zones = Demarcation(2, 1);
   const auto sized = [&](uint32_t width, uint32_t height) {
     Bytes record = zones;
@@ -252,6 +252,8 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"zones of a 1 x 1 picture", kZones3, sized(1, 1), {}},
       {"zones of a huge picture", kZones3, sized(UINT32_MAX, UINT32_MAX), {}},
       {"zones of a 640 x 360 picture", kZones3, sized(640, 360), sized(640, 360)},
+      {"blind-spot lens of 0", kBsdCamera1 + 8, Bytes(4), {}},
+      {"blind-spot camera 65.5 m high", kBsdCamera1 + 4, Hex("FF FF"), {}},
       {"pedestrian below 0 km/h", kExt2 + 2, Hex("01 01 3C 00 00 00"), {}},
       {"pedestrian time 255 s", kExt2 + 3, Hex("FF"), Hex("09")},
       {"yaw NaN", kInter + 4, bias(std::nanf(""), 0), {}},

@@ -237,6 +237,20 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
        With(Slice(FactoryImage(), 656, 40), 33, "01 00 00")},
       {"blind spot 30 to 20 km/h", &Manager::ASI_Set_AlgoExtParam,
        With(Slice(FactoryImage(), 656, 40), 33, "01 14 1E")},
+      {"blind-spot camera at 0 mm", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 4, "00 00")},
+      {"blind-spot camera at 65.5 m", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 4, "FF FF")},
+      {"blind-spot lens of 0", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 8, "00 00 00 00")},
+      {"blind-spot lens of 1 um", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 8, "01 00 00 00")},
+      {"blind-spot pixels of 0", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 12, "00 00 00 00")},
+      {"blind-spot bands of 0", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 24, "00 00 00 00 00 00 00 00")},
+      {"blind-spot bands inwards", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 24, "21 00 16 00 0B 00")},
       {"8103 of type 0", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "00 00")},
       {"8103 of type 3", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "03 00")},
       {"8103 items cut", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "02 22")},
@@ -247,6 +261,7 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
   Run(2000);
   EXPECT_THAT(link_->Take().messages, IsEmpty());
   EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiADASCam()), 0, 8), camera));
+  EXPECT_EQ(Store().GetQmBsdCalibParams(3)->nCameraHeight, 1800);
   EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiAlgoParamExt()), 0, 40),
                    Slice(FactoryImage(), 656, 40)));
   EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiAlgoParamExt2()), 0, 68),
