@@ -201,6 +201,10 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
       camera.Demarcate = before.bsd[position].Demarcate;
     }
   }
+  if (!HasLoadArea(params.overload)) {
+    ZQ_LOG_ERROR("PInit: the load region holds no pixel, kept as before");
+    params.overload = before.overload;
+  }
   if (!HasOpenSpeedWindows(params.ext)) {
     ZQ_LOG_ERROR("PInit: ext has a blind-spot warning without a speed to warn at, kept as before");
     params.ext = before.ext;

@@ -337,6 +337,10 @@ int CParamCfgMng::ASI_Set_OverLoadParamp(ByteView record, uint16_t source) {
   const auto overload = WholeRecord<CVemla_tagOverloadParm>(record, "nullptr");
   if (!overload) return kSetInvalid;
   ZQ_LOG_DETAIL("Wid=%d,Hight=%d", overload->Width, overload->Hight);
+  if (!HasLoadArea(*overload)) {
+    ZQ_LOG_ERROR("Pinit: the load region holds no pixel of the picture");
+    return kSetInvalid;
+  }
   m_Params.overload = *overload;
   m_Changes.overload = true;
   return CommitChange(source);

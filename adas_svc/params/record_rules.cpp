@@ -169,6 +169,19 @@ bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera) {
          edges[0] < edges[1] && edges[1] < edges[2] && edges[3] > 0;
 }
 
+bool HasLoadArea(const CVemla_tagOverloadParm& region) {
+  int64_t twice_area = 0;
+  bool any_x_inside = false, any_y_inside = false;
+  for (size_t i = 0; i < std::size(region.Point); ++i) {
+    const CVemla_HostPoint a = region.Point[i];
+    const CVemla_HostPoint b = region.Point[(i + 1) % std::size(region.Point)];
+    twice_area += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
+    any_x_inside = any_x_inside || a.x < ASI_REFERENCE_WIDTH;
+    any_y_inside = any_y_inside || a.y < ASI_REFERENCE_HEIGHT;
+  }
+  return twice_area != 0 && any_x_inside && any_y_inside;
+}
+
 bool IsFiniteBsdConf(const tagAsiCVemla_BSDCONF& conf) { return std::isfinite(conf.FThreash); }
 
 bool IsPossibleDriverBias(float yaw_deg, float pitch_deg) {

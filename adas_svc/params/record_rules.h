@@ -86,6 +86,11 @@ void ClampExt2(CVemla_tagAlgoParamExt2& ext2);
 /// third) and a length ahead above 0. A record that is not valid is not used, and so not judged.
 [[nodiscard]] bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera);
 
+/// Whether the load region is one that a point of the 1280 x 720 picture can fall in: its four
+/// points, which are taken as pixels as they stand, enclose an area, and not all of them lie beyond
+/// the picture's right or bottom edge.
+[[nodiscard]] bool HasLoadArea(const CVemla_tagOverloadParm& region);
+
 /// Whether every number of the blind-spot setting is finite.
 [[nodiscard]] bool IsFiniteBsdConf(const tagAsiCVemla_BSDCONF& conf);
 

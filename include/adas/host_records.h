@@ -456,7 +456,8 @@ ADAS_ASSERT_SIZE(tagAsiCVemla_BSDRESULT, 36);
 /* ---- Load, water tank and doors -------------------------------------------------------------- */
 
 /* Requests 125 and 126: the cargo box's side, four points of a Width x Hight image, above which
- * load warns. */
+ * load warns. The points are taken as pixels of the 1280 x 720 picture as they stand. Request 125
+ * is refused when they enclose no area, or all lie right of or below the picture. */
 typedef struct CVemla_tagOverloadParm {
   uint16_t Width;
   uint16_t Hight;

@@ -41,6 +41,10 @@ std::vector<uint32_t> CommonIndications(const std::vector<sim::Message>& message
 
 const Bytes kLens = Hex("00 00 00 00 55 01 00 00") + Words({4000, 3000});
 
+// The cargo box's side as a trapezoid of the 1280 x 720 picture.
+const Bytes kLoadRegion =
+    Hex("00 05 D0 02  F4 01 3C 00 90 01 94 02  70 03 94 02 0C 03 3C 00  55") + Bytes(15);
+
 // The right rear blind-spot camera 1.8 m up, 6 mm lens, 4.2 um pixels, bands to 1, 2 and 3 m.
 const Bytes kBsdCamera = Hex("55 03 01 00  08 07 00 00") + Words({6000, 42'000}) +
                          Hex("00 00 00 00 C0 03 78 00  E8 03 D0 07 B8 0B 10 27") + Bytes(16);
@@ -145,7 +149,7 @@ TEST_F(SetRequests, OnlyPassengerRegionsReachTheirGetBeforeTheNextStart) {
       Hex("03 55 00 00 00 05 D0 02  64 00 32 00 2C 01 C8 00  90 01 3C 00 58 02 04 01");
 
   EXPECT_EQ(Result(217, doors), 0);
-  EXPECT_EQ(Result(125, Bytes(36)), 0);  // Its change, applied with the regions', shows when.
+  EXPECT_EQ(Result(125, kLoadRegion), 0);  // Its change, applied with the regions', shows when.
   ASSERT_TRUE(AwaitApplied(kOverloadApplied));
   EXPECT_EQ(Get(216), regions_before) << "water-injection regions";
 
@@ -164,7 +168,7 @@ TEST_F(SetRequests, TheRegionsGetGivesTheDoorsInForceWhateverTheRecordsKind) {
       Hex("01 55 00 00 80 02 68 01  64 00 32 00 2C 01 C8 00  90 01 3C 00 58 02 04 01");
   ASSERT_EQ(Result(217, water), 0);
   ASSERT_EQ(Result(190, Bytes(2)), 0);
-  ASSERT_EQ(Result(125, Bytes(36)), 0);  // Its change, applied with the restore, shows when.
+  ASSERT_EQ(Result(125, kLoadRegion), 0);  // Its change, applied with the restore, shows when.
   ASSERT_TRUE(AwaitApplied(kOverloadApplied));
 
   // No door has a region of its own, so both have the default one, (320, 144) to (960, 288) of

@@ -25,7 +25,7 @@ Bytes UsedImage() {
   Put(image, 660, Ramp(36, 80));
   Put(image, 690, Hex("6F 6E"));  // blind-spot speeds up to 111 km/h from 110
   Put(image, 700, Ramp(76, 3));
-  Put(image, 776, Ramp(36, 120));
+  Put(image, 776, LoadRegion(120));
   Put(image, 876, Track(333));
   Put(image, 1132 + 5 * 48, Ramp(48, 9));
   Put(image, 1450, Ramp(26, 1));
@@ -223,7 +223,7 @@ TEST_F(Loading, OnlyAPlausibleTrackReplacesTheSettingsFile) {
 TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefault) {
   const Bytes factory = FactoryImage();
   const size_t kWarn = 32, kCamera = 88, kConf2 = 104 + 2 * 92, kZones3 = 104 + 3 * 92 + 12,
-               kInter = 696, kExt2 = 1660, kBsdCamera1 = 1132 + 48;
+               kInter = 696, kExt2 = 1660, kBsdCamera1 = 1132 + 48, kLoadRegion = 776;
   const Bytes zones = Demarcation(2, 1);
   const auto sized = [&](uint32_t width, uint32_t height) {
     Bytes record = zones;
@@ -253,6 +253,7 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"zones of a huge picture", kZones3, sized(UINT32_MAX, UINT32_MAX), {}},
       {"zones of a 640 x 360 picture", kZones3, sized(640, 360), sized(640, 360)},
       {"blind-spot lens of 0", kBsdCamera1 + 8, Bytes(4), {}},
+      {"load region of one point", kLoadRegion + 4, Bytes(16), {}},
       {"blind-spot camera 65.5 m high", kBsdCamera1 + 4, Hex("FF FF"), {}},
       {"pedestrian below 0 km/h", kExt2 + 2, Hex("01 01 3C 00 00 00"), {}},
       {"pedestrian time 255 s", kExt2 + 3, Hex("FF"), Hex("09")},
@@ -290,7 +291,7 @@ class OldGenerations : public Terminal {
     Put(algo_, 32, Demarcation(2, 2));
     Put(algo_, 112, Ramp(12, 40));
     Put(algo_, 124, Demarcation(3, 2));
-    Put(algo_, 204, Ramp(36, 60));
+    Put(algo_, 204, LoadRegion(60));
 
     Put(after_record_, 32, Slice(UsedImage(), 32, 72));
     for (size_t position = 0; position < 6; ++position)
@@ -324,7 +325,7 @@ TEST_F(OldGenerations, AreCarriedIntoTheCurrentImage) {
     Put(expected, 104 + 92 * position, Ramp(12, 40));
   Put(expected, 104 + 12, Demarcation(3, 2));
   Put(expected, 104 + 92 + 12, Demarcation(2, 2));
-  Put(expected, 776, Ramp(36, 60));
+  Put(expected, 776, LoadRegion(60));
   Put(expected, 876, Track(444));
   EXPECT_TRUE(Same(BootOld(Package(1, algo_), Package(2, Track(444))), WriteBackOf(expected)));
 }

@@ -86,7 +86,7 @@ std::vector<Request> EveryRequest() {
        Stored(&S::GetAdapterAsiAlgoParamExt, 40)},
       {"overload",
        &Manager::ASI_Set_OverLoadParamp,
-       Ramp(36, 7),
+       LoadRegion(7),
        {776},
        {8},
        Stored(&S::GetAdapterAsiOverloadParm, 36)},
@@ -251,6 +251,15 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
        With(BsdCamera(), 24, "00 00 00 00 00 00 00 00")},
       {"blind-spot bands inwards", &Manager::ASI_Set_BSDCamCalibParam,
        With(BsdCamera(), 24, "21 00 16 00 0B 00")},
+      {"load region of one point", &Manager::ASI_Set_OverLoadParamp, Bytes(36)},
+      {"load region on a line", &Manager::ASI_Set_OverLoadParamp, Ramp(36, 7)},
+      {"load region right of the picture", &Manager::ASI_Set_OverLoadParamp,
+       [] {
+         Bytes region = LoadRegion(0);
+         for (size_t x = 4; x < 20; x += 4) Put<uint16_t>(region, x, {1280});
+         Put<uint16_t>(region, 8, {1300});
+         return region;
+       }()},
       {"8103 of type 0", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "00 00")},
       {"8103 of type 3", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "03 00")},
       {"8103 items cut", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "02 22")},
@@ -468,12 +477,12 @@ TEST_F(SetRequest, EachCalibrationsResultReachesTheImageWhateverTheOtherDoes) {
 
 TEST_F(SetRequest, GoesOnWithoutAHostAndStopsWhenFinished) {
   InstallHostLink(nullptr);
-  EXPECT_EQ(manager_->ASI_Set_OverLoadParamp(View(Ramp(36, 1)), kSourceHost), 0);
+  EXPECT_EQ(manager_->ASI_Set_OverLoadParamp(View(LoadRegion(1)), kSourceHost), 0);
   Run(2000);
   manager_->OnFinish(true, 0);
-  manager_->ASI_Set_OverLoadParamp(View(Ramp(36, 2)), kSourceHost);
+  manager_->ASI_Set_OverLoadParamp(View(LoadRegion(2)), kSourceHost);
   Run(2000);
-  EXPECT_EQ(Raw(*Store().GetAdapterAsiOverloadParm()), Ramp(36, 1));
+  EXPECT_EQ(Raw(*Store().GetAdapterAsiOverloadParm()), LoadRegion(1));
 }
 
 }  // namespace
