@@ -183,6 +183,12 @@ void CParamCfgMng::MA_InitParam_Merge_End() {
 void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   CVemla_EepromPayload& params = m_Params;
   ClampWarnParam(params.warn);
+  if (!IsClearOfBorder(params.warn.u16AdasX, ASI_REFERENCE_WIDTH)) {
+    params.warn.u16AdasX = before.warn.u16AdasX;
+  }
+  if (!IsClearOfBorder(params.warn.u16AdasY, ASI_REFERENCE_HEIGHT)) {
+    params.warn.u16AdasY = before.warn.u16AdasY;
+  }
   if (!IsPossibleAdasCamera(params.adas_cam)) {
     ZQ_LOG_ERROR("PInit: camera %u cm high on a vehicle %u cm wide, kept as before",
                  params.adas_cam.High, params.adas_cam.CarWidth);

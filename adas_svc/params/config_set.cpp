@@ -61,11 +61,6 @@ tagAsiCVemla_BSDDEMARCATE ToDemarcation(const BsdCalibItem& item) {
   return demarcation;
 }
 
-bool IsClearOfBorder(uint16_t coordinate, int image_size) {
-  constexpr int kBorderPx = 10;
-  return coordinate >= kBorderPx && coordinate <= image_size - kBorderPx;
-}
-
 /// The longer form of the forward camera's request.
 struct AdasCamRequest {
   tagAsiCVemla_ADASCAMPARAM camera;

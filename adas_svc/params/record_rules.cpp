@@ -124,6 +124,11 @@ void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn) {
   if (warn.u8DaaDetTime == 0 && warn.u8DaaDetTimeHigh == 0) warn.u8DaaDetTime = 1;
 }
 
+bool IsClearOfBorder(uint16_t coordinate, int image_size) {
+  constexpr int kBorderPx = 10;
+  return coordinate >= kBorderPx && coordinate <= image_size - kBorderPx;
+}
+
 bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera) {
   return camera.High >= kLowestCameraCm && camera.CarWidth >= kNarrowestVehicleCm;
 }

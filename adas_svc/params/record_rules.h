@@ -45,6 +45,10 @@ inline constexpr uint16_t kShortestForwardIntervalTenths = 10;
 /// every road speed switches its warning off.
 void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn);
 
+/// Whether a vanishing-point coordinate lies at least 10 pixels inside an image of `image_size`:
+/// nearer the border the road ahead is out of the picture.
+[[nodiscard]] bool IsClearOfBorder(uint16_t coordinate, int image_size);
+
 /// The lowest camera and the narrowest vehicle, cm, on which the forward camera's ground geometry
 /// holds: below them no road vehicle is built, and the lane lines fall where no wheel can reach.
 inline constexpr uint8_t kLowestCameraCm = 50;

@@ -18,7 +18,7 @@ using Loading = Terminal;
 Bytes UsedImage() {
   Bytes image = FactoryImage();
   Put(image, 6, Ramp(20, 1));
-  Put(image, 32, With(Ramp(56, 1), 48, "09"));
+  Put(image, 32, With(Ramp(56, 1), 48, "09 1E 00 00 80 02 68 01"));
   Put(image, 88, Hex("96 14 64 F0 90 01 F4 01"));
   Put(image, 96, Ramp(8, 70));
   Put(image, 104 + 2 * 92 + 12, Demarcation(3, 1));
@@ -244,6 +244,8 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
   } cases[] = {
       {"collision time 25.5 s", kWarn + 36, Hex("FF"), Hex("63")},
       {"lane interval 0", kWarn + 46, Hex("00 00"), Hex("0A 00")},
+      {"vanishing point at x 0", kWarn + 52, Hex("00 00"), {}},
+      {"vanishing point at y 65535", kWarn + 54, Hex("FF FF"), {}},
       {"camera all zero", kCamera, Bytes(8), {}},
       {"camera 5 cm high", kCamera, Hex("05 00 7D FA 16 03 70 03"), {}},
       {"camera 50 cm high on 1 m", kCamera, Hex("32 00 32 64 16 03 70 03"),
@@ -425,6 +427,10 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   }
   for (const size_t at : {33, 40, 43, 50, 53, 58}) image[at] = std::max<uint8_t>(image[at], 1);
   if (image[63] == 0 && image[83] == 0) image[63] = 1;
+  // A vanishing point within 10 pixels of the border leaves the one before.
+  const int vanish_x = image[84] | image[85] << 8, vanish_y = image[86] | image[87] << 8;
+  if (vanish_x < 10 || vanish_x > 1270) keep(84, 2);
+  if (vanish_y < 10 || vanish_y > 710) keep(86, 2);
   // A camera below 50 cm or a vehicle narrower than 1 m is not taken.
   if (image[88] < 50 || image[91] < 100) keep(88, 8);
   // Nor is an extended record with a switched-on blind-spot warning that no speed can warn at,
