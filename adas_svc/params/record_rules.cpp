@@ -160,6 +160,10 @@ bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext) {
 void ClampExt2(CVemla_tagAlgoParamExt2& ext2) {
   ext2.Pcw.u8DetTime = std::min(ext2.Pcw.u8DetTime, kLongestPedestrianTimeS);
   ext2.UrbanFcw.u8DetTime = std::min(ext2.UrbanFcw.u8DetTime, kLongestUrbanTimeTenths);
+  for (CVemla_Ext2Event* event : {&ext2.Pcw, &ext2.Cross, &ext2.UrbanFcw, &ext2.Noalign,
+                                  &ext2.AdCamShi, &ext2.ContinualLdw, &ext2.Occupy}) {
+    event->u16DuaTime = std::max<uint16_t>(event->u16DuaTime, 1);
+  }
 }
 
 bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera) {

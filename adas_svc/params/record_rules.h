@@ -34,8 +34,9 @@ inline constexpr uint8_t kShortestWarnThre = 5;
 /// The longest, 0.1 s. The layer gives a target that is no danger a time of 10 s, so a warning
 /// time of 10 s or more could no longer tell the two apart.
 inline constexpr uint8_t kLongestWarnThre = 99;
-/// The shortest interval between two forward-camera warnings of one kind, 0.1 s: the cause of a
-/// warning is judged five times a second, and a warning repeated faster is a continuous tone.
+/// The shortest interval between two forward-camera warnings of one kind, 0.1 s. A warning repeated
+/// within a second is a continuous tone rather than a reminder: at 0 the lane warning would sound
+/// with every analysed frame.
 inline constexpr uint16_t kShortestForwardIntervalTenths = 10;
 
 /// Keeps every warning of the record alive: the lane distance as `ClampLaneDistance` does,
@@ -76,7 +77,9 @@ void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);
 inline constexpr uint8_t kLongestPedestrianTimeS = 9;
 inline constexpr uint8_t kLongestUrbanTimeTenths = kLongestWarnThre;
 
-/// Holds the pedestrian and urban collision warning times at their longest.
+/// Holds the pedestrian and urban collision warning times at their longest, and the intervals of
+/// the events that the service reads at 1 s at least, which an interval of 0 counts as elsewhere:
+/// at 0 a warning would repeat with every analysed frame.
 void ClampExt2(CVemla_tagAlgoParamExt2& ext2);
 
 /// Whether a blind-spot demarcation has zones that a point can fall in: its points, taken to pixels

@@ -201,7 +201,8 @@ enum {
  * 98 is refused when an event that the service reads (all but the unused groups 3, 7 and 8, and
  * the lanes groups before ASI_EXT2_VERSION_LANES) is switched on with a maximum speed of 0 or one
  * below its minimum, which no speed falls between. It holds the pedestrian warning time at 9 s and
- * the urban collision time at 99 (9.9 s), below the 10 s of a target that is no danger. */
+ * the urban collision time at 99 (9.9 s), below the 10 s of a target that is no danger, and those
+ * events' intervals of 0 at 1 s. */
 typedef struct CVemla_tagAlgoParamExt2 {
   uint8_t uVersion;
   uint8_t uValid;

@@ -449,6 +449,9 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   }
   image[1663] = std::min<uint8_t>(image[1663], 9);
   image[1681] = std::min<uint8_t>(image[1681], 99);
+  for (const size_t at : {1662, 1668, 1680, 1686, 1692, 1710, 1716}) {
+    if (image[at + 2] == 0 && image[at + 3] == 0) image[at + 2] = 1;
+  }
   for (const size_t at : {88, 91}) image[at] = std::max<uint8_t>(image[at], 5);
   image[90] = std::min(image[90], image[91]);
   const int base = std::clamp(image[92] | image[93] << 8, 5, 65'530);

@@ -302,15 +302,18 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
   }
 }
 
-// The pedestrian and urban collision times stop short of the 10 s of a target that is no danger.
+// The pedestrian and urban collision times stop short of the 10 s of a target that is no danger,
+// and an interval of 0 counts as 1 s, as it does everywhere else.
 TEST_F(SetRequest, TheFurtherWarningTimesAreHeldBelowTheTimeOfNoDanger) {
-  constexpr size_t kPcwTime = 3, kUrbanTime = 21;
+  constexpr size_t kPcwTime = 3, kUrbanTime = 21, kOccupyDua = 2 + 6 * 9 + 2;
   const struct {
     size_t offset;
     const char* sent;
     const char* kept;
-  } cases[] = {{kPcwTime, "09", "09"},   {kPcwTime, "0A", "09"},   {kPcwTime, "FF", "09"},
-               {kUrbanTime, "63", "63"}, {kUrbanTime, "64", "63"}, {kUrbanTime, "FF", "63"}};
+  } cases[] = {{kPcwTime, "09", "09"},         {kPcwTime, "0A", "09"},
+               {kPcwTime, "FF", "09"},         {kUrbanTime, "63", "63"},
+               {kUrbanTime, "64", "63"},       {kUrbanTime, "FF", "63"},
+               {kOccupyDua, "00 00", "01 00"}, {kOccupyDua, "02 00", "02 00"}};
   for (const auto& c : cases) {
     const Bytes sent = With(Slice(FactoryImage(), 1660, 68), c.offset, c.sent);
     EXPECT_EQ(manager_->ASI_Set_AlgoExtParam2(View(sent), kSourceHost), 0);
