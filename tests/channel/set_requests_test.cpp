@@ -113,9 +113,10 @@ TEST_F(SetRequests, AFeedWindowThatHoldsNoSpeedIsRefused) {
     const CVemla_CtrlAlgoFeed feed = *zq::rpc::LockedParams()->AsiGetAlgoFeedCtrlInfo();
     return std::vector<int>{feed.uValid, feed.Dsm.uEnable, feed.Dsm.uLowSpeed, feed.Dsm.uHighSpeed};
   };
+  const std::vector<int> before = stored();
   EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 1, 30, 10})), -3);
   EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 1, 1, 0})), -3);
-  EXPECT_THAT(stored(), ElementsAre(0, 0, 0, 0));
+  EXPECT_EQ(stored(), before);
   EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 0, 30, 10})), 0) << "a window that is off";
   EXPECT_EQ(Result(58, With(valid, kDriverWindow, {0, 1, 0, 0})), 0);
   EXPECT_THAT(stored(), ElementsAre(0x55, 1, 0, 0));
