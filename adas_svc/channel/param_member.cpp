@@ -74,6 +74,15 @@ int zq_capi_param::ASI_SetAlgoAlarmTimeInfo(ByteView payload) {
 int zq_capi_param::ASI_SetAlgoFeedCtrlParam(ByteView payload) {
   if (payload.empty()) return kResultOk;
   const auto feed = ReadRecord<CVemla_CtrlAlgoFeed>(payload);
+  // A window that no speed falls in would stop its function for good.
+  for (const CVemla_FeedWindow& window :
+       {feed.Adas, feed.Dsm, feed.Bsd, feed.Hod, feed.Ob, feed.Fusion, feed.CarGo}) {
+    if (feed.uValid == ASI_RECORD_VALID && window.uEnable != 0 &&
+        window.uHighSpeed < window.uLowSpeed) {
+      ZQ_LOG_ERROR("Asi: feed window %u-%u holds no speed", window.uLowSpeed, window.uHighSpeed);
+      return kResultNoRecord;
+    }
+  }
   LockedParams()->AsiSetAlgoFeedCtrlInfo(&feed);
   ZQ_LOG_DETAIL("Asi: set algo Feed Ctrl Info Valid:0x%x", feed.uValid);
   return kResultOk;

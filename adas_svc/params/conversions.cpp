@@ -311,6 +311,14 @@ int zq_svc_param_mgr::CvtAsiPassengerParamToQmRegion(const CVemla_tagWATERINJECE
     return UseDefaultDoor(*region);
   }
   DoorToRegion(rect, Scale::ToRegion(record->uWidth, record->uHeight), *region);
+  // The record's own size may scale the rectangle to nothing, or out of the picture.
+  const _CalibrationPoint top_left = region->tFirstRegionPoint[0];
+  const _CalibrationPoint bottom_right = region->tFirstRegionPoint[2];
+  if (top_left.x >= bottom_right.x || top_left.y >= bottom_right.y ||
+      top_left.x >= ASI_REFERENCE_WIDTH || top_left.y >= ASI_REFERENCE_HEIGHT) {
+    ZQ_LOG_INFO("PassengerParam: door %d lies outside the picture", door);
+    return UseDefaultDoor(*region);
+  }
   return 1;
 }
 

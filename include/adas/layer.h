@@ -200,9 +200,11 @@ ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float s
  * - a switch that is not 0 is on;
  * - evidence and absence counts from 1 to 6,375 frames (255 s), for the absent driver to 1,638,375
  *   (65,535 s); intervals between two warnings from 1 to 1,638,375 frames;
- * - `nHmwTime`, `nUFcwTime` and `nFcwHighTime` from 500 to 25,500 ms, `nPcwTime` from 500 to
- *   255,000 ms;
- * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20;
+ * - `nHmwTime`, `nUFcwTime`, `nFcwHighTime` and `nPcwTime` from 500 to 9,900 ms: the forward
+ *   warnings give a target that is no danger 10,000 ms, so a longer time could not tell the two
+ *   apart and would warn later than a shorter one;
+ * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20; a minimum speed above the
+ *   vehicle's top speed switches its warning off;
  * - a float that is no finite number, a score threshold among them, keeps the value it had.
  * A finite score threshold is taken as it is: one above every score the event's network gives
  * silences that event, and one below every score makes it fire on every frame. */

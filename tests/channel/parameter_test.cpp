@@ -50,7 +50,7 @@ TEST_F(Parameters, GetReturnsWhatSetStored) {
   } kPairs[] = {
       {9, 10, Pattern(312)},
       {34, 33, With(Pattern(48), 1, {0x55})},
-      {108, 109, With(With(Pattern(40), 0, {0x55, 40, 18, 0}), 33, {1})},
+      {108, 109, With(With(Pattern(40), 0, {0x55, 40, 18, 0}), 33, {1, 36, 35})},
       {110, 111, With(Pattern(56), 48, Hex("05 1E 00 00 8A 02 72 01"))},
       {112, 113, Hex("96 0A 64 F0 20 03 84 03")},
       {137, 138, With(Pattern(32), 1, {8, 32, 0})},

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "tests/params/fake_layer.h"
 #include "tests/params/terminal.h"
 
@@ -166,6 +168,12 @@ TEST_F(ParamStore, DecodesTheLaneDistanceAndTheHeadAngles) {
   EXPECT_THAT(Thresholds(19), ElementsAre(90, 85));
   EXPECT_THAT(Thresholds(20), ElementsAre(40, 35));
   EXPECT_EQ(Event(22)[0], 0);
+  // No head turns further than a quarter turn and stays in the camera's view.
+  SetExt(With(ext_, 2, "10 00 B6 FF 5B 00"));
+  EXPECT_THAT(Thresholds(17), ElementsAre(90, 85));
+  EXPECT_THAT(Thresholds(18), ElementsAre(90, 85));
+  EXPECT_THAT(Thresholds(19), ElementsAre(5, 0));
+  EXPECT_THAT(Thresholds(20), ElementsAre(5, 0));
 }
 
 TEST_F(ParamStore, TheHostsStandardDecidesTheYawnAndDistractionIntervals) {
@@ -209,6 +217,27 @@ TEST_F(ParamStore, SwitchesAreTakenAsFarAsTheirVersionGoes) {
   EXPECT_EQ(set(2, "11"), Hex("02 11 02 00 00 00 00 01 01 01 01"));
   EXPECT_EQ(set(3, "10"), Hex("03 10 00 00 00 00 00 01 01 01 01"));
   EXPECT_EQ(Store().GetBsdOnCnt(), 6);
+}
+
+// The driver camera's bias is handed to the layer at every start, so one that no camera can have
+// would turn every later head pose.
+TEST_F(ParamStore, KeepsADriverCameraCalibrationThatNoCameraHas) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const Alg_Dms_CalibInfo sound = {1, 12.5F, -3};
+  const Alg_Dms_CalibInfo impossible[] = {{1, kNaN, 0},  {1, 0, kNaN},  {1, kInf, 0},
+                                          {1, 0, -kInf}, {1, 1e30F, 0}, {1, 0, -90.5F}};
+  for (const Alg_Dms_CalibInfo& calibration : impossible) {
+    Store().SetDmsCalibInfo(&sound);
+    Store().SetDmsCalibInfo(&calibration);
+    EXPECT_EQ(Store().GetDmsCalibInfo()->fYaw, 12.5F)
+        << calibration.fYaw << " " << calibration.fPitch;
+    EXPECT_EQ(Store().GetDmsCalibInfo()->fPitch, -3)
+        << calibration.fYaw << " " << calibration.fPitch;
+  }
+  const Alg_Dms_CalibInfo quarter_turn = {1, 90, -90};
+  Store().SetDmsCalibInfo(&quarter_turn);
+  EXPECT_EQ(Store().GetDmsCalibInfo()->fYaw, 90);
 }
 
 TEST_F(ParamStore, DistrustsWhatTheHostSends) {
