@@ -41,7 +41,10 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
  * is taken as not given, and such a frame is always new. A count that stands still for longer is
  * one the host does not keep: its first frame is analysed, the next four are taken as offered
- * again, and from the sixth on every frame is analysed until the count moves.
+ * again, and from the sixth on every frame is analysed until the count moves. The count serves
+ * for nothing else: each channel numbers the frames that it analyses itself, from 1 at its start,
+ * and its stages age what they track in those numbers, so a count that is 0, stands still,
+ * begins again lower or passes 2^32 costs no warning. Results carry the frame's own count.
  *
  * The time stamp is in microseconds. Each channel measures its windows (how long a cause must
  * last, the fisheye hold) in milliseconds of a time of its own, restarted with the channel, that

@@ -124,6 +124,7 @@ bool Channel::StartWorker() {
   translator_ = {};
   last_result_ = {};
   clock_ = FrameClock(FramePeriodUs(*info_));
+  frame_number_ = 0;
   std::promise<void> up;
   const std::future<void> worker_is_up = up.get_future();
   try {

@@ -102,6 +102,7 @@ class Channel {
   void ProcessFrame(_InputDataBufInfo& slot);
   [[nodiscard]] bool MustSkipStages() const;
   [[nodiscard]] bool QmObjectDetect(const _HD_VIDEO_FRAME& frame, uint64_t time_us);
+  [[nodiscard]] uint32_t NextFrameNumber();
   bool TrackAndDecide(const _CarInfoInput& car_info);
   void QmObjectTrack(const _CarInfoInput& car_info) ADAS_REQUIRES(*stage_mutex_);
   void QmObjectEventWarn() ADAS_REQUIRES(*stage_mutex_);
@@ -130,6 +131,7 @@ class Channel {
 
   // The worker's own.
   FrameClock clock_;
+  uint32_t frame_number_ = 0;  // The stages' index of the frame in hand, from 1 at the start.
   uint32_t start_marks_ = 0;
   SharedDetector* detector_ = nullptr;
   PoolFrame detector_frame_;  // Fisheye: its slot stays full size, to be shown.

@@ -44,11 +44,12 @@ enum class Asks {
 };
 
 /// One way in which the host sends its frames, odd from the row's fault time on: how it stamps
-/// them, what speed it reports for `kOddSpeedS`, whether it offers a frame twice, and which
-/// settings it pushed before.
+/// and counts them, what speed it reports for `kOddSpeedS`, whether it offers a frame twice, and
+/// which settings it pushed before.
 struct HostPattern {
   const char* name;
   uint64_t (*stamp)(double t_s, double fault_s, double step_s) = nullptr;  // none: a sound clock
+  uint64_t (*count)(double t_s, double fault_s, double step_s) = nullptr;  // none: rising by one
   bool odd_speed = false;
   float odd_kmh = 0;
   Again again = Again::kNever;
@@ -60,6 +61,17 @@ HostPattern Stamped(const char* name, uint64_t (*stamp)(double, double, double))
   HostPattern pattern{name};
   pattern.stamp = stamp;
   return pattern;
+}
+
+HostPattern Counted(const char* name, uint64_t (*count)(double, double, double)) {
+  HostPattern pattern{name};
+  pattern.count = count;
+  return pattern;
+}
+
+/// The number of the frame at `t_s` among frames `step_s` apart, from 0.
+uint64_t FrameAt(double t_s, double step_s) {
+  return static_cast<uint64_t>(std::llround(t_s / step_s));
 }
 
 HostPattern Speed(const char* name, float kmh) {
@@ -112,6 +124,22 @@ const HostPattern kPatterns[] = {
             [](double t_s, double fault_s, double) {
               return Sound(t_s) + (t_s < fault_s - 1e-6 ? 0 : kHourUs);
             }),
+    Counted("CountZeroThroughout", [](double, double, double) { return uint64_t{0}; }),
+    Counted("CountStandsStill",
+            [](double t_s, double fault_s, double step_s) {
+              return 1 + FrameAt(std::min(t_s, fault_s), step_s);
+            }),
+    // A camera restarted: the count begins again at 1.
+    Counted("CountRestartsLower",
+            [](double t_s, double fault_s, double step_s) {
+              const uint64_t fault = FrameAt(fault_s, step_s), frame = FrameAt(t_s, step_s);
+              return frame < fault ? 1'000'000 + frame : 1 + frame - fault;
+            }),
+    // The count's low 32 bits, which the result record keeps, go back to 0 at the fault.
+    Counted("CountPasses2To32",
+            [](double t_s, double fault_s, double step_s) {
+              return (uint64_t{1} << 32) + FrameAt(t_s, step_s) - FrameAt(fault_s, step_s);
+            }),
     Speed("SpeedNaN", std::numeric_limits<float>::quiet_NaN()),
     Speed("SpeedPlusInfinity", kInf),
     Speed("SpeedMinusInfinity", -kInf),
@@ -147,8 +175,9 @@ const HostPattern kPatterns[] = {
         Asks::kShortestLead),
 };
 
-/// What the row waits for in what is delivered.
-enum class Watch { kEvent, kCargoStatus, kHoldEnd };
+/// What the row waits for in what is delivered: the first frame with the event, the first from
+/// which every later frame has it, the cargo state, or the end of the fisheye hold.
+enum class Watch { kEvent, kEventFromThenOn, kCargoStatus, kHoldEnd };
 
 /// A behaviour, and when the scene makes its warning due. The host's values turn odd at
 /// `fault_s`, while the behaviour goes on, before the warning is due, at a frame that the channel
@@ -162,9 +191,11 @@ struct Behaviour {
   Watch watch;
   uint32_t event;
   double earliest_s, latest_s;
-  double begins_s;  // when the scene's behaviour begins: the first evidence of it
-  bool counted;     // whether its warning waits for the settings' count of frames
-  double lead_s;    // for a collision: how long before the car the warning is due, else 0
+  double begins_s;          // when the scene's behaviour begins: the first evidence of it
+  bool counted;             // whether its warning waits for the settings' count of frames
+  double lead_s;            // for a collision: how long before the car the warning is due, else 0
+  uint32_t gone_event = 0;  // an earlier warning that must have ended by `gone_by_s`
+  double gone_by_s = 0;
 };
 
 // The cabin, cargo and belt channels look at every sixth frame; forward tracking counts a frame
@@ -227,6 +258,25 @@ const Behaviour kBehaviours[] = {
        scene.x_m = {{2.4, 0}, {6, -1.2}};
      },
      kForwardStepS, 6, 3.6, kForwardStepS, Watch::kEvent, EVENT_LDW_LEFT, 4.95, 6, 2.4, false, 0},
+    // Covered throughout: the lens is looked at in the 14th frame, at 1.56 s, and every 14th after,
+    // and reported covered in every frame from the first look on.
+    {"ForwardCover", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 50;
+       scene.covers = {{sim::Camera::kForward}};
+     },
+     kForwardStepS, 6, 2.4, kForwardStepS, Watch::kEventFromThenOn, EVENT_CAMERA_SHIELD, 1.56, 1.56,
+     0, false, 0},
+    // The right side touches its line at 3.93 s; its warning comes within the 1.05 s that the row
+    // above allows, and holds for 6 s. Back in the middle from 6 s, the car drifts left as in the
+    // row above, 9.6 s later: on the line at 14.55 s.
+    {"LaneDepartureAfterOne", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 80;
+       scene.x_m = {{2.4, 0}, {4.2, 1}, {6, 0}, {12, 0}, {15.6, -1.2}};
+     },
+     kForwardStepS, 15.6, 5.04, kForwardStepS, Watch::kEvent, EVENT_LDW_LEFT, 14.55, 15.6, 12,
+     false, 0, EVENT_LDW_RIGHT, 3.93 + 1.05 + 6},
     // Warned of until 1 s; the corrected picture is held for 200 ms after the last warning.
     {"FisheyeHold", DATA_CHANNEL_FISHEYE_RIGHT,
      [](sim::Scene& scene) {
@@ -269,9 +319,17 @@ class HostValues : public LayerRig,
   std::optional<double> Run(const Behaviour& behaviour, const HostPattern& pattern,
                             double until_s) {
     behaviour.scene(scene_);
-    stamp_ = [&](double t_s) {
-      return pattern.stamp ? pattern.stamp(t_s, behaviour.fault_s, behaviour.step_s) : Sound(t_s);
-    };
+    const double step_s = behaviour.step_s;
+    if (pattern.stamp != nullptr) {
+      stamp_ = [&pattern, &behaviour, step_s](double t_s) {
+        return pattern.stamp(t_s, behaviour.fault_s, step_s);
+      };
+    }
+    if (pattern.count != nullptr) {
+      count_ = [&pattern, &behaviour, step_s](double t_s) {
+        return pattern.count(t_s, behaviour.fault_s, step_s);
+      };
+    }
     if (pattern.odd_speed) {
       reported_speed_kmh_ = [this, &behaviour, &pattern](double t_s) {
         const bool odd = t_s >= behaviour.fault_s - 1e-6 && t_s < behaviour.fault_s + kOddSpeedS;
@@ -292,8 +350,20 @@ class HostValues : public LayerRig,
       PlayRow(behaviour, pattern, 0, until_s);
       came_s = FirstSeen(behaviour);
     }
-    for (const Delivered& call : delivered_) ExpectFinite(call.result, call.t_s);
+    // A count that stands still has its next four frames taken as offered again.
+    const double gone_by_s = behaviour.gone_by_s + (pattern.count != nullptr ? 4 * step_s : 0);
+    for (const Delivered& call : delivered_) {
+      ExpectFinite(call.result, call.t_s);
+      if (behaviour.gone_event != 0 && call.t_s >= gone_by_s) {
+        EXPECT_EQ(call.result.nEventType & behaviour.gone_event, 0u) << "still at " << call.t_s;
+      }
+    }
     return came_s;
+  }
+
+  /// The scene time of the frame whose result this is.
+  double OfferedAt(const _ObjectTrackEventResult& result) {
+    return stamp_ ? LayerRig::OfferedAt(result.nFrameId).value_or(-1) : result.nTimeStamp / 1e6;
   }
 
   // Offers the frames as `Play` does, and each again where the pattern says so.
@@ -313,6 +383,17 @@ class HostValues : public LayerRig,
   }
 
   std::optional<double> FirstSeen(const Behaviour& behaviour) const {
+    if (behaviour.watch == Watch::kEventFromThenOn) {
+      std::optional<double> from_s;
+      for (const Delivered& call : delivered_) {
+        if ((call.result.nEventType & behaviour.event) == 0) {
+          from_s.reset();
+        } else if (!from_s) {
+          from_s = call.t_s;
+        }
+      }
+      return from_s;
+    }
     for (const Delivered& call : delivered_) {
       const bool seen = behaviour.watch == Watch::kCargoStatus
                             ? call.result.nCargoCloseStatus != 0
@@ -337,7 +418,7 @@ class HostValues : public LayerRig,
         channel, 1,
         [](int, _ObjectTrackEventResult* result, _HD_VIDEO_FRAME* picture, void* user) {
           auto& [rig, into] = *static_cast<decltype(listener)*>(user);
-          into->push_back({rig->OfferedAt(result->nFrameId).value_or(-1), result->nEventType != 0,
+          into->push_back({rig->OfferedAt(*result), result->nEventType != 0,
                            picture->width != sim::kFrameWidth});
           return 0;
         },
