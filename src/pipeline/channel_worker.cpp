@@ -57,8 +57,7 @@ void Channel::DetectProcess(std::promise<void> up) {
 void Channel::ProcessFrame(_InputDataBufInfo& slot) {
   _HD_VIDEO_FRAME frame = *slot.frame.get();  // A copy, since a callback may write to it.
   const uint64_t start_ms = zq::osal::get_tickcount64();
-  // The one place where the host's stamp becomes the channel's time, for every stage and the hold.
-  const uint64_t time_us = clock_.Advance(frame.timestamp);
+  const uint64_t time_us = slot.time_us;
   ClearFrameRecord(area_.get());
   area_->fSpeed = slot.car_info.fVelocity;
 

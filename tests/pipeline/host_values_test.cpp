@@ -45,11 +45,12 @@ enum class Asks {
 
 /// One way in which the host sends its frames, odd from the row's fault time on: how it stamps
 /// and counts them, what speed it reports for `kOddSpeedS`, whether it offers a frame twice, and
-/// which settings it pushed before.
+/// which settings it pushed before; or, throughout, the steady pace at which it sends them.
 struct HostPattern {
   const char* name;
   uint64_t (*stamp)(double t_s, double fault_s, double step_s) = nullptr;  // none: a sound clock
   uint64_t (*count)(double t_s, double fault_s, double step_s) = nullptr;  // none: rising by one
+  double frames_per_s = 0;                                                 // 0: the row's own pace
   bool odd_speed = false;
   float odd_kmh = 0;
   Again again = Again::kNever;
@@ -66,6 +67,12 @@ HostPattern Stamped(const char* name, uint64_t (*stamp)(double, double, double))
 HostPattern Counted(const char* name, uint64_t (*count)(double, double, double)) {
   HostPattern pattern{name};
   pattern.count = count;
+  return pattern;
+}
+
+HostPattern Paced(const char* name, double frames_per_s) {
+  HostPattern pattern{name};
+  pattern.frames_per_s = frames_per_s;
   return pattern;
 }
 
@@ -140,6 +147,10 @@ const HostPattern kPatterns[] = {
             [](double t_s, double fault_s, double step_s) {
               return (uint64_t{1} << 32) + FrameAt(t_s, step_s) - FrameAt(fault_s, step_s);
             }),
+    Paced("TwoFramesASecond", 2),
+    Paced("FiveFramesASecond", 5),
+    Paced("TwentyFiveFramesASecond", 25),
+    Paced("HundredFramesASecond", 100),
     Speed("SpeedNaN", std::numeric_limits<float>::quiet_NaN()),
     Speed("SpeedPlusInfinity", kInf),
     Speed("SpeedMinusInfinity", -kInf),
@@ -202,6 +213,8 @@ struct Behaviour {
 // every 0.12 s.
 constexpr double kLookS = 0.24;
 constexpr double kForwardStepS = 0.12;
+/// How long the fisheye row holds the corrected picture after a warning.
+constexpr double kFisheyeHoldS = 0.2;
 
 // The driver's and the cabin's rows follow driver_test.cpp and cabin_test.cpp, the forward ones
 // forward_test.cpp and the hold fisheye_output_test.cpp.
@@ -239,7 +252,7 @@ const Behaviour kBehaviours[] = {
     // The driver camera's belt warning waits for its own score over time, not for the settings'
     // count of frames.
     {"DriverCameraBelt", DATA_CHANNEL_DSM_BELT,
-     [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 12, 0, 1); }, 0.04, 12, 5.04,
+     [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 20, 0, 1); }, 0.04, 12, 5.04,
      kLookS, Watch::kEvent, EVENT_SEAT_BELT, 11.2 - kLookS, 11.2 + kLookS, 1, false, 0},
     // Closed from the start: the state is reported once it has held for 10 s.
     {"Cargo", DATA_CHANNEL_CARGO, [](sim::Scene&) {}, 0.04, 11, 5.04, kLookS, Watch::kCargoStatus,
@@ -298,8 +311,21 @@ struct Due {
 std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPattern& pattern) {
   // A clock that stands still or goes back costs the windows at most the one step to its frame,
   // so a warning may come one look later than with a sound clock.
-  const double late_s = pattern.stamp != nullptr ? behaviour.look_s : 0;
-  Due due{behaviour.earliest_s, behaviour.latest_s + late_s, behaviour.until_s};
+  double late_s = pattern.stamp != nullptr ? behaviour.look_s : 0;
+  if (pattern.frames_per_s > 0) {
+    if (behaviour.channel == DATA_CHANNEL_ADAS) {
+      return "the forward tracking takes each frame it analyses for 0.12 s of driving";
+    }
+    if (behaviour.watch == Watch::kHoldEnd && 1 / pattern.frames_per_s > kFisheyeHoldS) {
+      return "the frames come further apart than the fisheye hold lasts";
+    }
+    // The channel looks at one frame in as many as it does at its own pace. The behaviour is first
+    // seen at the look after it begins, and its warning comes at the look after it is due: up to
+    // two looks later than the scene makes it due.
+    late_s = 2 * behaviour.look_s / behaviour.step_s / pattern.frames_per_s;
+  }
+  const double until_s = behaviour.until_s + (pattern.frames_per_s > 0 ? late_s : 0);
+  Due due{behaviour.earliest_s, behaviour.latest_s + late_s, until_s};
   if (pattern.asks == Asks::kLeastEvidence && behaviour.counted)
     due.earliest_s = behaviour.begins_s;
   if (pattern.asks == Asks::kMostEvidence && behaviour.counted) {
@@ -319,7 +345,7 @@ class HostValues : public LayerRig,
   std::optional<double> Run(const Behaviour& behaviour, const HostPattern& pattern,
                             double until_s) {
     behaviour.scene(scene_);
-    const double step_s = behaviour.step_s;
+    const double step_s = StepOf(behaviour, pattern);
     if (pattern.stamp != nullptr) {
       stamp_ = [&pattern, &behaviour, step_s](double t_s) {
         return pattern.stamp(t_s, behaviour.fault_s, step_s);
@@ -361,6 +387,10 @@ class HostValues : public LayerRig,
     return came_s;
   }
 
+  static double StepOf(const Behaviour& behaviour, const HostPattern& pattern) {
+    return pattern.frames_per_s > 0 ? 1 / pattern.frames_per_s : behaviour.step_s;
+  }
+
   /// The scene time of the frame whose result this is.
   double OfferedAt(const _ObjectTrackEventResult& result) {
     return stamp_ ? LayerRig::OfferedAt(result.nFrameId).value_or(-1) : result.nTimeStamp / 1e6;
@@ -369,7 +399,7 @@ class HostValues : public LayerRig,
   // Offers the frames as `Play` does, and each again where the pattern says so.
   void PlayRow(const Behaviour& behaviour, const HostPattern& pattern, double from_s,
                double until_s) {
-    const double step_s = behaviour.step_s;
+    const double step_s = StepOf(behaviour, pattern);
     for (int i = 0; i < std::lround((until_s - from_s) / step_s); ++i) {
       const double t_s = std::round((from_s + i * step_s) * 1000) / 1000;
       ASSERT_EQ(Offer(behaviour.channel, t_s), 0);
@@ -407,7 +437,7 @@ class HostValues : public LayerRig,
   std::optional<double> RunHold(const Behaviour& behaviour, const HostPattern& pattern,
                                 double until_s) {
     const int channel = behaviour.channel;
-    QmFishUndistortEnable(1, 200);
+    QmFishUndistortEnable(1, static_cast<int>(kFisheyeHoldS * 1000));
     struct Shown {
       double t_s;
       bool warned, corrected;
