@@ -41,17 +41,31 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
  * is taken as not given, and such a frame is always new. A count that stands still for longer is
  * one the host does not keep: its first frame is analysed, the next four are taken as offered
- * again, and from the sixth on every frame is analysed until the count moves.
+ * again, and from the sixth on every frame is analysed until the count moves. The count serves
+ * for nothing else: each channel numbers the frames that it analyses itself, from 1 at its start,
+ * and its stages age what they track in those numbers, so a count that is 0, stands still,
+ * begins again lower or passes 2^32 costs no warning. Results carry the frame's own count.
  *
  * The time stamp is in microseconds. Each channel measures its windows (how long a cause must
  * last, the fisheye hold) in milliseconds of a time of its own, restarted with the channel, that
- * follows the stamps while they advance by 1 ms to 1 s from one of its frames to the next. Any
- * other step is a clock fault, and that frame counts as one frame period of the channel (40 ms
- * times the 1 in n frames it looks at) instead: a stamp that stands still or is 0 throughout
- * counts frames at that period; one that goes back, or leaps ahead by more than 1 s, costs or
- * gains one period, and the time goes on from there. So the time never stands still nor goes
- * back, and no step counts for more than 1 s. A pause of over 1 s between frames counts as one
- * period too. Results carry the frame's own stamp. */
+ * follows the stamps while they advance by 1 ms to 1 s from one frame offered to the next, also
+ * across the frames that the channel thins out or drops. Any other step is a clock fault, and that
+ * frame counts as one frame period of the camera (40 ms) instead: a stamp that stands still or is
+ * 0 throughout counts frames at that period; one that goes back, or leaps ahead by more than 1 s,
+ * costs or gains one period, and the time goes on from there. So the time never stands still nor
+ * goes back, no step counts for more than 1 s, and a steady host from 1 to 100 frames a second
+ * keeps real time on every channel. A pause of over 1 s between frames counts as one period too.
+ * Results carry the frame's own stamp.
+ *
+ * Three functions count frames rather than time, and so depend on the host's pace:
+ * - the forward tracking takes each frame it analyses for 0.12 s of driving: its distances hold
+ *   at any pace, but its speeds, and so its times to collision, only at that one;
+ * - the passenger count follows each head from one frame to the next, and needs at least 8 frames
+ *   a second: below that a head that crosses its own height in 0.3 s is lost between two frames,
+ *   and is miscounted or not counted at all;
+ * - the load above the side, which looks at one frame in six, takes each second of its evidence
+ *   and absence counts as one frame that it looks at: those times hold at 6 frames a second, and
+ *   last 6 / n s per second at n frames a second (0.24 s at 25). */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 

@@ -61,6 +61,7 @@ bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& con
     const std::lock_guard lock(intake_mutex_);
     last_count_ = 0;
     count_repeats_ = 0;
+    clock_ = FrameClock(kCameraFramePeriodUs);
   }
   if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
   if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});
@@ -123,7 +124,7 @@ bool Channel::StartWorker() {
   stop_requested_ = false;
   translator_ = {};
   last_result_ = {};
-  clock_ = FrameClock(FramePeriodUs(*info_));
+  frame_number_ = 0;
   std::promise<void> up;
   const std::future<void> worker_is_up = up.get_future();
   try {

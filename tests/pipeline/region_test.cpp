@@ -145,13 +145,13 @@ TEST_F(Regions, BlindSpotCalibrationProjectsAndInstallsItsBands) {
   EXPECT_EQ(QmBsdCalibration(1, &camera, &vanishing, &distances, &region), -1);
 }
 
-TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
-  constexpr int kChannel = DATA_CHANNEL_PASSENGER_FRONT;
-  // Two at a time, side by side; `rows` are those of the chin at the start, middle and end.
-  const auto pass = [this](double x, double from_s, std::array<double, 3> rows) {
+// Three board and two alight through the front door, in 4.4 s; heads 120 pixels high cross it in
+// 1.2 s, two at a time, side by side.
+void PassThroughTheDoor(std::vector<sim::Figure>& figures) {
+  // `rows` are those of the chin at the start, middle and end.
+  const auto pass = [&figures](double x, double from_s, std::array<double, 3> rows) {
     const sim::Curve chin = {{from_s, rows[0]}, {from_s + 0.6, rows[1]}, {from_s + 1.2, rows[2]}};
-    scene_.figures.push_back(
-        {Camera::kFrontDoor, Kind::kHead, x, chin, 120, 120, from_s, from_s + 1.2});
+    figures.push_back({Camera::kFrontDoor, Kind::kHead, x, chin, 120, 120, from_s, from_s + 1.2});
   };
   pass(400, 0, {200, 350, 500});
   pass(900, 0, {200, 450, 700});
@@ -159,15 +159,44 @@ TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
   pass(900, 1.6, {200, 400, 200});  // Turns back.
   pass(400, 3.2, {200, 350, 500});
   pass(900, 3.2, {500, 350, 200});
-  ASSERT_EQ(Start(Flag(kChannel)), 0);
+}
+
+void WatchTheDoor(int channel) {
   _BsdWarnRegion door{};
   SetBox(door.tFirstRegionPoint, 200, 220, 1100, 480);
-  ASSERT_EQ(QmSetBsdWarnRegion(&door, kChannel), 0);
+  ASSERT_EQ(QmSetBsdWarnRegion(&door, channel), 0);
+}
+
+TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
+  constexpr int kChannel = DATA_CHANNEL_PASSENGER_FRONT;
+  PassThroughTheDoor(scene_.figures);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  WatchTheDoor(kChannel);
 
   Play(kChannel, 0, 4.8);
   EXPECT_EQ(Last().nPassOnNum, 3);
   EXPECT_EQ(Last().nPassOffNum, 2);
 }
+
+// The count follows heads from frame to frame: from the least pace that it is made for on.
+class Passengers : public LayerRig, public testing::WithParamInterface<double> {};
+
+TEST_P(Passengers, AreCountedAtAnyPaceFromEightFramesASecond) {
+  constexpr int kChannel = DATA_CHANNEL_PASSENGER_FRONT;
+  const double step_s = 1 / GetParam();
+  PassThroughTheDoor(scene_.figures);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  WatchTheDoor(kChannel);
+
+  // The totals count from the library's load, not from the channel's start.
+  Play(kChannel, 0, step_s, step_s);
+  const int32_t on = Last().nPassOnNum, off = Last().nPassOffNum;
+  Play(kChannel, step_s, 6, step_s);
+  EXPECT_EQ(Last().nPassOnNum - on, 3);
+  EXPECT_EQ(Last().nPassOffNum - off, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, Passengers, testing::Values(8, 10, 100));
 
 TEST_F(Regions, ALoadIsOverboardOnlyInsideASetRegion) {
   constexpr int kChannel = DATA_CHANNEL_OVERBOARD;
