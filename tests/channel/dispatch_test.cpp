@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -53,34 +54,42 @@ TEST_F(Dispatch, HandEncodedRequestsGetExactReplies) {
   }
 }
 
+// A load that the host begins and never finishes would hold the process's configuration manager for
+// the tests after this one.
 TEST_F(Dispatch, InitialisationAsksForTheImageOnceAndNamesTheDevice) {
-  const Bytes request = Hex("0D 06 00 01 00  08 02 10 01 18 01");
-  const Bytes reply = Hex("0D 06 00 01 00  08 02 10 02 18 01  0D 40 00 02 00") +
-                      Text(
-                          "\x0A\x05hexor\x12\x0BVS10000_KT4\x1A\x03"
-                          "1.0") +
-                      Text(
-                          "\x22\x16v4.1.5_KTA53_L1_241217\x2A\x05"
-                          "12345\x32\x06userid");
-  host_->SendPacket(request);
-  const sim::Message image_request = NextMessage();
-  EXPECT_EQ(image_request.common_id, 142u);
-  EXPECT_EQ(image_request.payload, Bytes{0});
-  EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
+  RunInOwnProcess([&] {
+    const Bytes request = Hex("0D 06 00 01 00  08 02 10 01 18 01");
+    const Bytes reply = Hex("0D 06 00 01 00  08 02 10 02 18 01  0D 40 00 02 00") +
+                        Text(
+                            "\x0A\x05hexor\x12\x0BVS10000_KT4\x1A\x03"
+                            "1.0") +
+                        Text(
+                            "\x22\x16v4.1.5_KTA53_L1_241217\x2A\x05"
+                            "12345\x32\x06userid");
+    host_->SendPacket(request);
+    const sim::Message image_request = NextMessage();
+    EXPECT_EQ(image_request.common_id, 142u);
+    EXPECT_EQ(image_request.payload, Bytes{0});
+    EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
 
-  host_->SendPacket(request);
-  EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
+    host_->SendPacket(request);
+    EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
+  });
 }
 
+// A load that the host begins and never finishes would hold the process's configuration manager for
+// the tests after this one.
 TEST_F(Dispatch, AReleasedManagerIsReportedAndNoLongerCalled) {
-  EXPECT_EQ(host_->Request(2).header.result, 0);
-  core_->ReleaseManager();
-  EXPECT_EQ(host_->Request(2).header.result, -3);
-  const sim::Message init = host_->Request(sim::kApiInit);
-  EXPECT_EQ(init.header.result, -3);
-  EXPECT_TRUE(init.body);
-  EXPECT_EQ(Result(214), 0);
-  EXPECT_THAT(core_->Take().messages, IsEmpty());
+  RunInOwnProcess([&] {
+    EXPECT_EQ(host_->Request(2).header.result, 0);
+    core_->ReleaseManager();
+    EXPECT_EQ(host_->Request(2).header.result, -3);
+    const sim::Message init = host_->Request(sim::kApiInit);
+    EXPECT_EQ(init.header.result, -3);
+    EXPECT_TRUE(init.body);
+    EXPECT_EQ(Result(214), 0);
+    EXPECT_THAT(core_->Take().messages, IsEmpty());
+  });
 }
 
 TEST_F(Dispatch, HeartbeatsCountAndTickInMilliseconds) {

@@ -84,9 +84,13 @@ class FaceDatabase : public ChannelTest {
 
   /// The faces of a driver as face identification gets them.
   std::vector<float> Faces(uint32_t id) {
-    const zq::rpc::fid_All_FEATURELIST all = core_->FetchFeatures().value();
+    const std::optional<zq::rpc::fid_All_FEATURELIST> all = core_->FetchFeatures();
     std::vector<float> faces;
-    for (const zq::rpc::fid_FEATURELIST& driver : all.drivers) {
+    if (!all) {
+      ADD_FAILURE() << "no feature list";  // Also on a thread of the test's, where a throw aborts.
+      return faces;
+    }
+    for (const zq::rpc::fid_FEATURELIST& driver : all->drivers) {
       for (size_t i = 0; driver.uDriverId == id && i < driver.featureNum; ++i) {
         faces.push_back(driver.pFeatureData[i * 512 + 511]);
       }
