@@ -12,46 +12,52 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Dispatch = ChannelTest;
 
+// The host's first initialisation of the process makes the configuration manager, which then stays:
+// this begins without one.
 TEST_F(Dispatch, HandEncodedRequestsGetExactReplies) {
-  const struct {
-    const char* what;
-    Bytes request;
-    Bytes reply;
-  } kCases[] = {
-      {"query, with every header field and an unknown one returned",
-       Hex("0D 17 00 01 00  08 02 10 01 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 09"),
-       Hex("0D 17 00 01 00  08 02 10 02 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 09 "
-           "0D 02 00 02 00  18 05")},
-      {"driver-camera query", Hex("0D 06 00 01 00  08 02 10 01 18 06"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 06  0D 02 00 02 00  18 10")},
-      {"configuration, echoed in field order",
-       Hex("0D 06 00 01 00  08 02 10 01 18 03  0D 04 00 02 00  18 09 08 1E"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 03  0D 04 00 02 00  08 1E 18 09")},
-      {"real-time data",
-       Hex("0D 06 00 01 00  08 02 10 01 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC 02"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC 02")},
-      {"a response of the host", Hex("0D 08 00 01 00  08 02 10 02 18 63 38 05"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 63")},
-      {"a common-API request sent as a response, and so not served",
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 02 00 02 00  08 22"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A")},
-      {"protocol version", Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 03 00 02 00  08 D5 01"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 2B 00 02 00  08 D5 01 1A 26") +
-           Words({1, 18, 18, 1, 1, 14}) + Text("ZQ-FID-V1.0.0", 14)},
-      {"loop test",
-       Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 1A 00 02 00  08 AA 02 1A 15") +
-           Words({1, 1, 1, 1, 1}) + Hex("07"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 25 00 02 00  08 AA 02 1A 20") +
-           Words({1, 12, 12, 1, 1}) + Hex("67 2B 6F 70 46 00 68 2B 46 69 64 00")},
-      {"a SET before initialisation",
-       Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 02 00 02 00  08 22"),
-       Hex("0D 11 00 01 00  08 02 10 02 18 1A 38 F3 FF FF FF FF FF FF FF FF 01 "
-           "0D 02 00 02 00  08 22")},
-  };
-  for (const auto& [what, request, reply] : kCases) {
-    host_->SendPacket(request);
-    EXPECT_THAT(NextMessage().packets, ElementsAre(reply)) << what;
-  }
+  RunInOwnProcess([&] {
+    const struct {
+      const char* what;
+      Bytes request;
+      Bytes reply;
+    } kCases[] = {
+        {"query, with every header field and an unknown one returned",
+         Hex("0D 17 00 01 00  08 02 10 01 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 "
+             "09"),
+         Hex("0D 17 00 01 00  08 02 10 02 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 09 "
+             "0D 02 00 02 00  18 05")},
+        {"driver-camera query", Hex("0D 06 00 01 00  08 02 10 01 18 06"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 06  0D 02 00 02 00  18 10")},
+        {"configuration, echoed in field order",
+         Hex("0D 06 00 01 00  08 02 10 01 18 03  0D 04 00 02 00  18 09 08 1E"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 03  0D 04 00 02 00  08 1E 18 09")},
+        {"real-time data",
+         Hex("0D 06 00 01 00  08 02 10 01 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC 02"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC "
+             "02")},
+        {"a response of the host", Hex("0D 08 00 01 00  08 02 10 02 18 63 38 05"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 63")},
+        {"a common-API request sent as a response, and so not served",
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 02 00 02 00  08 22"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A")},
+        {"protocol version", Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 03 00 02 00  08 D5 01"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 2B 00 02 00  08 D5 01 1A 26") +
+             Words({1, 18, 18, 1, 1, 14}) + Text("ZQ-FID-V1.0.0", 14)},
+        {"loop test",
+         Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 1A 00 02 00  08 AA 02 1A 15") +
+             Words({1, 1, 1, 1, 1}) + Hex("07"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 25 00 02 00  08 AA 02 1A 20") +
+             Words({1, 12, 12, 1, 1}) + Hex("67 2B 6F 70 46 00 68 2B 46 69 64 00")},
+        {"a SET before initialisation",
+         Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 02 00 02 00  08 22"),
+         Hex("0D 11 00 01 00  08 02 10 02 18 1A 38 F3 FF FF FF FF FF FF FF FF 01 "
+             "0D 02 00 02 00  08 22")},
+    };
+    for (const auto& [what, request, reply] : kCases) {
+      host_->SendPacket(request);
+      EXPECT_THAT(NextMessage().packets, ElementsAre(reply)) << what;
+    }
+  });
 }
 
 // A load that the host begins and never finishes would hold the process's configuration manager for
