@@ -10,6 +10,7 @@
 #include "adas_svc/base/common_data.h"
 #include "platform/clock.h"
 #include "tests/algo/algo_fixture.h"
+#include "tests/support/fresh_device.h"
 #include "tests/support/own_process.h"
 
 namespace test {
@@ -233,7 +234,9 @@ TEST_F(Driver, ResultsAreStillJudgedWhileTheProcessExits) {
     StartDms();
     std::atexit([] {
       Show(ResultOf(0), 3000);
-      std::_Exit(host->Take().alarms.size() == 2 ? 0 : 1);  // The driver came, and went.
+      const bool came_and_went = host->Take().alarms.size() == 2;
+      test::RemoveScratchDevices();
+      std::_Exit(came_and_went ? 0 : 1);
     });
     Show(DriverResult(), 3000);
     std::exit(2);  // NOLINT(concurrency-mt-unsafe): the worker is stopped by the exit handler.

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/testing.h"
 #include "sim/device/scratch_device.h"
+#include "tests/support/fresh_device.h"
 
 namespace {
 
@@ -52,16 +53,29 @@ class FreshDevicePerTest : public testing::EmptyTestEventListener {
   std::optional<sim::ScratchDevice> device_;
   std::optional<std::string> saved_[std::size(kDeviceVariables)];
   std::filesystem::path saved_directory_;
+
+  friend void test::RemoveScratchDevices();
 };
 
+FreshDevicePerTest* g_fresh_device = nullptr;
+
 }  // namespace
+
+void test::RemoveScratchDevices() {
+  std::error_code ignored;
+  if (const char* root = std::getenv("ADAS_ROOT")) std::filesystem::remove_all(root, ignored);
+  if (g_fresh_device != nullptr && g_fresh_device->saved_[0]) {
+    std::filesystem::remove_all(*g_fresh_device->saved_[0], ignored);
+  }
+}
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // For what runs outside a test: suite set-ups and the objects of the program itself.
   const sim::ScratchDevice device;
   // gtest deletes its listeners.
-  testing::UnitTest::GetInstance()->listeners().Append(new FreshDevicePerTest);
+  g_fresh_device = new FreshDevicePerTest;
+  testing::UnitTest::GetInstance()->listeners().Append(g_fresh_device);
   // The thread sanitizer cannot see the locks of OpenCV's thread pool.
   cv::setNumThreads(0);
   return RUN_ALL_TESTS();
