@@ -18,9 +18,17 @@ namespace {
 constexpr const char* kDeviceVariables[] = {"ADAS_ROOT", "ADAS_CHANNEL_PORT"};
 
 /// Lays out an empty device before each test and removes it after, putting the process's own
-/// back; and gives each test a clock that runs and a platform that fails nothing. So a program's
-/// tests pass in any order, run whole as one process or each in its own. What the library itself
-/// keeps between tests is each fixture's to reset, through the library's own stop and start.
+/// back; and gives each test a clock that runs, no log sink and a platform that fails nothing.
+///
+/// So that a program's tests pass in any order, run whole as one process or each in its own:
+/// - files go to the device; a test finds only what it or its fixture wrote there;
+/// - what the library keeps in memory, the test's fixture starts afresh through the entries that a
+///   host or the service core uses: a stop and start, the host's setters back to their defaults
+///   (as the algorithm, channel, parameter and layer fixtures do), and a test that sets such a
+///   value for itself leaves it to its fixture to reset;
+/// - state that the library keeps for the whole process by design, with no entry that starts it
+///   afresh (a request made once, a number counted from the first, a manager made by the first
+///   host), is tested, and changed, only inside `RunInOwnProcess`.
 class FreshDevicePerTest : public testing::EmptyTestEventListener {
  private:
   void OnTestStart(const testing::TestInfo& /*test*/) override {
