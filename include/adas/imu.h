@@ -2,7 +2,10 @@
  *
  * The host switches IMU mode on with QmSetImuFlag(1) before the forward channel starts (and again
  * after each recalibration), streams about 100 samples a second, and calls QmProcessImuData once
- * per forward frame. Until the vehicle has stood still for three seconds no lanes are detected.
+ * per forward frame. Until the vehicle has stood still for three seconds no lanes are detected:
+ * a start of the forward channel reports no line of the drive before it. That standstill is
+ * needed once per process, and again after QmInitialImuData or QmUnInitialImuData; the start-up
+ * estimate otherwise outlives a stop and start of the channel, which then finds lanes at once.
  *
  * Any thread may call these functions. What a returned pointer addresses changes during
  * QmSetImuDataInfo (the samples) or QmProcessImuData (all else), so read it on that thread.

@@ -188,8 +188,9 @@ ADAS_API int QmSetImageFusionResolutionType(int type);
 /** Composes the bird view of four 1280 x 720 NV12 frames (front, right, rear, left; 1,382,400
  * bytes each) and scales it into the whole of `out`: an NV12 frame in the frame pool, 2 x 2 or
  * larger, whose record gives its width and height. The first `out` composed into fixes the size
- * that `QmGetDynamicAuxiliaryLine` draws for. -1 for frames of any other size, a missing frame, an
- * `out` the scaler cannot take, or without a usable calibration. */
+ * that `QmGetDynamicAuxiliaryLine` draws for, for the life of the process: a stop and start of the
+ * surround channel or a new calibration keeps it. -1 for frames of any other size, a missing frame,
+ * an `out` the scaler cannot take, or without a usable calibration. */
 ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
                            const _CarInfoInput* car_info);
 /** `block_path` ends in a terminator. Mode 1 searches `rects` for the targets in the luma planes of

@@ -20,6 +20,8 @@ struct DetectorState {
   CameraLearning learning;
   ImuArcFit imu_arc_fit;
   bool imu_configured = false;
+  /// The next frame starts the road afresh: the first after load or after a channel start.
+  bool road_reset_due = true;
 
   // Of the last frame.
   _DaxSegDataPointer* g_SecondSegDataPointer = nullptr;

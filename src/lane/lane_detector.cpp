@@ -1,6 +1,7 @@
 #include "src/lane/lane_detector.h"
 
 #include <cmath>
+#include <utility>
 
 #include "adas/imu.h"
 #include "src/common/forward_state.h"
@@ -17,6 +18,7 @@
 #include "src/lane/lines/line_tracking.h"
 #include "src/lane/lines/line_type.h"
 #include "src/lane/road_output.h"
+#include "src/lane/road_state.h"
 
 namespace qm::lane {
 namespace {
@@ -114,11 +116,19 @@ void qmSecondRoadInit() {
 
 void qmSecondRoadUninit() { QmSetImuFlag(0); }
 
+void QmForgetRoad() { Detector().road_reset_due = true; }
+
 void qmSecondRoadTrack(_DaxSegDataPointer* seg) {
   DetectorState& detector = Detector();
   qmSetSegDataPointer(seg);
   const Frame frame = CurrentFrame(detector);
   SetImuFrameTime(frame.time_ms);
+  if (std::exchange(detector.road_reset_due, false)) {
+    qmSecondInitRoad(detector.g_SecondRoadInfo, detector.g_SecondtmpGroup);
+    detector.g_CircularArctmpGroup.nGroupCount = 0;
+    detector.geometry.g_nArcCircleSuccessFlag = false;
+  }
+  // Before the IMU is ready the lines stay as they are, which after a reset is none.
   if (frame.imu) {
     PrepareImuMode(detector);
     if (QmGetInitalSuccessFlag() != 1) {

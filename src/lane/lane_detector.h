@@ -10,8 +10,15 @@
 
 namespace qm::lane {
 
-/// Reads the camera from the live settings and restarts the road geometry. Tracked lines stay.
+/// Reads the camera from the live settings and restarts the road geometry. Tracked lines stay, as
+/// they should across a recalibration while driving.
 void qmSecondRoadInit();
+
+/// Lets the next frame take the road afresh, as the first after load does: no line, lane, curve
+/// history or lane velocity of an earlier drive is carried on or reported. For a start of the
+/// forward channel, before `qmSecondRoadInit`; in IMU mode the road then stays empty until the
+/// IMU is ready.
+void QmForgetRoad();
 
 /// Leaves IMU mode; the host has to ask for it again after every re-initialisation.
 void qmSecondRoadUninit();

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <string>
 
 #include "adas_svc/algo/driver/detect_rest_monitor.h"
 #include "adas_svc/algo/driver/held_object.h"
@@ -9,6 +10,8 @@
 #include "adas_svc/base/common_data.h"
 #include "platform/clock.h"
 #include "tests/algo/algo_fixture.h"
+#include "tests/support/fresh_device.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -198,15 +201,18 @@ TEST_F(Driver, Standard2AnnouncesEventsWhoseScoreStaysUp) {
   }
 }
 
+// What the host was last told of the driver holds for the process, so this begins with a fresh one.
 TEST_F(Driver, LossAndReturnAreEachToldOnce) {
-  StartDms();
-  Show(DriverResult(), 3000);
-  Show(ResultOf(0), 80);  // A flicker.
-  Show(DriverResult(), 3000);
-  EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 1}));
-  Show(ResultOf(0), 3000);
-  Show(DriverResult(), 3000);
-  EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 2}, Alarm{14, 0, 1}));
+  RunInOwnProcess([&] {
+    StartDms();
+    Show(DriverResult(), 3000);
+    Show(ResultOf(0), 80);  // A flicker.
+    Show(DriverResult(), 3000);
+    EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 1}));
+    Show(ResultOf(0), 3000);
+    Show(DriverResult(), 3000);
+    EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 2}, Alarm{14, 0, 1}));
+  });
 }
 
 TEST(DetectRest, AWindowIsSetByItsShareOrByARunThatHasEnded) {
@@ -228,12 +234,18 @@ TEST_F(Driver, ResultsAreStillJudgedWhileTheProcessExits) {
     StartDms();
     std::atexit([] {
       Show(ResultOf(0), 3000);
-      std::_Exit(host->Take().alarms.size() == 2 ? 0 : 1);  // The driver came, and went.
+      const bool came_and_went = host->Take().alarms.size() == 2;
+      test::RemoveScratchDevices();
+      std::_Exit(came_and_went ? 0 : 1);
     });
     Show(DriverResult(), 3000);
-    std::exit(2);  // NOLINT(concurrency-mt-unsafe): the forked process has one thread.
+    std::exit(2);  // NOLINT(concurrency-mt-unsafe): the worker is stopped by the exit handler.
   };
+  // A fresh run of the program, for an exit handler of its own and no other test's state.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(drive_and_exit(), testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {

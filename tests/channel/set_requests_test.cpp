@@ -6,6 +6,7 @@
 #include "adas_svc/params/param_store.h"
 #include "platform/clock.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -49,20 +50,24 @@ const Bytes kLoadRegion =
 const Bytes kBsdCamera = Hex("55 03 01 00  08 07 00 00") + Words({6000, 42'000}) +
                          Hex("00 00 00 00 C0 03 78 00  E8 03 D0 07 B8 0B 10 27") + Bytes(16);
 
+// The host's first initialisation of the process makes the configuration manager, which then stays:
+// this begins without one.
 TEST_F(SetRequests, AreTakenFromTheFirstVehicleStateAfterTheLoadIsNotified) {
-  constexpr uint8_t kLoadEnded = 2;
-  host_->KeepEeprom();
-  host_->Request(sim::kApiInit);
-  ASSERT_EQ(Result(196, With(Bytes(296), 0, {0x25})), 0);
-  const std::vector<sim::Message> notes = Drain();
-  ASSERT_TRUE(std::any_of(notes.begin(), notes.end(), [](const sim::Message& note) {
-    return note.common_id == kNotifyChange && note.payload.at(1) == kLoadEnded;
-  }));
+  RunInOwnProcess([&] {
+    constexpr uint8_t kLoadEnded = 2;
+    host_->KeepEeprom();
+    host_->Request(sim::kApiInit);
+    ASSERT_EQ(Result(196, With(Bytes(296), 0, {0x25})), 0);
+    const std::vector<sim::Message> notes = Drain();
+    ASSERT_TRUE(std::any_of(notes.begin(), notes.end(), [](const sim::Message& note) {
+      return note.common_id == kNotifyChange && note.payload.at(1) == kLoadEnded;
+    }));
 
-  const Bytes speeds = With(Bytes(48), 1, {0x55});
-  EXPECT_EQ(Result(34, speeds), -13);
-  host_->Send(sim::kApiRealTime, Bytes());  // No need to wait: requests are served in order.
-  EXPECT_EQ(Result(34, speeds), 0);
+    const Bytes speeds = With(Bytes(48), 1, {0x55});
+    EXPECT_EQ(Result(34, speeds), -13);
+    host_->Send(sim::kApiRealTime, Bytes());  // No need to wait: requests are served in order.
+    EXPECT_EQ(Result(34, speeds), 0);
+  });
 }
 
 TEST_F(SetRequests, OnlyThoseOfTheImagesRecordsAreNotifiedAndWrittenBack) {

@@ -34,6 +34,7 @@ class DriverRig : public testing::Test, protected SceneRig {
     detector.QmSetDsmCallDetectModelPathName(Model("dsm_call_detect").c_str());
     detector.QmSetDsmBeltDetectModelPathName(Model("dsm_belt_detect").c_str());
     detector.SetDsmBlurValue(5);
+    SetCapturePic(0);  // A registration that an earlier test left on measures heads otherwise.
   }
 
   /// Seats the driver in the middle of the mode's window.

@@ -2,6 +2,7 @@
 
 #include "tests/params/fake_layer.h"
 #include "tests/params/terminal.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -42,22 +43,25 @@ class ParamStore : public Terminal {
   const Bytes ext2_ = Slice(FactoryImage(), 1660, 68);
 };
 
+// The store takes the layer's defaults once per process, so this begins in a process of its own.
 TEST_F(ParamStore, TheDefaultsReachTheLayerOnlyOnceItRunsAndOnTopOfItsOwn) {
-  layer.event_warn.fAbnormalWarnScoreThreshold[9] = 0.7F;
-  layer.event_warn.nNormalWarnFrameCount[16] = 11;
-  SetWarn(warn_);
-  EXPECT_EQ(layer.pushes, 0);
-  Store().InitDefault();
+  RunInOwnProcess([&] {
+    layer.event_warn.fAbnormalWarnScoreThreshold[9] = 0.7F;
+    layer.event_warn.nNormalWarnFrameCount[16] = 11;
+    SetWarn(warn_);
+    EXPECT_EQ(layer.pushes, 0);
+    Store().InitDefault();
 
-  EXPECT_THAT(Event(16), ElementsAre(1, 50, 1500));
-  for (int head = 17; head <= 20; ++head) EXPECT_THAT(Event(head), ElementsAre(1, 125, 75));
-  EXPECT_THAT(Event(12), ElementsAre(1, 2500, 90'000));
-  EXPECT_EQ(Cfg().nFcwHighTime + 0, 3500);
-  EXPECT_EQ(Cfg().nHmwTime + 0, 1000);
-  EXPECT_EQ(Cfg().fDsmVel + 0, 30);
-  EXPECT_EQ(Cfg().nNormalWarnFrameCount[16] + 0, 11);
-  const std::pair<int, float> scores[] = {{8, 0.55F}, {9, 0.7F}, {14, 0.5F}, {16, 0.95F}};
-  for (const auto& [event, score] : scores) EXPECT_FLOAT_EQ(Thresholds(event)[0], score) << event;
+    EXPECT_THAT(Event(16), ElementsAre(1, 50, 1500));
+    for (int head = 17; head <= 20; ++head) EXPECT_THAT(Event(head), ElementsAre(1, 125, 75));
+    EXPECT_THAT(Event(12), ElementsAre(1, 2500, 90'000));
+    EXPECT_EQ(Cfg().nFcwHighTime + 0, 3500);
+    EXPECT_EQ(Cfg().nHmwTime + 0, 1000);
+    EXPECT_EQ(Cfg().fDsmVel + 0, 30);
+    EXPECT_EQ(Cfg().nNormalWarnFrameCount[16] + 0, 11);
+    const std::pair<int, float> scores[] = {{8, 0.55F}, {9, 0.7F}, {14, 0.5F}, {16, 0.95F}};
+    for (const auto& [event, score] : scores) EXPECT_FLOAT_EQ(Thresholds(event)[0], score) << event;
+  });
 }
 
 TEST_F(ParamStore, EveryFieldOfTheWarningRecordsReachesItsOwnEvent) {
