@@ -83,9 +83,10 @@ TEST_F(Driver, APhoneMustBeWithinReachOfTheFaceAndLargeEnough) {
   }
 
   StartDms();
-  Show(ResultOf(EVENT_CALL, {face, cases[1].first}));
+  Show(ResultOf(EVENT_CALL, {face, cases[1].first}), 2000);
+  EXPECT_THAT(TakeAlarms(), IsEmpty());
   Show(DriverResult(EVENT_CALL));
-  EXPECT_THAT(TakeAlarms(), IsEmpty()) << "the passenger's call has used up the interval";
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{8})) << "the passenger's call uses up nothing";
 }
 
 TEST_F(Driver, OnlyAWideLastingAndMeasurableOpeningOfTheMouthIsAYawn) {

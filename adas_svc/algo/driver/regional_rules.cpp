@@ -94,6 +94,8 @@ void RegionalRules::JudgeClosure(uint64_t duration_ms, uint32_t speed_kmh) {
   const bool asleep = duration_ms >= kAsleepMs;
   const char* const length = asleep ? ">5000ms" : "3000~5000ms";
   if (m_SpeedJump.IsJumping()) {
+    // The closure is over, so it cannot come later; but its interval is not used up.
+    m_Filters.long_closure.Withdraw();
     ZQ_LOG_INFO("Dms: *****WARNING[dms]::WARNING[dms]:EYE Close %s but speed abnormal discard!!!!!",
                 length);
     return;
@@ -188,8 +190,10 @@ void CheckPreAlarm_XB(const _ObjectTrackEventResult& result, uint32_t speed_kmh,
                       DmsFilters& filters) {
   for (const PreAlarm& rule : kPreAlarms) {
     zq_envet_filter& filter = filters.*rule.filter;
-    const uint32_t event = IsPresent(rule, result, filters) ? filter.event() : 0;
-    if (filter.GetPreWarnEnvent(event, speed_kmh) && filter.IsEnabled()) {
+    // Switched off, a pre-alarm follows no episode, and so spends none of its interval.
+    const bool present = filter.IsEnabled() && IsPresent(rule, result, filters);
+    const uint32_t event = present ? filter.event() : 0;
+    if (filter.GetPreWarnEnvent(event, speed_kmh)) {
       ZQ_LOG_DETAIL("Dms: ***************WARNING[dms]:pre Alarm %s", rule.label);
       RaiseDriverAlarm(rule.alarm, 0, kPreAlarmFlag);
     }
