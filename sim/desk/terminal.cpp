@@ -27,8 +27,9 @@ constexpr uint32_t kRealPatienceMs = 120'000;
 // After its objects exist the service calibrates the forward camera, with a pause of 1 s.
 constexpr int kCalibrationMs = 1'600;
 
-// A rise of more than 24 km/h in one cycle mutes the alarms for 5 s.
-constexpr double kSpeedRisePerReportKmh = 20;
+// The service takes a rise faster than a vehicle's as a fault of the signal: 8 km/h in 200 ms is
+// within what it takes as a vehicle's.
+constexpr double kSpeedRisePerReportKmh = 8;
 
 /// 08:00:00 on 1 June 2026, plus the time since the boot.
 Bytes BcdTime(int64_t elapsed_ms) {
