@@ -319,6 +319,10 @@ TEST_F(Driver, TheCabinCameraAnnouncesAPhoneAndIgnoresOneLeftOfTheWheel) {
   result.fBeltScore[2] = 0.51f;
   AlgoTest::Show(DATA_CHANNEL_BELT, result, 5040);
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{28, 0, 128}));
+
+  result.objInfo[1] = Object(1, 3, 320, 400, 370, 480);
+  AlgoTest::Show(DATA_CHANNEL_BELT, result);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{28})) << "the passenger's phone used up nothing";
 }
 
 }  // namespace
