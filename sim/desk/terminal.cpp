@@ -182,7 +182,11 @@ void Terminal::Step() {
 void Terminal::ReportVehicle() {
   VehicleReport report;
   report.bcd_time = BcdTime(elapsed_ms_);
-  report.speed_kmh = std::lround(playing_ ? scene_.speed_kmh.At(t_s()) : boot_speed_kmh_);
+  double speed_kmh = playing_ ? scene_.speed_kmh.At(t_s()) : boot_speed_kmh_;
+  for (const SpeedFault& fault : setup_.speed_faults) {
+    if (playing_ && fault.from_s <= t_s() && t_s() < fault.until_s) speed_kmh = fault.kmh;
+  }
+  report.speed_kmh = std::lround(speed_kmh);
   unanswered_.insert(channel_->Send(kApiRealTime, EncodeVehicleReport(report)));
 }
 

@@ -112,23 +112,20 @@ TEST_F(SpeedDropout, EveryWarningComesAsItWouldWithASoundSignal) {
       {"phone", DATA_CHANNEL_DSM, DriverResult(EVENT_CALL), 8},
       {"closed eyes", DATA_CHANNEL_DSM, DriverResult(EVENT_EYE_CLOSING), 7},
       {"cabin phone", DATA_CHANNEL_BELT,
-       Seen(EVENT_PHONE, {Object(0, 0, 300, 400, 600, 700), Object(1, 3, 320, 400, 370, 480)}),
-       28},
+       Seen(EVENT_PHONE, {Object(0, 0, 300, 400, 600, 700), Object(1, 3, 320, 400, 370, 480)}), 28},
       {"blind spot left", DATA_CHANNEL_BSD_LEFT_REAR, Seen(EVENT_BSD_WARN, {Somebody()}), 98},
       {"blind spot right", DATA_CHANNEL_BSD_RIGHT_REAR, Seen(EVENT_BSD_WARN, {Somebody()}), 99},
   };
   const Pattern patterns[] = {
-      {"one sample of 0", 50, {{200, 0}}},
-      {"0 for 0.4 s", 50, {{400, 0}}},
-      {"20 for 0.4 s", 50, {{400, 20}}},
-      {"0 for 1 s", 60, {{1000, 0}}},
-      {"15 for 0.6 s", 42, {{600, 15}}},
-      {"a spike to 90", 45, {{200, 90}}},
+      {"one sample of 0", 50, {{200, 0}}}, {"0 for 0.4 s", 50, {{400, 0}}},
+      {"20 for 0.4 s", 50, {{400, 20}}},   {"0 for 1 s", 60, {{1000, 0}}},
+      {"15 for 0.6 s", 42, {{600, 15}}},   {"a spike to 90", 45, {{200, 90}}},
       {"255 for 0.4 s", 70, {{400, 255}}},
   };
   for (const Warning& warning : warnings) {
     for (const Pattern& pattern : patterns) {
-      const std::optional<uint32_t> sound = AlarmDelayMs(warning, {"none", pattern.driving_kmh, {}});
+      const std::optional<uint32_t> sound =
+          AlarmDelayMs(warning, {"none", pattern.driving_kmh, {}});
       ASSERT_TRUE(sound.has_value()) << warning.name << " at " << int{pattern.driving_kmh};
       EXPECT_EQ(InWords(AlarmDelayMs(warning, pattern)), InWords(sound))
           << warning.name << " after " << pattern.name;
