@@ -160,6 +160,8 @@ TEST_F(Driver, Standard2WarnsOfTenLongBlinksOnlyAfterARoadEvent) {
     return TakeAlarms();
   };
   EXPECT_THAT(blink(10, 900), IsEmpty());
+  g_nAdasAlarmHappenTick = zq::osal::get_tickcount64();
+  EXPECT_THAT(blink(1, 900), ElementsAre(Alarm{7, 4})) << "the withheld alarm used up nothing";
 
   Advance(60'000);
   g_nAdasAlarmHappenTick = zq::osal::get_tickcount64();

@@ -120,21 +120,24 @@ void RegionalRules::CheckEyeBlinked_YB(float eye_ratio, uint32_t speed_kmh) {
   }
 }
 
+// Without a road event the alarm is withheld and uses up nothing: the blinks stay counted, and the
+// next blink after a road event raises it while ten are within the minute.
 void RegionalRules::CountBlink(float eye_ratio, uint64_t now_ms) {
   constexpr uint64_t kRoadEventWithinMs = 60'000;
-  const bool is_alarm = m_BlinkQueue.Push(now_ms);
-  if (is_alarm) ZQ_LOG_DETAIL("Dms: ***************WARNING[dms]:EYE Blinked !!!***************");
+  // No subtraction: the forward worker may have stamped a tick later than `now_ms`.
+  const bool after_road_event = now_ms <= g_nAdasAlarmHappenTick + kRoadEventWithinMs;
+  const bool is_alarm = m_BlinkQueue.Push(now_ms, after_road_event);
+  if (is_alarm || m_BlinkQueue.withheld()) {
+    ZQ_LOG_DETAIL("Dms: ***************WARNING[dms]:EYE Blinked !!!***************");
+  }
   ZQ_LOG_DETAIL("dms: *****pObjectTrackEventResult->fEyeRatio %f ,Blinked cnt %d ******", eye_ratio,
                 m_BlinkQueue.count());
-  if (!is_alarm) return;
-  // No subtraction: the forward worker may have stamped a tick later than `now_ms`.
-  if (now_ms > g_nAdasAlarmHappenTick + kRoadEventWithinMs) {
+  if (m_BlinkQueue.withheld()) {
     ZQ_LOG_INFO(
         "Dms: ***************WARNING[dms]:EYE Blinked but not have adas event; drop "
         "it***************");
-    return;
   }
-  RaiseDriverAlarm(WarnAudio::kFatigue, kFatigueBlinking);
+  if (is_alarm) RaiseDriverAlarm(WarnAudio::kFatigue, kFatigueBlinking);
 }
 
 void RegionalRules::CheckEyeBlinked_BJ(float eye_ratio, uint32_t speed_kmh) {
