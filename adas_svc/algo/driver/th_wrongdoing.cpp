@@ -35,8 +35,8 @@ void Apply(zq_envet_filter& filter, uint8_t enable, uint8_t interval_high, uint1
   filter.SetEnable(enable);
 }
 
-/// A phone to the left of the wheel is on its holder or in somebody else's hand.
-/// The phone and the wheel that show a phone held left of the wheel, or nothing.
+/// A phone to the left of the wheel is on its holder or in somebody else's hand. The phone and
+/// the wheel that show one, or nothing.
 std::optional<std::pair<const _ObjectInfo*, const _ObjectInfo*>> PhoneLeftOfWheel(
     const _ObjectTrackEventResult& result) {
   const _ObjectInfo* wheel = nullptr;
@@ -163,8 +163,8 @@ void th_wrongdoing::HandleResult(int channel, const _ObjectTrackEventResult& res
   }
 }
 
-// A phone left of the wheel is the passenger's. The warning that it withholds uses up nothing, and
-// comes when the phone is seen in the driver's hand.
+// The warning that a phone left of the wheel withholds uses up nothing, and comes as soon as the
+// phone is seen in the driver's hand.
 bool th_wrongdoing::IsWithheldLeftOfWheel(const _ObjectTrackEventResult& result) {
   const auto left = PhoneLeftOfWheel(result);
   if (!left) return false;
