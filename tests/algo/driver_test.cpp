@@ -240,6 +240,8 @@ TEST_F(Driver, ResultsAreStillJudgedWhileTheProcessExits) {
 }
 
 TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {
+  // The switches and the host's camera choice outlive the test: later tests have no rear camera.
+  const _AlgoSwitchParms fitted = *LockedParams()->GetAlgoSwitch();
   _AlgoSwitchParms switches{};
   switches.uVersion = 21;
   switches.DmsR = 1;
@@ -262,6 +264,8 @@ TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {
   g_nPlatSetDsmFrameChnl = 1;
   EXPECT_TRUE(is_front_after(1));
   EXPECT_TRUE(is_front_after(20'000));
+  g_nPlatSetDsmFrameChnl = 0;
+  LockedParams()->SetAlgoSwitch(&fitted);
 }
 
 TEST_F(Driver, LandmarksGoToTheOverlayAndAreWipedOnce) {
