@@ -49,6 +49,18 @@ TEST(PlausibleSpeed, HoldsOverAStepThatNoVehicleMakesAndFollowsOneThatItCan) {
   }
 }
 
+// A host that holds its clock still reports with no time between: the odd value is still taken
+// in the end, after as many reports as 1 s holds at 50 reports a second.
+TEST(PlausibleSpeed, AClockThatStandsStillHoldsAFaultForFiftyReportsOnly) {
+  std::vector<int> reports(52, 0);
+  reports[0] = 50;
+  std::vector<int> held(52, 50);
+  held[51] = 0;
+  EXPECT_THAT(Held(reports, 0), testing::ElementsAreArray(held));
+  EXPECT_THAT(Held({50, 51, 52, 53}, 0), testing::ElementsAre(50, 51, 52, 53))
+      << "a step within the rounding needs no time";
+}
+
 TEST(PlausibleSpeed, NothingIsHeldBeforeTheFirstReportOrAcrossAClockThatWentBack) {
   PlausibleSpeed speed;
   EXPECT_EQ(speed.speed_kmh(), std::nullopt);
