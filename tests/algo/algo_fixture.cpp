@@ -89,6 +89,14 @@ void AlgoTest::EditVehicle(const std::function<void(tagAsiRealTimeInfo&)>& edit)
 }
 
 void AlgoTest::SetSpeed(uint8_t kmh) {
+  ReportSpeed(kmh);
+  // A step that no vehicle can make is taken once it has lasted.
+  if (vehicle_.SpeedKmh() == kmh) return;
+  Advance(PlausibleSpeed::kLongestFaultMs + 1);
+  ReportSpeed(kmh);
+}
+
+void AlgoTest::ReportSpeed(uint8_t kmh) {
   EditVehicle([=](tagAsiRealTimeInfo& info) { info.uSpeed = kmh; });
 }
 

@@ -86,9 +86,10 @@ TEST_F(Driver, APhoneMustBeWithinReachOfTheFaceAndLargeEnough) {
   }
 
   StartDms();
-  Show(ResultOf(EVENT_CALL, {face, cases[1].first}));
+  Show(ResultOf(EVENT_CALL, {face, cases[1].first}), 2000);
+  EXPECT_THAT(TakeAlarms(), IsEmpty());
   Show(DriverResult(EVENT_CALL));
-  EXPECT_THAT(TakeAlarms(), IsEmpty()) << "the passenger's call has used up the interval";
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{8})) << "the passenger's call uses up nothing";
 }
 
 TEST_F(Driver, OnlyAWideLastingAndMeasurableOpeningOfTheMouthIsAYawn) {
@@ -162,6 +163,8 @@ TEST_F(Driver, Standard2WarnsOfTenLongBlinksOnlyAfterARoadEvent) {
     return TakeAlarms();
   };
   EXPECT_THAT(blink(10, 900), IsEmpty());
+  g_nAdasAlarmHappenTick = zq::osal::get_tickcount64();
+  EXPECT_THAT(blink(1, 900), ElementsAre(Alarm{7, 4})) << "the withheld alarm used up nothing";
 
   Advance(60'000);
   g_nAdasAlarmHappenTick = zq::osal::get_tickcount64();
@@ -249,6 +252,8 @@ TEST_F(Driver, ResultsAreStillJudgedWhileTheProcessExits) {
 }
 
 TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {
+  // The switches and the host's camera choice outlive the test: later tests have no rear camera.
+  const _AlgoSwitchParms fitted = *LockedParams()->GetAlgoSwitch();
   _AlgoSwitchParms switches{};
   switches.uVersion = 21;
   switches.DmsR = 1;
@@ -271,6 +276,8 @@ TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {
   g_nPlatSetDsmFrameChnl = 1;
   EXPECT_TRUE(is_front_after(1));
   EXPECT_TRUE(is_front_after(20'000));
+  g_nPlatSetDsmFrameChnl = 0;
+  LockedParams()->SetAlgoSwitch(&fitted);
 }
 
 TEST_F(Driver, LandmarksGoToTheOverlayAndAreWipedOnce) {
@@ -330,6 +337,10 @@ TEST_F(Driver, TheCabinCameraAnnouncesAPhoneAndIgnoresOneLeftOfTheWheel) {
   result.fBeltScore[2] = 0.51f;
   AlgoTest::Show(DATA_CHANNEL_BELT, result, 5040);
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{28, 0, 128}));
+
+  result.objInfo[1] = Object(1, 3, 320, 400, 370, 480);
+  AlgoTest::Show(DATA_CHANNEL_BELT, result);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{28})) << "the passenger's phone used up nothing";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/clock_control.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/own_process.h"
 
@@ -142,6 +143,8 @@ TEST_F(Dispatch, AReplyThatOutgrowsItsLengthFieldIsNotSent) {
 
 TEST_F(Dispatch, RealTimeDataIsFittedToTheRecordsFields) {
   const auto stored = [&](const sim::VehicleReport& report) {
+    // Reports 10 s apart: any change of speed between them is one that a vehicle can make.
+    zq::platform::AdvanceClock(10'000'000);
     host_->Request(sim::kApiRealTime, sim::EncodeVehicleReport(report));
     const zq::rpc::tagAsiRealTimeInfo info = service_->GetRealTimeInfo()->Get();
     const zq::rpc::ByteView bytes = zq::rpc::BytesOf(info);

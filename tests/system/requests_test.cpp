@@ -17,7 +17,8 @@ TEST(Requests, BlindSpotFrameRateFollowsTheSpeed) {
   setup.functions = {"right_rear", "left_rear"};
   setup.settings["blind_spot_until_kmh"] = 60;
   Scene scene;
-  scene.speed_kmh = {{1, 0}, {1, 31}, {2, 31}, {2, 61}, {3, 61}, {3, 30}, {4, 30}, {4, 29}};
+  // Each change as quick as a vehicle's: 8 km/h in 200 ms.
+  scene.speed_kmh = {{0.2, 0}, {1, 32}, {2, 32}, {2.8, 61}, {3, 61}, {3.8, 30}, {4, 30}, {4, 29}};
   Terminal terminal(setup, scene);
   terminal.Boot();
   terminal.RunUntil(5);

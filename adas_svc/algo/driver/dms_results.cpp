@@ -159,28 +159,35 @@ bool th_dms::IsReported(Event event, uint32_t events, bool yawned) const {
   return event != kBelt || m_Filters.IsBeltAlarmOn();
 }
 
+// A warning withheld after its filter found it due (a doubtful speed, a phone or cigarette that is
+// not the driver's) uses up nothing, and so comes on a later result while its cause lasts.
 void th_dms::Judge(Event event, const _ObjectTrackEventResult& result, uint32_t speed_kmh) {
-  if (!PassesFilter(event, speed_kmh)) {
+  zq_envet_filter& filter = m_Filters.*kEventRules[event].filter;
+  uint64_t warn_time_ms = 0;
+  if (!PassesFilter(event, speed_kmh, warn_time_ms)) {
     ++m_Counters[event].not_passed;
     return;
   }
   const EventRule& rule = kEventRules[event];
   const uint8_t flag = event == kYawn && standardType == kStandardClosureLength ? kPreAlarmFlag : 0;
   if (m_SpeedJump.IsJumping()) {
-    ZQ_LOG_INFO(rule.discard_text, flag);
+    if (filter.Withdraw()) ZQ_LOG_INFO(rule.discard_text, flag);
     return;
   }
-  if ((event == kPhoneCall || event == kSmoking) &&
-      CheckPhnoeAlarmValid(result, event == kPhoneCall ? kPhoneClass : kCigaretteClass) !=
-          HeldObjectVerdict::kPlausible) {
-    return;
+  if (event == kPhoneCall || event == kSmoking) {
+    const DriverObjectClass held = event == kPhoneCall ? kPhoneClass : kCigaretteClass;
+    if (CheckPhnoeAlarmValid(result, held, false) != HeldObjectVerdict::kPlausible) {
+      if (filter.Withdraw()) CheckPhnoeAlarmValid(result, held);
+      return;
+    }
   }
+  if (rule.alarm == WarnAudio::kDistraction) ShareDistraction(event, warn_time_ms);
   ZQ_LOG_DETAIL(rule.warning_text, flag);
   RaiseDriverAlarm(rule.alarm, rule.sub_kind, flag);
   NoteAlarm(rule.start_time);
 }
 
-bool th_dms::PassesFilter(Event event, uint32_t speed_kmh) {
+bool th_dms::PassesFilter(Event event, uint32_t speed_kmh, uint64_t& warn_time_ms) {
   zq_envet_filter& filter = m_Filters.*kEventRules[event].filter;
   if (event == kNoAlignment) {
     return filter.GetWarnEnventExt(filter.event(), speed_kmh, nDataChannel) ==
@@ -189,12 +196,8 @@ bool th_dms::PassesFilter(Event event, uint32_t speed_kmh) {
   if (kEventRules[event].alarm != WarnAudio::kDistraction) {
     return filter.GetWarnEnvent(filter.event(), speed_kmh, nDataChannel) == zq_envet_filter::kWarn;
   }
-  uint64_t warn_time_ms = 0;
-  if (filter.GetWarnEnventDDW(filter.event(), speed_kmh, &warn_time_ms) != zq_envet_filter::kWarn) {
-    return false;
-  }
-  ShareDistraction(event, warn_time_ms);
-  return true;
+  return filter.GetWarnEnventDDW(filter.event(), speed_kmh, &warn_time_ms) ==
+         zq_envet_filter::kWarn;
 }
 
 void th_dms::ShareDistraction(Event direction, uint64_t warn_time_ms) {
