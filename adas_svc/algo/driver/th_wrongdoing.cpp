@@ -15,8 +15,6 @@
 namespace zq::rpc {
 namespace {
 
-using Times = CVemla_tagAlgoAlarmStartTime;
-
 constexpr uint32_t kDefaultIntervalMs = 10'000;
 constexpr uint8_t kDefaultMinSpeedKmh = 30;
 constexpr uint32_t kPreAlarmHoldMs = 5000;
@@ -67,9 +65,9 @@ th_wrongdoing::th_wrongdoing(const SharedRealTimeInfo* real_time,
 
   const CVemla_tagAlgoInitParam init = *LockedParams()->GetAdapterAsiAlgoInitParam();
   KeepSpans(init.uVersion >= kAlgoInitVersionFuncProp ? init.FuncProp : 0, "WD",
-            {{&Times::uBelt, "beltSpanTime", "beltartTime", {&m_Belt}},
-             {&Times::uPhone, "PhoneSpanTime", "PhonetartTime", {&m_Phone}},
-             {&Times::uHand, "HandSpanTime", "HandtartTime", {&m_Hand}}});
+            {{&CVemla_tagAlgoAlarmStartTime::uBelt, "beltSpanTime", "beltartTime", {&m_Belt}},
+             {&CVemla_tagAlgoAlarmStartTime::uPhone, "PhoneSpanTime", "PhonetartTime", {&m_Phone}},
+             {&CVemla_tagAlgoAlarmStartTime::uHand, "HandSpanTime", "HandtartTime", {&m_Hand}}});
 
   const AlarmLimits belt = m_Belt.limits();
   const AlarmLimits hand = m_Hand.limits();
@@ -151,15 +149,15 @@ void th_wrongdoing::HandleResult(int channel, const _ObjectTrackEventResult& res
   const uint8_t belt_switch = m_Belt.limits().enable;
   if ((belt_switch == 1 || belt_switch == 2) && IsDue(m_Belt, result, "BELT")) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:ABNORMAL_BELT Channel=%d", channel);
-    Raise(WarnAudio::kCabinSeatBelt, &Times::uBelt);
+    Raise(WarnAudio::kCabinSeatBelt, &CVemla_tagAlgoAlarmStartTime::uBelt);
   }
   if (m_Hand.IsEnabled() && IsDue(m_Hand, result, "HAND")) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:ABNORMAL_HAND");
-    Raise(WarnAudio::kHandsOffWheel, &Times::uHand);
+    Raise(WarnAudio::kHandsOffWheel, &CVemla_tagAlgoAlarmStartTime::uHand);
   }
   if (m_Phone.IsEnabled() && IsDue(m_Phone, result, "PHONE") && !IsWithheldLeftOfWheel(result)) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:ABNORMAL_PHONE");
-    Raise(WarnAudio::kCabinPhone, &Times::uPhone);
+    Raise(WarnAudio::kCabinPhone, &CVemla_tagAlgoAlarmStartTime::uPhone);
   }
 }
 
