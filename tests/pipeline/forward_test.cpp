@@ -79,6 +79,25 @@ TEST_F(Forward, WarnsOfADriftOverASolidLine) {
   EXPECT_EQ(Events(), uint32_t{EVENT_LDW_LEFT | EVENT_ABNORMAL_SOLIDLINECHANGE});
 }
 
+// A departure is held for 6 s; a stop ends the hold with the run, and the next run on a straight
+// road in the lane's middle has nothing to warn of.
+TEST_F(Forward, ARestartForgetsTheDepartureOfTheRunBefore) {
+  scene_.speed_kmh = 80;
+  scene_.x_m = {{2.4, 0}, {6, -1.2}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 6, kStepS);
+  ASSERT_TRUE(FirstTime(EVENT_LDW_LEFT));
+  ASSERT_TRUE(Last().nEventType & EVENT_LDW_LEFT) << "the hold lasts beyond the run";
+
+  ASSERT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  delivered_.clear();
+  scene_.x_m = 0;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 6, 14.4, kStepS);
+  EXPECT_EQ(Events() & (EVENT_LDW_LEFT | EVENT_LDW_RIGHT), 0u);
+  EXPECT_NEAR(Last().fLeftLineDist, 0.85, 0.1);
+}
+
 // The forward detection does not run the sign classifier.
 TEST_F(Forward, ASignThatWasNotReadIsNeitherALimitNorAnObstacle) {
   scene_.speed_kmh = 50;
