@@ -64,7 +64,18 @@ ADAS_API void QmUnInitialImuData(void);
  * above 500 km/h in magnitude. */
 ADAS_API void QmSetImuDataInfo(int unused, const _Qm_Imu_data_* sample);
 
-/* Advances to the time of the current forward frame. Returns 1 when the filter ran. */
+/* Advances to the time of the current forward frame. Returns 1 when the filter ran.
+ *
+ * Samples that are stored but are no motion of a vehicle are faults of the sensor, and leave no
+ * trace. A rate faster than a whole turn a second (360 degrees/s) counts, in the rotation and in
+ * the filter, as a sample in which the vehicle did not turn. The filter passes over a sample that
+ * lies far beyond what it expects, its residual more than 10 of its standard deviations away
+ * (beyond 100 in squared size against the innovation's covariance), as if the vehicle had not
+ * turned in it; should such samples come 50 times in a row, the vehicle has done what the filter
+ * did not follow, and from the 51st on they are taken again until one is expected. The
+ * estimates at standstill leave out a sample whose rate lies more than 0.5 rad/s from the median
+ * rate of their window, or whose acceleration lies further from the median acceleration than
+ * half its size, and do not run on a window of which these are half or more. */
 ADAS_API int QmProcessImuData(void);
 
 /* 1 once the biases and gravity have been measured at standstill. */
