@@ -62,7 +62,10 @@ bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& con
     last_count_ = 0;
     count_repeats_ = 0;
   }
-  if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
+  if (info.channel == DATA_CHANNEL_ADAS) {
+    SetLaneLineCallback({});
+    ForgetLaneLines();
+  }
   if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});
 
   // The worker idles until the channel runs: no frame is queued before.
