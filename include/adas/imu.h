@@ -96,7 +96,7 @@ ADAS_API const float* QmGetGlobalState(void);
 
 /* Two rings of 600 entries and how many each has ever received; entry k is in slot k % 600. The
  * first is 38,400 bytes of samples; the second, 7,200 bytes, holds the bias-corrected angular
- * rate (three floats) of every integration step.
+ * rate (three floats) of every integration step, 0 for a sample faster than a whole turn a second.
  * The counters, like the sample numbers below, are the low 32 bits of 64-bit counts, so from the
  * 2^31st entry on they read negative. Take one as an unsigned 32-bit number u: for the first 2^32
  * entries (some 497 days of samples at 100 a second) u is the entry's number k and its slot is
