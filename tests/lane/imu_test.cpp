@@ -423,26 +423,29 @@ TEST_F(Imu, IsBackWithinTheSaneStreamsErrorASecondAfterASpike) {
   }
 }
 
-// The biases are measured on what a standing vehicle's sensor reads, not on a fault of it.
-TEST_F(Imu, MeasuresTheBiasesAtStandstillWithoutASpike) {
+// The biases are measured on what a standing vehicle's sensor reads, not on its faults: here two
+// spikes in the window of 300 samples.
+TEST_F(Imu, MeasuresTheBiasesAtStandstillWithoutItsSpikes) {
   for (const Spike& spike : Spikes()) {
     SCOPED_TRACE(spike.name);
     QmInitialImuData();
     rate_ = {0.002f, 0, 0};
     noise_ = 0.002f;
-    bool spiked = false;
+    bool spiked = true;
     alter_ = [&](_Qm_Imu_data_& sample) {
       if (spiked) return;
       spike.alter(sample);
       spiked = true;
     };
-    Feed(150);
+    Feed(100);
     spiked = false;
-    Feed(251);
+    Feed(100);
+    spiked = false;
+    Feed(101);
     EXPECT_EQ(TryInitalStatusBiasSingleDataTracking(), 0);
     if (spike.moves) {
       ASSERT_EQ(QmGetInitalSuccessFlag(), 0);
-      Feed(100);
+      Feed(200);
       TryInitalStatusBiasSingleDataTracking();
     }
     ASSERT_EQ(QmGetInitalSuccessFlag(), 1);
