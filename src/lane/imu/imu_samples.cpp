@@ -73,8 +73,8 @@ bool IsMostlyStanding(const Window& window) { return 2 * window.standing_count >
 cv::Vec3f Mean(const ImuSamples& samples, const Window& window, Channel channel) {
   cv::Vec3f sum;
   for (int i = 0; i < window.length; ++i) {
-    if (window.standing[static_cast<size_t>(i)])
-      sum += cv::Vec3f(samples[window.first + i].*channel);
+    if (!window.standing[static_cast<size_t>(i)]) continue;
+    sum += cv::Vec3f(samples[window.first + i].*channel);
   }
   return sum / static_cast<float>(window.standing_count);
 }
