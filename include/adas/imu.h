@@ -67,7 +67,18 @@ ADAS_API void QmUnInitialImuData(void);
  * above 500 km/h in magnitude. */
 ADAS_API void QmSetImuDataInfo(int unused, const _Qm_Imu_data_* sample);
 
-/* Advances to the time of the current forward frame. Returns 1 when the filter ran. */
+/* Advances to the time of the current forward frame. Returns 1 when the filter ran.
+ *
+ * Samples that are stored but are no motion of a vehicle are faults of the sensor, and leave no
+ * trace. A rate faster than a whole turn a second (360 degrees/s) counts, in the rotation and in
+ * the filter, as a sample in which the vehicle did not turn. The filter passes over a sample that
+ * lies far beyond what it expects, its residual more than 10 of its standard deviations away
+ * (beyond 100 in squared size against the innovation's covariance), as if the vehicle had not
+ * turned in it; should such samples come 50 times in a row, the vehicle has done what the filter
+ * did not follow, and from the 51st on they are taken again until one is expected. The
+ * estimates at standstill leave out a sample whose rate lies more than 0.5 rad/s from the median
+ * rate of their window, or whose acceleration lies further from the median acceleration than
+ * half its size, and do not run on a window of which these are half or more. */
 ADAS_API int QmProcessImuData(void);
 
 /* 1 once the biases and gravity have been measured at standstill. */
@@ -88,7 +99,7 @@ ADAS_API const float* QmGetGlobalState(void);
 
 /* Two rings of 600 entries and how many each has ever received; entry k is in slot k % 600. The
  * first is 38,400 bytes of samples; the second, 7,200 bytes, holds the bias-corrected angular
- * rate (three floats) of every integration step.
+ * rate (three floats) of every integration step, 0 for a sample faster than a whole turn a second.
  * The counters, like the sample numbers below, are the low 32 bits of 64-bit counts, so from the
  * 2^31st entry on they read negative. Take one as an unsigned 32-bit number u: for the first 2^32
  * entries (some 497 days of samples at 100 a second) u is the entry's number k and its slot is

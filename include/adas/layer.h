@@ -85,7 +85,16 @@ ADAS_API int QmGetCalibrationStatus(int channel);
  * fisheye channels use their own callback, which also gets the picture that the boxes belong to:
  * with `undistort` non-zero the part of the frame corrected for the lens, a picture of the size
  * that its record gives with the boxes moved into it (while `QmFishUndistortEnable`'s gate lets
- * it), and with 0 the camera's frame as it came. */
+ * it), and with 0 the camera's frame as it came.
+ *
+ * A channel's warnings start afresh with it: what its frames showed before a stop (a lane
+ * departure held for its 6 s, a place taken for a fixture) counts for nothing after the next start.
+ * The passenger totals and the forward camera's learnt mounting are kept. The driver channel takes
+ * a phone or a cigarette that stays at one place, moving by less than a tenth of its size, for
+ * over 20 s for something fixed in the cab: while anything stays in view at that place, neither
+ * `EVENT_CALL` nor `EVENT_SMOKE` is raised for it. Once nothing has been seen there for over 20 s
+ * of the channel's time (see `QmObjectEventDetect`), the place is watched afresh, so a later call
+ * there is warned of as the first one was. */
 ADAS_API int QmSetAlgResultFuncCallback(int channel, QmAlgResultFunc callback, void* user);
 ADAS_API int QmSetFishUndistortOutFuncCallback(int channel, int undistort,
                                                QmFishUndistortOutFunc callback, void* user);

@@ -63,7 +63,10 @@ bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& con
     count_repeats_ = 0;
     clock_ = FrameClock(kCameraFramePeriodUs);
   }
-  if (info.channel == DATA_CHANNEL_ADAS) SetLaneLineCallback({});
+  if (info.channel == DATA_CHANNEL_ADAS) {
+    SetLaneLineCallback({});
+    ForgetLaneLines();
+  }
   if (info.channel == DATA_CHANNEL_DSM) SetFaceFeatureCallback({});
 
   // The worker idles until the channel runs: no frame is queued before.

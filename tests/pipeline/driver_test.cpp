@@ -49,6 +49,89 @@ INSTANTIATE_TEST_SUITE_P(
                                            EVENT_ABSENT_DRIVER, 4}),
                      testing::Values(0.04, 0.08)));
 
+// A phone or a cigarette that stays at one place for over 20 s is taken for something fixed in the
+// cab, and is not warned of while it stays in view; once it has been out of view for longer than
+// that, the place is watched afresh. The detector jitters and misses, as real ones do.
+struct HeldThing {
+  const char* name;
+  Curve sim::Driver::*held;
+  uint32_t event;
+  double delay_s;  // From the moment it is held to its warning.
+};
+
+void PrintTo(const HeldThing& thing, std::ostream* out) { *out << thing.name; }
+
+class HeldStill : public LayerRig, public testing::WithParamInterface<HeldThing> {
+ protected:
+  static constexpr double kCallStepS = 0.2;
+  static constexpr double kGapStepS = 0.5;
+
+  HeldStill() {
+    scene_.speed_kmh = 50;
+    scene_.noise = {7, 2, 0.1};
+  }
+
+  /// Whether the event came within the few seconds after its cause that the detector's misses and
+  /// jitter can add to its delay.
+  void ExpectWarnedAfter(double held_from_s) const {
+    const double due_s = held_from_s + GetParam().delay_s;
+    const std::optional<double> warned_s = FirstWarnedWithin(held_from_s, held_from_s + 20);
+    ASSERT_TRUE(warned_s) << held_from_s;
+    EXPECT_GE(*warned_s, due_s - 0.3) << held_from_s;
+    EXPECT_LE(*warned_s, due_s + 3) << held_from_s;
+  }
+
+  /// When the event was first delivered for a frame offered from `from_s` up to `until_s`.
+  [[nodiscard]] std::optional<double> FirstWarnedWithin(double from_s, double until_s) const {
+    for (const Delivered& call : delivered_) {
+      if (call.t_s >= from_s && call.t_s < until_s && (call.result.nEventType & GetParam().event)) {
+        return call.t_s;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_P(HeldStill, ASecondLongCallAtThePlaceIsWarnedAsTheFirstWas) {
+  const HeldThing& thing = GetParam();
+  for (const double gap_s : {25.0, 360.0}) {
+    SCOPED_TRACE(gap_s);
+    delivered_.clear();
+    const double second_s = 39 + gap_s;
+    scene_.driver.*thing.held = {{1, 0}, {1, 1}, {39, 1}, {39, 0}, {second_s, 0}, {second_s, 1}};
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    Play(kChannel, 0, 39, kCallStepS);
+    Play(kChannel, 39, second_s, kGapStepS);
+    Play(kChannel, second_s, second_s + 38, kCallStepS);
+    StopAll();
+
+    ExpectWarnedAfter(1);
+    EXPECT_FALSE(FirstWarnedWithin(25, second_s)) << "held still for over 20 s";
+    ExpectWarnedAfter(second_s);
+    EXPECT_FALSE(FirstWarnedWithin(second_s + 24, second_s + 38));
+  }
+}
+
+TEST_P(HeldStill, AThingThatStaysInViewIsNotWarnedOfAgainUntilTheChannelStarts) {
+  const HeldThing& thing = GetParam();
+  scene_.driver.*thing.held = Curve::Step(1, 0, 1);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 180, kCallStepS);
+  ExpectWarnedAfter(1);
+  EXPECT_FALSE(FirstWarnedWithin(25, 180));
+
+  // Nothing that a channel has learnt outlasts it: the start watches the place afresh.
+  ASSERT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 180, 200, kCallStepS);
+  ExpectWarnedAfter(180);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, HeldStill,
+                         testing::Values(HeldThing{"phone", &sim::Driver::phone, EVENT_CALL, 3},
+                                         HeldThing{"cigarette", &sim::Driver::cigarette,
+                                                   EVENT_SMOKE, 2}));
+
 class Driver : public LayerRig {
  protected:
   static float Similarity(const _FACE_FEATURE_INFO& face, int identity) {

@@ -1,6 +1,7 @@
 #include "platform/clock_control.h"
 #include "platform/files.h"
 #include "sim/scene/device_files.h"
+#include "sim/scene/scripted_networks.h"
 #include "src/forward/warn/warn_config.h"
 #include "tests/pipeline/layer_rig.h"
 
@@ -77,6 +78,46 @@ TEST_F(Forward, WarnsOfADriftOverASolidLine) {
   Play(kChannel, 2.4, 6, kStepS);
   EXPECT_GT(FirstTime(EVENT_LDW_LEFT).value_or(0), 4.95);
   EXPECT_EQ(Events(), uint32_t{EVENT_LDW_LEFT | EVENT_ABNORMAL_SOLIDLINECHANGE});
+}
+
+// A departure is held for 6 s; a stop ends the hold with the run, and the next run on a straight
+// road in the lane's middle has nothing to warn of.
+TEST_F(Forward, ARestartForgetsTheDepartureOfTheRunBefore) {
+  scene_.speed_kmh = 80;
+  scene_.x_m = {{2.4, 0}, {6, -1.2}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 6, kStepS);
+  ASSERT_TRUE(FirstTime(EVENT_LDW_LEFT));
+  ASSERT_TRUE(Last().nEventType & EVENT_LDW_LEFT) << "the hold lasts beyond the run";
+
+  ASSERT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  delivered_.clear();
+  scene_.x_m = 0;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 6, 14.4, kStepS);
+  EXPECT_EQ(Events() & (EVENT_LDW_LEFT | EVENT_LDW_RIGHT), 0u);
+  EXPECT_NEAR(Last().fLeftLineDist, 0.85, 0.1);
+}
+
+// A frame that a calibration interrupts repeats the last lane lines; after a restart, none of the
+// run before.
+TEST_F(Forward, AFrameSkippedAfterARestartRepeatsNoLinesOfTheRunBefore) {
+  scene_.speed_kmh = 60;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 1.2, kStepS);
+  ExpectLineAt(1, -1.75);
+
+  ASSERT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  lanes_.reset();
+  sim::ObserveInputs([](const std::string&, const zq::platform::NetworkInput&) {
+    QmSetCalibrationStatus(1, kChannel);
+  });
+  Play(kChannel, 1.2, 1.32, kStepS);
+  sim::ObserveInputs(nullptr);
+  EXPECT_EQ(QmSetCalibrationStatus(0, kChannel), 0);
+  ASSERT_TRUE(lanes_);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(lanes_->nPointCount[slot], 0) << slot;
 }
 
 // The forward detection does not run the sign classifier.
