@@ -19,7 +19,12 @@
  * of 10 ms). One that stands still, goes back or leaps further is a fault of the host's clock and
  * counts as one period, 10 ms; the stream then follows the stamps again from the faulty one. So
  * a single odd stamp, a clock set back or ahead, or stamps that are all 0 make no step longer
- * than 50 ms, and the filter moves on by sample, never held back by a stamp.
+ * than 50 ms, and the filter moves on by sample, never held back by a stamp. Samples that come in
+ * bursts, all of a burst under one stamp, are timed so too, and the turn over a frame comes out
+ * wrong: a tenth short at 10 samples a burst every 100 ms, half as large again at 4 a burst every
+ * 40 ms. Stamp each sample when it was taken. The frames' own stamps are in microseconds
+ * (adas/layer.h); frames stamped in milliseconds instead go unnoticed at 25 frames a second but
+ * make the warnings come 4 times early at 100.
  * A frame takes the sample within 10 ms of its time, or the newest without one. While samples
  * arrive and a frame lies more than 1 s from the newest sample whose stamp advanced normally,
  * the host's two clocks no longer agree; from that frame on, frames count as shifted by the

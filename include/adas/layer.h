@@ -55,6 +55,11 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * costs or gains one period, and the time goes on from there. So the time never stands still nor
  * goes back, no step counts for more than 1 s, and a steady host from 1 to 100 frames a second
  * keeps real time on every channel. A pause of over 1 s between frames counts as one period too.
+ * Stamps in milliseconds instead of microseconds step by less than 1 ms, so every frame counts one
+ * period: at 25 frames a second that is real time by chance and goes unnoticed, at 100 frames a
+ * second the windows run 4 times fast and the warnings come 4 times early. The IMU's samples carry
+ * stamps of their own, in milliseconds; adas/imu.h says how it times samples that come in bursts
+ * under one stamp, which make a frame's turn come out wrong.
  * Results carry the frame's own stamp.
  *
  * Three functions count frames rather than time, and so depend on the host's pace:
