@@ -189,12 +189,14 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   if (!IsClearOfBorder(params.warn.u16AdasY, ASI_REFERENCE_HEIGHT)) {
     params.warn.u16AdasY = before.warn.u16AdasY;
   }
-  if (!IsPossibleAdasCamera(params.adas_cam)) {
-    ZQ_LOG_ERROR("PInit: camera %u cm high on a vehicle %u cm wide, kept as before",
-                 params.adas_cam.High, params.adas_cam.CarWidth);
-    params.adas_cam = before.adas_cam;
-  }
   ClampAdasCamera(params.adas_cam);
+  if (!IsPossibleAdasCamera(params.adas_cam)) {
+    ZQ_LOG_ERROR("PInit: camera %u cm high on a vehicle %u cm wide and %d mm long, kept as before",
+                 params.adas_cam.High, params.adas_cam.CarWidth,
+                 AdasVehicleLengthMm(params.adas_cam));
+    params.adas_cam = before.adas_cam;
+    ClampAdasCamera(params.adas_cam);
+  }
   for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
     tagAsiCVemla_BSDPARAM& camera = params.bsd[position];
     if (!IsFiniteBsdConf(camera.Conf)) camera.Conf = before.bsd[position].Conf;

@@ -129,8 +129,16 @@ bool IsClearOfBorder(uint16_t coordinate, int image_size) {
   return coordinate >= kBorderPx && coordinate <= image_size - kBorderPx;
 }
 
+int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera) {
+  constexpr double kLengthMmPerAxleCm = 12.5;
+  return static_cast<int32_t>(camera.BWheelBase * kLengthMmPerAxleCm) + 1;
+}
+
 bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera) {
-  return camera.High >= kLowestCameraCm && camera.CarWidth >= kNarrowestVehicleCm;
+  constexpr int32_t kMmPerCm = 10;
+  const int32_t length_mm = AdasVehicleLengthMm(camera);
+  return camera.High >= kLowestCameraCm && camera.CarWidth >= kNarrowestVehicleCm &&
+         length_mm >= kShortestVehicleMm && camera.FDistance * kMmPerCm <= length_mm;
 }
 
 void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera) {

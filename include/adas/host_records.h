@@ -270,10 +270,12 @@ ADAS_ASSERT_SIZE(CVemla_tagAlgoAlarmStartTime, 80);
 
 /* ---- Forward and driver cameras -------------------------------------------------------------- */
 
-/* Requests 112 and 113: how the forward camera is installed; cm. Request 112 refuses a camera
- * below 50 cm or a vehicle narrower than 100 cm, an installation that no road vehicle has and with
- * which the lane lines fall where no wheel can reach. It holds the rest: the left distance at most
- * the width, the wheel base from 5 to 65,530, and the rear value at least wheel base + 5. */
+/* Requests 112 and 113: how the forward camera is installed; cm. Request 112 holds the left
+ * distance at most the width, the wheel base from 5 to 65,530, and the rear value at least wheel
+ * base + 5. It then refuses a camera below 50 cm, a vehicle narrower than 100 cm or shorter than
+ * 1 m (a rear value below 80, the length being rear value x 12.5 mm), or a front distance beyond
+ * that length: an installation that no road vehicle has, and which the forward camera's
+ * calibration would not take. */
 typedef struct tagAsiCVemla_ADASCAMPARAM {
   uint8_t High;
   uint8_t FDistance;    /* from the vehicle's front */

@@ -250,6 +250,7 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"camera 5 cm high", kCamera, Hex("05 00 7D FA 16 03 70 03"), {}},
       {"camera 50 cm high on 1 m", kCamera, Hex("32 00 32 64 16 03 70 03"),
        Hex("32 00 32 64 16 03 70 03")},
+      {"vehicle 126 mm long", kCamera + 4, Bytes(4), {}},
       {"threshold NaN", kConf2 + 4, Raw(std::nanf("")), {}},
       {"zones of a 1 x 1 picture", kZones3, sized(1, 1), {}},
       {"zones of a huge picture", kZones3, sized(UINT32_MAX, UINT32_MAX), {}},
