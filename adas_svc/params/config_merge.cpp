@@ -223,11 +223,14 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   }
   ClampExt2(params.ext2);
   CVemla_AlgoInterRecord& inter = params.algo_inter;
-  if (!IsPossibleDriverBias(inter.fYaw, inter.fPitch)) {
-    ZQ_LOG_ERROR("PInit: driver camera bias (%f,%f) impossible, kept as before", inter.fYaw,
-                 inter.fPitch);
+  // No calibration measures the roll, but the image carries it back to the host, so it is held to
+  // the same quarter turn as the angles that are measured.
+  if (!IsPossibleDriverBias(inter.fYaw, inter.fPitch) || !IsPossibleDriverBias(inter.fRoll, 0)) {
+    ZQ_LOG_ERROR("PInit: driver camera bias (%f,%f,%f) impossible, kept as before", inter.fYaw,
+                 inter.fPitch, inter.fRoll);
     inter.fYaw = before.algo_inter.fYaw;
     inter.fPitch = before.algo_inter.fPitch;
+    inter.fRoll = before.algo_inter.fRoll;
     inter.uCalibStatus = before.algo_inter.uCalibStatus;
   }
 }

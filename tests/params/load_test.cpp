@@ -264,6 +264,7 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"pitch infinite", kInter + 4, bias(0, -kInf), {}},
       {"yaw 1e30", kInter + 4, bias(1e30F, 0), {}},
       {"pitch 91 degrees", kInter + 4, bias(0, 91), {}},
+      {"roll NaN", kInter + 12, Raw(std::nanf("")), {}},
       {"yaw 12, pitch -5", kInter + 4, bias(12, -5), bias(12, -5)},
   };
   for (const auto& c : cases) {
