@@ -165,6 +165,15 @@ bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext) {
          (ext.u8BsdMaxSpeed > 0 && ext.u8BsdMaxSpeed >= ext.u8BsdMinSpeed);
 }
 
+bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed) {
+  if (feed.uValid != ASI_RECORD_VALID) return true;
+  for (const CVemla_FeedWindow& window :
+       {feed.Adas, feed.Dsm, feed.Bsd, feed.Hod, feed.Ob, feed.Fusion, feed.CarGo}) {
+    if (window.uEnable != 0 && window.uHighSpeed < window.uLowSpeed) return false;
+  }
+  return true;
+}
+
 void ClampExt2(CVemla_tagAlgoParamExt2& ext2) {
   ext2.Pcw.u8DetTime = std::min(ext2.Pcw.u8DetTime, kLongestPedestrianTimeS);
   ext2.UrbanFcw.u8DetTime = std::min(ext2.UrbanFcw.u8DetTime, kLongestUrbanTimeTenths);

@@ -79,6 +79,10 @@ void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);
 /// The same for the blind-spot warning of the extended record, from the version that defines it.
 [[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext);
 
+/// Whether every window of a valid feed record that is on has a speed that falls in it: a highest
+/// speed not below the lowest. A window that no speed falls in would stop its function for good.
+[[nodiscard]] bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed);
+
 /// The longest pedestrian warning time, s, and urban collision time, 0.1 s: below the layer's 10 s
 /// of a target that is no danger, for the reason of kLongestWarnThre.
 inline constexpr uint8_t kLongestPedestrianTimeS = 9;
