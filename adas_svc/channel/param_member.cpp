@@ -4,6 +4,7 @@
 #include "adas_svc/channel/algo_switches.h"
 #include "adas_svc/channel/wire_bytes.h"
 #include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
 
 namespace zq::rpc {
@@ -74,14 +75,9 @@ int zq_capi_param::ASI_SetAlgoAlarmTimeInfo(ByteView payload) {
 int zq_capi_param::ASI_SetAlgoFeedCtrlParam(ByteView payload) {
   if (payload.empty()) return kResultOk;
   const auto feed = ReadRecord<CVemla_CtrlAlgoFeed>(payload);
-  // A window that no speed falls in would stop its function for good.
-  for (const CVemla_FeedWindow& window :
-       {feed.Adas, feed.Dsm, feed.Bsd, feed.Hod, feed.Ob, feed.Fusion, feed.CarGo}) {
-    if (feed.uValid == ASI_RECORD_VALID && window.uEnable != 0 &&
-        window.uHighSpeed < window.uLowSpeed) {
-      ZQ_LOG_ERROR("Asi: feed window %u-%u holds no speed", window.uLowSpeed, window.uHighSpeed);
-      return kResultNoRecord;
-    }
+  if (!HasOpenFeedWindows(feed)) {
+    ZQ_LOG_ERROR("Asi: a feed window holds no speed");
+    return kResultNoRecord;
   }
   LockedParams()->AsiSetAlgoFeedCtrlInfo(&feed);
   ZQ_LOG_DETAIL("Asi: set algo Feed Ctrl Info Valid:0x%x", feed.uValid);

@@ -189,12 +189,14 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   if (!IsClearOfBorder(params.warn.u16AdasY, ASI_REFERENCE_HEIGHT)) {
     params.warn.u16AdasY = before.warn.u16AdasY;
   }
-  if (!IsPossibleAdasCamera(params.adas_cam)) {
-    ZQ_LOG_ERROR("PInit: camera %u cm high on a vehicle %u cm wide, kept as before",
-                 params.adas_cam.High, params.adas_cam.CarWidth);
-    params.adas_cam = before.adas_cam;
-  }
   ClampAdasCamera(params.adas_cam);
+  if (!IsPossibleAdasCamera(params.adas_cam)) {
+    ZQ_LOG_ERROR("PInit: camera %u cm high on a vehicle %u cm wide and %d mm long, kept as before",
+                 params.adas_cam.High, params.adas_cam.CarWidth,
+                 AdasVehicleLengthMm(params.adas_cam));
+    params.adas_cam = before.adas_cam;
+    ClampAdasCamera(params.adas_cam);
+  }
   for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
     tagAsiCVemla_BSDPARAM& camera = params.bsd[position];
     if (!IsFiniteBsdConf(camera.Conf)) camera.Conf = before.bsd[position].Conf;
@@ -221,11 +223,14 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   }
   ClampExt2(params.ext2);
   CVemla_AlgoInterRecord& inter = params.algo_inter;
-  if (!IsPossibleDriverBias(inter.fYaw, inter.fPitch)) {
-    ZQ_LOG_ERROR("PInit: driver camera bias (%f,%f) impossible, kept as before", inter.fYaw,
-                 inter.fPitch);
+  // No calibration measures the roll, but the image carries it back to the host, so it is held to
+  // the same quarter turn as the angles that are measured.
+  if (!IsPossibleDriverBias(inter.fYaw, inter.fPitch) || !IsPossibleDriverBias(inter.fRoll, 0)) {
+    ZQ_LOG_ERROR("PInit: driver camera bias (%f,%f,%f) impossible, kept as before", inter.fYaw,
+                 inter.fPitch, inter.fRoll);
     inter.fYaw = before.algo_inter.fYaw;
     inter.fPitch = before.algo_inter.fPitch;
+    inter.fRoll = before.algo_inter.fRoll;
     inter.uCalibStatus = before.algo_inter.uCalibStatus;
   }
 }

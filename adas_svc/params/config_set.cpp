@@ -211,13 +211,14 @@ int CParamCfgMng::ASI_Set_WIDToWDTMap(ByteView record, uint16_t source) {
 int CParamCfgMng::ASI_Set_AdasCamParam(ByteView record, uint16_t source) {
   const auto camera = WholeRecord<tagAsiCVemla_ADASCAMPARAM>(record);
   if (!camera) return kSetInvalid;
-  if (!IsPossibleAdasCamera(*camera)) {
-    ZQ_LOG_ERROR("Pinit: no vehicle has a camera %u cm high and %u cm wide", camera->High,
-                 camera->CarWidth);
+  tagAsiCVemla_ADASCAMPARAM clamped = *camera;
+  ClampAdasCamera(clamped);
+  if (!IsPossibleAdasCamera(clamped)) {
+    ZQ_LOG_ERROR("Pinit: no vehicle has a camera %u cm high, %u cm wide and %d mm long",
+                 clamped.High, clamped.CarWidth, AdasVehicleLengthMm(clamped));
     return kSetInvalid;
   }
-  m_Params.adas_cam = *camera;
-  ClampAdasCamera(m_Params.adas_cam);
+  m_Params.adas_cam = clamped;
   m_Params.algo_crc.adas_cam = Crc32(BytesOf(m_Params.adas_cam));
   LogAdasCamera(m_Params.adas_cam);
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
 #include "platform/numeric_cast.h"
 
@@ -190,7 +191,7 @@ int zq_svc_param_mgr::CvtAsiCamToQmAdas(const tagAsiCVemla_ADASCAMPARAM* camera,
   const int front_overhang_cm = camera->BWheelBase - camera->WheelBase;
   mm.fCameraHeight = camera->High * kMmPerCm;
   // The extra millimetre makes the truncating way back exact.
-  mm.fCarLen = static_cast<int32_t>(camera->BWheelBase * kLengthMmPerAxleCm) + 1;
+  mm.fCarLen = AdasVehicleLengthMm(*camera);
   mm.fCarWidth = camera->CarWidth * kMmPerCm;
   mm.fDisLen2Tyre = (camera->FDistance - front_overhang_cm) * kMmPerCm;
   mm.fRefTop = camera->FDistance * kMmPerCm;

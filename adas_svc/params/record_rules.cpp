@@ -129,8 +129,16 @@ bool IsClearOfBorder(uint16_t coordinate, int image_size) {
   return coordinate >= kBorderPx && coordinate <= image_size - kBorderPx;
 }
 
+int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera) {
+  constexpr double kLengthMmPerAxleCm = 12.5;
+  return static_cast<int32_t>(camera.BWheelBase * kLengthMmPerAxleCm) + 1;
+}
+
 bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera) {
-  return camera.High >= kLowestCameraCm && camera.CarWidth >= kNarrowestVehicleCm;
+  constexpr int32_t kMmPerCm = 10;
+  const int32_t length_mm = AdasVehicleLengthMm(camera);
+  return camera.High >= kLowestCameraCm && camera.CarWidth >= kNarrowestVehicleCm &&
+         length_mm >= kShortestVehicleMm && camera.FDistance * kMmPerCm <= length_mm;
 }
 
 void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera) {
@@ -155,6 +163,15 @@ bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt2& ext2) {
 bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext) {
   return ext.uVersion < ASI_EXT_VERSION_EVENTS || ext.u8BsdEnable == 0 ||
          (ext.u8BsdMaxSpeed > 0 && ext.u8BsdMaxSpeed >= ext.u8BsdMinSpeed);
+}
+
+bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed) {
+  if (feed.uValid != ASI_RECORD_VALID) return true;
+  for (const CVemla_FeedWindow& window :
+       {feed.Adas, feed.Dsm, feed.Bsd, feed.Hod, feed.Ob, feed.Fusion, feed.CarGo}) {
+    if (window.uEnable != 0 && window.uHighSpeed < window.uLowSpeed) return false;
+  }
+  return true;
 }
 
 void ClampExt2(CVemla_tagAlgoParamExt2& ext2) {

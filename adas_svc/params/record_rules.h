@@ -54,10 +54,17 @@ void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn);
 /// holds: below them no road vehicle is built, and the lane lines fall where no wheel can reach.
 inline constexpr uint8_t kLowestCameraCm = 50;
 inline constexpr uint8_t kNarrowestVehicleCm = 100;
+/// The shortest vehicle, mm, as `BWheelBase` gives its length. The forward camera's calibration
+/// takes no shorter one, so a record below it would be kept but never worked with.
+inline constexpr int32_t kShortestVehicleMm = 1000;
 
-/// Whether the installation is one that a road vehicle can have: a camera at least kLowestCameraCm
-/// high on a vehicle at least kNarrowestVehicleCm wide. Every field fits its byte, so there is no
-/// upper bound to check.
+/// The vehicle's length, mm, that the forward camera's calibration takes from `BWheelBase`.
+[[nodiscard]] int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera);
+
+/// Whether the installation, as `ClampAdasCamera` leaves it, is one that a road vehicle can have: a
+/// camera at least kLowestCameraCm high on a vehicle at least kNarrowestVehicleCm wide and
+/// kShortestVehicleMm long, with the camera no further behind the front than the vehicle is long.
+/// The height and width fit their bytes, so they have no upper bound to check.
 [[nodiscard]] bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera);
 
 /// Keeps the installation geometrically possible: no zero sizes, the camera within the vehicle's
@@ -71,6 +78,10 @@ void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);
 
 /// The same for the blind-spot warning of the extended record, from the version that defines it.
 [[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext);
+
+/// Whether every window of a valid feed record that is on has a speed that falls in it: a highest
+/// speed not below the lowest. A window that no speed falls in would stop its function for good.
+[[nodiscard]] bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed);
 
 /// The longest pedestrian warning time, s, and urban collision time, 0.1 s: below the layer's 10 s
 /// of a target that is no danger, for the reason of kLongestWarnThre.

@@ -270,10 +270,12 @@ ADAS_ASSERT_SIZE(CVemla_tagAlgoAlarmStartTime, 80);
 
 /* ---- Forward and driver cameras -------------------------------------------------------------- */
 
-/* Requests 112 and 113: how the forward camera is installed; cm. Request 112 refuses a camera
- * below 50 cm or a vehicle narrower than 100 cm, an installation that no road vehicle has and with
- * which the lane lines fall where no wheel can reach. It holds the rest: the left distance at most
- * the width, the wheel base from 5 to 65,530, and the rear value at least wheel base + 5. */
+/* Requests 112 and 113: how the forward camera is installed; cm. Request 112 holds the left
+ * distance at most the width, the wheel base from 5 to 65,530, and the rear value at least wheel
+ * base + 5. It then refuses a camera below 50 cm, a vehicle narrower than 100 cm or shorter than
+ * 1 m (a rear value below 80, the length being rear value x 12.5 mm), or a front distance beyond
+ * that length: an installation that no road vehicle has, and which the forward camera's
+ * calibration would not take. */
 typedef struct tagAsiCVemla_ADASCAMPARAM {
   uint8_t High;
   uint8_t FDistance;    /* from the vehicle's front */
@@ -312,7 +314,8 @@ enum { ASI_ALGO_INTER_MARKER = 0x00015055 };
 
 /* Answer 119: the driver camera's calibration as the host keeps it; degrees. A yaw or pitch that is
  * no finite number or beyond 90 degrees, from the image or from a calibration, is not taken: the
- * calibration before stays. */
+ * calibration before stays. So it does for such a roll in the image, which no calibration
+ * measures. */
 typedef struct CVemla_AlgoInterRecord {
   uint32_t uMarker; /* ASI_ALGO_INTER_MARKER */
   float fYaw;

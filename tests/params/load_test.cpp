@@ -250,6 +250,7 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"camera 5 cm high", kCamera, Hex("05 00 7D FA 16 03 70 03"), {}},
       {"camera 50 cm high on 1 m", kCamera, Hex("32 00 32 64 16 03 70 03"),
        Hex("32 00 32 64 16 03 70 03")},
+      {"vehicle 126 mm long", kCamera + 4, Bytes(4), {}},
       {"threshold NaN", kConf2 + 4, Raw(std::nanf("")), {}},
       {"zones of a 1 x 1 picture", kZones3, sized(1, 1), {}},
       {"zones of a huge picture", kZones3, sized(UINT32_MAX, UINT32_MAX), {}},
@@ -263,6 +264,7 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"pitch infinite", kInter + 4, bias(0, -kInf), {}},
       {"yaw 1e30", kInter + 4, bias(1e30F, 0), {}},
       {"pitch 91 degrees", kInter + 4, bias(0, 91), {}},
+      {"roll NaN", kInter + 12, Raw(std::nanf("")), {}},
       {"yaw 12, pitch -5", kInter + 4, bias(12, -5), bias(12, -5)},
   };
   for (const auto& c : cases) {
