@@ -93,7 +93,11 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
 
 /* ---- Forward camera ---- */
 
-/* A failed calibration leaves channel 0 paused until one succeeds or the status is cleared. */
+/* The three calibrations refuse with -1, before anything changes, an installation outside the
+ * limits of adas/layer_calibration.h: channel 0 goes on with the settings it had. A `fCameraDx` of
+ * 0 or below stands for the lens of the calibration file, and `fCameraFocus` is then not read; one
+ * of NaN or infinity is refused. A calibration that fails otherwise leaves channel 0 paused until
+ * one succeeds or the status is cleared. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing
@@ -107,7 +111,8 @@ ADAS_API int QmGetSelfCalibrationStatus(void);
 ADAS_API int QmGetVanishPoint(_CalibrationPoint* out);
 /** The vanishing point that the next `QmCameraCalibration` uses. */
 ADAS_API int QmSetVanishPoint(const _CalibrationPoint* point);
-/** The image of a line across the road, `distance` ahead. Lengths in the camera height's unit. */
+/** The image of a line across the road, `distance` ahead. Lengths in the camera height's unit.
+ * -1 for a distance below 2 or a width below 2, or either of them infinite or NaN. */
 ADAS_API int QmGetDistanceLine(_LinePoint* out, float distance, float width);
 /** How the collision warning takes the time to collision; only the low byte of `sensitivity`
  * counts. 0: no warning while the closing speed falls off, nor before four closing speeds have
@@ -144,11 +149,17 @@ ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 
 /* ---- Driver camera ---- */
 
-/** The head pose, in degrees, that counts as looking ahead. */
+/** The head pose, in degrees, that counts as looking ahead. The getter has it taken from the next
+ * driver frame with a face, and waits up to 2 s for one. The setter refuses with -1, keeping the
+ * pose in force, an angle beyond 80 degrees either way (the head pose gives none) or one that is
+ * no finite number; the biases of dsm.ini are taken at a start only when they are such angles. */
 ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
 ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
 /** Mode 1 keeps that pose; any other mode learns it while driving, at `min_speed` km/h and faster,
- * averaged over `average_time` s. `third` is not read. */
+ * averaged over `average_time` s. `third` is not read. Refused with -1, changing nothing (the mode
+ * included): a `min_speed` or an `average_time` that is no finite number, and an `average_time`
+ * below 10 s, which would let the pose follow a turn of the head before the turn is warned. A
+ * `min_speed` above any road speed switches the learning off; one of 0 or below learns standing. */
 ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
 /** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. Another
  * type is kept, counts as a whole frame, and is returned. */
