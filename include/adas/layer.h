@@ -125,10 +125,19 @@ ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
 /* ---- Blind spots and load ---- */
 
 /** Coordinates are camera pixels. An all-zero region clears the channel's areas and returns -1.
- * A region with any negative coordinate returns -1 and leaves the channel's areas as they were. */
+ * These return -1 and leave the channel's areas as they were: a region with any negative
+ * coordinate, and one in which no object can stand, because no whole pixel of the image (at half
+ * resolution) lies in any of its areas, or for the passenger doors in the bounds of the first
+ * area's four corners. */
 ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
 /** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. Any
- * other camera only stores its vanishing point as the right front's, and returns 0. */
+ * other camera only stores its vanishing point as the right front's, and returns 0. Refused with
+ * -1 before anything changes (the record's `fPitch` and `fYaw`, the vanishing points, `out` and
+ * the bands in force): a pixel size or focus that is not above 0 or is infinite or NaN, a camera
+ * height below 1, a vanishing point left of or above the image's first pixel or on or below its
+ * bottom row; and, for cameras 0 and 1, distances that do not grow from above 0 band by band or
+ * are no finite numbers, or bands of which one would hold no whole pixel of the image (a height or
+ * a region length that puts the band beyond the image or gives it no length there). */
 ADAS_API int QmBsdCalibration(int camera, _CameraCalibration* installation,
                               const _CalibrationPoint* vanishing, const _BsdWarnDistance* distances,
                               _BsdWarnRegion* out);
@@ -144,7 +153,9 @@ ADAS_API int QmSetFishBsdDetectConfValue(float confidence);
  * none undistorted before a warning since its start, nor any at a negative `hold_ms`. Returns 0. */
 ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
 /** The region in which the load counts as over the side, camera pixels. It is kept for the life
- * of the library: a stop and start of the overboard channel or of the layer uses it again. */
+ * of the library: a stop and start of the overboard channel or of the layer uses it again. A
+ * region that holds no whole pixel of the image (at half resolution) is refused with -1 and the
+ * one in force stays. */
 ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 
 /* ---- Driver camera ---- */
