@@ -1,6 +1,7 @@
 #include <cstring>
 #include <limits>
 
+#include "adas/forward_helpers.h"
 #include "platform/clock_control.h"
 #include "platform/files.h"
 #include "sim/scene/device_files.h"
@@ -207,6 +208,21 @@ TEST_F(Forward, RefusesAnInstallationThatNoVehicleHasAndWarnsAsBefore) {
     ASSERT_EQ(QmGetCameraCalibrationInfo(&now), 0);
     EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
   }
+  Play(kChannel, 0, 5.4, kStepS);
+  ExpectTheStandingCarWarnedInTime();
+}
+
+// A latency that no camera has would put every time to collision below 0, or make it longer than
+// measured: refused, and the collision warning comes in time.
+TEST_F(Forward, RefusesALatencyThatWouldSilenceOrDelayTheCollisionWarning) {
+  scene_.speed_kmh = 36;
+  scene_.road_users = {{sim::Kind::kCar, 60}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  for (float latency_s : {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(), -1.0f, 1.5f, 1e30f}) {
+    QmSetVehicleWidth(1.8f, &latency_s);
+  }
+  QmSetVehicleWidth(std::numeric_limits<float>::quiet_NaN(), nullptr);
   Play(kChannel, 0, 5.4, kStepS);
   ExpectTheStandingCarWarnedInTime();
 }
