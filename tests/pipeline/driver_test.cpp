@@ -9,7 +9,10 @@
 #include <optional>
 #include <thread>
 
+#include "adas/layer_device.h"
 #include "platform/clock_control.h"
+#include "platform/files.h"
+#include "sim/scene/device_files.h"
 #include "sim/scene/frames.h"
 #include "sim/scene/scripted_networks.h"
 #include "tests/pipeline/layer_rig.h"
@@ -134,6 +137,29 @@ TEST_F(HeadPose, OfLookingAheadRefusesWhatNoHeadTakes) {
   EXPECT_EQ(Events() & ~kTurned, 0u);
   ASSERT_TRUE(FirstTime(kTurned)) << "the turn was never warned";
   EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, 0.15);
+}
+
+// The driver file's pose is taken at a start only when a head can take it.
+TEST_F(HeadPose, OfTheDriverFileIsTakenOnlyWhenAHeadCanTakeIt) {
+  scene_.speed_kmh = 50;
+  scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, 40);
+  for (const char* yaw : {"1e30", "nan", "-inf", "95"}) {
+    SCOPED_TRACE(yaw);
+    sim::WriteDeviceFile("./dsm.ini", std::string("[DsmCalibration]\nYAW=") + yaw + "\nPITCH=0\n");
+    ASSERT_EQ(QmCommonInit(), 0);
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    Play(kChannel, 0, kTurnS, 0.1);
+    EXPECT_EQ(Events(), 0u) << "warned before the head moved";
+    Play(kChannel, kTurnS, kTurnWarnedS + 0.4, 0.1);
+    ASSERT_TRUE(FirstTime(kTurned)) << "the turn was never warned";
+    EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, 0.15);
+    StopAll();
+    delivered_.clear();
+  }
+  // Later starts take this one, which is also the pose of looking ahead by default.
+  sim::WriteDeviceFile("./dsm.ini", "[DsmCalibration]\nYAW=0\nPITCH=0\n");
+  EXPECT_EQ(QmCommonInit(), 0);
+  zq::platform::RemovePath("./dsm.ini");
 }
 
 TEST_F(HeadPose, LearningRefusesAWindowThatWouldFollowATurnAndASpeedThatIsNoNumber) {
