@@ -288,7 +288,10 @@ ADAS_ASSERT_SIZE(tagAsiCVemla_ADASCAMPARAM, 8);
 
 enum { ASI_FORWARD_CAMERA_TYPE = 1 };
 
-/* Request 139: the forward camera's lens. */
+/* Request 139: the forward camera's lens. Taken only with uValid 0x55 and the forward camera's
+ * type; another record is answered 0 and changes nothing. A lens outside the limits of
+ * adas/layer_calibration.h (a focus of 100 to 100,000, a pitch above 0, and 370 to 4,900 pixels
+ * of focal length, uFocus x 1000 / uCamDx) is answered -3 and leaves the lens in force. */
 typedef struct CVemla_CameraInter {
   uint8_t uTarget;
   uint8_t uSrc;

@@ -121,7 +121,11 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
 
 /* ---- Forward camera ---- */
 
-/* A failed calibration leaves channel 0 paused until one succeeds or the status is cleared. */
+/* The three calibrations refuse with -1, before anything changes, an installation outside the
+ * limits of adas/layer_calibration.h: channel 0 goes on with the settings it had. A `fCameraDx` of
+ * 0 or below stands for the lens of the calibration file, and `fCameraFocus` is then not read; one
+ * of NaN or infinity is refused. A calibration that fails otherwise leaves channel 0 paused until
+ * one succeeds or the status is cleared. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing
@@ -136,10 +140,11 @@ ADAS_API int QmGetVanishPoint(_CalibrationPoint* out);
 /** The vanishing point that the next `QmCameraCalibration` uses. */
 ADAS_API int QmSetVanishPoint(const _CalibrationPoint* point);
 /** The image of a line across the road, `distance` mm ahead of the camera and `width` mm wide,
- * centred on the camera, in pixels of the 1280 x 720 frame. -1 for a null `out`, and for a
- * distance or a width under 2 mm. A line nearer than focal length x camera height / (720 - the
- * horizon's row) lies below the picture, and its rows come as they are, beyond 719: nearer than
- * 7.1 m for a camera 1.42 m high with a focal length of 1,800 px and its horizon in row 360. */
+ * centred on the camera, in pixels of the 1280 x 720 frame. -1 for a null `out`, for a distance or
+ * a width under 2 mm, and for either of them infinite or NaN. A line nearer than focal length x
+ * camera height / (720 - the horizon's row) lies below the picture, and its rows come as they are,
+ * beyond 719: nearer than 7.1 m for a camera 1.42 m high with a focal length of 1,800 px and its
+ * horizon in row 360. */
 ADAS_API int QmGetDistanceLine(_LinePoint* out, float distance, float width);
 /** How the collision warning takes the time to collision; only the low byte of `sensitivity`
  * counts. 0: no warning while the closing speed falls off, nor before four closing speeds have
@@ -152,10 +157,19 @@ ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
 /* ---- Blind spots and load ---- */
 
 /** Coordinates are camera pixels. An all-zero region clears the channel's areas and returns -1.
- * A region with any negative coordinate returns -1 and leaves the channel's areas as they were. */
+ * These return -1 and leave the channel's areas as they were: a region with any negative
+ * coordinate, and one in which no object can stand, because no whole pixel of the image (at half
+ * resolution) lies in any of its areas, or for the passenger doors in the bounds of the first
+ * area's four corners. */
 ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
 /** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. Any
- * other camera only stores its vanishing point as the right front's, and returns 0. */
+ * other camera only stores its vanishing point as the right front's, and returns 0. Refused with
+ * -1 before anything changes (the record's `fPitch` and `fYaw`, the vanishing points, `out` and
+ * the bands in force): a pixel size or focus that is not above 0 or is infinite or NaN, a camera
+ * height below 1, a vanishing point left of or above the image's first pixel or on or below its
+ * bottom row; and, for cameras 0 and 1, distances that do not grow from above 0 band by band or
+ * are no finite numbers, or bands of which one would hold no whole pixel of the image (a height or
+ * a region length that puts the band beyond the image or gives it no length there). */
 ADAS_API int QmBsdCalibration(int camera, _CameraCalibration* installation,
                               const _CalibrationPoint* vanishing, const _BsdWarnDistance* distances,
                               _BsdWarnRegion* out);
@@ -171,16 +185,24 @@ ADAS_API int QmSetFishBsdDetectConfValue(float confidence);
  * none undistorted before a warning since its start, nor any at a negative `hold_ms`. Returns 0. */
 ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
 /** The region in which the load counts as over the side, camera pixels. It is kept for the life
- * of the library: a stop and start of the overboard channel or of the layer uses it again. */
+ * of the library: a stop and start of the overboard channel or of the layer uses it again. A
+ * region that holds no whole pixel of the image (at half resolution) is refused with -1 and the
+ * one in force stays. */
 ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 
 /* ---- Driver camera ---- */
 
-/** The head pose, in degrees, that counts as looking ahead. */
+/** The head pose, in degrees, that counts as looking ahead. The getter has it taken from the next
+ * driver frame with a face, and waits up to 2 s for one. The setter refuses with -1, keeping the
+ * pose in force, an angle beyond 80 degrees either way (the head pose gives none) or one that is
+ * no finite number; the biases of dsm.ini are taken at a start only when they are such angles. */
 ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
 ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
 /** Mode 1 keeps that pose; any other mode learns it while driving, at `min_speed` km/h and faster,
- * averaged over `average_time` s. `third` is not read. */
+ * averaged over `average_time` s. `third` is not read. Refused with -1, changing nothing (the mode
+ * included): a `min_speed` or an `average_time` that is no finite number, and an `average_time`
+ * below 10 s, which would let the pose follow a turn of the head before the turn is warned. A
+ * `min_speed` above any road speed switches the learning off; one of 0 or below learns standing. */
 ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
 /** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. Another
  * type is kept, counts as a whole frame, and is returned. */

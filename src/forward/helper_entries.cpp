@@ -2,6 +2,7 @@
 // it does not call itself, for a host.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -116,6 +117,14 @@ int DaxVehicleTrajectoryRadius() {
 int DaxGetHistoryFrameIndex() { return BetweenFrames(__func__, 0, fwd::DaxGetHistoryFrameIndex); }
 
 void QmSetVehicleWidth(float width_m, float* compensation_s) {
+  // A latency outside this makes times to collision negative, so that no warning comes, or later
+  // than measured, so that each comes late.
+  constexpr float kLongestLatencyS = 1;
+  if (!(width_m > 0) || !std::isfinite(width_m)) return;
+  if (compensation_s != nullptr) {
+    const float latency_s = *compensation_s;
+    if (!(latency_s >= 0 && latency_s <= kLongestLatencyS)) return;
+  }
   BetweenFrames(__func__, [&] { fwd::QmSetVehicleWidth(width_m, compensation_s); });
 }
 

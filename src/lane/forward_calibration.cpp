@@ -15,6 +15,7 @@
 #include "src/common/numeric_cast.h"
 #include "src/common/print.h"
 #include "src/lane/calibration/calibration_ini.h"
+#include "src/lane/calibration/installation.h"
 #include "src/lane/calibration/marks.h"
 #include "src/lane/lane_points.h"
 
@@ -36,8 +37,6 @@ struct CalibrationState {
 
 // Made when the library is loaded, so that it outlives the threads that are stopped only at exit.
 CalibrationState g_state;
-
-bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
 
 _QM_POINT ToWorkingPixels(_QM_POINT source) {
   return {source.x / kSourceScale, source.y / kSourceScale};
@@ -132,8 +131,7 @@ int Calibrate(_QM_POINT vanishing, const _Calibration_& cal, const _Camera_* cam
   SetVehicle(cal, settings);
   SetCamera(cam, g_state.conf.g_pCameraPara, settings);
   settings.nCheckType = automatic ? kAutomatic : kByInstaller;
-  if (!IsPositive(settings.fCameraHeight) || !IsPositive(settings.fFx) ||
-      !IsUsableVanishingPoint(vanishing)) {
+  if (!IsUsableFocalLength(settings.fFx) || !IsUsableVanishingPoint(vanishing)) {
     return -1;
   }
   qmGetIPM({static_cast<float>(vanishing.x), static_cast<float>(vanishing.y)}, &settings);
@@ -187,7 +185,7 @@ int QmCalibrationUnInit() {
 int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Camera_* cam,
                          bool automatic) {
   int result = -1;
-  if (cal != nullptr) {
+  if (cal != nullptr && IsUsableInstallation(*cal, cam)) {
     result = points != nullptr ? CalibrateFromMarks(points, *cal, cam, automatic)
                                : Calibrate(g_state.g_ptVanish, *cal, cam, automatic);
   }

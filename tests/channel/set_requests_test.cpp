@@ -145,6 +145,51 @@ TEST_F(SetRequests, SomeGetsDoNotGiveBackWhatWasSet) {
   EXPECT_EQ(Get(109), With(extended, 33, {2})) << "a blind-spot switch of 10 or more loses 10";
 }
 
+// A lens that no forward camera has would leave the collision warning blind or false: it is
+// refused, and neither stored nor calibrated with. The narrowest and the widest lens are taken.
+TEST_F(SetRequests, ALensThatNoForwardCameraHasIsRefusedAndLeavesTheLensInForce) {
+  static constexpr int kCalibrateForward = 3;
+  const auto lens = [](uint32_t focus_um, uint32_t pitch_nm) {
+    return Hex("00 00 00 00 55 01 00 00") + Words({focus_um, pitch_nm});
+  };
+  const auto stored_focus_mm = [] {
+    return zq::rpc::LockedParams()->GetQmAdasCalibParams()->camera.fCameraFocus;
+  };
+  const auto calibrated = [this] {
+    const std::vector<int> messages = core_->Take().messages;
+    return std::count(messages.begin(), messages.end(), kCalibrateForward);
+  };
+  MakeReady();
+  ASSERT_EQ(Result(139, lens(4000, 3000)), 0);
+  EXPECT_EQ(calibrated(), 1);
+  const struct {
+    const char* name;
+    uint32_t focus_um, pitch_nm;
+  } kRefused[] = {
+      {"focus 0", 0, 3000},
+      {"focus 1 um", 1, 3000},
+      {"focus 100 mm: 33,333 pixels", 100000, 3000},
+      {"focus UINT32_MAX", UINT32_MAX, 3000},
+      {"every bit set", UINT32_MAX, UINT32_MAX},
+      {"pitch 0", 4000, 0},
+      {"pitch UINT32_MAX: 1 pixel", 4000, UINT32_MAX},
+      {"365 pixels", 1095, 3000},
+      {"4,905 pixels", 14715, 3000},
+  };
+  for (const auto& c : kRefused) {
+    EXPECT_EQ(Result(139, lens(c.focus_um, c.pitch_nm)), -3) << c.name;
+    EXPECT_EQ(calibrated(), 0) << c.name;
+    EXPECT_FLOAT_EQ(stored_focus_mm(), 4.0f) << c.name;
+  }
+  for (const uint32_t focus_um : {1110u, 14700u}) {  // 370 and 4,900 pixels.
+    EXPECT_EQ(Result(139, lens(focus_um, 3000)), 0) << focus_um;
+    EXPECT_EQ(calibrated(), 1) << focus_um;
+    EXPECT_FLOAT_EQ(stored_focus_mm(), focus_um / 1000.0f) << focus_um;
+  }
+  EXPECT_EQ(Result(139, With(lens(0, 0), 4, {0x54})), 0) << "not valid: answered 0, not taken";
+  EXPECT_EQ(calibrated(), 0);
+}
+
 TEST_F(SetRequests, OnlyPassengerRegionsReachTheirGetBeforeTheNextStart) {
   constexpr int kRegionsApplied = 24, kOverloadApplied = 8;
   MakeReady();

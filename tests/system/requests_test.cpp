@@ -89,6 +89,29 @@ TEST(Requests, AWarningTimeOfZeroIsRaisedSoThatTheWarningStillComes) {
   EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
 }
 
+// A lens that no forward camera has is refused at the door, and the camera goes on with the lens
+// that it has: the collision warning of a standing car 60 m ahead at 36 km/h comes 3.5 s before
+// it is reached, at 2.5 s.
+TEST(Requests, ALensThatNoCameraHasIsRefusedAndTheCollisionWarningStillComes) {
+  constexpr uint32_t kSetLens = 139;
+  TerminalSetup setup;
+  setup.functions = {"forward"};
+  Scene scene;
+  scene.speed_kmh = 36;
+  scene.road_users.push_back({Kind::kCar, 60});
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  for (const uint32_t focus_um : {0u, 1u, 100'000u, UINT32_MAX}) {
+    Bytes lens = LensRequest(scene.rig);
+    std::memcpy(&lens.at(8), &focus_um, sizeof focus_um);
+    EXPECT_EQ(terminal.Common(kSetLens, lens).header.result, -3) << focus_um;
+  }
+  terminal.RunUntil(2.4);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 0) << "not before its time";
+  terminal.RunUntil(3.2);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+}
+
 class DebugRequests : public testing::Test {
  protected:
   static constexpr uint32_t kTag = 0xABCD, kDump = 16, kText = 32, kSetting = 33;

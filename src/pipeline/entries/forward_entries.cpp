@@ -1,6 +1,7 @@
 // The exported entries of the forward camera: its calibration and what follows from it.
 
 #include <algorithm>
+#include <cmath>
 
 #include "adas/forward_calibration.h"
 #include "adas/layer.h"
@@ -9,6 +10,7 @@
 #include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
 #include "src/forward/warn/warn_config.h"
+#include "src/lane/calibration/installation.h"
 #include "src/lane/forward_calibration.h"
 #include "src/pipeline/layer.h"
 
@@ -56,16 +58,21 @@ qm::lane::_Calibration_ VehicleOf(const _CameraCalibration& camera) {
   return vehicle;
 }
 
-// After a failure the channel stays paused: warnings from a camera that could not be calibrated
-// would not be true.
+// An installation that no vehicle has is refused before anything changes, so the channel goes on
+// with the settings it had. After any other failure the channel stays paused: warnings from a
+// camera that could not be calibrated would not be true.
 int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
-  const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
-  ForwardChannel().SetCalibrating(true);
-
   const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
   qm::lane::_Camera_ lens{};
   lens.CameraFocus = camera.fCameraFocus;
   lens.CameraDx = camera.fCameraDx;
+  if (!qm::lane::IsUsableInstallation(vehicle, &lens)) {
+    QM_PRINT("QmCalibrationProcess refused: no vehicle or lens of this size\n");
+    return -1;
+  }
+
+  const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
+  ForwardChannel().SetCalibrating(true);
   const auto resume = [automatic](Stages& stages) {
     return automatic ? stages.track.StartIfWaiting() : stages.track.QmReInit();
   };
@@ -155,7 +162,9 @@ int QmGetDistanceLine(_LinePoint* out, float distance, float width) {
   constexpr float g_fNearDistance = 2;
   constexpr float kMinWidth = 2;
   QM_PRINT("fDistance=%f\n", distance);
-  if (out == nullptr || !(distance >= g_fNearDistance && width >= kMinWidth)) return -1;
+  const bool usable = distance >= g_fNearDistance && width >= kMinWidth &&
+                      std::isfinite(distance) && std::isfinite(width);
+  if (out == nullptr || !usable) return -1;
 
   const _QM_SETTINGS camera = CurrentSettings();
   out->ptBegin = qm::GroundToImage(camera, {-width / 2, distance});
