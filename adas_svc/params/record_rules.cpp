@@ -138,7 +138,8 @@ bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera) {
   constexpr int32_t kMmPerCm = 10;
   const int32_t length_mm = AdasVehicleLengthMm(camera);
   return camera.High >= kLowestCameraCm && camera.CarWidth >= kNarrowestVehicleCm &&
-         length_mm >= kShortestVehicleMm && camera.FDistance * kMmPerCm <= length_mm;
+         length_mm >= kShortestVehicleMm && length_mm <= kLongestVehicleMm &&
+         camera.FDistance * kMmPerCm <= length_mm;
 }
 
 void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "adas/layer_calibration.h"
 #include "adas_svc/base/host_records.h"
 
 // What a record's version defines and which values are allowed. The EEPROM image, the host's
@@ -50,20 +51,21 @@ void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn);
 /// nearer the border the road ahead is out of the picture.
 [[nodiscard]] bool IsClearOfBorder(uint16_t coordinate, int image_size);
 
-/// The lowest camera and the narrowest vehicle, cm, on which the forward camera's ground geometry
-/// holds: below them no road vehicle is built, and the lane lines fall where no wheel can reach.
-inline constexpr uint8_t kLowestCameraCm = 50;
-inline constexpr uint8_t kNarrowestVehicleCm = 100;
-/// The shortest vehicle, mm, as `BWheelBase` gives its length. The forward camera's calibration
-/// takes no shorter one, so a record below it would be kept but never worked with.
-inline constexpr int32_t kShortestVehicleMm = 1000;
+/// The lowest camera and the narrowest vehicle, cm, and the shortest and longest vehicle, mm, as
+/// `BWheelBase` gives its length: those that the forward camera's calibration takes, so that no
+/// record is kept that would never be worked with.
+inline constexpr uint8_t kLowestCameraCm = QM_CAMERA_HEIGHT_MIN_MM / 10;
+inline constexpr uint8_t kNarrowestVehicleCm = QM_CAR_WIDTH_MIN_MM / 10;
+inline constexpr int32_t kShortestVehicleMm = QM_CAR_LENGTH_MIN_MM;
+inline constexpr int32_t kLongestVehicleMm = QM_CAR_LENGTH_MAX_MM;
 
 /// The vehicle's length, mm, that the forward camera's calibration takes from `BWheelBase`.
 [[nodiscard]] int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera);
 
 /// Whether the installation, as `ClampAdasCamera` leaves it, is one that a road vehicle can have: a
 /// camera at least kLowestCameraCm high on a vehicle at least kNarrowestVehicleCm wide and
-/// kShortestVehicleMm long, with the camera no further behind the front than the vehicle is long.
+/// kShortestVehicleMm to kLongestVehicleMm long, with the camera no further behind the front than
+/// the vehicle is long. The held fields put the front tyres within that length too.
 /// The height and width fit their bytes, so they have no upper bound to check.
 [[nodiscard]] bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera);
 
@@ -112,9 +114,9 @@ void ClampExt2(CVemla_tagAlgoParamExt2& ext2);
 /// Whether every number of the blind-spot setting is finite.
 [[nodiscard]] bool IsFiniteBsdConf(const tagAsiCVemla_BSDCONF& conf);
 
-/// The largest bias of the driver camera, degrees: a driver who looks more than a quarter turn
-/// away from the camera is not in its picture.
-inline constexpr float kLargestDriverBiasDeg = 90;
+/// The largest bias of the driver camera, degrees: the head pose is measured to 80 degrees either
+/// way, and the layer takes no bias beyond it.
+inline constexpr float kLargestDriverBiasDeg = 80;
 
 /// Whether a driver-camera calibration is one a camera can have: a finite yaw and pitch, each
 /// within kLargestDriverBiasDeg.

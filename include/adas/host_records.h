@@ -316,7 +316,7 @@ enum ASI_CalibStatus {
 enum { ASI_ALGO_INTER_MARKER = 0x00015055 };
 
 /* Answer 119: the driver camera's calibration as the host keeps it; degrees. A yaw or pitch that is
- * no finite number or beyond 90 degrees, from the image or from a calibration, is not taken: the
+ * no finite number or beyond 80 degrees, from the image or from a calibration, is not taken: the
  * calibration before stays. So it does for such a roll in the image, which no calibration
  * measures. */
 typedef struct CVemla_AlgoInterRecord {

@@ -433,8 +433,16 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   const int vanish_x = image[84] | image[85] << 8, vanish_y = image[86] | image[87] << 8;
   if (vanish_x < 10 || vanish_x > 1270) keep(84, 2);
   if (vanish_y < 10 || vanish_y > 710) keep(86, 2);
-  // A camera below 50 cm or a vehicle narrower than 1 m is not taken.
-  if (image[88] < 50 || image[91] < 100) keep(88, 8);
+  // A camera below 50 cm, a vehicle narrower than 1 m, shorter than 1 m or longer than 60 m, or a
+  // camera further behind the front than the vehicle is long, each as the held fields give them,
+  // is not taken.
+  const int wheel_base_cm = std::clamp(image[92] | image[93] << 8, 5, UINT16_MAX - 5);
+  const int to_front_cm = std::max(image[94] | image[95] << 8, wheel_base_cm + 5);
+  const int length_mm = static_cast<int>(to_front_cm * 12.5) + 1;
+  if (image[88] < 50 || image[91] < 100 || length_mm < 1000 || length_mm > 60'000 ||
+      image[89] * 10 > length_mm) {
+    keep(88, 8);
+  }
   // Nor is an extended record with a switched-on blind-spot warning that no speed can warn at,
   const bool bsd_defined = (image[658] | image[659] << 8) >= 17;
   if (bsd_defined && image[689] != 0 && (image[690] == 0 || image[690] < image[691])) {

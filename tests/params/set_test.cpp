@@ -221,6 +221,8 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
       {"vehicle 988 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "05 00 4F 00")},
       {"front distance of 1.5 m on a vehicle 1001 mm long", &Manager::ASI_Set_AdasCamParam,
        Hex("C8 96 7D FA 05 00 50 00")},
+      {"vehicle 60,013 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "67 12 C1 12")},
+      {"vehicle 819 m long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "FF FF 00 00")},
       {"zones of a 1 x 1 picture", SetDemarcation, Sized(zones, 1, 1)},
       {"zones of a huge picture", SetDemarcation, Sized(zones, UINT32_MAX, UINT32_MAX)},
       {"zones twice too wide", SetDemarcation, Sized(zones, 2560, 720)},
@@ -294,6 +296,7 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
        Hex("32 00 32 64 16 03 70 03")},
       {"front distance of 1 m on a vehicle 1001 mm long", &Manager::ASI_Set_AdasCamParam,
        Hex("C8 64 7D FA 05 00 50 00")},
+      {"vehicle 59,988 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "65 12 BF 12")},
       {"zones of a 640 x 360 picture", SetDemarcation, Sized(zones, 640, 360)},
       {"zones without a size", SetDemarcation, Sized(zones, 0, 0)},
       {"blind spot up to 1 km/h", &Manager::ASI_Set_AlgoExtParam,
@@ -348,7 +351,7 @@ TEST_F(SetRequest, TakesTheShortFormsOfOlderHostsAndClampsValues) {
       {&Manager::ASI_Set_AdasCamParam, Hex("32 00 FA 64 03 00 50 00"), 88,
        Hex("32 00 64 64 05 00 50 00")},
       {&Manager::ASI_Set_AdasCamParam, Hex("C8 00 7D FA 60 00 62 00"), 92, Hex("60 00 65 00")},
-      {&Manager::ASI_Set_AdasCamParam, Hex("C8 00 7D FA FF FF 00 00"), 92, Hex("FA FF FF FF")},
+      {&Manager::ASI_Set_AdasCamParam, Hex("C8 00 7D FA 2C 12 00 00"), 92, Hex("2C 12 31 12")},
       {SetWarn, With(Slice(FactoryImage(), 32, 56), 48, "29"), 80, Hex("14")},
   };
   for (const auto& c : cases) {

@@ -230,7 +230,7 @@ TEST_F(ParamStore, KeepsADriverCameraCalibrationThatNoCameraHas) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const Alg_Dms_CalibInfo sound = {1, 12.5F, -3};
   const Alg_Dms_CalibInfo impossible[] = {{1, kNaN, 0},  {1, 0, kNaN},  {1, kInf, 0},
-                                          {1, 0, -kInf}, {1, 1e30F, 0}, {1, 0, -90.5F}};
+                                          {1, 0, -kInf}, {1, 1e30F, 0}, {1, 0, -80.5F}};
   for (const Alg_Dms_CalibInfo& calibration : impossible) {
     Store().SetDmsCalibInfo(&sound);
     Store().SetDmsCalibInfo(&calibration);
@@ -239,9 +239,10 @@ TEST_F(ParamStore, KeepsADriverCameraCalibrationThatNoCameraHas) {
     EXPECT_EQ(Store().GetDmsCalibInfo()->fPitch, -3)
         << calibration.fYaw << " " << calibration.fPitch;
   }
-  const Alg_Dms_CalibInfo quarter_turn = {1, 90, -90};
-  Store().SetDmsCalibInfo(&quarter_turn);
-  EXPECT_EQ(Store().GetDmsCalibInfo()->fYaw, 90);
+  // The head pose is measured to 80 degrees either way.
+  const Alg_Dms_CalibInfo furthest = {1, 80, -80};
+  Store().SetDmsCalibInfo(&furthest);
+  EXPECT_EQ(Store().GetDmsCalibInfo()->fYaw, 80);
 }
 
 TEST_F(ParamStore, DistrustsWhatTheHostSends) {
