@@ -285,9 +285,12 @@ TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   WatchTheDoor(kChannel);
 
-  Play(kChannel, 0, 4.8);
-  EXPECT_EQ(Last().nPassOnNum, 3);
-  EXPECT_EQ(Last().nPassOffNum, 2);
+  // The totals count from the library's load, not from the channel's start.
+  Play(kChannel, 0, kFrameS);
+  const int32_t on = Last().nPassOnNum, off = Last().nPassOffNum;
+  Play(kChannel, kFrameS, 4.8);
+  EXPECT_EQ(Last().nPassOnNum - on, 3);
+  EXPECT_EQ(Last().nPassOffNum - off, 2);
 }
 
 // The count follows heads from frame to frame: from the least pace that it is made for on.
