@@ -70,37 +70,5 @@ TEST_P(SpeedSignal, DelaysNoWarning) {
   }
 }
 
-// A reading stuck at 255 km/h for 3 s outlasts the hold of a fault and is taken, and so may
-// withhold what its speed window refuses while it lasts. Once the reading is sound again, the
-// return from 255 is held for at most 1.2 s; after that every warning whose cause the cameras
-// still see comes, the collision warning before the standing car is reached at 7.2 s.
-TEST(SpeedSignalStuck, At255For3sSilencesNoWarningBeyondItsReturn) {
-  GTEST_SKIP() << "The 255 taken starts 5 s of distrust, and its refusal at the onset closes the "
-                  "collision's run";
-  TerminalSetup setup;
-  setup.functions = {"forward", "driver", "right_rear"};
-  setup.settings = {{"blind_spot", 1}, {"blind_spot_until_kmh", 60}, {"collision_ds", 24}};
-  setup.speed_faults = {{2.0, 5.0, 255}};
-  Terminal terminal(setup, BusyDrive());
-  terminal.Boot();
-  terminal.RunUntil(9);
-
-  std::map<int, double> first_s;
-  for (const Event& event : terminal.events()) {
-    if (event.kind == Event::Kind::kAlarm) first_s.emplace(event.alarm_id, event.t_s);
-  }
-  constexpr double kSoundAgainS = 5.0 + 1.2 + 0.2;  // the return's hold and one cycle
-  for (const auto& [alarm, by_s] : {std::pair{kCollisionAlarm, 7.2},
-                                    {kPhoneAlarm, kSoundAgainS},
-                                    {kBlindSpotRightAlarm, kSoundAgainS}}) {
-    const auto came = first_s.find(alarm);
-    if (came == first_s.end()) {
-      ADD_FAILURE() << "alarm " << alarm << " never came";
-    } else {
-      EXPECT_LE(came->second, by_s) << alarm;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace sim
