@@ -136,8 +136,6 @@ TEST_F(SpeedDropout, EveryWarningComesAsItWouldWithASoundSignal) {
 // A car that is ahead while the vehicle is too slow for the collision warning is warned of once
 // the vehicle is fast enough: the window's refusal at the car's first frame leaves its run open.
 TEST_F(SpeedDropout, ACollisionRefusedAsTooSlowAtItsOnsetComesOnceFastEnough) {
-  GTEST_SKIP() << "A speed refusal at a run's first frame closes the run, as "
-                  "Forward.ARunThatBeginsTooSlowlyStaysSilent wants";
   constexpr int kCollisionAlarm = 44;
   constexpr uint8_t kLeastKmh = 30;
   EditWarn([](auto& warn) { warn.u8FcwUpSpeed = kLeastKmh; });
