@@ -93,7 +93,10 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
 
 /* ---- Forward camera ---- */
 
-/* A failed calibration leaves channel 0 paused until one succeeds or the status is cleared. */
+/* A failed calibration leaves channel 0 paused until one succeeds or the status is cleared. One
+ * that saves its settings file answers a second after the save, once the flash has settled; it
+ * installs the new settings and lets channel 0 go on before that second, in which it holds no
+ * lock. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing

@@ -57,9 +57,10 @@ qm::lane::_Calibration_ VehicleOf(const _CameraCalibration& camera) {
 }
 
 // After a failure the channel stays paused: warnings from a camera that could not be calibrated
-// would not be true.
-int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
-  const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
+// would not be true. A success resumes it before the pause for the flash, which holds no lock, so
+// that frames, a stop or the next calibration need not wait for that second.
+int CalibrateAndResume(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic,
+                       bool* written) ADAS_REQUIRES(qm::lane::g_forward_calibration_mutex) {
   ForwardChannel().SetCalibrating(true);
 
   const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
@@ -69,7 +70,7 @@ int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic
   const auto resume = [automatic](Stages& stages) {
     return automatic ? stages.track.StartIfWaiting() : stages.track.QmReInit();
   };
-  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic) != 0 ||
+  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic, written) != 0 ||
       !ForwardChannel().WithStages(resume)) {
     QM_PRINT("QmCalibrationProcess error\n");
     return -1;
@@ -77,6 +78,17 @@ int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic
   QM_PRINT("QmCalibrationProcess ok\n");
   ForwardChannel().SetCalibrating(false);
   return 0;
+}
+
+int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
+  bool written = false;
+  int result = -1;
+  {
+    const qm::MutexLock one_at_a_time(qm::lane::g_forward_calibration_mutex);
+    result = CalibrateAndResume(camera, marks, automatic, &written);
+  }
+  if (written) qm::lane::LetTheFlashSettle();
+  return result;
 }
 
 int CalibrateFromInstallation(const _CameraCalibration* camera, bool automatic) {
@@ -137,18 +149,12 @@ int QmGetVanishPoint(_CalibrationPoint* out) {
 }
 
 int QmSetVanishPoint(const _CalibrationPoint* point) {
-  const std::lock_guard not_while_calibrating(qm::pipeline::ForwardCalibrationMutex());
+  const qm::MutexLock not_while_calibrating(qm::lane::g_forward_calibration_mutex);
   return qm::lane::QmSetVanishPoint(point);
 }
 
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  return qm::NoThrow(__func__, [info] {
-    const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
-    // The forward worker reads and refines the live settings while a frame is in its stages, so
-    // they are copied and replaced between two frames, under the forward state's lock; the frames
-    // go on while the file is written and the flash settles.
-    return qm::lane::SaveLearntSettings(info);
-  });
+  return qm::NoThrow(__func__, [info] { return qm::lane::SaveLearntSettings(info); });
 }
 
 int QmGetDistanceLine(_LinePoint* out, float distance, float width) {
