@@ -74,9 +74,13 @@ TEST_F(ForwardCalibrationExports, FramesAreDeliveredAndEntriesAnswerDuringASave)
   std::future<int> save =
       std::async(std::launch::async, [&learnt] { return QmProcessGenGSettingsBuf(&learnt); });
   std::future<int> vanishing_point;
-  // Whatever happens below, the save ends before the test waits for the calls in flight.
+  // Whatever happens below, the save ends, and the clock runs again as it does at the start of a
+  // program, before the test waits for the calls in flight.
   const struct EndThePause {
-    ~EndThePause() { zq::platform::AdvanceClock(2'000'000); }
+    ~EndThePause() {
+      zq::platform::SetClockRate(1);
+      zq::platform::AdvanceClock(2'000'000);
+    }
   } end_the_pause;
   ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the save never paused";
 
@@ -257,11 +261,15 @@ TEST_F(ForwardCalibrationExports, SavesBackToBackKeepNeitherCalibrationsNorAStop
     while (!stop_saving) saved += QmProcessGenGSettingsBuf(&learnt) == 0;
     return saved;
   });
-  // Whatever happens below, every pause ends before the test waits for the threads.
+  std::future<int> calibration;
+  std::future<void> stop;
+  // Whatever happens below, the clock runs again, as it does at the start of a program, before the
+  // test waits for the threads.
   const struct EndThePauses {
     std::atomic<bool>& stop_saving;
     ~EndThePauses() {
       stop_saving = true;
+      zq::platform::SetClockRate(1);
       zq::platform::AdvanceClock(2'000'000);
     }
   } end_the_pauses{stop_saving};
@@ -274,9 +282,9 @@ TEST_F(ForwardCalibrationExports, SavesBackToBackKeepNeitherCalibrationsNorAStop
     ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the save never paused";
     // Each calibration moves the vanishing point, so that a save's copy from before it shows.
     const _CalibrationPoint vanishing = {kFirstVanishing.x + 20 * i, kFirstVanishing.y};
-    ASSERT_EQ(QmSetVanishPoint(&vanishing), 0);
-    std::future<int> calibration =
-        std::async(std::launch::async, [] { return QmCameraCalibration(&kInstallation); });
+    calibration = std::async(std::launch::async, [vanishing] {
+      return QmSetVanishPoint(&vanishing) == 0 ? QmCameraCalibration(&kInstallation) : -2;
+    });
     ASSERT_TRUE(zq::platform::WaitForSleepers(2, 20'000)) << "the calibration waits for the save";
 
     // Both pause now; the calibration has installed its settings and let the frames go on.
@@ -293,7 +301,7 @@ TEST_F(ForwardCalibrationExports, SavesBackToBackKeepNeitherCalibrationsNorAStop
   }
 
   ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the save never paused";
-  std::future<void> stop = std::async(std::launch::async, [] { StopAll(); });
+  stop = std::async(std::launch::async, [] { StopAll(); });
   ASSERT_EQ(stop.wait_for(std::chrono::seconds(20)), std::future_status::ready)
       << "the stop waits for the save";
   stop_saving = true;
