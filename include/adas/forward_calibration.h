@@ -7,7 +7,8 @@
  * a save of the learnt settings and a start or stop of the forward channel hold while they work
  * (writing a file, loading the INI files), and which none of them holds across its pause for the
  * flash: so a record is never read or set half-way through a start's reload, and nobody waits for
- * another's pause. A record set before a start is replaced by what the start loads. */
+ * another's pause. Each start loads the state anew (the start values 1, 0, 0, 0, 0 when there is no
+ * self-calibration INI file), which is why a host hands it back after the start. */
 #pragma once
 
 #include <stdint.h>
