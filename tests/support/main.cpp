@@ -34,7 +34,8 @@ class FreshDevicePerTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& /*test*/) override {
     zq::platform::testing::ClearFailures();
     zq::platform::SetLogSink(nullptr);
-    zq::platform::SetClockRate(1);
+    // The clock runs from the load, and every test's end sets it running again; it is not touched
+    // here, so that a test run alone meets the clock as a host's process first does.
     for (size_t i = 0; i < std::size(kDeviceVariables); ++i) {
       const char* value = std::getenv(kDeviceVariables[i]);
       saved_[i] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
