@@ -164,6 +164,59 @@ TEST(LaneDeparture, IsRaisedForSteadyDriftsOverSolidAndDashedLines) {
   }
 }
 
+// A fast drift over short dashes: the lane detector can hold its lines for a few frames in the
+// gaps and then catch up, so that the measured gap passes the touching band in fewer frames than
+// the true one. Each place moves the drift by a sixteenth of the 12 m from dash to dash.
+TEST(LaneDeparture, IsRaisedForFastDriftsOverShortDashes) {
+  using Style = sim::LaneLine::Style;
+  constexpr double kSpeedKmh = 55, kRateMps = 1.0, kPeriodM = 12;
+  constexpr int kPlaces = 16;
+  for (const int side : {-1, 1}) {
+    for (int place = 0; place < kPlaces; ++place) {
+      const double start_s = 3 + place * (kPeriodM / kPlaces) / (kSpeedKmh / 3.6);
+      SCOPED_TRACE(testing::Message() << side * kRateMps << " m/s from " << start_s << " s");
+      sim::Scene scene = ThreeLanes(kSpeedKmh, Style::kDashed);
+      for (sim::LaneLine& line : scene.road.lines) {
+        line.dash_m = 4;
+        line.period_m = kPeriodM;
+      }
+      scene.x_m = {{start_s, 0}, {start_s + 2.2 / kRateMps, side * 2.2}};
+      Drive drive(scene);
+      drive.detect_lanes = true;
+      const bool warned = drive.RunUntil(kEitherSide, static_cast<int>((start_s + 1.5) / kStepS));
+      EXPECT_TRUE(warned);
+      if (!warned) continue;
+      EXPECT_EQ(drive.event.nEventFlags & kEitherSide, side < 0 ? kWarnLdwLeft : kWarnLdwRight);
+      EXPECT_LT(OverLineM(drive), sim::kLineWidthM / 2 + 0.3);
+    }
+  }
+}
+
+// A driver who catches a departure and overcorrects crosses the other line a few seconds later:
+// that is a departure of its own, even while the first one's warning is still held.
+TEST(LaneDeparture, IsRaisedForTheOtherSideWhileTheFirstIsHeld) {
+  using Style = sim::LaneLine::Style;
+  for (const Style style : {Style::kSolid, Style::kDashed}) {
+    for (const int side : {-1, 1}) {
+      SCOPED_TRACE(testing::Message() << (style == Style::kDashed ? "dashed " : "solid ") << side);
+      // 0.5 m/s out to 0.2 m past the line, then back across the lane at 0.8 m/s: the side reaches
+      // the other line 2.375 s after turning, at 7.475 s.
+      sim::Scene scene = ThreeLanes(100, style);
+      scene.x_m = {{3, 0}, {5.1, side * 1.05}, {7.725, -side * 1.05}};
+      Drive drive(scene);
+      drive.detect_lanes = true;
+      const uint32_t first = side < 0 ? kWarnLdwLeft : kWarnLdwRight;
+      const uint32_t second = first == kWarnLdwLeft ? kWarnLdwRight : kWarnLdwLeft;
+      ASSERT_TRUE(drive.RunUntil(first, static_cast<int>(5.1 / kStepS)));
+      const bool warned = drive.RunUntil(second, static_cast<int>(3.0 / kStepS));
+      EXPECT_TRUE(warned);
+      if (!warned) continue;
+      EXPECT_GT(drive.time_s, 7.475);
+      EXPECT_LT(OverLineM(drive), sim::kLineWidthM / 2 + 0.3);
+    }
+  }
+}
+
 /// Points of `x_m` = `amplitude_m` sin(phase), the phase advancing at `frequency_hz`, every
 /// quarter second from 0 to `duration_s`.
 sim::Curve Weave(double amplitude_m, double duration_s, double (*frequency_hz)(double)) {
