@@ -46,6 +46,21 @@ TEST(LaneDeparture, IsSilentAtLowSpeedAndWhileSignalling) {
   }
 }
 
+// A touch too slow to be warned of must not be warned of once the vehicle is faster, back in the
+// middle of its lane.
+TEST(LaneDeparture, IsSilentWhenTheSpeedRisesAfterATouchTooSlowToWarn) {
+  // The factory's lowest speed for lane departures is 55 km/h.
+  constexpr double kBelowKmh = 54, kAboveKmh = 60;
+  // 0.5 m/s out to 0.15 m past the line and straight back: centred again from 7 s on.
+  sim::Scene scene = Drift(kBelowKmh, -1);
+  scene.x_m = {{3, 0}, {5, -1.0}, {7, 0}};
+  scene.speed_kmh = sim::Curve({{0, kBelowKmh}, {8, kBelowKmh}, {8.5, kAboveKmh}});
+  Drive drive(scene);
+  drive.detect_lanes = true;
+  EXPECT_FALSE(drive.RunUntil(kEitherSide, static_cast<int>(14 / kStepS)))
+      << drive.time_s << " s, " << drive.scene.x_m.At(drive.time_s) << " m from the middle";
+}
+
 TEST(LaneDeparture, OffLeavesTheWheelDistancesMeasuredAndRaisesNothing) {
   for (const int32_t ldw_on : {1, 0}) {
     Drive drive(Drift(72, 1));
