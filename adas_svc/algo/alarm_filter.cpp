@@ -1,5 +1,7 @@
 #include "adas_svc/algo/alarm_filter.h"
 
+#include <utility>
+
 #include "adas/layer_types.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -60,6 +62,7 @@ void zq_envet_filter::SetEnable(uint8_t enable) {
 
 int zq_envet_filter::GetWarnEnvent(uint32_t event, uint32_t speed_kmh, int tag) {
   const std::lock_guard lock(m_Mutex);
+  m_Undo.reset();
   if (!Matches(event)) return kOtherEvent;
   const uint64_t now_ms = osal::get_tickcount64();
   const int verdict = JudgePlain(m_Warned, speed_kmh, now_ms);
@@ -70,6 +73,7 @@ int zq_envet_filter::GetWarnEnvent(uint32_t event, uint32_t speed_kmh, int tag) 
 
 int zq_envet_filter::GetWarnEnventExt(uint32_t event, uint32_t speed_kmh, int tag) {
   const std::lock_guard lock(m_Mutex);
+  m_Undo.reset();
   if (!Matches(event)) return kExtOtherEvent;
   const uint64_t now_ms = osal::get_tickcount64();
   const int verdict = JudgeExtended(m_WarnedExt, m_LastWarningMs, speed_kmh, now_ms);
@@ -80,12 +84,14 @@ int zq_envet_filter::GetWarnEnventExt(uint32_t event, uint32_t speed_kmh, int ta
 
 int zq_envet_filter::GetWarnEnventDDW(uint32_t event, uint32_t speed_kmh, uint64_t* warn_time_ms) {
   const std::lock_guard lock(m_Mutex);
+  m_Undo.reset();
   if (!Matches(event)) return kSuppressed;
   const std::lock_guard shared_lock(g_Shared.mutex);
   const uint64_t now_ms = osal::get_tickcount64();
   bool& group_has_warned = g_Shared.DistractionFlag(event, m_Limits.separate_swing_pairs);
   const int verdict = JudgePlain(group_has_warned || m_Warned, speed_kmh, now_ms);
   if (verdict == kWarn) {
+    NoteSharedHistory(group_has_warned);
     group_has_warned = true;
     *warn_time_ms = now_ms;
   }
@@ -94,12 +100,14 @@ int zq_envet_filter::GetWarnEnventDDW(uint32_t event, uint32_t speed_kmh, uint64
 
 int zq_envet_filter::GetWarnEnventLdwExt(uint32_t event, uint32_t speed_kmh) {
   const std::lock_guard lock(m_Mutex);
+  m_Undo.reset();
   if (!Matches(event)) return kExtOtherEvent;
   const std::lock_guard shared_lock(g_Shared.mutex);
   const uint64_t now_ms = osal::get_tickcount64();
   const int verdict =
       JudgeExtended(g_Shared.s_ldwFirstHasWarned, g_Shared.m_sLdwTimetickPre, speed_kmh, now_ms);
   if (verdict == kWarn) {
+    NoteSharedHistory(g_Shared.s_ldwFirstHasWarned, &g_Shared.m_sLdwTimetickPre);
     g_Shared.s_ldwFirstHasWarned = true;
     g_Shared.m_sLdwTimetickPre = now_ms;
   }
@@ -108,6 +116,7 @@ int zq_envet_filter::GetWarnEnventLdwExt(uint32_t event, uint32_t speed_kmh) {
 
 bool zq_envet_filter::GetHeldWarnEnvent(uint32_t event, uint32_t speed_kmh) {
   const std::lock_guard lock(m_Mutex);
+  m_Undo.reset();
   if (event != m_Event) {
     m_Held.running = false;
     return false;
@@ -138,9 +147,11 @@ bool zq_envet_filter::GetPreWarnEnvent(uint32_t event, uint32_t speed_kmh) {
 
 bool zq_envet_filter::CheckWarnEvent(uint32_t masked_event) {
   const std::lock_guard lock(m_Mutex);
+  m_RunFired = false;
   if (masked_event != 0 && masked_event == m_Event) {
     m_MissRun = 0;
-    return ++m_HitRun == m_Limits.trigger_frames;
+    m_RunFired = ++m_HitRun == m_Limits.trigger_frames;
+    return m_RunFired;
   }
   if (++m_MissRun >= m_Limits.miss_tolerance) m_HitRun = 0;
   return false;
@@ -176,6 +187,26 @@ void zq_envet_filter::RestoreSpan(uint32_t span_s) {
   m_WarnedExt = true;
 }
 
+bool zq_envet_filter::Withdraw() {
+  const std::lock_guard lock(m_Mutex);
+  if (!m_Undo) return false;
+  const Undo undo = *std::exchange(m_Undo, std::nullopt);
+  m_Warned = undo.warned;
+  m_WarnedExt = undo.warned_ext;
+  m_LastWarningMs = undo.last_warning_ms;
+  m_SpanOffsetMs = undo.span_offset_ms;
+  m_Count = undo.count;
+  if (undo.shared_flag != nullptr) {
+    const std::lock_guard shared_lock(g_Shared.mutex);
+    *undo.shared_flag = undo.shared_flag_was;
+    if (undo.shared_time_ms != nullptr) *undo.shared_time_ms = undo.shared_time_was_ms;
+  }
+  // The run is open again: its next frame fires the trigger.
+  if (m_RunFired && m_Limits.trigger_frames > 0) m_HitRun = m_Limits.trigger_frames - 1;
+  m_Withheld = true;
+  return !m_WithheldBefore;
+}
+
 bool zq_envet_filter::Episode::HasLasted(uint64_t now_ms, uint32_t hold_ms) {
   if (!running) start_ms = now_ms;
   running = true;
@@ -195,7 +226,10 @@ int zq_envet_filter::JudgePlain(bool has_warned, uint32_t speed_kmh, uint64_t no
   ++m_Count;
   if (has_warned && InsideInterval(m_LastWarningMs, now_ms)) return kSuppressed;
   if (m_Count < m_Limits.min_count) return kSuppressed;
-  if (speed_kmh < m_Limits.min_speed_kmh) return kTooSlow;
+  if (speed_kmh < m_Limits.min_speed_kmh) {
+    ReopenRunAfterSpeedRefusal();
+    return kTooSlow;
+  }
   NoteWarning(now_ms);
   return kWarn;
 }
@@ -207,16 +241,32 @@ int zq_envet_filter::JudgeExtended(bool has_warned, uint64_t last_warning_ms, ui
     return kExtInsideInterval;
   }
   if (++m_Count < m_Limits.min_count) return kExtTooFew;
-  if (speed_kmh < m_Limits.min_speed_kmh) return kTooSlow;
-  if (speed_kmh > m_Limits.max_speed_kmh) return kExtTooFast;
+  if (speed_kmh < m_Limits.min_speed_kmh || speed_kmh > m_Limits.max_speed_kmh) {
+    ReopenRunAfterSpeedRefusal();
+    return speed_kmh < m_Limits.min_speed_kmh ? kTooSlow : kExtTooFast;
+  }
   NoteWarning(now_ms);
   return kWarn;
 }
 
 void zq_envet_filter::NoteWarning(uint64_t now_ms) {
+  m_Undo = Undo{m_Warned, m_WarnedExt, m_LastWarningMs, m_SpanOffsetMs, m_Count};
+  m_WithheldBefore = std::exchange(m_Withheld, false);
   m_LastWarningMs = now_ms;
   m_Count = 0;
   m_SpanOffsetMs = 0;
+}
+
+void zq_envet_filter::ReopenRunAfterSpeedRefusal() {
+  if (m_RunFired && m_Limits.trigger_frames > 0) m_HitRun = m_Limits.trigger_frames - 1;
+}
+
+void zq_envet_filter::NoteSharedHistory(bool& has_warned, uint64_t* last_warning_ms) {
+  if (!m_Undo) return;
+  m_Undo->shared_flag = &has_warned;
+  m_Undo->shared_flag_was = has_warned;
+  m_Undo->shared_time_ms = last_warning_ms;
+  if (last_warning_ms != nullptr) m_Undo->shared_time_was_ms = *last_warning_ms;
 }
 
 // A clock that stands still or runs backwards would hold the interval open for good, so the last
@@ -238,16 +288,15 @@ void zq_speed_jump_filter::SetCurSpeed(uint32_t speed_kmh) {
   constexpr uint32_t kDistrustMs = 5000;
 
   const uint32_t now_ms = osal::get_tickcount32();
-  if (speed_kmh > m_LastSpeedKmh + kMaxRisePerSampleKmh) {
+  const uint32_t last_kmh = m_LastSpeedKmh.value_or(speed_kmh);
+  if (speed_kmh > last_kmh + kMaxRisePerSampleKmh) {
     m_JumpStartMs = now_ms;
     m_Jumping = true;
-    ZQ_LOG_INFO("SpeedJump: StartTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh,
-                m_LastSpeedKmh);
+    ZQ_LOG_INFO("SpeedJump: StartTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh, last_kmh);
   }
   if (m_Jumping && now_ms - m_JumpStartMs >= kDistrustMs) {
     m_Jumping = false;
-    ZQ_LOG_DETAIL("SpeedNormal: EndTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh,
-                  m_LastSpeedKmh);
+    ZQ_LOG_DETAIL("SpeedNormal: EndTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh, last_kmh);
   }
   m_LastSpeedKmh = speed_kmh;
 }

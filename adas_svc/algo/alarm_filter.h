@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace zq::rpc {
 
@@ -87,6 +88,13 @@ class zq_envet_filter {
   /// Takes over a warning given `span_s` ago, before the service started; 0 means none.
   void RestoreSpan(uint32_t span_s);
 
+  /// Takes back the warning that the last check found due, when a later check of the owner
+  /// withholds it (a speed in doubt, a standing vehicle, an object that is not the driver's): the
+  /// warning uses up neither its interval, nor its count, nor its run of frames, and so is due
+  /// again on the next result while its cause lasts. True for the first warning withheld after
+  /// one that was not, to log the reason once. Call it only right after a check that said due.
+  bool Withdraw();
+
  private:
   /// An unbroken run of observations.
   struct Episode {
@@ -102,6 +110,12 @@ class zq_envet_filter {
   int JudgePlain(bool has_warned, uint32_t speed_kmh, uint64_t now_ms);
   int JudgeExtended(bool has_warned, uint64_t last_warning_ms, uint32_t speed_kmh, uint64_t now_ms);
   void NoteWarning(uint64_t now_ms);
+  /// After a refusal for speed: the run stays open, so that a cause that lasts is warned of at its
+  /// next frame once the speed is inside the window, and no single speed at the run's onset
+  /// silences it.
+  void ReopenRunAfterSpeedRefusal();
+  /// For Withdraw: where a shared history of warnings was before a warning changed it.
+  void NoteSharedHistory(bool& has_warned, uint64_t* last_warning_ms = nullptr);
   void GuardClock(int tag, const char* tag_separator, uint64_t now_ms);
 
   const uint32_t m_Event;
@@ -118,6 +132,23 @@ class zq_envet_filter {
 
   uint32_t m_HitRun = 0;
   uint32_t m_MissRun = 0;
+  bool m_RunFired = false;  ///< CheckWarnEvent fired on the latest result.
+
+  /// What a warning changed, so that Withdraw can put it back.
+  struct Undo {
+    bool warned = false;
+    bool warned_ext = false;
+    uint64_t last_warning_ms = 0;
+    uint64_t span_offset_ms = 0;
+    uint32_t count = 0;
+    bool* shared_flag = nullptr;  ///< Of the process-wide history, when the check uses it.
+    bool shared_flag_was = false;
+    uint64_t* shared_time_ms = nullptr;
+    uint64_t shared_time_was_ms = 0;
+  };
+  std::optional<Undo> m_Undo;
+  bool m_Withheld = false;        ///< The latest warning due was withdrawn.
+  bool m_WithheldBefore = false;  ///< And so was the one before it.
 
   Episode m_PreAlarm;
   bool m_PreAlarmFired = false;
@@ -125,8 +156,10 @@ class zq_envet_filter {
 };
 
 /// Marks the 5 s after a rise in speed that no vehicle can make. The speed source is then at
-/// fault, and so the objects drop their warnings. Fed on the algorithm manager's thread every
-/// 200 ms and read on the workers.
+/// fault, and so the objects withhold their warnings, which come when the 5 s are over if their
+/// cause lasts. Fed on the algorithm manager's thread every 200 ms and read on the workers.
+/// It is fed the plausible speed (plausible_speed.h), so only a fault that outlasts the hold there
+/// reaches it. Its first sample is only a reference: the first speed after a start is no jump.
 class zq_speed_jump_filter {
  public:
   void SetCurSpeed(uint32_t speed_kmh);
@@ -134,7 +167,7 @@ class zq_speed_jump_filter {
 
  private:
   std::atomic<bool> m_Jumping{false};
-  uint32_t m_LastSpeedKmh = 0;
+  std::optional<uint32_t> m_LastSpeedKmh;
   uint32_t m_JumpStartMs = 0;
 };
 

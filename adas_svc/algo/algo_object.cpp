@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "adas/layer.h"
+#include "adas_svc/algo/alarm_filter.h"
 #include "adas_svc/algo/host_reports.h"
 #include "adas_svc/algo/shared_flags.h"
 #include "adas_svc/base/file_util.h"
@@ -177,6 +178,13 @@ bool th_zq_algo::AdmitResult(int algorithm_id) {
 void th_zq_algo::RefreshDetailLog(uint8_t CVemla_tagAlgoParamExt::*angle) {
   constexpr uint8_t kLargestAngleDeg = 90;
   m_DetailLog = LockedParams()->GetAdapterAsiAlgoParamExt()->*angle > kLargestAngleDeg;
+}
+
+void th_zq_algo::FeedSpeedJump(zq_speed_jump_filter& filter) const {
+  if (m_pRTInfo == nullptr) return;
+  if (const std::optional<uint8_t> speed_kmh = m_pRTInfo->ReportedSpeedKmh()) {
+    filter.SetCurSpeed(*speed_kmh);
+  }
 }
 
 tagAsiRealTimeInfo th_zq_algo::VehicleState() const {

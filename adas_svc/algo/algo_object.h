@@ -17,6 +17,8 @@ class zq_executor;
 
 namespace zq::rpc {
 
+class zq_speed_jump_filter;
+
 /// The base of the algorithm objects, of which there is one per function or camera. An object
 /// feeds its camera's frames to the algorithm layer and turns the layer's results into alarms and
 /// indications for the host.
@@ -120,7 +122,10 @@ class th_zq_algo {
   /// A head-turn angle above 90 doubles as the switch of an object's per-result log.
   void RefreshDetailLog(uint8_t CVemla_tagAlgoParamExt::*angle);
 
+  /// The plausible speed (real_time_info.h); 0 until the host's first report.
   [[nodiscard]] uint8_t SpeedKmh() const { return VehicleState().uSpeed; }
+  /// Gives `filter` the speed, once the host has reported one: a start is no jump.
+  void FeedSpeedJump(zq_speed_jump_filter& filter) const;
   [[nodiscard]] tagAsiRealTimeInfo VehicleState() const;
   [[nodiscard]] const void* real_time_address() const { return m_pRTInfo; }
   [[nodiscard]] const char* serial_number() const;

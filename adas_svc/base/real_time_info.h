@@ -2,13 +2,17 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
+
+#include "adas_svc/base/plausible_speed.h"
+#include "platform/clock.h"
 
 namespace zq::rpc {
 
 /// The vehicle's state as the host last reported it; all zero until its first report.
 struct tagAsiRealTimeInfo {
   uint8_t bcdTime[6];  ///< Year within the century, month, day, hour, minute, second.
-  uint8_t uSpeed;      ///< km/h; a faster report is kept as 255.
+  uint8_t uSpeed;      ///< km/h; a faster report is kept as 255. See SharedRealTimeInfo.
   uint8_t res;
   uint32_t uMile;
   uint32_t uLati;   ///< Millionths of a degree.
@@ -19,7 +23,9 @@ struct tagAsiRealTimeInfo {
 static_assert(sizeof(tagAsiRealTimeInfo) == 24);
 
 /// Holds the real-time record, which the host-API thread writes and every other thread reads.
-/// A reader gets the values of one report, never a mix of two.
+/// A reader gets the values of one report, never a mix of two. Its speed is the plausible one
+/// (plausible_speed.h): a sample of 0 or a spike from a faulty signal reaches no reader. `m_mutex`
+/// guards the record and the speed's history.
 class SharedRealTimeInfo {
  public:
   [[nodiscard]] tagAsiRealTimeInfo Get() const {
@@ -28,15 +34,23 @@ class SharedRealTimeInfo {
   }
 
   [[nodiscard]] uint8_t SpeedKmh() const { return Get().uSpeed; }
+  /// Nothing until the host's first report: the speed of 0 until then is no measurement.
+  [[nodiscard]] std::optional<uint8_t> ReportedSpeedKmh() const {
+    const std::lock_guard lock(m_mutex);
+    return m_speed.speed_kmh();
+  }
 
+  /// Takes a report of the host, made now.
   void Set(const tagAsiRealTimeInfo& info) {
     const std::lock_guard lock(m_mutex);
     m_info = info;
+    m_info.uSpeed = m_speed.Take(info.uSpeed, osal::get_tickcount64());
   }
 
  private:
   mutable std::mutex m_mutex;
   tagAsiRealTimeInfo m_info{};
+  PlausibleSpeed m_speed;
 };
 
 }  // namespace zq::rpc

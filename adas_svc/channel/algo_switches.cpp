@@ -10,8 +10,6 @@
 namespace zq::rpc {
 namespace {
 
-using Init = CVemla_tagAlgoInitParam;
-
 // Each version adds the functions it is named for.
 constexpr uint16_t kVersionFusion360 = 17;
 constexpr uint16_t kVersionRearAndDoors = 21;
@@ -24,15 +22,15 @@ constexpr int kDmsPropertyBit = 2;
 }  // namespace
 
 size_t AlgoInitLength(uint16_t version) {
-  if (version < kVersionFusion360) return offsetof(Init, Fusion360);
-  if (version < kVersionRearAndDoors) return offsetof(Init, FuncProp);
-  if (version < kVersionWaterTank) return offsetof(Init, WaterTank);
-  if (version < kVersionBlinkType) return offsetof(Init, BlinkType);
-  if (version < kVersionPetrolTheft) return offsetof(Init, PetrolTheft);
-  return sizeof(Init);
+  if (version < kVersionFusion360) return offsetof(CVemla_tagAlgoInitParam, Fusion360);
+  if (version < kVersionRearAndDoors) return offsetof(CVemla_tagAlgoInitParam, FuncProp);
+  if (version < kVersionWaterTank) return offsetof(CVemla_tagAlgoInitParam, WaterTank);
+  if (version < kVersionBlinkType) return offsetof(CVemla_tagAlgoInitParam, BlinkType);
+  if (version < kVersionPetrolTheft) return offsetof(CVemla_tagAlgoInitParam, PetrolTheft);
+  return sizeof(CVemla_tagAlgoInitParam);
 }
 
-_AlgoSwitchParms ToAlgoSwitches(const Init& init) {
+_AlgoSwitchParms ToAlgoSwitches(const CVemla_tagAlgoInitParam& init) {
   _AlgoSwitchParms switches{};
   switches.uVersion = static_cast<uint8_t>(init.uVersion);
   switches.uAdasOn = init.Adas.uOn;
@@ -59,7 +57,7 @@ _AlgoSwitchParms ToAlgoSwitches(const Init& init) {
   return switches;
 }
 
-void LogAlgoInit(const Init& init) {
+void LogAlgoInit(const CVemla_tagAlgoInitParam& init) {
   ZQ_LOG_DETAIL(" version:0x%x, valid:0x%x size:%u", init.uVersion, init.uValid, init.uSize);
   ZQ_LOG_DETAIL(
       "DeviceType:%u AlgoSupplier:%u FuncId:%u ProductModel:%u DmsCalibMode:%u AdasCalibMode:%u "
@@ -87,7 +85,7 @@ void LogAlgoInit(const Init& init) {
   if (version >= kVersionPetrolTheft) ZQ_LOG_DETAIL("AlgoInit: PT: %u", init.PetrolTheft.uOn);
 }
 
-void SetSingleBsd(Init& init) {
+void SetSingleBsd(CVemla_tagAlgoInitParam& init) {
   const std::array<uint8_t*, 6> on = {&init.BsdRightFront.uOn, &init.BsdLeftFront.uOn,
                                       &init.BsdRightRear.uOn,  &init.BsdLeftRear.uOn,
                                       &init.BsdFront.uOn,      &init.BsdRear.uOn};

@@ -1,9 +1,11 @@
 #include "adas_svc/channel/param_member.h"
 
+#include "adas/layer_calibration.h"
 #include "adas_svc/base/upgrade_info.h"
 #include "adas_svc/channel/algo_switches.h"
 #include "adas_svc/channel/wire_bytes.h"
 #include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
 
 namespace zq::rpc {
@@ -12,6 +14,17 @@ namespace {
 int NoRecord() {
   ZQ_LOG_ERROR("nullptr");
   return kResultNoRecord;
+}
+
+// A lens that no forward camera has would make every distance wrong: no collision warning, or a
+// false one. Focus in 0.001 mm, pixel pitch in 0.000001 mm; the limits are the calibration's.
+bool IsForwardLens(const CVemla_CameraInter& lens) {
+  if (lens.uCamDx == 0 || lens.uFocus < QM_LENS_FOCUS_MIN_UM ||
+      lens.uFocus > QM_LENS_FOCUS_MAX_UM) {
+    return false;
+  }
+  const double focal_px = 1000.0 * lens.uFocus / lens.uCamDx;
+  return focal_px >= QM_FOCAL_LENGTH_MIN_PX && focal_px <= QM_FOCAL_LENGTH_MAX_PX;
 }
 
 }  // namespace
@@ -74,6 +87,10 @@ int zq_capi_param::ASI_SetAlgoAlarmTimeInfo(ByteView payload) {
 int zq_capi_param::ASI_SetAlgoFeedCtrlParam(ByteView payload) {
   if (payload.empty()) return kResultOk;
   const auto feed = ReadRecord<CVemla_CtrlAlgoFeed>(payload);
+  if (!HasOpenFeedWindows(feed)) {
+    ZQ_LOG_ERROR("Asi: a feed window holds no speed");
+    return kResultNoRecord;
+  }
   LockedParams()->AsiSetAlgoFeedCtrlInfo(&feed);
   ZQ_LOG_DETAIL("Asi: set algo Feed Ctrl Info Valid:0x%x", feed.uValid);
   return kResultOk;
@@ -105,10 +122,16 @@ int zq_capi_param::ASI_SetCameraInter(ByteView payload) {
   const auto lens = ReadRecord<CVemla_CameraInter>(payload);
   ZQ_LOG_DETAIL("Target=%d,Src=%d,Valid=%d,CamType=%d,Focus=%dx10^-3mm,CamDx=%dx10^-6mm/pix",
                 lens.uTarget, lens.uSrc, lens.uValid, lens.uCamType, lens.uFocus, lens.uCamDx);
-  if (lens.uValid == ASI_RECORD_VALID && lens.uCamType == ASI_FORWARD_CAMERA_TYPE) {
-    LockedParams()->SetAdapterAdasCamInter(&lens);
-    TellAlgoManager(e_ZQ_SVC_MSG_CALIB_ADAS);
+  if (lens.uValid != ASI_RECORD_VALID || lens.uCamType != ASI_FORWARD_CAMERA_TYPE) {
+    ZQ_LOG_DETAIL("End,result:%d", kResultOk);
+    return kResultOk;
   }
+  if (!IsForwardLens(lens)) {
+    ZQ_LOG_ERROR("no forward camera has this lens; the one in force stays");
+    return kResultNoRecord;
+  }
+  LockedParams()->SetAdapterAdasCamInter(&lens);
+  TellAlgoManager(e_ZQ_SVC_MSG_CALIB_ADAS);
   ZQ_LOG_DETAIL("End,result:%d", kResultOk);
   return kResultOk;
 }

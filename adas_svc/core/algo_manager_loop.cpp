@@ -35,7 +35,9 @@ void SetUpDmsCalibration(uint8_t mode, th_dms* dms) {
   if (mode == kDmsCalibByLayer) {
     SetHeadPoseLearning(0);
     const Alg_Dms_CalibInfo stored = *LockedParams()->GetDmsCalibInfo();
-    ZqSetDsmCalibrationFunc(stored.fYaw, stored.fPitch);
+    if (ZqSetDsmCalibrationFunc(stored.fYaw, stored.fPitch) != 0) {
+      ZQ_LOG_ERROR("Dsm stored calibration is no head pose; the layer keeps its own");
+    }
     ZQ_LOG_INFO("Dsm autocalib init(CalibStatus,Yaw,Pitch):(%d,%f,%f)", stored.nCalibStatus,
                 stored.fYaw, stored.fPitch);
   } else if (mode == kDmsCalibByService) {

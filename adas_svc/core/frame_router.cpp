@@ -12,7 +12,6 @@ namespace zq::rpc {
 namespace {
 
 using Choice = const FunctionChoice&;
-using On = _AlgoSwitchParms;
 using O = AlgoObjects;
 
 constexpr uint32_t kLogEvery = 200;
@@ -39,7 +38,7 @@ enum Gate { kAlways, kFrontDriver, kRearDriver, kNoPanorama, kDoorsKnown };
 struct Route {
   int camera_id;
   Gate gate;
-  uint8_t On::*function;
+  uint8_t _AlgoSwitchParms::*function;
   th_zq_algo* (*object)(Choice, const AlgoObjects&);
   const char* off_text;
   const char* null_text;
@@ -50,7 +49,7 @@ struct Route {
 constexpr Route LeftRear(int camera_id) {
   return {camera_id,
           kAlways,
-          &On::uBsdLeftRearOn,
+          &_AlgoSwitchParms::uBsdLeftRearOn,
           Object<&O::m_spThBsdLeft_rear>,
           "AlgoMng: BsdLeftRear switched off, vp_CamId=%d",
           "AlgoMng: m_spThBsdLeft_rear is null"};
@@ -59,57 +58,58 @@ constexpr Route LeftRear(int camera_id) {
 constexpr Route RightRear(int camera_id) {
   return {camera_id,
           kAlways,
-          &On::uBsdRightRearOn,
+          &_AlgoSwitchParms::uBsdRightRearOn,
           Object<&O::m_spThBsdRight_rear>,
           "AlgoMng: BsdRightRear switched off, vp_CamId=%d",
           "AlgoMng: VID_BsdRightRear m_spThBsdRight_rear is null"};
 }
 
 constexpr Route kRoutes[] = {
-    {ASI_CAMERA_FORWARD, kAlways, &On::uAdasOn, Object<&O::m_spThAdas>,
+    {ASI_CAMERA_FORWARD, kAlways, &_AlgoSwitchParms::uAdasOn, Object<&O::m_spThAdas>,
      "AlgoMng: Adas switched off, vp_CamId=%d", "AlgoMng: VID_ADAS m_spThAdas is null"},
-    {ASI_CAMERA_DRIVER, kFrontDriver, &On::uDmsOn, Object<&O::m_spThDms>,
+    {ASI_CAMERA_DRIVER, kFrontDriver, &_AlgoSwitchParms::uDmsOn, Object<&O::m_spThDms>,
      "AlgoMng: Dms switched off, vp_CamId=%d", "AlgoMng: VID_DMS m_spThDms is null"},
-    {ASI_CAMERA_DRIVER, kFrontDriver, &On::uFidOn, Object<&O::m_spThFaceid>,
+    {ASI_CAMERA_DRIVER, kFrontDriver, &_AlgoSwitchParms::uFidOn, Object<&O::m_spThFaceid>,
      "AlgoMng: faceid switched off, vp_CamId=%d", "AlgoMng: VID_FACEID m_spThFaceid is null",
      nullptr, X_LOG_INFO},
-    {ASI_CAMERA_DRIVER_REAR, kRearDriver, &On::DmsR, Object<&O::m_spThDms>,
+    {ASI_CAMERA_DRIVER_REAR, kRearDriver, &_AlgoSwitchParms::DmsR, Object<&O::m_spThDms>,
      "AlgoMng: DmsRear switched off, vp_CamId=%d", "AlgoMng: VID_DMS_REAR m_spThDms is null"},
-    {ASI_CAMERA_DRIVER_REAR, kRearDriver, &On::uFidOn, Object<&O::m_spThFaceid>, nullptr,
-     "AlgoMng: VID_FACEID_REAR m_spThFaceid is null", nullptr, X_LOG_INFO},
+    {ASI_CAMERA_DRIVER_REAR, kRearDriver, &_AlgoSwitchParms::uFidOn, Object<&O::m_spThFaceid>,
+     nullptr, "AlgoMng: VID_FACEID_REAR m_spThFaceid is null", nullptr, X_LOG_INFO},
     LeftRear(ASI_CAMERA_LEFT),
     LeftRear(ASI_CAMERA_LEFT_REAR),
     RightRear(ASI_CAMERA_RIGHT),
     RightRear(ASI_CAMERA_RIGHT_REAR),
-    {ASI_CAMERA_FRONT, kNoPanorama, &On::BsdFrontOn, Object<&O::m_spThBsd_front>,
+    {ASI_CAMERA_FRONT, kNoPanorama, &_AlgoSwitchParms::BsdFrontOn, Object<&O::m_spThBsd_front>,
      "AlgoMng: BsdFront switched off, vp_CamId=%d", "AlgoMng: VID_BsdFront m_spThBsd_front is null",
      "AlgoMng:BsdFront received, vp_CamId=%d, but PANORAMA"},
-    {ASI_CAMERA_REAR, kNoPanorama, &On::BsdRearOn, Object<&O::m_spThBsd_rear>,
+    {ASI_CAMERA_REAR, kNoPanorama, &_AlgoSwitchParms::BsdRearOn, Object<&O::m_spThBsd_rear>,
      "AlgoMng: Bsdrear switched off, vp_CamId=%d", "AlgoMng: m_spThBsd_rear is null",
      "AlgoMng:Bsdrear received, vp_CamId=%d, but PANORAMA"},
-    {ASI_CAMERA_LEFT_FRONT, kNoPanorama, &On::uBsdLeftFrontOn, Object<&O::m_spThBsdLeft_front>,
-     "AlgoMng: BsdLeftFront switched off, vp_CamId=%d", "AlgoMng: m_spThBsdLeft_front is null",
+    {ASI_CAMERA_LEFT_FRONT, kNoPanorama, &_AlgoSwitchParms::uBsdLeftFrontOn,
+     Object<&O::m_spThBsdLeft_front>, "AlgoMng: BsdLeftFront switched off, vp_CamId=%d",
+     "AlgoMng: m_spThBsdLeft_front is null",
      "AlgoMng:BsdLeftFront received, vp_CamId=%d, but PANORAMA"},
-    {ASI_CAMERA_RIGHT_FRONT, kNoPanorama, &On::uBsdRightFrontOn, Object<&O::m_spThBsdRight_front>,
-     "AlgoMng: BsdRightFront switched off, vp_CamId=%d",
+    {ASI_CAMERA_RIGHT_FRONT, kNoPanorama, &_AlgoSwitchParms::uBsdRightFrontOn,
+     Object<&O::m_spThBsdRight_front>, "AlgoMng: BsdRightFront switched off, vp_CamId=%d",
      "AlgoMng: VID_BsdRightFront m_spThBsdRight_front is null",
      "AlgoMng:BsdRightFront received, vp_CamId=%d, but PANORAMA"},
-    {ASI_CAMERA_CABIN, kAlways, &On::uWrdOn, Object<&O::m_spThWrd>,
+    {ASI_CAMERA_CABIN, kAlways, &_AlgoSwitchParms::uWrdOn, Object<&O::m_spThWrd>,
      "AlgoMng: Wrd switched off, vp_CamId=%d", "AlgoMng: VID_WRD m_spThWrd is null"},
-    {ASI_CAMERA_LOAD, kAlways, &On::uLoadOn, LoadObject, "AlgoMng: OBD switched off, vp_CamId=%d",
-     "AlgoMng: VID_OBD m_spThObd is null"},
-    {ASI_CAMERA_FRONT_DOOR, kDoorsKnown, &On::uPassengerFrontOn, Object<&O::m_spThPassengerFront>,
-     "AlgoMng:PassengerFront switched off,vp_CamId=%d", "AlgoMng:m_spThPassengerFront is null",
-     "AlgoMng:Not support, vp_CamId=%d"},
-    {ASI_CAMERA_REAR_DOOR, kDoorsKnown, &On::uPassengerRearOn, Object<&O::m_spThPassengerRear>,
-     "AlgoMng:PassengerRear switched off,vp_CamId=%d", "AlgoMng:m_spThPassengerRear is null",
-     "AlgoMng:Not support, vp_CamId=%d"},
+    {ASI_CAMERA_LOAD, kAlways, &_AlgoSwitchParms::uLoadOn, LoadObject,
+     "AlgoMng: OBD switched off, vp_CamId=%d", "AlgoMng: VID_OBD m_spThObd is null"},
+    {ASI_CAMERA_FRONT_DOOR, kDoorsKnown, &_AlgoSwitchParms::uPassengerFrontOn,
+     Object<&O::m_spThPassengerFront>, "AlgoMng:PassengerFront switched off,vp_CamId=%d",
+     "AlgoMng:m_spThPassengerFront is null", "AlgoMng:Not support, vp_CamId=%d"},
+    {ASI_CAMERA_REAR_DOOR, kDoorsKnown, &_AlgoSwitchParms::uPassengerRearOn,
+     Object<&O::m_spThPassengerRear>, "AlgoMng:PassengerRear switched off,vp_CamId=%d",
+     "AlgoMng:m_spThPassengerRear is null", "AlgoMng:Not support, vp_CamId=%d"},
 };
 
 /// A surround camera feeds the fisheye blind-spot object of its side.
 struct SurroundRoute {
   int camera_id;
-  uint8_t On::*function;
+  uint8_t _AlgoSwitchParms::*function;
   std::shared_ptr<th_bsd> AlgoObjects::*object;
   int fisheye_channel;
   bool needs_surround_view;
@@ -119,16 +119,17 @@ struct SurroundRoute {
 };
 
 constexpr SurroundRoute kSurroundRoutes[] = {
-    {ASI_CAMERA_SURROUND_FRONT, &On::BsdFrontOn, &O::m_spThBsd_front, DATA_CHANNEL_FISHEYE_FRONT,
-     false, "AlgoMng:VID_PANORAMAP1 ThBsd_front is null",
+    {ASI_CAMERA_SURROUND_FRONT, &_AlgoSwitchParms::BsdFrontOn, &O::m_spThBsd_front,
+     DATA_CHANNEL_FISHEYE_FRONT, false, "AlgoMng:VID_PANORAMAP1 ThBsd_front is null",
      "AlgoMng:VID_PANORAMAP1 ThBsd_front not inited"},
-    {ASI_CAMERA_SURROUND_RIGHT, &On::uBsdRightFrontOn, &O::m_spThBsdRight_front,
+    {ASI_CAMERA_SURROUND_RIGHT, &_AlgoSwitchParms::uBsdRightFrontOn, &O::m_spThBsdRight_front,
      DATA_CHANNEL_FISHEYE_RIGHT, true, "AlgoMng:VID_PANORAMAP2 ThBsdRight_front is null",
      "AlgoMng:VID_PANORAMAP2 ThBsdRight_front not inited",
      "AlgoMng:VID_PANORAMAP2 ThBsdRight_front is not fish"},
-    {ASI_CAMERA_SURROUND_REAR, &On::BsdRearOn, &O::m_spThBsd_rear, DATA_CHANNEL_FISHEYE_REAR, false,
-     "AlgoMng:VID_PANORAMAP3 ThBsd_rear is null", "AlgoMng:VID_PANORAMAP3 ThBsd_rear not inited"},
-    {ASI_CAMERA_SURROUND_LEFT, &On::uBsdLeftFrontOn, &O::m_spThBsdLeft_front,
+    {ASI_CAMERA_SURROUND_REAR, &_AlgoSwitchParms::BsdRearOn, &O::m_spThBsd_rear,
+     DATA_CHANNEL_FISHEYE_REAR, false, "AlgoMng:VID_PANORAMAP3 ThBsd_rear is null",
+     "AlgoMng:VID_PANORAMAP3 ThBsd_rear not inited"},
+    {ASI_CAMERA_SURROUND_LEFT, &_AlgoSwitchParms::uBsdLeftFrontOn, &O::m_spThBsdLeft_front,
      DATA_CHANNEL_FISHEYE_LEFT, false, "AlgoMng:VID_PANORAMAP4 ThBsdLeft_front is null",
      "AlgoMng:VID_PANORAMAP4 ThBsdLeft_front not inited",
      "AlgoMng:VID_PANORAMAP4 ThBsdLeft_front is not fish"},

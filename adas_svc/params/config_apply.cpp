@@ -9,6 +9,7 @@
 #include "adas_svc/params/config_manager.h"
 #include "adas_svc/params/eeprom_codec.h"
 #include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
 
 namespace zq::rpc {
@@ -172,6 +173,10 @@ bool CParamCfgMng::CollectAdasCalibration() {
 bool CParamCfgMng::CollectDmsCalibration() {
   const Alg_Dms_CalibInfo result = *LockedParams()->GetDmsCalibInfo();
   if (result.nCalibStatus != ASI_CALIB_DONE) return false;
+  if (!IsPossibleDriverBias(result.fYaw, result.fPitch)) {
+    ZQ_LOG_ERROR("PInit:Dsm calic gave (%f,%f), not kept", result.fYaw, result.fPitch);
+    return true;
+  }
   m_Params.algo_inter.fYaw = result.fYaw;
   m_Params.algo_inter.fPitch = result.fPitch;
   m_Params.algo_inter.uCalibStatus = ASI_CALIB_DONE;

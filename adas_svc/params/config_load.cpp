@@ -228,6 +228,7 @@ void CParamCfgMng::EepData_V2_Kt4_Rsp(ByteView package) {
 }
 
 void CParamCfgMng::Eep_Load_End() {
+  KeepWorkableRecords(m_ProgramDefaults);
   Param_Mem_Print(m_Params);
   ZQ_LOG_DETAIL("PInit: Eep: load end");
   if (MA_InitParam_IsSet()) {

@@ -165,6 +165,9 @@ class CParamCfgMng {
   // config_merge.cpp
   int MA_InitParam_Merge();
   void MA_InitParam_Merge_End();
+  /// Holds what the image or the host's copy gave to the ranges that a SET keeps to; a record that
+  /// a SET would refuse gives way to its copy in `before`, the records in force until then.
+  void KeepWorkableRecords(const CVemla_EepromPayload& before);
   bool TakePendingWarnParam();
   void Ma_Recover_Merge();
 

@@ -161,7 +161,9 @@ int CParamCfgMng::MA_InitParam_Merge() {
     m_Header.client_seq = host.CliSeq;
     m_Header.sync_seq = host.SyncSeq;
     // A host without a sync sequence does not track its changes.
+    const CVemla_EepromPayload before = m_Params;
     MergeRecords(host, ChangeMask(host, m_bMergeEverything || host.SyncSeq == 0), m_Params);
+    KeepWorkableRecords(before);
     m_bMergeEverything = false;
   }
   Param_Mem_Print(m_Params);
@@ -170,14 +172,67 @@ int CParamCfgMng::MA_InitParam_Merge() {
 }
 
 void CParamCfgMng::MA_InitParam_Merge_End() {
-  ClampLaneDistance(m_Params.warn);
-  ClampAdasCamera(m_Params.adas_cam);
   ParamChgNotify(ASI_NOTIFY_INIT_PARAMS_MERGED);
   ZQ_LOG_DETAIL("PInit: is loaded");
   TakePendingWarnParam();
   OnInitParamReady();
   SendToAlgoManager(e_ZQ_SVC_MSG_INIT_ALGO);
   SetState(State::kLoaded);
+}
+
+void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
+  CVemla_EepromPayload& params = m_Params;
+  ClampWarnParam(params.warn);
+  if (!IsClearOfBorder(params.warn.u16AdasX, ASI_REFERENCE_WIDTH)) {
+    params.warn.u16AdasX = before.warn.u16AdasX;
+  }
+  if (!IsClearOfBorder(params.warn.u16AdasY, ASI_REFERENCE_HEIGHT)) {
+    params.warn.u16AdasY = before.warn.u16AdasY;
+  }
+  ClampAdasCamera(params.adas_cam);
+  if (!IsPossibleAdasCamera(params.adas_cam)) {
+    ZQ_LOG_ERROR("PInit: camera %u cm high on a vehicle %u cm wide and %d mm long, kept as before",
+                 params.adas_cam.High, params.adas_cam.CarWidth,
+                 AdasVehicleLengthMm(params.adas_cam));
+    params.adas_cam = before.adas_cam;
+    ClampAdasCamera(params.adas_cam);
+  }
+  for (int position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
+    tagAsiCVemla_BSDPARAM& camera = params.bsd[position];
+    if (!IsFiniteBsdConf(camera.Conf)) camera.Conf = before.bsd[position].Conf;
+    if (!IsPossibleBsdCamera(params.bsd_camera[position])) {
+      ZQ_LOG_ERROR("PInit: blind-spot camera %d calibration impossible, kept as before", position);
+      params.bsd_camera[position] = before.bsd_camera[position];
+    }
+    if (!IsUsableDemarcation(camera.Demarcate)) {
+      ZQ_LOG_ERROR("PInit: blind-spot demarcation %d has no zone, kept as before", position);
+      camera.Demarcate = before.bsd[position].Demarcate;
+    }
+  }
+  if (!HasLoadArea(params.overload)) {
+    ZQ_LOG_ERROR("PInit: the load region holds no pixel, kept as before");
+    params.overload = before.overload;
+  }
+  if (!HasOpenSpeedWindows(params.ext)) {
+    ZQ_LOG_ERROR("PInit: ext has a blind-spot warning without a speed to warn at, kept as before");
+    params.ext = before.ext;
+  }
+  if (!HasOpenSpeedWindows(params.ext2)) {
+    ZQ_LOG_ERROR("PInit: ext2 has an event without a speed to warn at, kept as before");
+    params.ext2 = before.ext2;
+  }
+  ClampExt2(params.ext2);
+  CVemla_AlgoInterRecord& inter = params.algo_inter;
+  // No calibration measures the roll, but the image carries it back to the host, so it is held to
+  // the same quarter turn as the angles that are measured.
+  if (!IsPossibleDriverBias(inter.fYaw, inter.fPitch) || !IsPossibleDriverBias(inter.fRoll, 0)) {
+    ZQ_LOG_ERROR("PInit: driver camera bias (%f,%f,%f) impossible, kept as before", inter.fYaw,
+                 inter.fPitch, inter.fRoll);
+    inter.fYaw = before.algo_inter.fYaw;
+    inter.fPitch = before.algo_inter.fPitch;
+    inter.fRoll = before.algo_inter.fRoll;
+    inter.uCalibStatus = before.algo_inter.uCalibStatus;
+  }
 }
 
 bool CParamCfgMng::TakePendingWarnParam() {
@@ -199,8 +254,7 @@ void CParamCfgMng::MA_RestoreAlgoParam(ByteView request) {
   KeepSource(ReadRecord<capi_tagRESETSVCPARAM>(request).uSrc);
   RestoreDefaults(m_ProgramDefaults, m_Params);
   Ma_Recover_Merge();
-  ClampLaneDistance(m_Params.warn);
-  ClampAdasCamera(m_Params.adas_cam);
+  KeepWorkableRecords(m_ProgramDefaults);
   ParamChgNotify(ASI_NOTIFY_FACTORY_VALUES);
   SetState(State::kChanged);
 }

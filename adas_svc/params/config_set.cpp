@@ -26,16 +26,6 @@ const char* Objection(ByteView payload, size_t defined_length, uint8_t validity)
   return payload.size < defined_length || validity != ASI_RECORD_VALID ? "invalid data" : nullptr;
 }
 
-/// Which layout a camera has is not known here, so any of them will do.
-bool IsBSdCalicParamValid(const tagAsiCVemla_BSDDEMARCATE* demarcation) {
-  if (demarcation->Version >= ASI_BSD_POLYLINE_VERSION) {
-    return ZqTool::IsValidPentagonBsdParam(demarcation);
-  }
-  return ZqTool::IsValidFishEyeBsdParam(demarcation) ||
-         ZqTool::IsValidRightForntBsdParam(demarcation) ||
-         ZqTool::IsValidRightBackBsdParam(demarcation);
-}
-
 /// One camera's demarcation as the host's platform sends it.
 struct BsdCalibItem {
   uint8_t camera_index;
@@ -69,11 +59,6 @@ tagAsiCVemla_BSDDEMARCATE ToDemarcation(const BsdCalibItem& item) {
   demarcation.Bands.O3 = edge(3);
   demarcation.Collision = demarcation.Bands.B.Y1;
   return demarcation;
-}
-
-bool IsClearOfBorder(uint16_t coordinate, int image_size) {
-  constexpr int kBorderPx = 10;
-  return coordinate >= kBorderPx && coordinate <= image_size - kBorderPx;
 }
 
 /// The longer form of the forward camera's request.
@@ -167,7 +152,13 @@ int CParamCfgMng::ASI_Set_AlgoExtParam(ByteView record, uint16_t source) {
   }
   if (ext.u8BsdEnable >= kForcedRegionsMark) ext.u8BsdEnable -= kForcedRegionsMark;
   LogExt(ext);
-  TakeExt(ext, m_Params.ext);
+  CVemla_tagAlgoParamExt taken = m_Params.ext;
+  TakeExt(ext, taken);
+  if (!HasOpenSpeedWindows(taken)) {
+    ZQ_LOG_ERROR("Pinit: the blind-spot warning has no speed to warn at");
+    return kSetInvalid;
+  }
+  m_Params.ext = taken;
   m_Params.algo_crc.ext = Crc32(BytesOf(m_Params.ext));
   m_Changes.ext = true;
   LockedParams()->SetAdapterAsiAlgoParamExt(&m_Params.ext);
@@ -180,7 +171,14 @@ int CParamCfgMng::ASI_Set_AlgoExtParam2(ByteView record, uint16_t source) {
     ZQ_LOG_ERROR("Pinit: %s", objection);
     return kSetInvalid;
   }
-  TakeExt2(ext2, m_Params.ext2);
+  CVemla_tagAlgoParamExt2 taken = m_Params.ext2;
+  TakeExt2(ext2, taken);
+  if (!HasOpenSpeedWindows(taken)) {
+    ZQ_LOG_ERROR("Pinit: a switched-on event has no speed to warn at");
+    return kSetInvalid;
+  }
+  ClampExt2(taken);
+  m_Params.ext2 = taken;
   LogExt2(m_Params.ext2);
   m_Changes.ext2 = true;
   LockedParams()->SetAdapterAsiAlgoParamExt2(&m_Params.ext2);
@@ -213,8 +211,14 @@ int CParamCfgMng::ASI_Set_WIDToWDTMap(ByteView record, uint16_t source) {
 int CParamCfgMng::ASI_Set_AdasCamParam(ByteView record, uint16_t source) {
   const auto camera = WholeRecord<tagAsiCVemla_ADASCAMPARAM>(record);
   if (!camera) return kSetInvalid;
-  m_Params.adas_cam = *camera;
-  ClampAdasCamera(m_Params.adas_cam);
+  tagAsiCVemla_ADASCAMPARAM clamped = *camera;
+  ClampAdasCamera(clamped);
+  if (!IsPossibleAdasCamera(clamped)) {
+    ZQ_LOG_ERROR("Pinit: no vehicle has a camera %u cm high, %u cm wide and %d mm long",
+                 clamped.High, clamped.CarWidth, AdasVehicleLengthMm(clamped));
+    return kSetInvalid;
+  }
+  m_Params.adas_cam = clamped;
   m_Params.algo_crc.adas_cam = Crc32(BytesOf(m_Params.adas_cam));
   LogAdasCamera(m_Params.adas_cam);
 
@@ -239,6 +243,10 @@ int CParamCfgMng::ASI_Set_AdasCamParam(ByteView record, uint16_t source) {
 int CParamCfgMng::ASI_Set_BSDConfig(ByteView record, uint16_t source) {
   const auto conf = WholeRecord<tagAsiCVemla_BSDCONF>(record);
   if (!conf) return kSetInvalid;
+  if (!IsFiniteBsdConf(*conf)) {
+    ZQ_LOG_ERROR("Pinit: blind-spot threshold is no number");
+    return kSetInvalid;
+  }
   ZQ_LOG_DETAIL("Pinit:SustainTime=%d,Threash=%f,Suppress=%d ", conf->USustainTime, conf->FThreash,
                 conf->USuppress);
   for (tagAsiCVemla_BSDPARAM& camera : m_Params.bsd) camera.Conf = *conf;
@@ -253,7 +261,7 @@ int CParamCfgMng::ASI_Set_BSDDemarcateRegin(ByteView record, uint16_t source, bo
   if (!demarcation) return kSetInvalid;
   const int position =
       zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(demarcation->Deviceid, demarcation->Dettype);
-  if (!IsBSdCalicParamValid(&*demarcation) || !IsBsdPosition(position)) {
+  if (!IsUsableDemarcation(*demarcation) || !IsBsdPosition(position)) {
     ZQ_LOG_ERROR("Pinit: Wrong Bsd device id ver:%u", demarcation->Version);
     return kSetInvalid;
   }
@@ -272,6 +280,10 @@ int CParamCfgMng::ASI_Set_BSDCamCalibParam(ByteView record, uint16_t source) {
   const int position = zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(camera->Deviceid, camera->Dettype);
   if (!IsBsdPosition(position)) {
     ZQ_LOG_ERROR("Pinit: Invalid nBsdDEvID:%d", position);
+    return kSetInvalid;
+  }
+  if (!IsPossibleBsdCamera(*camera)) {
+    ZQ_LOG_ERROR("Pinit: blind-spot camera %d: no camera has this calibration", position);
     return kSetInvalid;
   }
   LogBsdCamera(*camera);
@@ -296,10 +308,12 @@ int CParamCfgMng::ASI_Set_Algo8103ParamExt(ByteView record, uint16_t source) {
     m_Changes.ext8103 = true;
     return CommitChange(source);
   }
-  if (block.uMSgType == ASI_8103_BSD_ITEMS && block.uSize % sizeof(BsdCalibItem) == 0) {
-    Dump8103(block);
-    ApplyBsdItems(record.Sub(kHeadSize, block.uSize), source);
+  if (block.uMSgType != ASI_8103_BSD_ITEMS || block.uSize % sizeof(BsdCalibItem) != 0) {
+    ZQ_LOG_ERROR("Pinit: 8103 type %u of %u bytes is not known", block.uMSgType, block.uSize);
+    return kSetInvalid;
   }
+  Dump8103(block);
+  ApplyBsdItems(record.Sub(kHeadSize, block.uSize), source);
   return kSetDone;
 }
 
@@ -319,6 +333,10 @@ int CParamCfgMng::ASI_Set_OverLoadParamp(ByteView record, uint16_t source) {
   const auto overload = WholeRecord<CVemla_tagOverloadParm>(record, "nullptr");
   if (!overload) return kSetInvalid;
   ZQ_LOG_DETAIL("Wid=%d,Hight=%d", overload->Width, overload->Hight);
+  if (!HasLoadArea(*overload)) {
+    ZQ_LOG_ERROR("Pinit: the load region holds no pixel of the picture");
+    return kSetInvalid;
+  }
   m_Params.overload = *overload;
   m_Changes.overload = true;
   return CommitChange(source);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
 #include "platform/numeric_cast.h"
 
@@ -190,7 +191,7 @@ int zq_svc_param_mgr::CvtAsiCamToQmAdas(const tagAsiCVemla_ADASCAMPARAM* camera,
   const int front_overhang_cm = camera->BWheelBase - camera->WheelBase;
   mm.fCameraHeight = camera->High * kMmPerCm;
   // The extra millimetre makes the truncating way back exact.
-  mm.fCarLen = static_cast<int32_t>(camera->BWheelBase * kLengthMmPerAxleCm) + 1;
+  mm.fCarLen = AdasVehicleLengthMm(*camera);
   mm.fCarWidth = camera->CarWidth * kMmPerCm;
   mm.fDisLen2Tyre = (camera->FDistance - front_overhang_cm) * kMmPerCm;
   mm.fRefTop = camera->FDistance * kMmPerCm;
@@ -311,6 +312,14 @@ int zq_svc_param_mgr::CvtAsiPassengerParamToQmRegion(const CVemla_tagWATERINJECE
     return UseDefaultDoor(*region);
   }
   DoorToRegion(rect, Scale::ToRegion(record->uWidth, record->uHeight), *region);
+  // The record's own size may scale the rectangle to nothing, or out of the picture.
+  const _CalibrationPoint top_left = region->tFirstRegionPoint[0];
+  const _CalibrationPoint bottom_right = region->tFirstRegionPoint[2];
+  if (top_left.x >= bottom_right.x || top_left.y >= bottom_right.y ||
+      top_left.x >= ASI_REFERENCE_WIDTH || top_left.y >= ASI_REFERENCE_HEIGHT) {
+    ZQ_LOG_INFO("PassengerParam: door %d lies outside the picture", door);
+    return UseDefaultDoor(*region);
+  }
   return 1;
 }
 

@@ -95,11 +95,14 @@ void CvtForwardEvents(const tagAsiCVemla_WARNPARAM& warn, _EventWarnParamConfig*
   cfg->nLdwDistance = LaneDistance(warn.u8LdwMinCorssTime);
 }
 
+/// Angles beyond a quarter turn are held at it: a head turned further is out of the camera's view,
+/// so a larger threshold would never be reached.
 void SetHeadAngle(uint8_t code, QmEventIndex direction, _EventWarnParamConfig* cfg) {
   constexpr int kFirstLoggingCode = 91;
   constexpr int kHysteresisDeg = 5;
-  const int degrees =
-      std::max(code >= kFirstLoggingCode ? code - kFirstLoggingCode : code, kHysteresisDeg);
+  constexpr int kQuarterTurnDeg = 90;
+  const int degrees = std::clamp(code >= kFirstLoggingCode ? code - kFirstLoggingCode : code,
+                                 kHysteresisDeg, kQuarterTurnDeg);
   cfg->fAbnormalWarnScoreThreshold[direction] = static_cast<float>(degrees);
   cfg->fNormalWarnScoreThreshold[direction] = static_cast<float>(degrees - kHysteresisDeg);
 }

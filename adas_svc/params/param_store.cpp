@@ -273,6 +273,11 @@ int zq_svc_param_mgr::SetAdapterAdasCamInter(const CVemla_CameraInter* lens) {
 
 void zq_svc_param_mgr::SetDmsCalibInfo(const Alg_Dms_CalibInfo* calibration) {
   if (!IsGiven(calibration, "SvcMgr:nullptr")) return;
+  if (!IsPossibleDriverBias(calibration->fYaw, calibration->fPitch)) {
+    ZQ_LOG_ERROR("SvcMgr:Yaw=%f,Pitch=%f impossible, calibration kept", calibration->fYaw,
+                 calibration->fPitch);
+    return;
+  }
   mDmsCalib = *calibration;
   ZQ_LOG_DETAIL("SvcMgr:CalibStatus=%d,Yaw=%f,Pitch=%f", mDmsCalib.nCalibStatus, mDmsCalib.fYaw,
                 mDmsCalib.fPitch);

@@ -108,6 +108,8 @@ class zq_svc_param_mgr : public zq_singleton<zq_svc_param_mgr> {
   int SetAdapterAdasCamInter(const CVemla_CameraInter* lens);
   void SetAdasCalibStatus(int status) { mAdasCalib.nCalibStatus = status; }
   void SetAdasCalibVanish(int x, int y) { mAdasCalib.vanish = {x, y}; }
+  /// Keeps the calibration before for one whose yaw or pitch is no finite number or beyond a
+  /// quarter turn (`IsPossibleDriverBias`), whether the image or a measurement gave it.
   void SetDmsCalibInfo(const Alg_Dms_CalibInfo* calibration);
   void SetDmsCalibStatus(uint8_t status) { mDmsCalib.nCalibStatus = status; }
   void SetFrontalCaptureParam(const CVemla_ReqPhotoParam* request);

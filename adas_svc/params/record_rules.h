@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "adas/layer_calibration.h"
 #include "adas_svc/base/host_records.h"
 
 // What a record's version defines and which values are allowed. The EEPROM image, the host's
@@ -31,14 +32,94 @@ void ClampLaneDistance(tagAsiCVemla_WARNPARAM& warn);
 /// The shortest collision and headway warning times, 0.1 s: a warning that comes later comes too
 /// late to be one, and the layer takes none shorter.
 inline constexpr uint8_t kShortestWarnThre = 5;
+/// The longest, 0.1 s. The layer gives a target that is no danger a time of 10 s, so a warning
+/// time of 10 s or more could no longer tell the two apart.
+inline constexpr uint8_t kLongestWarnThre = 99;
+/// The shortest interval between two forward-camera warnings of one kind, 0.1 s. A warning repeated
+/// within a second is a continuous tone rather than a reminder: at 0 the lane warning would sound
+/// with every analysed frame.
+inline constexpr uint16_t kShortestForwardIntervalTenths = 10;
 
 /// Keeps every warning of the record alive: the lane distance as `ClampLaneDistance` does,
-/// collision and headway times of at least kShortestWarnThre, and detection times of at least one
-/// unit, which is what a time of 0 has always counted as.
+/// collision and headway times between kShortestWarnThre and kLongestWarnThre, forward-camera
+/// intervals of at least kShortestForwardIntervalTenths, and detection times of at least one unit,
+/// which is what a time of 0 has always counted as. A minimum speed is kept as it is: one above
+/// every road speed switches its warning off.
 void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn);
+
+/// Whether a vanishing-point coordinate lies at least 10 pixels inside an image of `image_size`:
+/// nearer the border the road ahead is out of the picture.
+[[nodiscard]] bool IsClearOfBorder(uint16_t coordinate, int image_size);
+
+/// The lowest camera and the narrowest vehicle, cm, and the shortest and longest vehicle, mm, as
+/// `BWheelBase` gives its length: those that the forward camera's calibration takes, so that no
+/// record is kept that would never be worked with.
+inline constexpr uint8_t kLowestCameraCm = QM_CAMERA_HEIGHT_MIN_MM / 10;
+inline constexpr uint8_t kNarrowestVehicleCm = QM_CAR_WIDTH_MIN_MM / 10;
+inline constexpr int32_t kShortestVehicleMm = QM_CAR_LENGTH_MIN_MM;
+inline constexpr int32_t kLongestVehicleMm = QM_CAR_LENGTH_MAX_MM;
+
+/// The vehicle's length, mm, that the forward camera's calibration takes from `BWheelBase`.
+[[nodiscard]] int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera);
+
+/// Whether the installation, as `ClampAdasCamera` leaves it, is one that a road vehicle can have: a
+/// camera at least kLowestCameraCm high on a vehicle at least kNarrowestVehicleCm wide and
+/// kShortestVehicleMm to kLongestVehicleMm long, with the camera no further behind the front than
+/// the vehicle is long. The held fields put the front tyres within that length too.
+/// The height and width fit their bytes, so they have no upper bound to check.
+[[nodiscard]] bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera);
 
 /// Keeps the installation geometrically possible: no zero sizes, the camera within the vehicle's
 /// width, and the front axle behind the vehicle's front.
 void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);
+
+/// Whether every event of the record that is switched on has a speed window that a speed can fall
+/// in: a maximum above 0 and not below the minimum. Events the service does not read are not
+/// judged; nor are those of the version-4 lanes group in an older record.
+[[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt2& ext2);
+
+/// The same for the blind-spot warning of the extended record, from the version that defines it.
+[[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext);
+
+/// Whether every window of a valid feed record that is on has a speed that falls in it: a highest
+/// speed not below the lowest. A window that no speed falls in would stop its function for good.
+[[nodiscard]] bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed);
+
+/// The longest pedestrian warning time, s, and urban collision time, 0.1 s: below the layer's 10 s
+/// of a target that is no danger, for the reason of kLongestWarnThre.
+inline constexpr uint8_t kLongestPedestrianTimeS = 9;
+inline constexpr uint8_t kLongestUrbanTimeTenths = kLongestWarnThre;
+
+/// Holds the pedestrian and urban collision warning times at their longest, and the intervals of
+/// the events that the service reads at 1 s at least, which an interval of 0 counts as elsewhere:
+/// at 0 a warning would repeat with every analysed frame.
+void ClampExt2(CVemla_tagAlgoParamExt2& ext2);
+
+/// Whether a blind-spot demarcation has zones that a point can fall in: its points, taken to pixels
+/// of the 1280 x 720 frame by the record's own size as the blind-spot stage takes them, pass the
+/// check of their layout.
+[[nodiscard]] bool IsUsableDemarcation(const tagAsiCVemla_BSDDEMARCATE& demarcation);
+
+/// Whether a blind-spot camera's calibration is one that a camera on a road vehicle can have, and
+/// gives bands that a point can fall in: a height of 100 mm to 5 m, a focal length of 0.5 mm to
+/// 100 mm, a pixel size of 0.5 um to 50 um, band edges that move outwards (0 < first < second <
+/// third) and a length ahead above 0. A record that is not valid is not used, and so not judged.
+[[nodiscard]] bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera);
+
+/// Whether the load region is one that a point of the 1280 x 720 picture can fall in: its four
+/// points, which are taken as pixels as they stand, enclose an area, and not all of them lie beyond
+/// the picture's right or bottom edge.
+[[nodiscard]] bool HasLoadArea(const CVemla_tagOverloadParm& region);
+
+/// Whether every number of the blind-spot setting is finite.
+[[nodiscard]] bool IsFiniteBsdConf(const tagAsiCVemla_BSDCONF& conf);
+
+/// The largest bias of the driver camera, degrees: the head pose is measured to 80 degrees either
+/// way, and the layer takes no bias beyond it.
+inline constexpr float kLargestDriverBiasDeg = 80;
+
+/// Whether a driver-camera calibration is one a camera can have: a finite yaw and pitch, each
+/// within kLargestDriverBiasDeg.
+[[nodiscard]] bool IsPossibleDriverBias(float yaw_deg, float pitch_deg);
 
 }  // namespace zq::rpc

@@ -10,7 +10,6 @@
 namespace zq::rpc {
 namespace {
 
-using Demarcation = tagAsiCVemla_BSDDEMARCATE;
 using Edges = std::array<CVemla_BsdLine, 4>;
 
 Edges FromVehicleOutwards(const CVemla_BsdBands& bands) {
@@ -32,7 +31,7 @@ bool IsPentagon(const CVemla_HostPoint (&p)[5]) {
 }
 
 /// A camera that looks along the vehicle's side sees the edges run downwards, side by side.
-bool IsSideView(const Demarcation& demarcation, bool vehicle_on_the_left) {
+bool IsSideView(const tagAsiCVemla_BSDDEMARCATE& demarcation, bool vehicle_on_the_left) {
   const CVemla_BsdBands& bands = demarcation.Bands;
   const uint32_t top = bands.B.Y1;
   if (top != demarcation.Collision) return false;
@@ -64,7 +63,8 @@ bool IsFisheyeView(const CVemla_BsdBands& bands) {
 }
 
 /// `good` and `bad` are formats that take the camera's position.
-bool Report(const Demarcation& demarcation, bool valid, const char* good, const char* bad) {
+bool Report(const tagAsiCVemla_BSDDEMARCATE& demarcation, bool valid, const char* good,
+            const char* bad) {
   const auto position = static_cast<uint8_t>(
       zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(demarcation.Deviceid, demarcation.Dettype));
   ZQ_LOG(valid ? X_LOG_DETAIL : X_LOG_INFO, valid ? good : bad, position);
@@ -73,7 +73,7 @@ bool Report(const Demarcation& demarcation, bool valid, const char* good, const 
 
 }  // namespace
 
-bool ZqTool::IsValidPentagonBsdParam(const Demarcation* demarcation) {
+bool ZqTool::IsValidPentagonBsdParam(const tagAsiCVemla_BSDDEMARCATE* demarcation) {
   if (demarcation == nullptr) return false;
   const auto& polylines = demarcation->Polylines.Point;
   return Report(*demarcation, std::all_of(std::begin(polylines), std::end(polylines), IsPentagon),
@@ -81,19 +81,19 @@ bool ZqTool::IsValidPentagonBsdParam(const Demarcation* demarcation) {
                 "BSD(%d): Pentagon BSD calc param invalid");
 }
 
-bool ZqTool::IsValidRightBackBsdParam(const Demarcation* demarcation) {
+bool ZqTool::IsValidRightBackBsdParam(const tagAsiCVemla_BSDDEMARCATE* demarcation) {
   return demarcation != nullptr && Report(*demarcation, IsSideView(*demarcation, true),
                                           "BSD(%d): RightBack BSD  calc paran valid",
                                           "BSD(%d): RightBack BSD calc param invalid");
 }
 
-bool ZqTool::IsValidRightForntBsdParam(const Demarcation* demarcation) {
+bool ZqTool::IsValidRightForntBsdParam(const tagAsiCVemla_BSDDEMARCATE* demarcation) {
   return demarcation != nullptr && Report(*demarcation, IsSideView(*demarcation, false),
                                           "BSD(%d): RightFornt BSD  calc paran valid",
                                           "BSD(%d): RightFornt BSD calc param invalid");
 }
 
-bool ZqTool::IsValidFishEyeBsdParam(const Demarcation* demarcation) {
+bool ZqTool::IsValidFishEyeBsdParam(const tagAsiCVemla_BSDDEMARCATE* demarcation) {
   return demarcation != nullptr &&
          Report(*demarcation, IsFisheyeView(demarcation->Bands),
                 "BSD(%u): fish eye calc paran valid", "BSD(%u): fish eye calc param invalid");

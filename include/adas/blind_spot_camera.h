@@ -23,11 +23,12 @@ class QmMultBsdCameraInterFace {
 
   /// Starts afresh, without objects or a camera model. `camera_id` is a BsdCameraId. Returns 1, or
   /// 0, holding nothing, without a configuration, with maps outside 1 to 1280 cells across and 1
-  /// to 720 down, or without the memory for them.
+  /// to 720 down, with a scale that is not above 0 or not finite, or without the memory for them.
   ADAS_API int QmInitial(int camera_id, const _BSDConfig* config);
   ADAS_API void QmUnInitial();
 
-  /// Until this is called, all ground positions and QmWorldToImg are (0, 0).
+  /// Until this is called, all ground positions and QmWorldToImg are (0, 0). A camera with a lens,
+  /// rotation or position value that is no finite number is not taken: the one before stays.
   ADAS_API void QmInitialCamera(const _QmCamExtIntrinPara* camera);
 
   /// Takes one frame. Of its detections the first nObjectNum are used, no more than the 80 it holds

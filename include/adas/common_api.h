@@ -56,7 +56,7 @@ enum E_ASI_COMMON_API_ID {
   /* ---- Forward and driver cameras ---- */
   ASI_CAPI_ADAS_SET_CAM_PARAM = 112, /* set tagAsiCVemla_ADASCAMPARAM */
   ASI_CAPI_ADAS_GET_CAM_PARAM = 113, /* get tagAsiCVemla_ADASCAMPARAM */
-  ASI_CAPI_SET_CAMERA_INTER = 139,   /* set CVemla_CameraInter */
+  ASI_CAPI_SET_CAMERA_INTER = 139,   /* set CVemla_CameraInter; see there what is refused */
   ASI_CAPI_SET_CTRL_PARAM = 137,     /* set CVemla_CtrlParam: what is reported for drawing */
   ASI_CAPI_GET_CTRL_PARAM = 138,     /* get CVemla_CtrlParam */
   ASI_CAPI_DSM_CALIB = 0,            /* request, payload not read: calibrate the driver camera */

@@ -25,7 +25,7 @@ static_assert(sizeof(_QM_ALGINPUTOBJECT) == 44);
 
 /// A frame's detections, as the detector writes them and the trackers read them.
 struct _QM_PARAS {
-  uint32_t nFrameIndex;  // low half of the host's frame count
+  uint32_t nFrameIndex;  // the channel's own number of the frame, from 1 at its start
   int64_t llTimeStamp;   // ms
   int32_t nObjectNum;
   _QM_ALGINPUTOBJECT mDetectArrObj[kMaxDetections];

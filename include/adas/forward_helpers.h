@@ -100,10 +100,14 @@ ADAS_API int DaxGetHistoryFrameIndex(void);
 
 /* The own vehicle's nominal width, m, with the latency by which distances are advanced, s; a null
  * `compensation_s` leaves the latency as it is. Both hold from the next frame on, but a start or a
- * reset of the forward tracking (a calibration resets it) sets the latency back to 0. */
+ * reset of the forward tracking (a calibration resets it) sets the latency back to 0. Nothing
+ * changes for a width that is not above 0 or not finite, or a latency outside 0 to 1 s (NaN
+ * among them): a longer one would put every target's time to collision below 0, where no
+ * warning comes, and one below 0 would warn late. */
 ADAS_API void QmSetVehicleWidth(float width_m, float* compensation_s);
-/* 1 is the normal mode; 2 also sets the lane-departure threshold to 0.2. From the next frame on,
- * until a start or a reset of the forward tracking sets the mode back to 1. */
+/* 1 is the normal mode; 2 also sets the lane-departure threshold to 0.2; any other mode works as
+ * 1. From the next frame on, until a start or a reset of the forward tracking sets the mode back
+ * to 1. */
 ADAS_API void qm_set_work_mode(int mode);
 /* Does nothing. */
 ADAS_API void QmSetMainObjSegData(unsigned char* outline);

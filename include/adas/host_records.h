@@ -8,7 +8,12 @@
  * Events: Dfw eye closing, Dya yawning, Ddw distraction, Dca phone call, Dsa smoking, Dcw camera
  * covered, Daa driver absent, Deba eyes masked, Fcw forward collision, Hwl headway, Ldw lane
  * departure. "DetTime" is how long a cause must last, "DuaTime" the interval between two warnings,
- * and "UpSpeed" the speed in km/h from which an event warns. A switch is on when it is not zero. */
+ * and "UpSpeed" the speed in km/h from which an event warns. A switch is on when it is not zero.
+ * An "UpSpeed" above the vehicle's top speed, such as 255, switches its event off: it is kept as
+ * it is, and the event never warns. The same holds for every other minimum speed of these records.
+ * What a SET request refuses is answered -3 and changes nothing; the EEPROM image and the host's
+ * own copy (196) keep to the same limits, and a record of theirs that a SET would refuse gives way
+ * to the one in force before. */
 
 #pragma once
 
@@ -41,10 +46,13 @@ ADAS_ASSERT_SIZE(CVemla_HostRect, 8);
 /* ---- Warning settings ------------------------------------------------------------------------ */
 
 /* Requests 110 and 111: the warnings of the driver camera and of the forward camera. Request 110
- * keeps the record within limits that leave every warning alive, answers 0, and 111 reads back
- * what was kept: `u8FcwWarnThre` and `u8HmwNoticeThre` of at least 5 (0.5 s), a detection time
- * of 0 as 1 (the driver's absence when both of its bytes are 0), and a distance code above 40 as
- * 20. */
+ * holds the record within limits that leave every warning alive, answers 0, and 111 reads back
+ * what was kept: `u8FcwWarnThre` and `u8HmwNoticeThre` from 5 to 99 (0.5 s to 9.9 s; the forward
+ * camera gives a target that is no danger 10 s, so no longer time can tell the two apart), the
+ * forward camera's intervals (`u16FcwDuaTime`, `u16HwlDuaTime`, `u16LdwDuaTime`) of at least 10
+ * (1 s), a detection time of 0 as 1 (the driver's absence when both of its bytes are 0), and a
+ * distance code above 40 as 20. A driver-camera interval of 0 counts as 1 s. The minimum speeds
+ * are kept as they are; one above the top speed switches its warning off. */
 typedef struct tagAsiCVemla_WARNPARAM {
   uint8_t u8DfwEnable;
   uint8_t u8DfwDetTime;   /* 0.5 s */
@@ -132,7 +140,8 @@ typedef struct CVemla_tagAlgoParamExt {
   uint8_t uSize;
   uint16_t uVersion;
   /* Head-turn thresholds in degrees. A value above 90 stands for value - 91 and also switches on
-   * the detail log of the algorithm objects that watch it. */
+   * the detail log of the algorithm objects that watch it. Thresholds below 5 are worked with as 5
+   * and those above 90 (from a value of 182 on) as 90: a head turned further leaves the picture. */
   uint8_t uDDWAngThldLeft;
   uint8_t uDDWAngThldRight;
   uint8_t uDDWAngThldUp;
@@ -158,6 +167,9 @@ typedef struct CVemla_tagAlgoParamExt {
   uint8_t u8DebaDetTime;
   uint16_t DebaDuaTime;
   uint8_t u8DebaUpSpeed;
+  /* The blind-spot warning comes between the minimum and the maximum speed. Request 108 with the
+   * warning on and a maximum of 0 or below the minimum, which no speed falls between, is refused.
+   */
   uint8_t u8BsdEnable;
   uint8_t u8BsdMaxSpeed;
   uint8_t u8BsdMinSpeed;
@@ -168,7 +180,8 @@ typedef struct CVemla_tagAlgoParamExt {
 } CVemla_tagAlgoParamExt;
 ADAS_ASSERT_SIZE(CVemla_tagAlgoParamExt, 40);
 
-/* One event's settings in CVemla_tagAlgoParamExt2. */
+/* One event's settings in CVemla_tagAlgoParamExt2. The event warns between the minimum and the
+ * maximum speed. */
 typedef struct CVemla_Ext2Event {
   uint8_t u8Enable;
   uint8_t u8DetTime;   /* s unless noted */
@@ -184,7 +197,12 @@ enum {
   ASI_EXT2_VERSION_LANES = 4,
 };
 
-/* Requests 98 and 99: the warnings of further events, and the driver monitoring's levels. */
+/* Requests 98 and 99: the warnings of further events, and the driver monitoring's levels. Request
+ * 98 is refused when an event that the service reads (all but the unused groups 3, 7 and 8, and
+ * the lanes groups before ASI_EXT2_VERSION_LANES) is switched on with a maximum speed of 0 or one
+ * below its minimum, which no speed falls between. It holds the pedestrian warning time at 9 s and
+ * the urban collision time at 99 (9.9 s), below the 10 s of a target that is no danger, and those
+ * events' intervals of 0 at 1 s. */
 typedef struct CVemla_tagAlgoParamExt2 {
   uint8_t uVersion;
   uint8_t uValid;
@@ -212,7 +230,9 @@ enum {
 };
 
 /* Requests 96 and 97: parameters that the host passes on from its platform's message 0x8103. A
- * request of type ASI_8103_BSD_ITEMS is only as long as its items. */
+ * request of type ASI_8103_BSD_ITEMS is only as long as its items. Request 96 of another type, or
+ * with a `uSize` that is no whole number of items, is refused. Each item is a demarcation that
+ * request 101 would take; one that it would refuse is left out, and the request is answered 0. */
 typedef struct CVemla_8103ParamExt {
   uint8_t uVersion;
   uint8_t uReserved[5];
@@ -250,7 +270,12 @@ ADAS_ASSERT_SIZE(CVemla_tagAlgoAlarmStartTime, 80);
 
 /* ---- Forward and driver cameras -------------------------------------------------------------- */
 
-/* Requests 112 and 113: how the forward camera is installed; cm. */
+/* Requests 112 and 113: how the forward camera is installed; cm. Request 112 holds the left
+ * distance at most the width, the wheel base from 5 to 65,530, and the rear value at least wheel
+ * base + 5. It then refuses a camera below 50 cm, a vehicle narrower than 100 cm or shorter than
+ * 1 m (a rear value below 80, the length being rear value x 12.5 mm), or a front distance beyond
+ * that length: an installation that no road vehicle has, and which the forward camera's
+ * calibration would not take. */
 typedef struct tagAsiCVemla_ADASCAMPARAM {
   uint8_t High;
   uint8_t FDistance;    /* from the vehicle's front */
@@ -263,7 +288,10 @@ ADAS_ASSERT_SIZE(tagAsiCVemla_ADASCAMPARAM, 8);
 
 enum { ASI_FORWARD_CAMERA_TYPE = 1 };
 
-/* Request 139: the forward camera's lens. */
+/* Request 139: the forward camera's lens. Taken only with uValid 0x55 and the forward camera's
+ * type; another record is answered 0 and changes nothing. A lens outside the limits of
+ * adas/layer_calibration.h (a focus of 100 to 100,000, a pitch above 0, and 370 to 4,900 pixels
+ * of focal length, uFocus x 1000 / uCamDx) is answered -3 and leaves the lens in force. */
 typedef struct CVemla_CameraInter {
   uint8_t uTarget;
   uint8_t uSrc;
@@ -287,7 +315,10 @@ enum ASI_CalibStatus {
 
 enum { ASI_ALGO_INTER_MARKER = 0x00015055 };
 
-/* Answer 119: the driver camera's calibration as the host keeps it; degrees. */
+/* Answer 119: the driver camera's calibration as the host keeps it; degrees. A yaw or pitch that is
+ * no finite number or beyond 80 degrees, from the image or from a calibration, is not taken: the
+ * calibration before stays. So it does for such a roll in the image, which no calibration
+ * measures. */
 typedef struct CVemla_AlgoInterRecord {
   uint32_t uMarker; /* ASI_ALGO_INTER_MARKER */
   float fYaw;
@@ -326,7 +357,8 @@ typedef struct tagAsiCVemla_BSDDEVICEID {
 } tagAsiCVemla_BSDDEVICEID;
 ADAS_ASSERT_SIZE(tagAsiCVemla_BSDDEVICEID, 2);
 
-/* Request 100: one setting for all blind-spot cameras, kept in the image with each. */
+/* Request 100: one setting for all blind-spot cameras, kept in the image with each. A threshold
+ * that is no finite number is refused. */
 typedef struct tagAsiCVemla_BSDCONF {
   uint32_t USustainTime;
   float FThreash;
@@ -363,7 +395,8 @@ enum { ASI_BSD_POLYLINE_VERSION = 16 };
 
 /* Request 101 and indication 51: one camera's warning zones. A point's x and y are multiplied by
  * Width / 1280 and Height / 720 to give pixels of the 1280 x 720 frame; a size of 0 is taken as
- * 1280 x 720. */
+ * 1280 x 720. Request 101 checks the zones in those pixels, so a size that scales every point to
+ * the corner or out of the frame (1 x 1, 0xFFFFFFFF) is refused. */
 typedef struct tagAsiCVemla_BSDDEMARCATE {
   uint8_t Deviceid;
   uint8_t Dettype;
@@ -386,7 +419,11 @@ typedef struct tagAsiCVemla_BSDPARAM {
 } tagAsiCVemla_BSDPARAM;
 ADAS_ASSERT_SIZE(tagAsiCVemla_BSDPARAM, 92);
 
-/* Requests 123 and 124: how a blind-spot camera is installed and from what distances it warns. */
+/* Requests 123 and 124: how a blind-spot camera is installed and from what distances it warns.
+ * Request 123 refuses a valid record that no camera on a road vehicle has, or whose bands no point
+ * can fall in: a height outside 100 mm to 5 m, a focal length outside 0.5 mm to 100 mm, a pixel
+ * size outside 0.5 um to 50 um, band edges that do not move outwards (0 < first < second < third),
+ * or a length ahead of 0. */
 typedef struct CVemla_BSDCameraCalibParam {
   uint8_t uValid;
   uint8_t Deviceid;
@@ -426,7 +463,8 @@ ADAS_ASSERT_SIZE(tagAsiCVemla_BSDRESULT, 36);
 /* ---- Load, water tank and doors -------------------------------------------------------------- */
 
 /* Requests 125 and 126: the cargo box's side, four points of a Width x Hight image, above which
- * load warns. */
+ * load warns. The points are taken as pixels of the 1280 x 720 picture as they stand. Request 125
+ * is refused when they enclose no area, or all lie right of or below the picture. */
 typedef struct CVemla_tagOverloadParm {
   uint16_t Width;
   uint16_t Hight;
@@ -502,7 +540,11 @@ typedef struct CVemla_FeedWindow {
 } CVemla_FeedWindow;
 ADAS_ASSERT_SIZE(CVemla_FeedWindow, 24);
 
-/* Request 58: per function, the speeds between which it is given frames. */
+/* Request 58: per function, the speeds between which it is given frames. It is refused (-3) when
+ * the record is valid and a window that is on has a highest speed below its lowest. A window of 0
+ * to 0 gives its function frames only while the vehicle stands, which silences every warning of
+ * it that a speed gates; a window whose lowest speed is above the top speed switches the function
+ * off. */
 typedef struct CVemla_CtrlAlgoFeed {
   uint8_t uVersion;
   uint8_t uValid;

@@ -2,7 +2,10 @@
  *
  * The host switches IMU mode on with QmSetImuFlag(1) before the forward channel starts (and again
  * after each recalibration), streams about 100 samples a second, and calls QmProcessImuData once
- * per forward frame. Until the vehicle has stood still for three seconds no lanes are detected.
+ * per forward frame. Until the vehicle has stood still for three seconds no lanes are detected:
+ * a start of the forward channel reports no line of the drive before it. That standstill is
+ * needed once per process, and again after QmInitialImuData or QmUnInitialImuData; the start-up
+ * estimate otherwise outlives a stop and start of the channel, which then finds lanes at once.
  *
  * Any thread may call these functions. What a returned pointer addresses changes during
  * QmSetImuDataInfo (the samples) or QmProcessImuData (all else), so read it on that thread.
@@ -16,7 +19,12 @@
  * of 10 ms). One that stands still, goes back or leaps further is a fault of the host's clock and
  * counts as one period, 10 ms; the stream then follows the stamps again from the faulty one. So
  * a single odd stamp, a clock set back or ahead, or stamps that are all 0 make no step longer
- * than 50 ms, and the filter moves on by sample, never held back by a stamp.
+ * than 50 ms, and the filter moves on by sample, never held back by a stamp. Samples that come in
+ * bursts, all of a burst under one stamp, are timed so too, and the turn over a frame comes out
+ * wrong: a tenth short at 10 samples a burst every 100 ms, half as large again at 4 a burst every
+ * 40 ms. Stamp each sample when it was taken. The frames' own stamps are in microseconds
+ * (adas/layer.h); frames stamped in milliseconds instead go unnoticed at 25 frames a second but
+ * make the warnings come 4 times early at 100.
  * A frame takes the sample within 10 ms of its time, or the newest without one. While samples
  * arrive and a frame lies more than 1 s from the newest sample whose stamp advanced normally,
  * the host's two clocks no longer agree; from that frame on, frames count as shifted by the
@@ -64,7 +72,18 @@ ADAS_API void QmUnInitialImuData(void);
  * above 500 km/h in magnitude. */
 ADAS_API void QmSetImuDataInfo(int unused, const _Qm_Imu_data_* sample);
 
-/* Advances to the time of the current forward frame. Returns 1 when the filter ran. */
+/* Advances to the time of the current forward frame. Returns 1 when the filter ran.
+ *
+ * Samples that are stored but are no motion of a vehicle are faults of the sensor, and leave no
+ * trace. A rate faster than a whole turn a second (360 degrees/s) counts, in the rotation and in
+ * the filter, as a sample in which the vehicle did not turn. The filter passes over a sample that
+ * lies far beyond what it expects, its residual more than 10 of its standard deviations away
+ * (beyond 100 in squared size against the innovation's covariance), as if the vehicle had not
+ * turned in it; should such samples come 50 times in a row, the vehicle has done what the filter
+ * did not follow, and from the 51st on they are taken again until one is expected. The
+ * estimates at standstill leave out a sample whose rate lies more than 0.5 rad/s from the median
+ * rate of their window, or whose acceleration lies further from the median acceleration than
+ * half its size, and do not run on a window of which these are half or more. */
 ADAS_API int QmProcessImuData(void);
 
 /* 1 once the biases and gravity have been measured at standstill. */
@@ -85,7 +104,7 @@ ADAS_API const float* QmGetGlobalState(void);
 
 /* Two rings of 600 entries and how many each has ever received; entry k is in slot k % 600. The
  * first is 38,400 bytes of samples; the second, 7,200 bytes, holds the bias-corrected angular
- * rate (three floats) of every integration step.
+ * rate (three floats) of every integration step, 0 for a sample faster than a whole turn a second.
  * The counters, like the sample numbers below, are the low 32 bits of 64-bit counts, so from the
  * 2^31st entry on they read negative. Take one as an unsigned 32-bit number u: for the first 2^32
  * entries (some 497 days of samples at 100 a second) u is the entry's number k and its slot is

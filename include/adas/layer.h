@@ -41,17 +41,36 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
  * is taken as not given, and such a frame is always new. A count that stands still for longer is
  * one the host does not keep: its first frame is analysed, the next four are taken as offered
- * again, and from the sixth on every frame is analysed until the count moves.
+ * again, and from the sixth on every frame is analysed until the count moves. The count serves
+ * for nothing else: each channel numbers the frames that it analyses itself, from 1 at its start,
+ * and its stages age what they track in those numbers, so a count that is 0, stands still,
+ * begins again lower or passes 2^32 costs no warning. Results carry the frame's own count.
  *
  * The time stamp is in microseconds. Each channel measures its windows (how long a cause must
  * last, the fisheye hold) in milliseconds of a time of its own, restarted with the channel, that
- * follows the stamps while they advance by 1 ms to 1 s from one of its frames to the next. Any
- * other step is a clock fault, and that frame counts as one frame period of the channel (40 ms
- * times the 1 in n frames it looks at) instead: a stamp that stands still or is 0 throughout
- * counts frames at that period; one that goes back, or leaps ahead by more than 1 s, costs or
- * gains one period, and the time goes on from there. So the time never stands still nor goes
- * back, and no step counts for more than 1 s. A pause of over 1 s between frames counts as one
- * period too. Results carry the frame's own stamp. */
+ * follows the stamps while they advance by 1 ms to 1 s from one frame offered to the next, also
+ * across the frames that the channel thins out or drops. Any other step is a clock fault, and that
+ * frame counts as one frame period of the camera (40 ms) instead: a stamp that stands still or is
+ * 0 throughout counts frames at that period; one that goes back, or leaps ahead by more than 1 s,
+ * costs or gains one period, and the time goes on from there. So the time never stands still nor
+ * goes back, no step counts for more than 1 s, and a steady host from 1 to 100 frames a second
+ * keeps real time on every channel. A pause of over 1 s between frames counts as one period too.
+ * Stamps in milliseconds instead of microseconds step by less than 1 ms, so every frame counts one
+ * period: at 25 frames a second that is real time by chance and goes unnoticed, at 100 frames a
+ * second the windows run 4 times fast and the warnings come 4 times early. The IMU's samples carry
+ * stamps of their own, in milliseconds; adas/imu.h says how it times samples that come in bursts
+ * under one stamp, which make a frame's turn come out wrong.
+ * Results carry the frame's own stamp.
+ *
+ * Three functions count frames rather than time, and so depend on the host's pace:
+ * - the forward tracking takes each frame it analyses for 0.12 s of driving: its distances hold
+ *   at any pace, but its speeds, and so its times to collision, only at that one;
+ * - the passenger count follows each head from one frame to the next, and needs at least 8 frames
+ *   a second: below that a head that crosses its own height in 0.3 s is lost between two frames,
+ *   and is miscounted or not counted at all;
+ * - the load above the side, which looks at one frame in six, takes each second of its evidence
+ *   and absence counts as one frame that it looks at: those times hold at 6 frames a second, and
+ *   last 6 / n s per second at n frames a second (0.24 s at 25). */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 
@@ -71,7 +90,16 @@ ADAS_API int QmGetCalibrationStatus(int channel);
  * fisheye channels use their own callback, which also gets the picture that the boxes belong to:
  * with `undistort` non-zero the part of the frame corrected for the lens, a picture of the size
  * that its record gives with the boxes moved into it (while `QmFishUndistortEnable`'s gate lets
- * it), and with 0 the camera's frame as it came. */
+ * it), and with 0 the camera's frame as it came.
+ *
+ * A channel's warnings start afresh with it: what its frames showed before a stop (a lane
+ * departure held for its 6 s, a place taken for a fixture) counts for nothing after the next start.
+ * The passenger totals and the forward camera's learnt mounting are kept. The driver channel takes
+ * a phone or a cigarette that stays at one place, moving by less than a tenth of its size, for
+ * over 20 s for something fixed in the cab: while anything stays in view at that place, neither
+ * `EVENT_CALL` nor `EVENT_SMOKE` is raised for it. Once nothing has been seen there for over 20 s
+ * of the channel's time (see `QmObjectEventDetect`), the place is watched afresh, so a later call
+ * there is warned of as the first one was. */
 ADAS_API int QmSetAlgResultFuncCallback(int channel, QmAlgResultFunc callback, void* user);
 ADAS_API int QmSetFishUndistortOutFuncCallback(int channel, int undistort,
                                                QmFishUndistortOutFunc callback, void* user);
@@ -93,7 +121,13 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
 
 /* ---- Forward camera ---- */
 
-/* A failed calibration leaves channel 0 paused until one succeeds or the status is cleared. */
+/* The three calibrations refuse with -1, before anything changes, an installation outside the
+ * limits of adas/layer_calibration.h: channel 0 goes on with the settings it had. A `fCameraDx` of
+ * 0 or below stands for the lens of the calibration file, and `fCameraFocus` is then not read; one
+ * of NaN or infinity is refused. A calibration that fails otherwise leaves channel 0 paused until
+ * one succeeds or the status is cleared. One that saves its settings file answers a second after
+ * the save, once the flash has settled; it installs the new settings and lets channel 0 go on
+ * before that second, in which it holds no lock. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing
@@ -108,10 +142,11 @@ ADAS_API int QmGetVanishPoint(_CalibrationPoint* out);
 /** The vanishing point that the next `QmCameraCalibration` uses. */
 ADAS_API int QmSetVanishPoint(const _CalibrationPoint* point);
 /** The image of a line across the road, `distance` mm ahead of the camera and `width` mm wide,
- * centred on the camera, in pixels of the 1280 x 720 frame. -1 for a null `out`, and for a
- * distance or a width under 2 mm. A line nearer than focal length x camera height / (720 - the
- * horizon's row) lies below the picture, and its rows come as they are, beyond 719: nearer than
- * 7.1 m for a camera 1.42 m high with a focal length of 1,800 px and its horizon in row 360. */
+ * centred on the camera, in pixels of the 1280 x 720 frame. -1 for a null `out`, for a distance or
+ * a width under 2 mm, and for either of them infinite or NaN. A line nearer than focal length x
+ * camera height / (720 - the horizon's row) lies below the picture, and its rows come as they are,
+ * beyond 719: nearer than 7.1 m for a camera 1.42 m high with a focal length of 1,800 px and its
+ * horizon in row 360. */
 ADAS_API int QmGetDistanceLine(_LinePoint* out, float distance, float width);
 /** How the collision warning takes the time to collision; only the low byte of `sensitivity`
  * counts. 0: no warning while the closing speed falls off, nor before four closing speeds have
@@ -124,10 +159,19 @@ ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
 /* ---- Blind spots and load ---- */
 
 /** Coordinates are camera pixels. An all-zero region clears the channel's areas and returns -1.
- * A region with any negative coordinate returns -1 and leaves the channel's areas as they were. */
+ * These return -1 and leave the channel's areas as they were: a region with any negative
+ * coordinate, and one in which no object can stand, because no whole pixel of the image (at half
+ * resolution) lies in any of its areas, or for the passenger doors in the bounds of the first
+ * area's four corners. */
 ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
 /** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. Any
- * other camera only stores its vanishing point as the right front's, and returns 0. */
+ * other camera only stores its vanishing point as the right front's, and returns 0. Refused with
+ * -1 before anything changes (the record's `fPitch` and `fYaw`, the vanishing points, `out` and
+ * the bands in force): a pixel size or focus that is not above 0 or is infinite or NaN, a camera
+ * height below 1, a vanishing point left of or above the image's first pixel or on or below its
+ * bottom row; and, for cameras 0 and 1, distances that do not grow from above 0 band by band or
+ * are no finite numbers, or bands of which one would hold no whole pixel of the image (a height or
+ * a region length that puts the band beyond the image or gives it no length there). */
 ADAS_API int QmBsdCalibration(int camera, _CameraCalibration* installation,
                               const _CalibrationPoint* vanishing, const _BsdWarnDistance* distances,
                               _BsdWarnRegion* out);
@@ -143,16 +187,24 @@ ADAS_API int QmSetFishBsdDetectConfValue(float confidence);
  * none undistorted before a warning since its start, nor any at a negative `hold_ms`. Returns 0. */
 ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
 /** The region in which the load counts as over the side, camera pixels. It is kept for the life
- * of the library: a stop and start of the overboard channel or of the layer uses it again. */
+ * of the library: a stop and start of the overboard channel or of the layer uses it again. A
+ * region that holds no whole pixel of the image (at half resolution) is refused with -1 and the
+ * one in force stays. */
 ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 
 /* ---- Driver camera ---- */
 
-/** The head pose, in degrees, that counts as looking ahead. */
+/** The head pose, in degrees, that counts as looking ahead. The getter has it taken from the next
+ * driver frame with a face, and waits up to 2 s for one. The setter refuses with -1, keeping the
+ * pose in force, an angle beyond 80 degrees either way (the head pose gives none) or one that is
+ * no finite number; the biases of dsm.ini are taken at a start only when they are such angles. */
 ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
 ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
 /** Mode 1 keeps that pose; any other mode learns it while driving, at `min_speed` km/h and faster,
- * averaged over `average_time` s. `third` is not read. */
+ * averaged over `average_time` s. `third` is not read. Refused with -1, changing nothing (the mode
+ * included): a `min_speed` or an `average_time` that is no finite number, and an `average_time`
+ * below 10 s, which would let the pose follow a turn of the head before the turn is warned. A
+ * `min_speed` above any road speed switches the learning off; one of 0 or below learns standing. */
 ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
 /** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. Another
  * type is kept, counts as a whole frame, and is returned. */
@@ -174,8 +226,9 @@ ADAS_API int QmSetImageFusionResolutionType(int type);
 /** Composes the bird view of four 1280 x 720 NV12 frames (front, right, rear, left; 1,382,400
  * bytes each) and scales it into the whole of `out`: an NV12 frame in the frame pool, 2 x 2 or
  * larger, whose record gives its width and height. The first `out` composed into fixes the size
- * that `QmGetDynamicAuxiliaryLine` draws for. -1 for frames of any other size, a missing frame, an
- * `out` the scaler cannot take, or without a usable calibration. */
+ * that `QmGetDynamicAuxiliaryLine` draws for, for the life of the process: a stop and start of the
+ * surround channel or a new calibration keeps it. -1 for frames of any other size, a missing frame,
+ * an `out` the scaler cannot take, or without a usable calibration. */
 ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out,
                            const _CarInfoInput* car_info);
 /** `block_path` ends in a terminator. Mode 1 searches `rects` for the targets in the luma planes of
@@ -200,9 +253,11 @@ ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float s
  * - a switch that is not 0 is on;
  * - evidence and absence counts from 1 to 6,375 frames (255 s), for the absent driver to 1,638,375
  *   (65,535 s); intervals between two warnings from 1 to 1,638,375 frames;
- * - `nHmwTime`, `nUFcwTime` and `nFcwHighTime` from 500 to 25,500 ms, `nPcwTime` from 500 to
- *   255,000 ms;
- * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20;
+ * - `nHmwTime`, `nUFcwTime`, `nFcwHighTime` and `nPcwTime` from 500 to 9,900 ms: the forward
+ *   warnings give a target that is no danger 10,000 ms, so a longer time could not tell the two
+ *   apart and would warn later than a shorter one;
+ * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20; a minimum speed above the
+ *   vehicle's top speed switches its warning off;
  * - a float that is no finite number, a score threshold among them, keeps the value it had.
  * A finite score threshold is taken as it is: one above every score the event's network gives
  * silences that event, and one below every score makes it fire on every frame. */

@@ -24,6 +24,25 @@ typedef struct _CameraCalibration {
 } _CameraCalibration;
 ADAS_ASSERT_SIZE(_CameraCalibration, 40);
 
+/* The installations that the forward camera's calibrations work with; they refuse any other. A
+ * vehicle 1 to 4 m wide and 1 to 60 m long (road trains run to some 54 m); its camera 0.5 to 5 m
+ * above the road, within its width
+ * (`fRefCenter` at most half the width either way), at most its length behind its front, and the
+ * front tyres at most its length from the camera. A lens of 0.1 to 100 mm whose focal length is
+ * 370 to 4,900 pixels of the 1280 x 720 image (a view 15 to 120 degrees wide). Lengths in mm. */
+enum {
+  QM_CAR_WIDTH_MIN_MM = 1000,
+  QM_CAR_WIDTH_MAX_MM = 4000,
+  QM_CAR_LENGTH_MIN_MM = 1000,
+  QM_CAR_LENGTH_MAX_MM = 60000,
+  QM_CAMERA_HEIGHT_MIN_MM = 500,
+  QM_CAMERA_HEIGHT_MAX_MM = 5000,
+  QM_LENS_FOCUS_MIN_UM = 100,
+  QM_LENS_FOCUS_MAX_UM = 100000,
+  QM_FOCAL_LENGTH_MIN_PX = 370,
+  QM_FOCAL_LENGTH_MAX_PX = 4900
+};
+
 /** Three warning areas of six points each, the most severe first. A quadrilateral repeats its
  * fourth point. A passenger door uses the first four points of the first area. */
 typedef struct _BsdWarnRegion {

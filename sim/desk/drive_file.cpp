@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "adas/layer_calibration.h"
 #include "sim/desk/drive.h"
 
 namespace sim {
@@ -198,6 +199,10 @@ void Read(const Value& value, Rig& rig) {
       .NothingElse();
   if (rig.focal_px <= 0 || rig.camera_height_m <= 0) {
     value.Refuse("focal_px and camera_height_m must be above 0");
+  }
+  // The service refuses the lens of any other camera.
+  if (rig.focal_px < QM_FOCAL_LENGTH_MIN_PX || rig.focal_px > QM_FOCAL_LENGTH_MAX_PX) {
+    value.Refuse("focal_px must lie from 370 to 4900, as a forward camera's does");
   }
   constexpr double kLongestM = 2.55;  // the host sends each as one byte of centimetres
   for (const double metres :

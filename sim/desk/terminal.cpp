@@ -27,8 +27,9 @@ constexpr uint32_t kRealPatienceMs = 120'000;
 // After its objects exist the service calibrates the forward camera, with a pause of 1 s.
 constexpr int kCalibrationMs = 1'600;
 
-// A rise of more than 24 km/h in one cycle mutes the alarms for 5 s.
-constexpr double kSpeedRisePerReportKmh = 20;
+// The service takes a rise faster than a vehicle's as a fault of the signal: 8 km/h in 200 ms is
+// within what it takes as a vehicle's.
+constexpr double kSpeedRisePerReportKmh = 8;
 
 /// 08:00:00 on 1 June 2026, plus the time since the boot.
 Bytes BcdTime(int64_t elapsed_ms) {
@@ -181,7 +182,11 @@ void Terminal::Step() {
 void Terminal::ReportVehicle() {
   VehicleReport report;
   report.bcd_time = BcdTime(elapsed_ms_);
-  report.speed_kmh = std::lround(playing_ ? scene_.speed_kmh.At(t_s()) : boot_speed_kmh_);
+  double speed_kmh = playing_ ? scene_.speed_kmh.At(t_s()) : boot_speed_kmh_;
+  for (const SpeedFault& fault : setup_.speed_faults) {
+    if (playing_ && fault.from_s <= t_s() && t_s() < fault.until_s) speed_kmh = fault.kmh;
+  }
+  report.speed_kmh = std::lround(speed_kmh);
   unanswered_.insert(channel_->Send(kApiRealTime, EncodeVehicleReport(report)));
 }
 

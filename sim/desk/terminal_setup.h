@@ -31,6 +31,13 @@ const Function& FunctionNamed(const std::string& name);
 /// The warning settings that `TerminalSetup::settings` takes, each with its highest value.
 std::map<std::string, int> SettingLimits();
 
+/// A fault of the vehicle's speed signal: from `from_s` until `until_s` of scene time the host
+/// reports `kmh` in place of the speed.
+struct SpeedFault {
+  double from_s, until_s;
+  double kmh;
+};
+
 struct TerminalSetup {
   std::set<std::string> functions{"forward", "driver"};
   /// Where they differ from the factory's.
@@ -44,6 +51,7 @@ struct TerminalSetup {
   bool has_factory_settings = true;
   std::set<std::string> missing_models;
   bool has_cameras = true;
+  std::vector<SpeedFault> speed_faults{};
 };
 
 /// The common-API requests and indications that the desk host uses.

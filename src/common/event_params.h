@@ -48,11 +48,14 @@ struct EventWarnLimits {
   static constexpr int32_t kMostAbsentDriverFrames = 65535 * kNominalFramesPerSecond;
   /// Between two warnings: a frame up to the service's longest interval, 65,535 s.
   static constexpr int32_t kMostIntervalFrames = 65535 * kNominalFramesPerSecond;
+  /// The time, ms, that the forward warnings give a target that is no danger.
+  static constexpr int32_t kNoWarningMs = 10000;
   /// Warning times of the forward camera, ms. Below half a second a warning comes too late to be
-  /// one; the longest are what the service's 8-bit times give: 25.5 s, and 255 s for pedestrians.
+  /// one. The longest stays below kNoWarningMs: a time that reached it would take every target
+  /// for a danger, or none, and would warn later than a shorter one.
   static constexpr int32_t kShortestWarningMs = 500;
-  static constexpr int32_t kLongestWarningMs = 25500;
-  static constexpr int32_t kLongestPedestrianMs = 255000;
+  static constexpr int32_t kLongestWarningMs = kNoWarningMs - 100;
+  static constexpr int32_t kLongestPedestrianMs = kLongestWarningMs;
   /// The shift of the lane-departure line, cm: the service's distance codes.
   static constexpr int32_t kLdwDistanceCm = 20;
 };

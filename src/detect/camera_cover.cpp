@@ -34,7 +34,7 @@ bool CameraCover::InitForDriver() {
 }
 
 bool CameraCover::AllocateCoverFrames(ImageSize size) {
-  // The host's frame count may start afresh with the channel.
+  // The channel numbers its frames afresh at each start.
   m_llShieldCheckIndex = 0;
   m_nShieldFrameIndex = 0;
   m_fShieldScore = 0.0f;
@@ -56,7 +56,10 @@ void CameraCover::UnInit() {
 
 int CameraCover::CheckCameraShield(const _HD_VIDEO_FRAME* frame, const DetectData* data) {
   if (frame == nullptr || data == nullptr || m_pDstEdge.empty()) return -1;
-  if (data->tOutInfo.nFrameIndex <= m_llShieldCheckIndex + kFramesBetweenChecks) return -1;
+  // In 32-bit differences, so that the looks go on when the frame index goes round.
+  const auto since_last_look =
+      static_cast<uint32_t>(data->tOutInfo.nFrameIndex - m_llShieldCheckIndex);
+  if (since_last_look <= kFramesBetweenChecks) return -1;
   m_llShieldCheckIndex = data->tOutInfo.nFrameIndex;
   if (!Shrink(*frame)) return -1;
 
@@ -68,7 +71,9 @@ int CameraCover::CheckCameraShield(const _HD_VIDEO_FRAME* frame, const DetectDat
 void CameraCover::Update(const _HD_VIDEO_FRAME& frame, DetectData& data) {
   CheckCameraShield(&frame, &data);
   const uint32_t index = data.tOutInfo.nFrameIndex;
-  const bool covered = m_fShieldScore > 0.5f && m_nShieldFrameIndex <= index;
+  // Not before the latest frame reported covered, told apart in the same way.
+  const bool in_order = static_cast<int32_t>(index - m_nShieldFrameIndex) >= 0;
+  const bool covered = m_fShieldScore > 0.5f && in_order;
   if (covered) m_nShieldFrameIndex = index;
   data.nCameraShield = covered ? 1 : 0;
 }

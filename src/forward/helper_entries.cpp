@@ -2,6 +2,7 @@
 // it does not call itself, for a host.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -116,11 +117,20 @@ int DaxVehicleTrajectoryRadius() {
 int DaxGetHistoryFrameIndex() { return BetweenFrames(__func__, 0, fwd::DaxGetHistoryFrameIndex); }
 
 void QmSetVehicleWidth(float width_m, float* compensation_s) {
+  // A latency outside this makes times to collision negative, so that no warning comes, or later
+  // than measured, so that each comes late.
+  constexpr float kLongestLatencyS = 1;
+  if (!(width_m > 0) || !std::isfinite(width_m)) return;
+  if (compensation_s != nullptr) {
+    const float latency_s = *compensation_s;
+    if (!(latency_s >= 0 && latency_s <= kLongestLatencyS)) return;
+  }
   BetweenFrames(__func__, [&] { fwd::QmSetVehicleWidth(width_m, compensation_s); });
 }
 
 void qm_set_work_mode(int mode) {
-  BetweenFrames(__func__, [mode] { fwd::qm_set_work_mode(mode); });
+  BetweenFrames(__func__,
+                [mode]() ADAS_REQUIRES(qm::g_forward_state_mutex) { fwd::qm_set_work_mode(mode); });
 }
 
 void QmSetMainObjSegData(unsigned char* outline) { fwd::QmSetMainObjSegData(outline); }
@@ -161,7 +171,7 @@ int qmGetExtMsg(char* text, int size) {
 
 void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle) {
   if (box == nullptr || is_vehicle == nullptr) return;
-  BetweenFrames(__func__, [box, is_vehicle] {
+  BetweenFrames(__func__, [box, is_vehicle]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     const fwd::__AD_DATA_BUS* bus = fwd::QmGetBusDataPtr();
     const fwd::FocusRegion region =
         bus != nullptr ? fwd::QmGetNextFrameMainObjPosition(*bus) : fwd::kMiddleOfTheRoad;

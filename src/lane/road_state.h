@@ -16,7 +16,8 @@ inline constexpr double kSecondsPerUpdate = 0.12;
 /// What every stage needs to know about the frame in hand.
 struct Frame {
   _QM_SETTINGS settings{};
-  uint32_t count = 0;  ///< The host's frame count, by which lines are timed. It may wrap.
+  /// The channel's number of the frame, by which lines are timed. It may wrap.
+  uint32_t count = 0;
   int64_t time_ms = 0;
   float speed_kmh = 0;
   float bottom_row_m = 0;  ///< From the vehicle's front to the nearest road in view.

@@ -102,6 +102,7 @@ class Channel {
   void ProcessFrame(_InputDataBufInfo& slot);
   [[nodiscard]] bool MustSkipStages() const;
   [[nodiscard]] bool QmObjectDetect(const _HD_VIDEO_FRAME& frame, uint64_t time_us);
+  [[nodiscard]] uint32_t NextFrameNumber();
   bool TrackAndDecide(const _CarInfoInput& car_info);
   void QmObjectTrack(const _CarInfoInput& car_info) ADAS_REQUIRES(*stage_mutex_);
   void QmObjectEventWarn() ADAS_REQUIRES(*stage_mutex_);
@@ -112,10 +113,11 @@ class Channel {
   std::atomic<bool> calibrating_{false};
   ResultOutput output_;
 
-  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next five members.
+  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next six members.
   uint32_t frames_offered_ = 0;
   uint64_t last_count_ = 0;     // Of the frame last taken since the start; 0 before the first.
   uint32_t count_repeats_ = 0;  // Frames since then that carried it again, up to a few.
+  FrameClock clock_;      // Judges the stamps of the frames offered, before thinning and drops.
   HostSpeed host_speed_;  // What the stages see of the host's speeds; a start begins at standing.
   PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
   _DetectImageDataBufQueue ring_;
@@ -129,7 +131,7 @@ class Channel {
   std::atomic<bool> stop_requested_{false};
 
   // The worker's own.
-  FrameClock clock_;
+  uint32_t frame_number_ = 0;  // The stages' index of the frame in hand, from 1 at the start.
   uint32_t start_marks_ = 0;
   SharedDetector* detector_ = nullptr;
   PoolFrame detector_frame_;  // Fisheye: its slot stays full size, to be shown.
@@ -138,8 +140,5 @@ class Channel {
   EventTranslator translator_;
   _ObjectTrackEventResult last_result_{};
 };
-
-/// Held while the forward camera is calibrated, and while its channel starts or stops.
-[[nodiscard]] std::mutex& ForwardCalibrationMutex();
 
 }  // namespace qm::pipeline

@@ -81,8 +81,10 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
     return 0;
   }
 
-  // Every frame offered counts, so that the hold of a speed lasts as long on every channel.
+  // Every frame offered counts, so that the hold of a speed lasts as long on every channel, and so
+  // that a channel that looks at one frame in n judges its clock by the host's own steps.
   const float speed_kmh = host_speed_.Take(car_info->fVelocity);
+  const uint64_t time_us = clock_.Advance(frame->timestamp);
   if (frames_offered_++ % info_->keep_one_in != 0) return 0;
 
   _InputDataBufInfo* slot = ring_.GetDetectImageDataBuf();
@@ -98,6 +100,7 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
   if (!FillSlot(*frame, slot->frame.get())) return -1;
   slot->car_info = *car_info;
   slot->car_info.fVelocity = speed_kmh;
+  slot->time_us = time_us;
   ring_.EnqueueDetectImageDataBuf();
   wake_.Post();
   return 0;

@@ -39,11 +39,8 @@ struct ChannelInfo {
   Announce announce;
 };
 
-/// The time between two frames that reach the channel's worker, at the nominal rate of the
-/// camera and after thinning.
-constexpr uint64_t FramePeriodUs(const ChannelInfo& info) {
-  return uint64_t{1'000'000} / kNominalFramesPerSecond * info.keep_one_in;
-}
+/// The time between two frames of a camera at its nominal rate.
+inline constexpr uint64_t kCameraFramePeriodUs = uint64_t{1'000'000} / kNominalFramesPerSecond;
 
 constexpr bool IsChannelNumber(int channel) { return channel >= 0 && channel < DATA_CHANNEL_COUNT; }
 

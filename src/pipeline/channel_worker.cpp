@@ -57,8 +57,7 @@ void Channel::DetectProcess(std::promise<void> up) {
 void Channel::ProcessFrame(_InputDataBufInfo& slot) {
   _HD_VIDEO_FRAME frame = *slot.frame.get();  // A copy, since a callback may write to it.
   const uint64_t start_ms = zq::osal::get_tickcount64();
-  // The one place where the host's stamp becomes the channel's time, for every stage and the hold.
-  const uint64_t time_us = clock_.Advance(frame.timestamp);
+  const uint64_t time_us = slot.time_us;
   ClearFrameRecord(area_.get());
   area_->fSpeed = slot.car_info.fVelocity;
 
@@ -95,11 +94,20 @@ bool Channel::QmObjectDetect(const _HD_VIDEO_FRAME& frame, uint64_t time_us) {
     if (QmVideoProcess::QmResizeImage(&frame, detector_frame_.get()) != 0) return true;
     input = *detector_frame_.get();
   }
-  // From here on, in the detector and in every stage, time counts in milliseconds.
+  // From here on, in the detector and in every stage, time counts in milliseconds of the channel's
+  // time, and frames in the channel's own numbers: the host's count may stand still, restart or
+  // leap, and serves only to tell a frame offered again.
   input.timestamp = time_us / kMicrosecondsPerMs;
+  input.count = NextFrameNumber();
   const int status = detector_->Run(
       [&](auto& detector) { return detector.QmProcessObjectDetectData(&input, area_.get()); });
   return status != detect::kNetworkError;
+}
+
+// 0 is left out, which the stages take for "no frame yet".
+uint32_t Channel::NextFrameNumber() {
+  if (++frame_number_ == 0) frame_number_ = 1;
+  return frame_number_;
 }
 
 // False when a calibration has begun during the detection.

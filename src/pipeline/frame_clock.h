@@ -9,17 +9,20 @@ namespace qm::pipeline {
 /// exactly while they advance as frames do, so with a sound host clock it is the host's stamp.
 /// A step that is no such advance is a clock fault: the stamp stands still (or moves by less than
 /// `kShortestStepUs`), goes back, or leaps ahead by more than `kLongestStepUs`. On a fault the
-/// time moves on by one frame period of the channel instead, and from there follows the stamps
+/// time moves on by one frame period of the camera instead, and from there follows the stamps
 /// again. So it never stands still nor goes back, and no single step counts for more than
 /// `kLongestStepUs` of any window. A stamp of 0 throughout makes it count frames at the period.
 ///
-/// Used by the channel's worker only; restarted with the channel.
+/// It sees every frame offered to the channel, also those that the channel thins out or has no
+/// room for, so that a slow host's steps are judged as the camera's and not as several of them.
+/// Used by the channel's intake only, under its lock; restarted with the channel.
 class FrameClock {
  public:
   /// Below one millisecond, the unit the windows count in, a stamp is taken to stand still.
   static constexpr uint64_t kShortestStepUs = 1000;
-  /// The slowest frame rate that a host is expected to keep, one frame a second. It is also the
-  /// shortest window of any vote, so one step can never fill a longer one by itself.
+  /// The slowest frame rate that a host is expected to keep, one frame a second, whatever share
+  /// of the frames a channel looks at. It is also the shortest window of any vote, so one step can
+  /// never fill a longer one by itself.
   static constexpr uint64_t kLongestStepUs = 1'000'000;
   /// Far beyond any clock, and far enough from the end of the range never to reach it.
   static constexpr uint64_t kLatestStartUs = uint64_t{1} << 60;

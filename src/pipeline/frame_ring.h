@@ -13,6 +13,7 @@ namespace qm::pipeline {
 struct _InputDataBufInfo {
   PoolFrame frame;
   _CarInfoInput car_info{};
+  uint64_t time_us = 0;  ///< The channel's own time of the frame (`FrameClock`).
 };
 
 /// Hands frames from one intake thread to one worker without a lock. With two slots the worker has

@@ -30,6 +30,8 @@ void Describe(const out_info& frame, _DARW_POINT_INFO* lanes) {
 
 void SetLaneLineCallback(Callback<QmAlgLaneLineFunc> callback) { g_lane_callback.Set(callback); }
 
+void ForgetLaneLines() { g_prePointInfo = {}; }
+
 int AlgOutPutLaneLine(const out_info& frame) {
   const auto callback = g_lane_callback.Get();
   if (callback.function == nullptr) return -1;

@@ -1,5 +1,7 @@
 #include "adas_svc/algo/alarm_filter.h"
 
+#include <functional>
+
 #include "tests/algo/algo_fixture.h"
 
 namespace test {
@@ -76,9 +78,66 @@ TEST_F(AlarmFilter, APreAlarmWaitsForItsHoldAndThenRepeats) {
   EXPECT_THAT(due_at_s, ElementsAre(3, 13, 26));
 }
 
+// A warning that its owner withholds (a doubtful speed, a standing vehicle) is due again on the
+// next observation, with its interval, its count and its run of frames as they were; once raised,
+// it starts its interval.
+TEST_F(AlarmFilter, AWithdrawnWarningIsDueAgainOnTheNextObservation) {
+  zq_envet_filter extended{kEvent, 10'000}, lane{kEvent, 10'000}, held{kEvent, 10'000},
+      run{kEvent, 10'000};
+  const struct {
+    const char* what;
+    zq_envet_filter& filter;
+    uint32_t min_count;
+    std::function<bool()> is_due;
+  } checks[] = {
+      {"plain", filter_, 2, [&] { return filter_.GetWarnEnvent(kEvent, 50, 0) == 0; }},
+      {"extended", extended, 2, [&] { return extended.GetWarnEnventExt(kEvent, 50, 0) == 0; }},
+      {"lane, whose history both sides share", lane, 2,
+       [&] { return lane.GetWarnEnventLdwExt(kEvent, 50) == 0; }},
+      {"held", held, 1, [&] { return held.GetHeldWarnEnvent(kEvent, 50); }},
+      {"frame trigger", run, 1,
+       [&] { return run.CheckWarnEvent(kEvent) && run.GetWarnEnventExt(kEvent, 50, 0) == 0; }},
+  };
+  for (const auto& check : checks) {
+    check.filter.Configure([&](AlarmLimits& limits) { limits.min_count = check.min_count; });
+    Advance(20'000);
+    if (check.min_count > 1) {
+      EXPECT_FALSE(check.is_due()) << check.what;
+    }
+    for (int i = 0; i < 3; ++i) {
+      Advance(40);
+      EXPECT_TRUE(check.is_due()) << check.what << ", after " << i << " withheld";
+      check.filter.Withdraw();
+    }
+    Advance(40);
+    EXPECT_TRUE(check.is_due()) << check.what << ", raised";
+    Advance(40);
+    EXPECT_FALSE(check.is_due()) << check.what << ", inside the interval";
+  }
+}
+
+TEST_F(AlarmFilter, TheFirstOfARowOfWithheldWarningsIsTold) {
+  const auto due = [&] {
+    Advance(40);
+    return filter_.GetWarnEnvent(kEvent, 50, 0) == 0;
+  };
+  ASSERT_TRUE(due());
+  EXPECT_TRUE(filter_.Withdraw());
+  ASSERT_TRUE(due());
+  EXPECT_FALSE(filter_.Withdraw());
+  ASSERT_TRUE(due());  // raised
+  Advance(10'000);
+  ASSERT_TRUE(due());
+  EXPECT_TRUE(filter_.Withdraw()) << "the first after one that was raised";
+  EXPECT_EQ(filter_.GetWarnEnvent(0x8, 50, 0), 5);
+  EXPECT_FALSE(filter_.Withdraw()) << "nothing to take back after a refusal";
+}
+
 TEST_F(AlarmFilter, ARiseOf24KmhOrAnyFallIsNoJump) {
   zq_speed_jump_filter speed;
-  for (const uint32_t kmh : {24, 48, 72, 0}) {
+  speed.SetCurSpeed(90);
+  EXPECT_FALSE(speed.IsJumping()) << "the first speed is the reference, whatever it is";
+  for (const uint32_t kmh : {0, 24, 48, 72, 0}) {
     speed.SetCurSpeed(kmh);
     EXPECT_FALSE(speed.IsJumping()) << kmh;
   }

@@ -19,7 +19,7 @@ class AlarmSpans : public AlgoTest, public testing::WithParamInterface<uint64_t>
       ext.u8HandUpSpeed = 20;
     });
     EditWarn([](auto& warn) { warn.u8DdwUpSpeed = warn.u8DfwUpSpeed = 20; });
-    SetSpeed(20);  // From rest, a much higher first speed would be a jump.
+    SetSpeed(20);
     SetCalendar(0x00);
   }
 

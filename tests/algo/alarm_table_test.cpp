@@ -159,14 +159,22 @@ TEST_P(EveryAlarm, SoundsOncePerInterval) {
   EXPECT_THAT(TakeAlarms(), ElementsAre(GetParam().alarm));
 }
 
-TEST_P(EveryAlarm, IsDroppedDuringASpeedJumpButUsesUpItsInterval) {
-  StepFrom10To40();
+// A jump that outlasts the hold of the speed (a fault of the signal that goes on) withholds every
+// alarm for 5 s; one that came due meanwhile has used up nothing, so the next episode warns.
+TEST_P(EveryAlarm, IsWithheldDuringASpeedJumpAndUsesUpNothing) {
+  // The lane departures of both sides share one history for the process, which an earlier test may
+  // have left inside its interval: a warning now, or the one that refuses it, is over first.
   Trigger(GetParam());
-  Advance(4000);
-  Cycle();
-  TriggerAtIntervalEnd(-2500);
+  Advance(GetParam().interval_s * uint64_t{1000});
+  TakeAlarms();
+  StepFrom10To40();
+  const uint64_t jump_end_ms = zq::osal::get_tickcount64() + 5000;
+  while (zq::osal::get_tickcount64() < jump_end_ms) {
+    Trigger(GetParam());
+    Cycle();
+  }
   EXPECT_THAT(TakeAlarms(), IsEmpty());
-  TriggerAtIntervalEnd(0);
+  Trigger(GetParam());
   EXPECT_THAT(TakeAlarms(), ElementsAre(GetParam().alarm));
 }
 

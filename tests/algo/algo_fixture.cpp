@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "adas_svc/algo/shared_flags.h"
+#include "adas_svc/base/common_data.h"
 #include "platform/clock_control.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -66,6 +68,13 @@ AlgoTest::AlgoTest() {
   zq::platform::MakeDirectories(zq_svc_param_mgr::GetConfigPathRw());
   layer = {};
   LockedParams()->InitAsiParam();
+  // What the host or the service core set in an earlier test, back to what a fresh load has.
+  const _AlgoSwitchParms no_switches{};
+  LockedParams()->SetAlgoSwitch(&no_switches);
+  g_nPlatSetDsmFrameChnl = 0;
+  g_nRadarType = 3;  // The service's own until the host names a radar.
+  g_nAdasAlarmHappenTick = 0;
+  g_dmsChannelType = 0;
   SetSpeed(40);
 }
 
@@ -80,6 +89,14 @@ void AlgoTest::EditVehicle(const std::function<void(tagAsiRealTimeInfo&)>& edit)
 }
 
 void AlgoTest::SetSpeed(uint8_t kmh) {
+  ReportSpeed(kmh);
+  // A step that no vehicle can make is taken once it has lasted.
+  if (vehicle_.SpeedKmh() == kmh) return;
+  Advance(PlausibleSpeed::kLongestFaultMs + 1);
+  ReportSpeed(kmh);
+}
+
+void AlgoTest::ReportSpeed(uint8_t kmh) {
   EditVehicle([=](tagAsiRealTimeInfo& info) { info.uSpeed = kmh; });
 }
 

@@ -78,7 +78,10 @@ class AlgoTest : public testing::Test {
 
   static void Advance(uint64_t ms);
   void EditVehicle(const std::function<void(tagAsiRealTimeInfo&)>& edit);
+  /// The vehicle is at `kmh`: the host reports it, and again after a while if it was a step.
   void SetSpeed(uint8_t kmh);
+  /// One report of the host, judged as the service judges every report.
+  void ReportSpeed(uint8_t kmh);
 
   static void EditWarn(const std::function<void(tagAsiCVemla_WARNPARAM&)>& edit);
   static void EditExt(const std::function<void(CVemla_tagAlgoParamExt&)>& edit);

@@ -135,6 +135,22 @@ TEST_F(BlindSpot, OverlayType2ShowsTargetsWithoutAWarning) {
   EXPECT_THAT(TakeLevels(), ElementsAre(1, 1, 0));
 }
 
+// The standstill withholds the warnings that come due while the person stays, and these use up
+// nothing: the first warning after the vehicle moves off is not held back by a whole interval.
+TEST_F(BlindSpot, AWarningWithheldAtRestComesAsSoonAsTheVehicleMovesOff) {
+  EditExt([](auto& ext) { ext.u16BsdDuaTime = 300; });
+  EditInit([](auto& init) { init.FuncProp = 1; });
+  StartCamera(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
+  SetSpeed(0);
+  Show(EVENT_BSD_WARN, 1, 3000);
+  EXPECT_THAT(TakeAlarms(), SizeIs(1));
+  Show(EVENT_BSD_WARN, 1, 300'000);
+  EXPECT_THAT(TakeAlarms(), IsEmpty());
+  ReportSpeed(4);
+  Show(EVENT_BSD_WARN);
+  EXPECT_THAT(TakeAlarms(), SizeIs(1));
+}
+
 TEST_F(BlindSpot, AtRestAPersonWhoStaysIsWarnedOfOnce) {
   EditInit([](auto& init) { init.FuncProp = 1; });
   StartCamera(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);

@@ -3,6 +3,7 @@
 #include "adas_svc/algo/body/th_passenger.h"
 #include "adas_svc/algo/body/th_water_detect.h"
 #include "tests/algo/algo_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -52,17 +53,23 @@ TEST_F(BodyCamera, QuickChangesAtBothDoorsMakeOneReport) {
   EXPECT_THAT(TakeIndications(221), ElementsAre(Bytes{0, 0, 0, 0, 44, 1, 2, 0, 3, 0, 4, 0}));
 }
 
+// The first door camera of a process asks for the frame rate, so these run in a process of their
+// own.
 TEST_F(BodyCamera, TheDoorsAskOnceForTheFullRateBesideTwoOtherCameras) {
-  EditInit([](auto& init) { init.Adas.uOn = init.Dms.uOn = init.WaterTank.uOn = 1; });
-  Start<th_passenger>(DATA_CHANNEL_PASSENGER_FRONT);  // Version 21 has no water tank.
-  Start<th_passenger>(DATA_CHANNEL_PASSENGER_REAR);
-  EXPECT_THAT(TakeIndications(61), ElementsAre(Bytes{1, 1, 0, 0, 4, 0, 1, 0, 25, 0, 0, 0}));
+  RunInOwnProcess([&] {
+    EditInit([](auto& init) { init.Adas.uOn = init.Dms.uOn = init.WaterTank.uOn = 1; });
+    Start<th_passenger>(DATA_CHANNEL_PASSENGER_FRONT);  // Version 21 has no water tank.
+    Start<th_passenger>(DATA_CHANNEL_PASSENGER_REAR);
+    EXPECT_THAT(TakeIndications(61), ElementsAre(Bytes{1, 1, 0, 0, 4, 0, 1, 0, 25, 0, 0, 0}));
+  });
 }
 
 TEST_F(BodyCamera, TheDoorsAskForHalfTheRateBesideTheSurroundView) {
-  EditInit([](auto& init) { init.Fusion360.uOn = 1; });
-  Start<th_passenger>(DATA_CHANNEL_PASSENGER_FRONT);
-  EXPECT_THAT(TakeIndications(61), ElementsAre(Bytes{1, 1, 0, 0, 4, 0, 1, 0, 12, 0, 0, 0}));
+  RunInOwnProcess([&] {
+    EditInit([](auto& init) { init.Fusion360.uOn = 1; });
+    Start<th_passenger>(DATA_CHANNEL_PASSENGER_FRONT);
+    EXPECT_THAT(TakeIndications(61), ElementsAre(Bytes{1, 1, 0, 0, 4, 0, 1, 0, 12, 0, 0, 0}));
+  });
 }
 
 TEST_F(BodyCamera, RegionsGoToTheLayerOnceAfterAHundredFrames) {

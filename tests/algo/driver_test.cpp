@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <string>
 
 #include "adas_svc/algo/driver/detect_rest_monitor.h"
 #include "adas_svc/algo/driver/held_object.h"
@@ -9,6 +10,8 @@
 #include "adas_svc/base/common_data.h"
 #include "platform/clock.h"
 #include "tests/algo/algo_fixture.h"
+#include "tests/support/fresh_device.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -83,9 +86,10 @@ TEST_F(Driver, APhoneMustBeWithinReachOfTheFaceAndLargeEnough) {
   }
 
   StartDms();
-  Show(ResultOf(EVENT_CALL, {face, cases[1].first}));
+  Show(ResultOf(EVENT_CALL, {face, cases[1].first}), 2000);
+  EXPECT_THAT(TakeAlarms(), IsEmpty());
   Show(DriverResult(EVENT_CALL));
-  EXPECT_THAT(TakeAlarms(), IsEmpty()) << "the passenger's call has used up the interval";
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{8})) << "the passenger's call uses up nothing";
 }
 
 TEST_F(Driver, OnlyAWideLastingAndMeasurableOpeningOfTheMouthIsAYawn) {
@@ -159,6 +163,8 @@ TEST_F(Driver, Standard2WarnsOfTenLongBlinksOnlyAfterARoadEvent) {
     return TakeAlarms();
   };
   EXPECT_THAT(blink(10, 900), IsEmpty());
+  g_nAdasAlarmHappenTick = zq::osal::get_tickcount64();
+  EXPECT_THAT(blink(1, 900), ElementsAre(Alarm{7, 4})) << "the withheld alarm used up nothing";
 
   Advance(60'000);
   g_nAdasAlarmHappenTick = zq::osal::get_tickcount64();
@@ -198,15 +204,18 @@ TEST_F(Driver, Standard2AnnouncesEventsWhoseScoreStaysUp) {
   }
 }
 
+// What the host was last told of the driver holds for the process, so this begins with a fresh one.
 TEST_F(Driver, LossAndReturnAreEachToldOnce) {
-  StartDms();
-  Show(DriverResult(), 3000);
-  Show(ResultOf(0), 80);  // A flicker.
-  Show(DriverResult(), 3000);
-  EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 1}));
-  Show(ResultOf(0), 3000);
-  Show(DriverResult(), 3000);
-  EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 2}, Alarm{14, 0, 1}));
+  RunInOwnProcess([&] {
+    StartDms();
+    Show(DriverResult(), 3000);
+    Show(ResultOf(0), 80);  // A flicker.
+    Show(DriverResult(), 3000);
+    EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 1}));
+    Show(ResultOf(0), 3000);
+    Show(DriverResult(), 3000);
+    EXPECT_THAT(TakeAllAlarms(), ElementsAre(Alarm{14, 0, 2}, Alarm{14, 0, 1}));
+  });
 }
 
 TEST(DetectRest, AWindowIsSetByItsShareOrByARunThatHasEnded) {
@@ -228,15 +237,23 @@ TEST_F(Driver, ResultsAreStillJudgedWhileTheProcessExits) {
     StartDms();
     std::atexit([] {
       Show(ResultOf(0), 3000);
-      std::_Exit(host->Take().alarms.size() == 2 ? 0 : 1);  // The driver came, and went.
+      const bool came_and_went = host->Take().alarms.size() == 2;
+      test::RemoveScratchDevices();
+      std::_Exit(came_and_went ? 0 : 1);
     });
     Show(DriverResult(), 3000);
-    std::exit(2);  // NOLINT(concurrency-mt-unsafe): the forked process has one thread.
+    std::exit(2);  // NOLINT(concurrency-mt-unsafe): the worker is stopped by the exit handler.
   };
+  // A fresh run of the program, for an exit handler of its own and no other test's state.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(drive_and_exit(), testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {
+  // The switches and the host's camera choice outlive the test: later tests have no rear camera.
+  const _AlgoSwitchParms fitted = *LockedParams()->GetAlgoSwitch();
   _AlgoSwitchParms switches{};
   switches.uVersion = 21;
   switches.DmsR = 1;
@@ -259,6 +276,8 @@ TEST_F(Driver, TurnsToTheOtherCameraAfterTenSecondsWithoutAnybody) {
   g_nPlatSetDsmFrameChnl = 1;
   EXPECT_TRUE(is_front_after(1));
   EXPECT_TRUE(is_front_after(20'000));
+  g_nPlatSetDsmFrameChnl = 0;
+  LockedParams()->SetAlgoSwitch(&fitted);
 }
 
 TEST_F(Driver, LandmarksGoToTheOverlayAndAreWipedOnce) {
@@ -318,6 +337,10 @@ TEST_F(Driver, TheCabinCameraAnnouncesAPhoneAndIgnoresOneLeftOfTheWheel) {
   result.fBeltScore[2] = 0.51f;
   AlgoTest::Show(DATA_CHANNEL_BELT, result, 5040);
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{28, 0, 128}));
+
+  result.objInfo[1] = Object(1, 3, 320, 400, 370, 480);
+  AlgoTest::Show(DATA_CHANNEL_BELT, result);
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{28})) << "the passenger's phone used up nothing";
 }
 
 }  // namespace

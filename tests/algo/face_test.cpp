@@ -7,6 +7,7 @@
 #include "adas_svc/algo/face/th_faceid.h"
 #include "platform/files.h"
 #include "tests/algo/algo_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -409,29 +410,32 @@ TEST_F(FaceId, AnotherFaceAfterALongAbsenceRaisesTheChangeAlarmOnce) {
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{23}));
 }
 
+// The backup copies of changed faces are numbered from the process's first change on.
 TEST_F(FaceId, AnotherDriverAfterARestartIsReportedOnceWithBothPictures) {
-  EditInit([](auto& init) { init.Fid.uPro = 1; });
-  const auto drive = [&](const Face& driver, uint8_t grey) {
-    Restart();
-    DriveOff();
-    Run(30'000, driver, Frame(grey));
-    return TakeIndications(kChangeIndication);
-  };
-  EXPECT_THAT(drive(FaceAt(1), 64), IsEmpty());
-  EXPECT_THAT(drive(FaceAt(0.9), 128), IsEmpty());
+  RunInOwnProcess([&] {
+    EditInit([](auto& init) { init.Fid.uPro = 1; });
+    const auto drive = [&](const Face& driver, uint8_t grey) {
+      Restart();
+      DriveOff();
+      Run(30'000, driver, Frame(grey));
+      return TakeIndications(kChangeIndication);
+    };
+    EXPECT_THAT(drive(FaceAt(1), 64), IsEmpty());
+    EXPECT_THAT(drive(FaceAt(0.9), 128), IsEmpty());
 
-  const std::string paths = "/var/run/change1.jpg/var/run/change2.jpg";
-  Bytes expected = {0, 1, 2, 0, 0, 0, 0, 0, 20, 0, 0, 0, 20, 0, 0, 0};
-  expected.insert(expected.end(), paths.begin(), paths.end());
-  EXPECT_THAT(drive(FaceAt(0.2), 192), ElementsAre(expected));
-  EXPECT_EQ(GreyOf(zq::platform::ReadFile("/var/run/change1.jpg").value()), 64);
-  EXPECT_EQ(GreyOf(zq::platform::ReadFile("/var/run/change2.jpg").value()), 192);
-  EXPECT_EQ(GreyOf(zq::platform::ReadFile("/var/run/Changedface1.jpg").value()), 64);
-  EXPECT_THAT(drive(FaceAt(0.2), 192), IsEmpty());
+    const std::string paths = "/var/run/change1.jpg/var/run/change2.jpg";
+    Bytes expected = {0, 1, 2, 0, 0, 0, 0, 0, 20, 0, 0, 0, 20, 0, 0, 0};
+    expected.insert(expected.end(), paths.begin(), paths.end());
+    EXPECT_THAT(drive(FaceAt(0.2), 192), ElementsAre(expected));
+    EXPECT_EQ(GreyOf(zq::platform::ReadFile("/var/run/change1.jpg").value()), 64);
+    EXPECT_EQ(GreyOf(zq::platform::ReadFile("/var/run/change2.jpg").value()), 192);
+    EXPECT_EQ(GreyOf(zq::platform::ReadFile("/var/run/Changedface1.jpg").value()), 64);
+    EXPECT_THAT(drive(FaceAt(0.2), 192), IsEmpty());
 
-  ChangeSeat(12'000, FaceAt(1));
-  Run(30'000, FaceAt(1));
-  EXPECT_THAT(TakeIndications(kChangeIndication), SizeIs(1)) << "the first driver is back";
+    ChangeSeat(12'000, FaceAt(1));
+    Run(30'000, FaceAt(1));
+    EXPECT_THAT(TakeIndications(kChangeIndication), SizeIs(1)) << "the first driver is back";
+  });
 }
 
 TEST_F(FaceId, AChangeOfDriverIsReportedThoughNoRecordCanBeSaved) {

@@ -14,6 +14,7 @@
 #include "platform/clock_control.h"
 #include "platform/files.h"
 #include "tests/algo/algo_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -74,42 +75,47 @@ TEST_F(Feeding, TwoFramesAreDumpedWhateverTheirNumberUnlessTheyAreUnmapped) {
   EXPECT_FALSE(zq::platform::FileExists(dump + "7.raw"));
 }
 
+// A window once given stays for the life of the process, so these two give theirs in their own.
 TEST_F(Feeding, TheFeedSwitchFollowsTheSpeedAfterThreeSeconds) {
-  zq_Algo_Feed_Switch& feed = *zq_Algo_Feed_Switch::GetInstance();
-  feed.AddDetectAlgo(kFeedAdas, 20, 80);
-  const struct {
-    uint32_t after_ms;
-    uint32_t speed_kmh;
-    bool fed;
-  } steps[] = {
-      {0, 20, false},   {2999, 19, false},                 // Too brief a visit.
-      {1, 80, false},   {2999, 80, false}, {1, 80, true},  // Confirmed.
-      {1, 81, true},    {2999, 50, true},                  // Too brief an excursion.
-      {5000, 81, true}, {2999, 81, true},  {1, 81, false},
-  };
-  for (const auto& step : steps) {
-    Advance(step.after_ms);
-    feed.ScanState(step.speed_kmh);
-    EXPECT_EQ(IsFed(*adas_), step.fed) << "step " << &step - steps;
-  }
+  RunInOwnProcess([&] {
+    zq_Algo_Feed_Switch& feed = *zq_Algo_Feed_Switch::GetInstance();
+    feed.AddDetectAlgo(kFeedAdas, 20, 80);
+    const struct {
+      uint32_t after_ms;
+      uint32_t speed_kmh;
+      bool fed;
+    } steps[] = {
+        {0, 20, false},   {2999, 19, false},                 // Too brief a visit.
+        {1, 80, false},   {2999, 80, false}, {1, 80, true},  // Confirmed.
+        {1, 81, true},    {2999, 50, true},                  // Too brief an excursion.
+        {5000, 81, true}, {2999, 81, true},  {1, 81, false},
+    };
+    for (const auto& step : steps) {
+      Advance(step.after_ms);
+      feed.ScanState(step.speed_kmh);
+      EXPECT_EQ(IsFed(*adas_), step.fed) << "step " << &step - steps;
+    }
+  });
 }
 
 TEST_F(Feeding, EachObjectObeysItsOwnEntryOfTheFeedSwitch) {
-  SetSpeed(30);
-  const auto dms = Start<th_dms>(DATA_CHANNEL_DSM);
-  const auto cabin = Start<th_wrongdoing>(DATA_CHANNEL_BELT);
-  const auto cargo = Start<th_cargo>(DATA_CHANNEL_CARGO);
-  const auto bsd = Start<th_bsd>(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
-  frame_.OfferTo(*bsd, 100);
-  bsd->OnEnvent();
+  RunInOwnProcess([&] {
+    SetSpeed(30);
+    const auto dms = Start<th_dms>(DATA_CHANNEL_DSM);
+    const auto cabin = Start<th_wrongdoing>(DATA_CHANNEL_BELT);
+    const auto cargo = Start<th_cargo>(DATA_CHANNEL_CARGO);
+    const auto bsd = Start<th_bsd>(DATA_CHANNEL_FISHEYE_FRONT, ASI_BSD_FRONT);
+    frame_.OfferTo(*bsd, 100);
+    bsd->OnEnvent();
 
-  const std::pair<int, th_zq_algo*> objects[] = {
-      {0, adas_.get()}, {1, dms.get()}, {2, bsd.get()}, {3, cabin.get()}, {5, cargo.get()}};
-  for (const auto& [type, object] : objects) {
-    EXPECT_TRUE(IsFed(*object)) << type;
-    zq_Algo_Feed_Switch::GetInstance()->AddDetectAlgo(type, 100, 120);
-    EXPECT_FALSE(IsFed(*object)) << type;
-  }
+    const std::pair<int, th_zq_algo*> objects[] = {
+        {0, adas_.get()}, {1, dms.get()}, {2, bsd.get()}, {3, cabin.get()}, {5, cargo.get()}};
+    for (const auto& [type, object] : objects) {
+      EXPECT_TRUE(IsFed(*object)) << type;
+      zq_Algo_Feed_Switch::GetInstance()->AddDetectAlgo(type, 100, 120);
+      EXPECT_FALSE(IsFed(*object)) << type;
+    }
+  });
 }
 
 TEST_F(Feeding, ABlindSpotCameraNeedsItsRegionAndALowSpeed) {

@@ -4,6 +4,7 @@
 #include "adas/service.h"
 #include "platform/clock_control.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace {
 
@@ -27,30 +28,39 @@ namespace {
 
 using zq::rpc::WarnAudio;
 using zq::rpc::zq_play_audio;
-using Alarm = ChannelTest;
-
-TEST_F(Alarm, RecordsAreExact) {
-  host_->Request(sim::kApiRealTime,
-                 sim::EncodeVehicleReport({Hex("24 12 26 10 30 59"), 72, 1, 2, 3, 0x0456, 0x0789}));
-  zq::platform::HoldClock();
-  zq::platform::SetClock(0x7712345678 * 1000);
-
-  const struct {
-    int id;
-    uint8_t group;
-    uint8_t number;
-  } kAlarms[] = {{6, 2, 0}, {42, 2, 36}, {43, 1, 0}, {95, 1, 52}, {96, 3, 0}, {128, 3, 32}};
-  std::vector<Bytes> expected;
-  for (const auto& [id, group, number] : kAlarms) {
-    zq_play_audio(WarnAudio{0}, 0, 0);  // Raises nothing and takes no number.
-    zq_play_audio(WarnAudio{id}, 0x22, 128);
-    expected.push_back(Words({static_cast<uint32_t>(expected.size() + 1)}) +
-                       Bytes{128, number, 0, 0, 0x22, 0, 0, 72} + Words({0x0456, 0x12345678}) +
-                       Hex("24 12 26 10 30 59 89 07") + Bytes{group} + Bytes(27));
+class Alarm : public ChannelTest {
+ protected:
+  void SetUp() override {
+    g_events.clear();  // The host's callback keeps what it was given for the life of the process.
+    ChannelTest::SetUp();
   }
-  Stop();
-  zq_play_audio(WarnAudio::kFatigue, 0, 0);
-  EXPECT_EQ(g_events, expected);
+};
+
+// Alarms are numbered from 1 for the life of the process, so this one has a process of its own.
+TEST_F(Alarm, RecordsAreExact) {
+  RunInOwnProcess([&] {
+    host_->Request(sim::kApiRealTime, sim::EncodeVehicleReport(
+                                          {Hex("24 12 26 10 30 59"), 72, 1, 2, 3, 0x0456, 0x0789}));
+    zq::platform::HoldClock();
+    zq::platform::SetClock(0x7712345678 * 1000);
+
+    const struct {
+      int id;
+      uint8_t group;
+      uint8_t number;
+    } kAlarms[] = {{6, 2, 0}, {42, 2, 36}, {43, 1, 0}, {95, 1, 52}, {96, 3, 0}, {128, 3, 32}};
+    std::vector<Bytes> expected;
+    for (const auto& [id, group, number] : kAlarms) {
+      zq_play_audio(WarnAudio{0}, 0, 0);  // Raises nothing and takes no number.
+      zq_play_audio(WarnAudio{id}, 0x22, 128);
+      expected.push_back(Words({static_cast<uint32_t>(expected.size() + 1)}) +
+                         Bytes{128, number, 0, 0, 0x22, 0, 0, 72} + Words({0x0456, 0x12345678}) +
+                         Hex("24 12 26 10 30 59 89 07") + Bytes{group} + Bytes(27));
+    }
+    Stop();
+    zq_play_audio(WarnAudio::kFatigue, 0, 0);
+    EXPECT_EQ(g_events, expected);
+  });
 }
 
 TEST_F(Alarm, ThreadsTakeTurnsAndSeeWholeVehicleReports) {
@@ -68,7 +78,8 @@ TEST_F(Alarm, ThreadsTakeTurnsAndSeeWholeVehicleReports) {
   for (std::thread& thread : threads) thread.join();
 
   ASSERT_EQ(g_events.size(), size_t{kThreads * kAlarmsEach});
-  uint32_t sequence = 0;
+  // The numbers go on from the alarms of earlier tests in this process.
+  uint32_t sequence = sim::ReadU32(g_events.front(), 0) - 1;
   for (const Bytes& event : g_events) {
     EXPECT_EQ(sim::ReadU32(event, 0), ++sequence);
     EXPECT_EQ(event[11], sim::ReadU32(event, 12)) << "speed and altitude of one report";

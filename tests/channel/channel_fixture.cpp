@@ -110,6 +110,8 @@ void FakeCore::OnCanData(ByteView records) {
 void ChannelTest::SetUp() {
   zq::platform::SetClockRate(50);  // Shortens the pauses between packages.
   ASSERT_TRUE(zq::platform::MakeDirectories("/appset/qmconfig/data"));
+  // The store outlives the service: what an earlier test's host set goes back to the defaults.
+  zq_svc_param_mgr::GetInstance()->InitAsiParam();
   zq_svc_param_mgr::GetInstance()->SetupEnv(false);
   Start();
 }

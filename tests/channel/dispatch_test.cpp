@@ -2,7 +2,9 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/clock_control.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -11,76 +13,90 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Dispatch = ChannelTest;
 
+// The host's first initialisation of the process makes the configuration manager, which then stays:
+// this begins without one.
 TEST_F(Dispatch, HandEncodedRequestsGetExactReplies) {
-  const struct {
-    const char* what;
-    Bytes request;
-    Bytes reply;
-  } kCases[] = {
-      {"query, with every header field and an unknown one returned",
-       Hex("0D 17 00 01 00  08 02 10 01 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 09"),
-       Hex("0D 17 00 01 00  08 02 10 02 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 09 "
-           "0D 02 00 02 00  18 05")},
-      {"driver-camera query", Hex("0D 06 00 01 00  08 02 10 01 18 06"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 06  0D 02 00 02 00  18 10")},
-      {"configuration, echoed in field order",
-       Hex("0D 06 00 01 00  08 02 10 01 18 03  0D 04 00 02 00  18 09 08 1E"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 03  0D 04 00 02 00  08 1E 18 09")},
-      {"real-time data",
-       Hex("0D 06 00 01 00  08 02 10 01 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC 02"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC 02")},
-      {"a response of the host", Hex("0D 08 00 01 00  08 02 10 02 18 63 38 05"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 63")},
-      {"a common-API request sent as a response, and so not served",
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 02 00 02 00  08 22"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A")},
-      {"protocol version", Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 03 00 02 00  08 D5 01"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 2B 00 02 00  08 D5 01 1A 26") +
-           Words({1, 18, 18, 1, 1, 14}) + Text("ZQ-FID-V1.0.0", 14)},
-      {"loop test",
-       Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 1A 00 02 00  08 AA 02 1A 15") +
-           Words({1, 1, 1, 1, 1}) + Hex("07"),
-       Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 25 00 02 00  08 AA 02 1A 20") +
-           Words({1, 12, 12, 1, 1}) + Hex("67 2B 6F 70 46 00 68 2B 46 69 64 00")},
-      {"a SET before initialisation",
-       Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 02 00 02 00  08 22"),
-       Hex("0D 11 00 01 00  08 02 10 02 18 1A 38 F3 FF FF FF FF FF FF FF FF 01 "
-           "0D 02 00 02 00  08 22")},
-  };
-  for (const auto& [what, request, reply] : kCases) {
-    host_->SendPacket(request);
-    EXPECT_THAT(NextMessage().packets, ElementsAre(reply)) << what;
-  }
+  RunInOwnProcess([&] {
+    const struct {
+      const char* what;
+      Bytes request;
+      Bytes reply;
+    } kCases[] = {
+        {"query, with every header field and an unknown one returned",
+         Hex("0D 17 00 01 00  08 02 10 01 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 "
+             "09"),
+         Hex("0D 17 00 01 00  08 02 10 02 18 05 20 E8 07 28 87 80 80 08 32 01 41 40 01 48 02 50 09 "
+             "0D 02 00 02 00  18 05")},
+        {"driver-camera query", Hex("0D 06 00 01 00  08 02 10 01 18 06"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 06  0D 02 00 02 00  18 10")},
+        {"configuration, echoed in field order",
+         Hex("0D 06 00 01 00  08 02 10 01 18 03  0D 04 00 02 00  18 09 08 1E"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 03  0D 04 00 02 00  08 1E 18 09")},
+        {"real-time data",
+         Hex("0D 06 00 01 00  08 02 10 01 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC 02"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 09  0D 0B 00 02 00  0A 06 24 12 26 10 30 00 10 AC "
+             "02")},
+        {"a response of the host", Hex("0D 08 00 01 00  08 02 10 02 18 63 38 05"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 63")},
+        {"a common-API request sent as a response, and so not served",
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 02 00 02 00  08 22"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A")},
+        {"protocol version", Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 03 00 02 00  08 D5 01"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 2B 00 02 00  08 D5 01 1A 26") +
+             Words({1, 18, 18, 1, 1, 14}) + Text("ZQ-FID-V1.0.0", 14)},
+        {"loop test",
+         Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 1A 00 02 00  08 AA 02 1A 15") +
+             Words({1, 1, 1, 1, 1}) + Hex("07"),
+         Hex("0D 06 00 01 00  08 02 10 02 18 1A  0D 25 00 02 00  08 AA 02 1A 20") +
+             Words({1, 12, 12, 1, 1}) + Hex("67 2B 6F 70 46 00 68 2B 46 69 64 00")},
+        {"a SET before initialisation",
+         Hex("0D 06 00 01 00  08 02 10 01 18 1A  0D 02 00 02 00  08 22"),
+         Hex("0D 11 00 01 00  08 02 10 02 18 1A 38 F3 FF FF FF FF FF FF FF FF 01 "
+             "0D 02 00 02 00  08 22")},
+    };
+    for (const auto& [what, request, reply] : kCases) {
+      host_->SendPacket(request);
+      EXPECT_THAT(NextMessage().packets, ElementsAre(reply)) << what;
+    }
+  });
 }
 
+// A load that the host begins and never finishes would hold the process's configuration manager for
+// the tests after this one.
 TEST_F(Dispatch, InitialisationAsksForTheImageOnceAndNamesTheDevice) {
-  const Bytes request = Hex("0D 06 00 01 00  08 02 10 01 18 01");
-  const Bytes reply = Hex("0D 06 00 01 00  08 02 10 02 18 01  0D 40 00 02 00") +
-                      Text(
-                          "\x0A\x05hexor\x12\x0BVS10000_KT4\x1A\x03"
-                          "1.0") +
-                      Text(
-                          "\x22\x16v4.1.5_KTA53_L1_241217\x2A\x05"
-                          "12345\x32\x06userid");
-  host_->SendPacket(request);
-  const sim::Message image_request = NextMessage();
-  EXPECT_EQ(image_request.common_id, 142u);
-  EXPECT_EQ(image_request.payload, Bytes{0});
-  EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
+  RunInOwnProcess([&] {
+    const Bytes request = Hex("0D 06 00 01 00  08 02 10 01 18 01");
+    const Bytes reply = Hex("0D 06 00 01 00  08 02 10 02 18 01  0D 40 00 02 00") +
+                        Text(
+                            "\x0A\x05hexor\x12\x0BVS10000_KT4\x1A\x03"
+                            "1.0") +
+                        Text(
+                            "\x22\x16v4.1.5_KTA53_L1_241217\x2A\x05"
+                            "12345\x32\x06userid");
+    host_->SendPacket(request);
+    const sim::Message image_request = NextMessage();
+    EXPECT_EQ(image_request.common_id, 142u);
+    EXPECT_EQ(image_request.payload, Bytes{0});
+    EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
 
-  host_->SendPacket(request);
-  EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
+    host_->SendPacket(request);
+    EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
+  });
 }
 
+// A load that the host begins and never finishes would hold the process's configuration manager for
+// the tests after this one.
 TEST_F(Dispatch, AReleasedManagerIsReportedAndNoLongerCalled) {
-  EXPECT_EQ(host_->Request(2).header.result, 0);
-  core_->ReleaseManager();
-  EXPECT_EQ(host_->Request(2).header.result, -3);
-  const sim::Message init = host_->Request(sim::kApiInit);
-  EXPECT_EQ(init.header.result, -3);
-  EXPECT_TRUE(init.body);
-  EXPECT_EQ(Result(214), 0);
-  EXPECT_THAT(core_->Take().messages, IsEmpty());
+  RunInOwnProcess([&] {
+    EXPECT_EQ(host_->Request(2).header.result, 0);
+    core_->ReleaseManager();
+    EXPECT_EQ(host_->Request(2).header.result, -3);
+    const sim::Message init = host_->Request(sim::kApiInit);
+    EXPECT_EQ(init.header.result, -3);
+    EXPECT_TRUE(init.body);
+    EXPECT_EQ(Result(214), 0);
+    EXPECT_THAT(core_->Take().messages, IsEmpty());
+  });
 }
 
 TEST_F(Dispatch, HeartbeatsCountAndTickInMilliseconds) {
@@ -127,6 +143,8 @@ TEST_F(Dispatch, AReplyThatOutgrowsItsLengthFieldIsNotSent) {
 
 TEST_F(Dispatch, RealTimeDataIsFittedToTheRecordsFields) {
   const auto stored = [&](const sim::VehicleReport& report) {
+    // Reports 10 s apart: any change of speed between them is one that a vehicle can make.
+    zq::platform::AdvanceClock(10'000'000);
     host_->Request(sim::kApiRealTime, sim::EncodeVehicleReport(report));
     const zq::rpc::tagAsiRealTimeInfo info = service_->GetRealTimeInfo()->Get();
     const zq::rpc::ByteView bytes = zq::rpc::BytesOf(info);

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/testing.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -84,9 +85,13 @@ class FaceDatabase : public ChannelTest {
 
   /// The faces of a driver as face identification gets them.
   std::vector<float> Faces(uint32_t id) {
-    const zq::rpc::fid_All_FEATURELIST all = core_->FetchFeatures().value();
+    const std::optional<zq::rpc::fid_All_FEATURELIST> all = core_->FetchFeatures();
     std::vector<float> faces;
-    for (const zq::rpc::fid_FEATURELIST& driver : all.drivers) {
+    if (!all) {
+      ADD_FAILURE() << "no feature list";  // Also on a thread of the test's, where a throw aborts.
+      return faces;
+    }
+    for (const zq::rpc::fid_FEATURELIST& driver : all->drivers) {
       for (size_t i = 0; driver.uDriverId == id && i < driver.featureNum; ++i) {
         faces.push_back(driver.pFeatureData[i * 512 + 511]);
       }
@@ -100,42 +105,46 @@ class FaceDatabase : public ChannelTest {
 constexpr bool kAnnounced = true;
 constexpr bool kNotAnnounced = false;
 
+// Fetched pictures are numbered from the process's first fetch on, so this has a process of its
+// own.
 TEST_F(FaceDatabase, KeepsADriverFromAddToDeleteAcrossARestart) {
-  const uint32_t id = 0x80000007;
-  const Bytes key = Words({id});
-  Expect(kAdd, Driver(id, {Jpeg(1, 50'000), Jpeg(2, 102'400), Jpeg(3, 9'000)}), 0, kAnnounced);
-  EXPECT_EQ(platform::ReadFile("/var/run/add.jpg"), Jpeg(1, 50'000));
-  EXPECT_EQ(Sql("select driver_id from DriverInfoTb"), "-2147483641");
-  Stop();
-  Start();
+  RunInOwnProcess([&] {
+    const uint32_t id = 0x80000007;
+    const Bytes key = Words({id});
+    Expect(kAdd, Driver(id, {Jpeg(1, 50'000), Jpeg(2, 102'400), Jpeg(3, 9'000)}), 0, kAnnounced);
+    EXPECT_EQ(platform::ReadFile("/var/run/add.jpg"), Jpeg(1, 50'000));
+    EXPECT_EQ(Sql("select driver_id from DriverInfoTb"), "-2147483641");
+    Stop();
+    Start();
 
-  EXPECT_EQ(Get(kList), Words({1, id}) + Bytes{32} + kNameField);
-  EXPECT_EQ(Get(kInfo, key), key + kNameField + Words({7}) + Text("route 5", 512));
-  EXPECT_EQ(Get(kPictures, key), key + kNameField + Words({3, 1, 2, 3, 0, 0}));
-  const Bytes features = Get(kFeatures, key);
-  ASSERT_EQ(features.size(), 2608u);
-  EXPECT_EQ(Slice(features, 0, 48), key + kNameField + Words({3, 512, 0x3F800000}));
-  EXPECT_EQ(Slice(features, 2604, 4), Words({0x40000000}));
+    EXPECT_EQ(Get(kList), Words({1, id}) + Bytes{32} + kNameField);
+    EXPECT_EQ(Get(kInfo, key), key + kNameField + Words({7}) + Text("route 5", 512));
+    EXPECT_EQ(Get(kPictures, key), key + kNameField + Words({3, 1, 2, 3, 0, 0}));
+    const Bytes features = Get(kFeatures, key);
+    ASSERT_EQ(features.size(), 2608u);
+    EXPECT_EQ(Slice(features, 0, 48), key + kNameField + Words({3, 512, 0x3F800000}));
+    EXPECT_EQ(Slice(features, 2604, 4), Words({0x40000000}));
 
-  const char path[] = "/tmp/_fid_img_-2147483641_2_1.jpg";
-  EXPECT_EQ(Get(kFetch, Words({id, 2})), key + kNameField + Words({2, 64}) + Text(path, 64));
-  EXPECT_EQ(platform::ReadFile(path), Jpeg(2, 102'400));
+    const char path[] = "/tmp/_fid_img_-2147483641_2_1.jpg";
+    EXPECT_EQ(Get(kFetch, Words({id, 2})), key + kNameField + Words({2, 64}) + Text(path, 64));
+    EXPECT_EQ(platform::ReadFile(path), Jpeg(2, 102'400));
 
-  Expect(kChange, Picture(id, 2, {}), 0, kAnnounced);
-  Expect(kChange, Picture(id, 5, Jpeg(5)), 0, kAnnounced);
-  EXPECT_THAT(Slots(id), ElementsAre(1, 3, 5));
-  EXPECT_THAT(Faces(id), ElementsAre(1, 3, 5));
-  EXPECT_EQ(Result(kFetch, Words({id, 2})), -3);
+    Expect(kChange, Picture(id, 2, {}), 0, kAnnounced);
+    Expect(kChange, Picture(id, 5, Jpeg(5)), 0, kAnnounced);
+    EXPECT_THAT(Slots(id), ElementsAre(1, 3, 5));
+    EXPECT_THAT(Faces(id), ElementsAre(1, 3, 5));
+    EXPECT_EQ(Result(kFetch, Words({id, 2})), -3);
 
-  const auto full_size = platform::FileSize(kDatabase);
-  Expect(kUpdate, Driver(id, {Jpeg(8)}, ""), 0, kAnnounced);
-  EXPECT_THAT(Faces(id), ElementsAre(8));
-  EXPECT_EQ(Result(kInfo, key), 2001) << "no information";
-  EXPECT_LT(platform::FileSize(kDatabase), full_size);
+    const auto full_size = platform::FileSize(kDatabase);
+    Expect(kUpdate, Driver(id, {Jpeg(8)}, ""), 0, kAnnounced);
+    EXPECT_THAT(Faces(id), ElementsAre(8));
+    EXPECT_EQ(Result(kInfo, key), 2001) << "no information";
+    EXPECT_LT(platform::FileSize(kDatabase), full_size);
 
-  Expect(kDelete, key, 0, kAnnounced);
-  EXPECT_EQ(Get(kList), Words({0}));
-  EXPECT_THAT(core_->FetchFeatures().value().drivers, IsEmpty());
+    Expect(kDelete, key, 0, kAnnounced);
+    EXPECT_EQ(Get(kList), Words({0}));
+    EXPECT_THAT(core_->FetchFeatures().value().drivers, IsEmpty());
+  });
 }
 
 TEST_F(FaceDatabase, WithoutAFileOrADriverNothingChanges) {

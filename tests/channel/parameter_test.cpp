@@ -4,6 +4,7 @@
 #include "adas_svc/channel/param_member.h"
 #include "adas_svc/params/param_store.h"
 #include "tests/channel/channel_fixture.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -30,15 +31,20 @@ Bytes EepromPackage(uint8_t type, const Bytes& data) {
 const Bytes kRear = {1, 0}, kLeftRear = {2, 1}, kRightRear = {3, 1}, kFront = {4, 0};
 const Bytes kLeftFront = {2, 2}, kRightFront = {3, 2};
 
+// The host's first initialisation of the process makes the configuration manager, which then stays:
+// this begins without one.
 TEST_F(Parameters, SetsWaitForTheConfigurationManager) {
-  for (const uint32_t id : {0, 34, 110, 116, 133, 143, 196}) EXPECT_EQ(Result(id), -13) << id;
+  RunInOwnProcess([&] {
+    for (const uint32_t id : {0, 34, 110, 116, 133, 143, 196}) EXPECT_EQ(Result(id), -13) << id;
 
-  host_->Request(sim::kApiInit);
-  for (const uint32_t id : {0, 34, 96, 98, 100, 101, 108, 112, 114, 123, 125, 143, 190, 217, 219}) {
-    EXPECT_EQ(Result(id, Bytes(136)), -13) << id;
-  }
-  EXPECT_EQ(Result(110, Bytes(56)), 0) << "warning settings are taken while loading";
-  EXPECT_EQ(Result(133, EepromPackage(3, {})), -13);
+    host_->Request(sim::kApiInit);
+    for (const uint32_t id :
+         {0, 34, 96, 98, 100, 101, 108, 112, 114, 123, 125, 143, 190, 217, 219}) {
+      EXPECT_EQ(Result(id, Bytes(136)), -13) << id;
+    }
+    EXPECT_EQ(Result(110, Bytes(56)), 0) << "warning settings are taken while loading";
+    EXPECT_EQ(Result(133, EepromPackage(3, {})), -13);
+  });
 }
 
 TEST_F(Parameters, GetReturnsWhatSetStored) {
@@ -50,7 +56,7 @@ TEST_F(Parameters, GetReturnsWhatSetStored) {
   } kPairs[] = {
       {9, 10, Pattern(312)},
       {34, 33, With(Pattern(48), 1, {0x55})},
-      {108, 109, With(With(Pattern(40), 0, {0x55, 40, 18, 0}), 33, {1})},
+      {108, 109, With(With(Pattern(40), 0, {0x55, 40, 18, 0}), 33, {1, 36, 35})},
       {110, 111, With(Pattern(56), 48, Hex("05 1E 00 00 8A 02 72 01"))},
       {112, 113, Hex("96 0A 64 F0 20 03 84 03")},
       {137, 138, With(Pattern(32), 1, {8, 32, 0})},

@@ -9,11 +9,13 @@
 #include "sim/scene/device_files.h"
 #include "sim/scene/face.h"
 #include "sim/scene/scripted_networks.h"
+#include "tests/support/own_process.h"
 
 namespace zq::rpc {
 namespace {
 
-/// A manager whose forward and driver functions run, with no frames coming.
+/// A manager whose forward and driver functions run, with no frames coming. The service makes
+/// the run copies of the device's files once per process, so each test has a process of its own.
 class AlgoManager : public testing::Test {
  protected:
   AlgoManager() {
@@ -38,23 +40,27 @@ class AlgoManager : public testing::Test {
 };
 
 TEST_F(AlgoManager, TheForwardCameraCountsAsCalibratedOnlyWhenItIs) {
-  EXPECT_EQ(StatusAfterForwardCalibration(1270, 710), ASI_CALIB_DONE);
-  EXPECT_EQ(StatusAfterForwardCalibration(1271, 710), ASI_CALIB_PENDING);
-  EXPECT_EQ(StatusAfterForwardCalibration(640, 9), ASI_CALIB_PENDING);
+  test::RunInOwnProcess([&] {
+    EXPECT_EQ(StatusAfterForwardCalibration(1270, 710), ASI_CALIB_DONE);
+    EXPECT_EQ(StatusAfterForwardCalibration(1271, 710), ASI_CALIB_PENDING);
+    EXPECT_EQ(StatusAfterForwardCalibration(640, 9), ASI_CALIB_PENDING);
 
-  platform::testing::Fail(platform::testing::Call::kFileWrite, 0, platform::testing::kForever);
-  EXPECT_EQ(StatusAfterForwardCalibration(640, 360), ASI_CALIB_PENDING) << "the disk is full";
-  platform::testing::ClearFailures();
-  EXPECT_EQ(StatusAfterForwardCalibration(640, 360), ASI_CALIB_DONE);
+    platform::testing::Fail(platform::testing::Call::kFileWrite, 0, platform::testing::kForever);
+    EXPECT_EQ(StatusAfterForwardCalibration(640, 360), ASI_CALIB_PENDING) << "the disk is full";
+    platform::testing::ClearFailures();
+    EXPECT_EQ(StatusAfterForwardCalibration(640, 360), ASI_CALIB_DONE);
+  });
 }
 
 TEST_F(AlgoManager, ADriverCalibrationThatTimesOutLeavesTheStoredOne) {
-  ASSERT_TRUE(manager_->objects().m_spThDms);
-  const Alg_Dms_CalibInfo earlier{ASI_CALIB_PENDING, 12, -4};
-  LockedParams()->SetDmsCalibInfo(&earlier);
-  manager_->OnMsg(e_ZQ_SVC_MSG_CALIB_DMS, nullptr);
-  const Alg_Dms_CalibInfo stored = *LockedParams()->GetDmsCalibInfo();
-  EXPECT_THAT(stored, testing::FieldsAre(ASI_CALIB_PENDING, 12, -4));
+  test::RunInOwnProcess([&] {
+    ASSERT_TRUE(manager_->objects().m_spThDms);
+    const Alg_Dms_CalibInfo earlier{ASI_CALIB_PENDING, 12, -4};
+    LockedParams()->SetDmsCalibInfo(&earlier);
+    manager_->OnMsg(e_ZQ_SVC_MSG_CALIB_DMS, nullptr);
+    const Alg_Dms_CalibInfo stored = *LockedParams()->GetDmsCalibInfo();
+    EXPECT_THAT(stored, testing::FieldsAre(ASI_CALIB_PENDING, 12, -4));
+  });
 }
 
 TEST(AlgoObjects, APauseSparesTheLoadTheDoorsAndIdentification) {

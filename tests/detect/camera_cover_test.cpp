@@ -67,6 +67,10 @@ TEST(CameraCoverCheck, ForwardLooksEveryFourteenthEmptyFrameAndNeedsThreeHundred
   ASSERT_EQ(rig.Init(DATA_CHANNEL_TYPE_ADAS), 0);
   EXPECT_FALSE(covered_at(1));
   EXPECT_TRUE(covered_at(14)) << "after a restart the frame count may begin again";
+  // Across the end of the 32-bit frame index, in steps that each come after the last.
+  for (uint64_t index = 1u << 30; index <= 5ull << 30; index += 1u << 30) {
+    EXPECT_TRUE(covered_at(index)) << index;
+  }
   model.layers = BoxLayers::Forward().Put({20, 20, 1}).layers;
   EXPECT_FALSE(covered_at(200)) << "a camera that sees a car is not covered";
 }

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <opencv2/imgcodecs.hpp>
@@ -34,6 +35,7 @@ class DriverRig : public testing::Test, protected SceneRig {
     detector.QmSetDsmCallDetectModelPathName(Model("dsm_call_detect").c_str());
     detector.QmSetDsmBeltDetectModelPathName(Model("dsm_belt_detect").c_str());
     detector.SetDsmBlurValue(5);
+    SetCapturePic(0);  // A registration that an earlier test left on measures heads otherwise.
   }
 
   /// Seats the driver in the middle of the mode's window.
@@ -328,12 +330,16 @@ TEST_F(DriverRig, TheMeasuredSignPicksTheSlotAndTheBiasCorrectsTheSize) {
 TEST_F(DriverRig, LearnsWhereTheDriverLooksWhileTheVehicleMoves) {
   Start(0);
   scene.driver.yaw_deg = 16;
-  detector.SetDsmAutoCalibration(true, 30, 0.4f, 10);  // Halves the distance each frame.
+  // The shortest window, 10 s of a quarter of 25 frames a second: each frame goes 1/62 of the way.
+  ASSERT_EQ(detector.SetDsmAutoCalibration(true, 30, 10, 10), 0);
+  EXPECT_EQ(detector.SetDsmAutoCalibration(true, 30, 0.4f, 10), -1) << "it would follow a turn";
   Watch();
   EXPECT_NEAR(score(kYawPositiveSlot), 16, 2);
   scene.speed_kmh = 50;
-  Watch();
-  EXPECT_NEAR(score(kYawPositiveSlot), 1, 0.2);
+  constexpr int kFrames = 100;
+  for (int frame = 0; frame < kFrames; ++frame) ASSERT_EQ(Look(), 0);
+  // The first frame at speed starts the learning, and each later one moves the pose.
+  EXPECT_NEAR(score(kYawPositiveSlot), data->fHeadYaw * std::pow(61.0 / 62, kFrames - 1), 0.2);
   EXPECT_NEAR(data->fHeadYaw, 16, 2);
 }
 

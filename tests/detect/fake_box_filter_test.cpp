@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qm::detect {
 namespace {
 
@@ -25,13 +27,31 @@ class FakeBoxFilter : public testing::Test {
   int64_t now_ms_ = 5000;
 };
 
-TEST_F(FakeBoxFilter, AStillBoxPassesForTwentySecondsAndThenNeverAgain) {
-  EXPECT_EQ(ShowStill(30000), 20080);  // Judged at 20,040 ms, and rejected from the next frame.
-  now_ms_ += 3600000;
-  EXPECT_EQ(ShowStill(1000, {102, 82, 40, 60}), 0);
-  EXPECT_EQ(ShowStill(1000, {200, 80, 40, 60}), -1);
+// Seen in frames 40 ms apart, so judged at 20,040 ms and rejected from the next frame on.
+TEST_F(FakeBoxFilter, AStillBoxPassesForTwentySecondsAndThenWhileItStaysInView) {
+  EXPECT_EQ(ShowStill(30000), 20080);
+  // A jittering box at the place, missed for up to 19 s at a time, stays rejected.
+  for (const int64_t miss_ms : {int64_t{0}, int64_t{1000}, int64_t{19000}, int64_t{5000}}) {
+    now_ms_ += miss_ms;
+    EXPECT_EQ(ShowStill(1000, {102, 82, 40, 60}), 0) << miss_ms;
+  }
+  EXPECT_EQ(ShowStill(1000, {200, 80, 40, 60}), -1) << "elsewhere";
   filter_.QmDmsFakeBoxDetectorInit();
   EXPECT_EQ(ShowStill(1000), -1);
+}
+
+// The second of two long calls at one place is let through for as long as the first was.
+TEST_F(FakeBoxFilter, APlaceUnseenForLongerThanItTookToJudgeIsForgotten) {
+  struct Case {
+    int64_t unseen_ms;
+    int64_t rejected_from_ms;
+  };
+  for (const Case c : {Case{19960, 0}, Case{20040, 20080}, Case{360000, 20080}}) {
+    filter_.QmDmsFakeBoxDetectorInit();
+    ASSERT_EQ(ShowStill(38000), 20080);
+    now_ms_ += c.unseen_ms;  // From the frame of the first rejection, the last one shown.
+    EXPECT_EQ(ShowStill(38000), c.rejected_from_ms) << c.unseen_ms;
+  }
 }
 
 TEST_F(FakeBoxFilter, ShortCallsAtTheSamePlaceAllPass) {
@@ -55,12 +75,23 @@ TEST_F(FakeBoxFilter, ATimeBeforeTheLastCountsForNone) {
   EXPECT_EQ(ShowStill(30000), 10120);
 }
 
-// Fixtures at 65 places, one after the other: the list keeps the 64 newest, so the first place
-// is watched afresh and the last is still known.
+// Fixtures at 65 places, judged one after the other and kept in view: the list keeps the 64
+// newest, so the first place is watched afresh and the last is still known.
 TEST_F(FakeBoxFilter, KeepsTheNewestSixtyFourFixtures) {
-  const auto place = [](int index) { return _QM_RECT{100 + 50 * index, 80, 40, 60}; };
-  for (int index = 0; index < 65; ++index) ASSERT_EQ(ShowStill(21000, place(index)), 20080);
-  EXPECT_EQ(ShowStill(1000, place(64)), 0);
+  constexpr int kPlaces = 65;
+  const auto place = [](int index) {
+    return _QM_RECT{10 + 50 * (index % 13), 10 + 80 * (index / 13), 40, 60};
+  };
+  for (int index = 0; index < kPlaces; ++index) {
+    int64_t judged_after_ms = -1;
+    for (int64_t ms = 0; ms < 21000 && judged_after_ms < 0; ms += 40, now_ms_ += 40) {
+      // The places judged before are seen in the same frames, which keeps them in mind.
+      if (filter_.QmFakeBoxFilter(place(index), now_ms_) != 0) judged_after_ms = ms;
+      for (int known = 0; known < index; ++known) filter_.QmFakeBoxFilter(place(known), now_ms_);
+    }
+    ASSERT_EQ(judged_after_ms, 20080) << index;
+  }
+  EXPECT_EQ(ShowStill(1000, place(kPlaces - 1)), 0);
   EXPECT_EQ(ShowStill(1000, place(0)), -1);
 }
 

@@ -101,11 +101,14 @@ TEST(HeadBiasLearning, FollowsTheDriverOnlyAtSpeedAndWithinReach) {
   bias.AutoCalibrationDegree(60, {-5, 3});
   EXPECT_EQ(bias.Get().m_fYawDeg, -5) << "learning goes on from the host's value";
 
-  bias.SetDsmAutoCalibration(true, 30, 0.1f);  // Less than one frame.
+  // Less than one frame: the biases would follow every turn of the head.
+  EXPECT_EQ(bias.SetDsmAutoCalibration(true, 30, 0.1f), -1);
   bias.AutoCalibrationDegree(60, {7, 8});
-  bias.SetDsmAutoCalibration(false, 30, 0.1f);
+  const double one_frame = -5 + (7 + 5) / 375.0;
+  EXPECT_NEAR(bias.Get().m_fYawDeg, one_frame, 1e-4) << "one frame of the window in force";
+  EXPECT_EQ(bias.SetDsmAutoCalibration(false, 30, 10), 0);
   bias.AutoCalibrationDegree(60, {1, 1});
-  EXPECT_EQ(bias.Get().m_fYawDeg, 7);
+  EXPECT_NEAR(bias.Get().m_fYawDeg, one_frame, 1e-4) << "learning is off";
 }
 
 TEST(HeadBiasCapture, TakesTheNextFrameOrGivesUpAndLeavesNoRequest) {

@@ -14,6 +14,10 @@ namespace qm::detect {
 struct SceneRig : DetectorRig {
   SceneRig() {
     sim::PlayScene(scene);
+    // An earlier test may have put in a network of its own, which reads what that test held.
+    for (const std::string& name : sim::ScriptedNetworkNames()) {
+      zq::platform::RegisterNetwork(name, sim::ScriptedNetwork(name));
+    }
     sim::WriteModelFiles("/models");
   }
 

@@ -94,6 +94,21 @@ TEST(BlindSpotCameraEntries, RefuseMapsItCannotHold) {
                       0});
     }
   }
+  for (const float scale : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()}) {
+    for (const bool across : {true, false}) {
+      _BSDConfig config = kWholeFrameBsdConfig;
+      (across ? config.fScaleX : config.fScaleY) = scale;
+      rows.push_back({std::string("QmInitial with a scale ") + (across ? "across " : "down ") +
+                          std::to_string(scale),
+                      [config] {
+                        QmMultBsdCameraInterFace camera;
+                        const int answer = camera.QmInitial(kRightFisheyeCamera, &config);
+                        return answer + (camera.QmGetSeg() == nullptr ? 0 : 2);
+                      },
+                      0});
+    }
+  }
   ExpectRefusals(rows);
 }
 

@@ -577,9 +577,10 @@ TEST(LayerEntries, RefuseWhatTheyCannotUseForCameras) {
        [=] { return static_cast<int64_t>(QmFishUndistortEnable(1, INT_MIN)); }, 0},
       {"QmSetFcwWarnSensitivity(INT_MIN)",
        [=] { return static_cast<int64_t>(QmSetFcwWarnSensitivity(INT_MIN)); }, 0},
+      // Learning from no number of km/h over no number of seconds cannot be done.
       {"ZqSetDsmCalibrationModeFunc(INT_MIN, NAN, NAN, NAN)",
        [=] { return static_cast<int64_t>(ZqSetDsmCalibrationModeFunc(INT_MIN, NAN, NAN, NAN)); },
-       0},
+       -1},
       // A type without a window of its own is kept and answered.
       {"QmSetDsmInstallType(INT_MIN)",
        [=] { return static_cast<int64_t>(QmSetDsmInstallType(INT_MIN)); }, INT_MIN},

@@ -28,6 +28,7 @@ class Imu : public testing::Test {
     QmSetRciParas(aligned);
     QmInitialImuData();
   }
+  ~Imu() override { QmInitialImuData(); }  // The state is the process's; the next test finds none.
 
   void Feed(int samples) {
     for (int i = 0; i < samples; ++i) {
@@ -332,6 +333,135 @@ TEST_F(Imu, RestartsAFilterWhoseNumbersAreNoLongerFinite) {
   EXPECT_NEAR(state[1], 0, 0.05);
   EXPECT_NEAR(std::hypot(state[8], state[9], state[10]), 9.81, 0.01);
   EXPECT_NEAR(QmGetRotationR0Ptr()[7], 0, 0.005);
+}
+
+// One sample of the host far beyond the motion, each with a value that the library takes in: rates
+// that no vehicle turns at, one that a vehicle might have but does not, accelerations and speeds
+// that it does not have.
+struct Spike {
+  std::string name;
+  std::function<void(_Qm_Imu_data_&)> alter;
+  bool turn_told;      // Whether the turn over the spike's frame interval is still exact.
+  bool moves = false;  // A speed of a vehicle that moves, which ends a standstill.
+};
+
+std::vector<Spike> Spikes() {
+  return {
+      {"no spike", [](_Qm_Imu_data_&) {}, true},
+      {"9,999 degrees/s about x", [](_Qm_Imu_data_& s) { s.fGyro[0] = 9999; }, true},
+      {"-9,999 degrees/s about y", [](_Qm_Imu_data_& s) { s.fGyro[1] = -9999; }, true},
+      {"9,999 degrees/s about z", [](_Qm_Imu_data_& s) { s.fGyro[2] = 9999; }, true},
+      {"500 degrees/s about x", [](_Qm_Imu_data_& s) { s.fGyro[0] = 500; }, true},
+      {"-500 degrees/s about z", [](_Qm_Imu_data_& s) { s.fGyro[2] = -500; }, true},
+      {"200 degrees/s about y", [](_Qm_Imu_data_& s) { s.fGyro[1] = 200; }, false},
+      {"1,000,000 mm/s^2 along z", [](_Qm_Imu_data_& s) { s.fAcc[2] = 1e6f; }, true},
+      {"-1,000,000 mm/s^2 along y", [](_Qm_Imu_data_& s) { s.fAcc[1] = -1e6f; }, true},
+      {"500 km/h", [](_Qm_Imu_data_& s) { s.fSpeed = 500; }, true, true},
+      {"-500 km/h", [](_Qm_Imu_data_& s) { s.fSpeed = -500; }, true},
+  };
+}
+
+// A straight, level drive at 6 m/s with the camera pitched down: the truth that the state is held
+// to from a second after the spike on, as the sane stream is throughout.
+TEST_F(Imu, IsBackWithinTheSaneStreamsErrorASecondAfterASpike) {
+  constexpr float kPitch = 0.05f;
+  constexpr int kFramesAfter = 250;  // 10 s
+  for (const Spike& spike : Spikes()) {
+    SCOPED_TRACE(spike.name);
+    QmInitialImuData();
+    time_ms_ = 1'000'000;
+    force_ = {0, -9.81f * std::cos(kPitch), -9.81f * std::sin(kPitch)};
+    noise_ = 0.002f;
+    speed_mps_ = 0;
+    bool spiked = false;
+    alter_ = [&](_Qm_Imu_data_& sample) {
+      if (spiked) return;
+      spike.alter(sample);
+      spiked = true;
+    };
+    const auto drive = [&](float acceleration, int frames) {
+      force_[2] = -9.81f * std::sin(kPitch) + acceleration;
+      for (int frame = 0; frame < frames; ++frame) {
+        for (int i = 0; i < kSamplesPerFrame; ++i, speed_mps_ += acceleration * 0.01f) Feed(1);
+        Frame(0);
+      }
+    };
+    spiked = true;
+    Frame(301);
+    ASSERT_EQ(QmGetInitalSuccessFlag(), 1);
+    drive(1, 150);
+    drive(0, 250);
+    ASSERT_NEAR(speed_mps_, 6, 1e-3);
+    spiked = false;
+
+    drive(0, 1);
+    if (spike.turn_told) {
+      EXPECT_NEAR(std::hypot(TurnAboutY(), TurnAboutZ()), 0, 1e-4) << "over the spike's frame";
+    }
+    drive(0, 24);
+    float worst_speed = 0, worst_acceleration = 0, worst_gravity = 0, worst_tilt = 0,
+          worst_gyro_bias = 0, worst_turn = 0;
+    for (int frame = 0; frame < kFramesAfter; ++frame) {
+      drive(0, 1);
+      const float* state = QmGetGlobalState();
+      const auto worst = [](float& so_far, float error) {
+        so_far = std::isnan(error) ? INFINITY : std::max(so_far, std::abs(error));
+      };
+      worst(worst_speed, state[0] - speed_mps_);
+      worst(worst_acceleration, state[1]);
+      worst(worst_gravity, std::hypot(state[8], state[9], state[10]) - 9.81f);
+      worst(worst_tilt, QmGetRotationR0Ptr()[7] - std::sin(kPitch));
+      worst(worst_gyro_bias, std::hypot(state[5], state[6], state[7]));
+      worst(worst_turn, std::hypot(TurnAboutY(), TurnAboutZ()));
+    }
+    EXPECT_LT(worst_speed, 0.05);
+    EXPECT_LT(worst_acceleration, 0.02);
+    EXPECT_LT(worst_gravity, 0.005);
+    EXPECT_LT(worst_tilt, 0.003);
+    EXPECT_LT(worst_gyro_bias, 0.001);
+    EXPECT_LT(worst_turn, 1e-4);
+  }
+}
+
+// The biases are measured on what a standing vehicle's sensor reads, not on its faults: here two
+// spikes in the window of 300 samples.
+TEST_F(Imu, MeasuresTheBiasesAtStandstillWithoutItsSpikes) {
+  for (const Spike& spike : Spikes()) {
+    SCOPED_TRACE(spike.name);
+    QmInitialImuData();
+    rate_ = {0.002f, 0, 0};
+    noise_ = 0.002f;
+    bool spiked = true;
+    alter_ = [&](_Qm_Imu_data_& sample) {
+      if (spiked) return;
+      spike.alter(sample);
+      spiked = true;
+    };
+    Feed(100);
+    spiked = false;
+    Feed(100);
+    spiked = false;
+    Feed(101);
+    EXPECT_EQ(TryInitalStatusBiasSingleDataTracking(), 0);
+    if (spike.moves) {
+      ASSERT_EQ(QmGetInitalSuccessFlag(), 0);
+      Feed(200);
+      TryInitalStatusBiasSingleDataTracking();
+    }
+    ASSERT_EQ(QmGetInitalSuccessFlag(), 1);
+    const float* state = QmGetGlobalState();
+    EXPECT_NEAR(state[5], 0.002, 2e-5);
+    EXPECT_NEAR(std::hypot(state[6], state[7]), 0, 2e-5);
+    EXPECT_NEAR(std::hypot(state[2], state[3], state[4]), 0, 1e-3);  // The accelerometer's bias.
+    EXPECT_NEAR(state[9], -9.81, 1e-3);
+
+    // The older, gyroscope-only estimate: the bias is taken off the rate it measured on.
+    Feed(200);
+    TryInitalStatusBiasSingleData();
+    Feed(kSamplesPerFrame);
+    QmGetRotationIntegrationSingleData(time_ms_ - 40, time_ms_);
+    EXPECT_NEAR(std::atan2(QmGetRotationData()[7], QmGetRotationData()[8]), 0, 1e-5);
+  }
 }
 
 }  // namespace

@@ -283,9 +283,15 @@ void RunImuFrame(Drive& drive) {
   QmProcessImuData();
 }
 
+// As a host switches IMU mode on: the start-up estimate of an earlier drive is dropped.
+void StartImuMode() {
+  QmInitialImuData();
+  QmSetImuFlag(1);
+}
+
 TEST(LaneDetector, TracksARoadInImuModeOnceTheSensorIsReady) {
   Drive drive;
-  QmSetImuFlag(1);
+  StartImuMode();
   QmReInitialVanishPt();
   for (int frame = 0; frame < 25; ++frame) RunImuFrame(drive);
   EXPECT_THAT(Ids(drive.out), ElementsAre(-1, -1, -1, -1));
@@ -302,6 +308,29 @@ TEST(LaneDetector, TracksARoadInImuModeOnceTheSensorIsReady) {
   EXPECT_EQ(QmGetImuFlag(), 0);
 }
 
+// After a stop, the vehicle may be anywhere: the first frame of the next start reports only what
+// it sees, and in IMU mode nothing until the sensor is ready (its start-up estimate dropped).
+TEST(LaneDetector, AStartReportsNoLineOfTheDriveBeforeIt) {
+  for (const bool imu : {false, true}) {
+    SCOPED_TRACE(imu ? "IMU mode" : "camera alone");
+    {
+      Drive before;
+      before.Run(10);
+      ExpectOwnLane(before, 0.05);
+    }
+    Drive after;
+    if (imu) {
+      StartImuMode();
+      RunImuFrame(after);
+    } else {
+      after.Step(Planes{});
+    }
+    EXPECT_THAT(Ids(after.out), ElementsAre(-1, -1, -1, -1));
+    EXPECT_EQ(after.out.fLaneWidth, 0);
+    qmSecondRoadUninit();
+  }
+}
+
 // The parameter is how far the camera is turned on the vehicle, learnt as its heading.
 class ImuView : public testing::TestWithParam<float> {};
 INSTANTIATE_TEST_SUITE_P(LaneDetector, ImuView, testing::Values(0.0f, 0.03f));
@@ -311,7 +340,7 @@ TEST_P(ImuView, PutsTheLinesWhereTheyAreWhateverTheCamerasHeading) {
   const Road& road = drive.road;
   drive.road.slope = GetParam();  // The vehicle heads along the road, its camera does not.
   qmGetSettings()->fGroundPerColumn = GetParam();
-  QmSetImuFlag(1);
+  StartImuMode();
   QmReInitialVanishPt();
   for (int frame = 0; frame < 40; ++frame) RunImuFrame(drive);
 

@@ -108,12 +108,14 @@ inline Planes Draw(const Road& road) {
   return planes;
 }
 
-/// The detector is process-wide, so a test has one drive.
+/// The detector is process-wide; a drive starts it as a start of the forward channel does, so a
+/// test has one drive at a time.
 class Drive {
  public:
   explicit Drive(Road start = {}) : road(std::move(start)) {
     *qmGetSettings() = PinholeSettings(road.height_m);
     get_self_status()->fNearDist = static_cast<float>(road.height_m * kFocalPx / 358 - 1.695);
+    QmForgetRoad();
     qmSecondRoadInit();
   }
 

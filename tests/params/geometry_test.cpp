@@ -103,6 +103,14 @@ TEST_F(Conversion, ADoorWithoutAUsableRectangleGetsTheDefaultRegion) {
   SetDoors("01 55 11", {640, 360, 1, 1, 641, 2, 1, 1, 2, 361});
   EXPECT_THAT(door(0), default_door);
   EXPECT_THAT(door(1), default_door);
+  // A size of 1 x 1 scales every rectangle to a point; one of every bit set scales this one out of
+  // the picture, and the first over all of it.
+  SetDoors("01 55 11", {1, 1, 0, 0, 1, 1, 0, 0, 1, 1});
+  EXPECT_THAT(door(0), default_door);
+  EXPECT_THAT(door(1), default_door);
+  SetDoors("01 55 11", {65535, 65535, 0, 0, 65535, 65535, 100, 100, 200, 200});
+  EXPECT_EQ(Area(Store().GetAdapterAsiPassengerRegion(0), 2).front(), 0);
+  EXPECT_THAT(door(1), default_door);
 
   // The host reads back the doors in force, in a record of any kind.
   SetDoors("00 00 00", {});

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "adas_svc/params/eeprom_codec.h"
@@ -17,17 +18,19 @@ using Loading = Terminal;
 Bytes UsedImage() {
   Bytes image = FactoryImage();
   Put(image, 6, Ramp(20, 1));
-  Put(image, 32, With(Ramp(56, 1), 48, "09"));
+  Put(image, 32, With(Ramp(56, 1), 48, "09 1E 00 00 80 02 68 01"));
   Put(image, 88, Hex("96 14 64 F0 90 01 F4 01"));
   Put(image, 96, Ramp(8, 70));
   Put(image, 104 + 2 * 92 + 12, Demarcation(3, 1));
   Put(image, 660, Ramp(36, 80));
+  Put(image, 690, Hex("6F 6E"));  // blind-spot speeds up to 111 km/h from 110
   Put(image, 700, Ramp(76, 3));
-  Put(image, 776, Ramp(36, 120));
+  Put(image, 776, LoadRegion(120));
   Put(image, 876, Track(333));
   Put(image, 1132 + 5 * 48, Ramp(48, 9));
   Put(image, 1450, Ramp(26, 1));
   Put(image, 1662, Ramp(64, 100));
+  Put(image, 1662, RampOfEvents(1));
   Put(image, 1728, With(Ramp(136, 1), 6, "01 FF"));
   Put(image, 1866, Ramp(46, 10));
   Put(image, 1912, Ramp(32, 200));
@@ -213,6 +216,68 @@ TEST_F(Loading, OnlyAPlausibleTrackReplacesTheSettingsFile) {
   EXPECT_FALSE(zq::platform::FileExists(kRunTrack));
 }
 
+// An image is the host's copy of what was set, but a copy written by an older service, or damaged
+// past its checksum's notice, may hold what no SET takes. What a SET would hold is held; a record
+// that a SET would refuse gives way to the program's own, and a number that is no number is never
+// taken. The image written back carries the outcome.
+TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefault) {
+  const Bytes factory = FactoryImage();
+  const size_t kWarn = 32, kCamera = 88, kConf2 = 104 + 2 * 92, kZones3 = 104 + 3 * 92 + 12,
+               kInter = 696, kExt2 = 1660, kBsdCamera1 = 1132 + 48, kLoadRegion = 776;
+  const Bytes zones = Demarcation(2, 1);
+  const auto sized = [&](uint32_t width, uint32_t height) {
+    Bytes record = zones;
+    Put<uint32_t>(record, 4, {width, height});
+    return record;
+  };
+  const auto bias = [](float yaw, float pitch) {
+    Bytes record(8);
+    Put<float>(record, 0, {yaw, pitch});
+    return record;
+  };
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    size_t offset;
+    Bytes stored;
+    Bytes kept;  ///< Empty: the factory's bytes.
+  } cases[] = {
+      {"collision time 25.5 s", kWarn + 36, Hex("FF"), Hex("63")},
+      {"lane interval 0", kWarn + 46, Hex("00 00"), Hex("0A 00")},
+      {"vanishing point at x 0", kWarn + 52, Hex("00 00"), {}},
+      {"vanishing point at y 65535", kWarn + 54, Hex("FF FF"), {}},
+      {"camera all zero", kCamera, Bytes(8), {}},
+      {"camera 5 cm high", kCamera, Hex("05 00 7D FA 16 03 70 03"), {}},
+      {"camera 50 cm high on 1 m", kCamera, Hex("32 00 32 64 16 03 70 03"),
+       Hex("32 00 32 64 16 03 70 03")},
+      {"vehicle 126 mm long", kCamera + 4, Bytes(4), {}},
+      {"threshold NaN", kConf2 + 4, Raw(std::nanf("")), {}},
+      {"zones of a 1 x 1 picture", kZones3, sized(1, 1), {}},
+      {"zones of a huge picture", kZones3, sized(UINT32_MAX, UINT32_MAX), {}},
+      {"zones of a 640 x 360 picture", kZones3, sized(640, 360), sized(640, 360)},
+      {"blind-spot lens of 0", kBsdCamera1 + 8, Bytes(4), {}},
+      {"load region of one point", kLoadRegion + 4, Bytes(16), {}},
+      {"blind-spot camera 65.5 m high", kBsdCamera1 + 4, Hex("FF FF"), {}},
+      {"pedestrian below 0 km/h", kExt2 + 2, Hex("01 01 3C 00 00 00"), {}},
+      {"pedestrian time 255 s", kExt2 + 3, Hex("FF"), Hex("09")},
+      {"yaw NaN", kInter + 4, bias(std::nanf(""), 0), {}},
+      {"pitch infinite", kInter + 4, bias(0, -kInf), {}},
+      {"yaw 1e30", kInter + 4, bias(1e30F, 0), {}},
+      {"pitch 91 degrees", kInter + 4, bias(0, 91), {}},
+      {"roll NaN", kInter + 12, Raw(std::nanf("")), {}},
+      {"yaw 12, pitch -5", kInter + 4, bias(12, -5), bias(12, -5)},
+  };
+  for (const auto& c : cases) {
+    Bytes image = factory;
+    Put(image, c.offset, c.stored);
+    Bytes expected = image;
+    Put(expected, c.offset, c.kept.empty() ? Slice(factory, c.offset, c.stored.size()) : c.kept);
+    EXPECT_TRUE(Same(Boot(Sealed(image)), WriteBackOf(expected))) << c.name;
+    const Alg_Dms_CalibInfo dms = *Store().GetDmsCalibInfo();
+    EXPECT_TRUE(std::isfinite(dms.fYaw) && std::isfinite(dms.fPitch)) << c.name;
+  }
+}
+
 /// A terminal whose EEPROM is still in the first two generations.
 class OldGenerations : public Terminal {
  protected:
@@ -230,7 +295,7 @@ class OldGenerations : public Terminal {
     Put(algo_, 32, Demarcation(2, 2));
     Put(algo_, 112, Ramp(12, 40));
     Put(algo_, 124, Demarcation(3, 2));
-    Put(algo_, 204, Ramp(36, 60));
+    Put(algo_, 204, LoadRegion(60));
 
     Put(after_record_, 32, Slice(UsedImage(), 32, 72));
     for (size_t position = 0; position < 6; ++position)
@@ -264,7 +329,7 @@ TEST_F(OldGenerations, AreCarriedIntoTheCurrentImage) {
     Put(expected, 104 + 92 * position, Ramp(12, 40));
   Put(expected, 104 + 12, Demarcation(3, 2));
   Put(expected, 104 + 92 + 12, Demarcation(2, 2));
-  Put(expected, 776, Ramp(36, 60));
+  Put(expected, 776, LoadRegion(60));
   Put(expected, 876, Track(444));
   EXPECT_TRUE(Same(BootOld(Package(1, algo_), Package(2, Track(444))), WriteBackOf(expected)));
 }
@@ -330,8 +395,13 @@ TEST_F(Loading, MarkerFilesSetTheOcclusionSensitivityAndTheBenchSpeed) {
 
 // ---- The host's own copy ----
 
-/// The merge over plain offsets.
+/// The merge over plain offsets, and the ranges that a SET keeps to.
 Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
+  const Bytes before = image;
+  const auto keep = [&](size_t at, size_t count) {
+    std::copy_n(before.begin() + static_cast<ptrdiff_t>(at), count,
+                image.begin() + static_cast<ptrdiff_t>(at));
+  };
   size_t bit = 0;
   const auto merge = [&](size_t from, size_t to, size_t count, size_t always) {
     for (size_t i = 0; i < count; ++i, ++bit) {
@@ -352,6 +422,46 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   if (host[0] > 0x24) merge(288, 1936, 8, 2);
 
   if (image[80] > 40) image[80] = 20;
+  // Collision and headway times, forward intervals, detection times.
+  for (const size_t at : {68, 73}) image[at] = std::clamp<uint8_t>(image[at], 5, 99);
+  for (const size_t at : {70, 74, 78}) {
+    if ((image[at] | image[at + 1] << 8) < 10) Put<uint16_t>(image, at, {10});
+  }
+  for (const size_t at : {33, 40, 43, 50, 53, 58}) image[at] = std::max<uint8_t>(image[at], 1);
+  if (image[63] == 0 && image[83] == 0) image[63] = 1;
+  // A vanishing point within 10 pixels of the border leaves the one before.
+  const int vanish_x = image[84] | image[85] << 8, vanish_y = image[86] | image[87] << 8;
+  if (vanish_x < 10 || vanish_x > 1270) keep(84, 2);
+  if (vanish_y < 10 || vanish_y > 710) keep(86, 2);
+  // A camera below 50 cm, a vehicle narrower than 1 m, shorter than 1 m or longer than 60 m, or a
+  // camera further behind the front than the vehicle is long, each as the held fields give them,
+  // is not taken.
+  const int wheel_base_cm = std::clamp(image[92] | image[93] << 8, 5, UINT16_MAX - 5);
+  const int to_front_cm = std::max(image[94] | image[95] << 8, wheel_base_cm + 5);
+  const int length_mm = static_cast<int>(to_front_cm * 12.5) + 1;
+  if (image[88] < 50 || image[91] < 100 || length_mm < 1000 || length_mm > 60'000 ||
+      image[89] * 10 > length_mm) {
+    keep(88, 8);
+  }
+  // Nor is an extended record with a switched-on blind-spot warning that no speed can warn at,
+  const bool bsd_defined = (image[658] | image[659] << 8) >= 17;
+  if (bsd_defined && image[689] != 0 && (image[690] == 0 || image[690] < image[691])) {
+    keep(656, 40);
+  }
+  // or a second extended record with a switched-on event that no speed can warn at.
+  std::vector<size_t> events = {1662, 1668, 1680, 1686, 1710};
+  if (image[1660] >= 4) events.insert(events.end(), {1692, 1716});
+  for (const size_t at : events) {
+    if (image[at] != 0 && (image[at + 4] == 0 || image[at + 4] < image[at + 5])) {
+      keep(1660, 68);
+      break;
+    }
+  }
+  image[1663] = std::min<uint8_t>(image[1663], 9);
+  image[1681] = std::min<uint8_t>(image[1681], 99);
+  for (const size_t at : {1662, 1668, 1680, 1686, 1692, 1710, 1716}) {
+    if (image[at + 2] == 0 && image[at + 3] == 0) image[at + 2] = 1;
+  }
   for (const size_t at : {88, 91}) image[at] = std::max<uint8_t>(image[at], 5);
   image[90] = std::min(image[90], image[91]);
   const int base = std::clamp(image[92] | image[93] << 8, 5, 65'530);

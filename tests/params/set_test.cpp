@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "tests/params/terminal.h"
 
 namespace test {
@@ -78,20 +80,24 @@ std::vector<Request> EveryRequest() {
        [] { return Raw(Store().GetAdapterAsiBsdParam(3, 1)->Demarcate); }},
       {"ext",
        &Manager::ASI_Set_AlgoExtParam,
-       With(With(Ramp(40, 1), 0, "55 28 12 00"), 33, "01"),
+       With(With(Ramp(40, 1), 0, "55 28 12 00"), 33, "01 24 23"),
        {656},
        {19},
        Stored(&S::GetAdapterAsiAlgoParamExt, 40)},
       {"overload",
        &Manager::ASI_Set_OverLoadParamp,
-       Ramp(36, 7),
+       LoadRegion(7),
        {776},
        {8},
        Stored(&S::GetAdapterAsiOverloadParm, 36)},
       {"bsd camera", &Manager::ASI_Set_BSDCamCalibParam, BsdCamera(), {1276}, {}, stored_camera},
       {"ext2",
        &Manager::ASI_Set_AlgoExtParam2,
-       With(Ramp(66, 1), 0, "05 55"),
+       [] {
+         Bytes ext2 = With(Ramp(66, 1), 0, "05 55");
+         Put(ext2, 2, RampOfEvents(3));
+         return ext2;
+       }(),
        {1660},
        {22},
        Stored(&S::GetAdapterAsiAlgoParamExt2, 66)},
@@ -180,6 +186,151 @@ TEST_F(SetRequest, CutShortOrInvalidChangesNothing) {
   EXPECT_TRUE(Same(ImageNow(), WriteBackOf(FactoryImage())));
 }
 
+Bytes Float(float value) { return Raw(value); }
+
+Bytes Sized(Bytes demarcation, uint32_t width, uint32_t height) {
+  Put<uint32_t>(demarcation, 4, {width, height});
+  return demarcation;
+}
+
+/// The second extended record as the factory has it, with one event's group changed.
+Bytes Ext2With(size_t group, const char* six_bytes) {
+  return With(Slice(FactoryImage(), 1660, 68), 2 + 6 * group, six_bytes);
+}
+
+// Values that fit their fields but with which no function could work as they say: a camera that no
+// vehicle carries, zones that no point falls in once the record's own size scales them, a threshold
+// that is no number, a switched-on event that no speed can warn at, a block of no known type. Each
+// is refused, and what is stored, installed and written back stays as it was.
+TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
+  constexpr size_t kPcw = 0, kCross = 1, kUnused3 = 2, kOccupy = 9;
+  const Bytes camera = Hex("C8 00 7D FA 16 03 70 03");
+  const Bytes zones = Demarcation(3, 1);
+  const Bytes conf = Ramp(12, 1);
+  const struct {
+    const char* name;
+    decltype(Request::set) set;
+    Bytes payload;
+  } cases[] = {
+      {"camera all zero", &Manager::ASI_Set_AdasCamParam, Bytes(8)},
+      {"camera 5 cm high", &Manager::ASI_Set_AdasCamParam, With(camera, 0, "05")},
+      {"camera 49 cm high", &Manager::ASI_Set_AdasCamParam, With(camera, 0, "31")},
+      {"vehicle 5 cm wide", &Manager::ASI_Set_AdasCamParam, With(camera, 2, "02 05")},
+      {"vehicle 99 cm wide", &Manager::ASI_Set_AdasCamParam, With(camera, 2, "31 63")},
+      {"vehicle 126 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "00 00 00 00")},
+      {"vehicle 988 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "05 00 4F 00")},
+      {"front distance of 1.5 m on a vehicle 1001 mm long", &Manager::ASI_Set_AdasCamParam,
+       Hex("C8 96 7D FA 05 00 50 00")},
+      {"vehicle 60,013 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "67 12 C1 12")},
+      {"vehicle 819 m long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "FF FF 00 00")},
+      {"zones of a 1 x 1 picture", SetDemarcation, Sized(zones, 1, 1)},
+      {"zones of a huge picture", SetDemarcation, Sized(zones, UINT32_MAX, UINT32_MAX)},
+      {"zones twice too wide", SetDemarcation, Sized(zones, 2560, 720)},
+      {"threshold NaN", &Manager::ASI_Set_BSDConfig, With(conf, 4, "00 00 C0 7F")},
+      {"threshold infinite", &Manager::ASI_Set_BSDConfig,
+       [&] {
+         Bytes c = conf;
+         Put(c, 4, Float(-std::numeric_limits<float>::infinity()));
+         return c;
+       }()},
+      {"pedestrian below 0 km/h", &Manager::ASI_Set_AlgoExtParam2,
+       Ext2With(kPcw, "01 01 3C 00 00 00")},
+      {"cross-walk 30 to 20 km/h", &Manager::ASI_Set_AlgoExtParam2,
+       Ext2With(kCross, "01 01 3C 00 14 1E")},
+      {"lane occupation below 0 km/h", &Manager::ASI_Set_AlgoExtParam2,
+       Ext2With(kOccupy, "01 12 2C 01 00 00")},
+      {"blind spot below 0 km/h", &Manager::ASI_Set_AlgoExtParam,
+       With(Slice(FactoryImage(), 656, 40), 33, "01 00 00")},
+      {"blind spot 30 to 20 km/h", &Manager::ASI_Set_AlgoExtParam,
+       With(Slice(FactoryImage(), 656, 40), 33, "01 14 1E")},
+      {"blind-spot camera at 0 mm", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 4, "00 00")},
+      {"blind-spot camera at 65.5 m", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 4, "FF FF")},
+      {"blind-spot lens of 0", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 8, "00 00 00 00")},
+      {"blind-spot lens of 1 um", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 8, "01 00 00 00")},
+      {"blind-spot pixels of 0", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 12, "00 00 00 00")},
+      {"blind-spot bands of 0", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 24, "00 00 00 00 00 00 00 00")},
+      {"blind-spot bands inwards", &Manager::ASI_Set_BSDCamCalibParam,
+       With(BsdCamera(), 24, "21 00 16 00 0B 00")},
+      {"load region of one point", &Manager::ASI_Set_OverLoadParamp, Bytes(36)},
+      {"load region on a line", &Manager::ASI_Set_OverLoadParamp, Ramp(36, 7)},
+      {"load region right of the picture", &Manager::ASI_Set_OverLoadParamp,
+       [] {
+         Bytes region = LoadRegion(0);
+         for (size_t x = 4; x < 20; x += 4) Put<uint16_t>(region, x, {1280});
+         Put<uint16_t>(region, 8, {1300});
+         return region;
+       }()},
+      {"8103 of type 0", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "00 00")},
+      {"8103 of type 3", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "03 00")},
+      {"8103 items cut", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "02 22")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.set(*manager_, View(c.payload), kSourceHost), -3) << c.name;
+  }
+  Run(2000);
+  EXPECT_THAT(link_->Take().messages, IsEmpty());
+  EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiADASCam()), 0, 8), camera));
+  EXPECT_EQ(Store().GetQmBsdCalibParams(3)->nCameraHeight, 1800);
+  EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiAlgoParamExt()), 0, 40),
+                   Slice(FactoryImage(), 656, 40)));
+  EXPECT_TRUE(Same(Slice(Raw(*Store().GetAdapterAsiAlgoParamExt2()), 0, 68),
+                   Slice(FactoryImage(), 1660, 68)));
+  manager_->ASI_On_DsmCalib(0);
+  EXPECT_TRUE(Same(ImageNow(), WriteBackOf(FactoryImage())));
+
+  // The same checks let through what works: the lowest camera on the narrowest vehicle, zones that
+  // their own size scales into the picture, and a window of no speed on an event that is off, or
+  // on one that the service does not read.
+  const struct {
+    const char* name;
+    decltype(Request::set) set;
+    Bytes payload;
+  } taken[] = {
+      {"camera 50 cm high, 100 cm wide", &Manager::ASI_Set_AdasCamParam,
+       Hex("32 00 32 64 16 03 70 03")},
+      {"front distance of 1 m on a vehicle 1001 mm long", &Manager::ASI_Set_AdasCamParam,
+       Hex("C8 64 7D FA 05 00 50 00")},
+      {"vehicle 59,988 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "65 12 BF 12")},
+      {"zones of a 640 x 360 picture", SetDemarcation, Sized(zones, 640, 360)},
+      {"zones without a size", SetDemarcation, Sized(zones, 0, 0)},
+      {"blind spot up to 1 km/h", &Manager::ASI_Set_AlgoExtParam,
+       With(Slice(FactoryImage(), 656, 40), 33, "01 01 00")},
+      {"pedestrian off", &Manager::ASI_Set_AlgoExtParam2, Ext2With(kPcw, "00 01 3C 00 00 00")},
+      {"group 3 on", &Manager::ASI_Set_AlgoExtParam2, Ext2With(kUnused3, "01 01 3C 00 00 00")},
+      {"pedestrian up to 1 km/h", &Manager::ASI_Set_AlgoExtParam2,
+       Ext2With(kPcw, "01 01 3C 00 01 00")},
+  };
+  for (const auto& c : taken) {
+    EXPECT_EQ(c.set(*manager_, View(c.payload), kSourceHost), 0) << c.name;
+  }
+}
+
+// The pedestrian and urban collision times stop short of the 10 s of a target that is no danger,
+// and an interval of 0 counts as 1 s, as it does everywhere else.
+TEST_F(SetRequest, TheFurtherWarningTimesAreHeldBelowTheTimeOfNoDanger) {
+  constexpr size_t kPcwTime = 3, kUrbanTime = 21, kOccupyDua = 2 + 6 * 9 + 2;
+  const struct {
+    size_t offset;
+    const char* sent;
+    const char* kept;
+  } cases[] = {{kPcwTime, "09", "09"},         {kPcwTime, "0A", "09"},
+               {kPcwTime, "FF", "09"},         {kUrbanTime, "63", "63"},
+               {kUrbanTime, "64", "63"},       {kUrbanTime, "FF", "63"},
+               {kOccupyDua, "00 00", "01 00"}, {kOccupyDua, "02 00", "02 00"}};
+  for (const auto& c : cases) {
+    const Bytes sent = With(Slice(FactoryImage(), 1660, 68), c.offset, c.sent);
+    EXPECT_EQ(manager_->ASI_Set_AlgoExtParam2(View(sent), kSourceHost), 0);
+    EXPECT_TRUE(Same(Slice(ImageNow(), 1660, 68), With(sent, c.offset, c.kept)))
+        << c.offset << " " << c.sent;
+  }
+}
+
 TEST_F(SetRequest, TakesTheShortFormsOfOlderHostsAndClampsValues) {
   const Bytes ext = Slice(FactoryImage(), 656, 40);
   const Bytes ext2 = Slice(FactoryImage(), 1660, 68);
@@ -197,9 +348,10 @@ TEST_F(SetRequest, TakesTheShortFormsOfOlderHostsAndClampsValues) {
        With(ext2, 2, "01")},
       {&Manager::ASI_Set_AlgoExtParam2, Slice(With(With(ext2, 0, "01"), 64, "07"), 0, 65), 1660,
        With(ext2, 64, "07")},
-      {&Manager::ASI_Set_AdasCamParam, Hex("00 00 09 04 03 00 06 00"), 88,
-       Hex("05 00 05 05 05 00 0A 00")},
-      {&Manager::ASI_Set_AdasCamParam, Hex("C8 00 7D FA FF FF 00 00"), 92, Hex("FA FF FF FF")},
+      {&Manager::ASI_Set_AdasCamParam, Hex("32 00 FA 64 03 00 50 00"), 88,
+       Hex("32 00 64 64 05 00 50 00")},
+      {&Manager::ASI_Set_AdasCamParam, Hex("C8 00 7D FA 60 00 62 00"), 92, Hex("60 00 65 00")},
+      {&Manager::ASI_Set_AdasCamParam, Hex("C8 00 7D FA 2C 12 00 00"), 92, Hex("2C 12 31 12")},
       {SetWarn, With(Slice(FactoryImage(), 32, 56), 48, "29"), 80, Hex("14")},
   };
   for (const auto& c : cases) {
@@ -208,19 +360,24 @@ TEST_F(SetRequest, TakesTheShortFormsOfOlderHostsAndClampsValues) {
   }
 }
 
-// A warning time or detection time that fits its byte but would switch its warning off is raised,
-// answered 0, and kept so in the store and the image.
+// A warning time, detection time or interval that fits its field but would switch its warning off,
+// or make it a continuous tone, is held to the nearest working value, answered 0, and kept so in
+// the store and the image. Collision and headway times stop short of the 10 s that the layer gives
+// a target that is no danger.
 TEST_F(SetRequest, TheWarningRecordKeepsEveryWarningAlive) {
   constexpr size_t kFcwThre = 36, kHmwThre = 41, kDfwDet = 1, kDcwDet = 26, kDaaLow = 31,
-                   kDaaHigh = 51;
+                   kDaaHigh = 51, kFcwDua = 38, kHwlDua = 42, kLdwDua = 46;
   const struct {
     size_t offset;
     const char* sent;
     const char* kept;
   } cases[] = {
-      {kFcwThre, "00", "05"}, {kFcwThre, "04", "05"}, {kFcwThre, "05", "05"},
-      {kFcwThre, "23", "23"}, {kHmwThre, "00", "05"}, {kHmwThre, "FF", "FF"},
-      {kDfwDet, "00", "01"},  {kDcwDet, "00", "01"},  {kDaaLow, "00", "01"},
+      {kFcwThre, "00", "05"},      {kFcwThre, "04", "05"},      {kFcwThre, "05", "05"},
+      {kFcwThre, "23", "23"},      {kFcwThre, "63", "63"},      {kFcwThre, "64", "63"},
+      {kHmwThre, "00", "05"},      {kHmwThre, "FF", "63"},      {kDfwDet, "00", "01"},
+      {kDcwDet, "00", "01"},       {kDaaLow, "00", "01"},       {kFcwDua, "00 00", "0A 00"},
+      {kHwlDua, "09 00", "0A 00"}, {kLdwDua, "00 00", "0A 00"}, {kLdwDua, "0A 00", "0A 00"},
+      {kLdwDua, "FF FF", "FF FF"},
   };
   const Bytes factory = Slice(FactoryImage(), 32, 56);
   for (const auto& c : cases) {
@@ -286,7 +443,8 @@ TEST_F(SetRequest, ThePlatformsBlindSpotItemsAreAppliedAsFarAsTheyArrived) {
     positions.push_back(*static_cast<uint32_t*>(param));
   };
 
-  EXPECT_EQ(manager_->ASI_Set_Algo8103ParamExt(View(With(request, 7, "F4")), kSourceHost), 0);
+  // A length that is no whole number of items is refused whole.
+  EXPECT_EQ(manager_->ASI_Set_Algo8103ParamExt(View(With(request, 7, "F4")), kSourceHost), -3);
   EXPECT_EQ(manager_->ASI_Set_Algo8103ParamExt(View(request), kSourceHost), 0);
   Run(2000);
   EXPECT_THAT(positions, ElementsAre(2, 4, 1));
@@ -332,12 +490,12 @@ TEST_F(SetRequest, EachCalibrationsResultReachesTheImageWhateverTheOtherDoes) {
 
 TEST_F(SetRequest, GoesOnWithoutAHostAndStopsWhenFinished) {
   InstallHostLink(nullptr);
-  EXPECT_EQ(manager_->ASI_Set_OverLoadParamp(View(Ramp(36, 1)), kSourceHost), 0);
+  EXPECT_EQ(manager_->ASI_Set_OverLoadParamp(View(LoadRegion(1)), kSourceHost), 0);
   Run(2000);
   manager_->OnFinish(true, 0);
-  manager_->ASI_Set_OverLoadParamp(View(Ramp(36, 2)), kSourceHost);
+  manager_->ASI_Set_OverLoadParamp(View(LoadRegion(2)), kSourceHost);
   Run(2000);
-  EXPECT_EQ(Raw(*Store().GetAdapterAsiOverloadParm()), Ramp(36, 1));
+  EXPECT_EQ(Raw(*Store().GetAdapterAsiOverloadParm()), LoadRegion(1));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
+#include <limits>
+
 #include "tests/params/fake_layer.h"
 #include "tests/params/terminal.h"
+#include "tests/support/own_process.h"
 
 namespace test {
 namespace {
@@ -40,22 +43,25 @@ class ParamStore : public Terminal {
   const Bytes ext2_ = Slice(FactoryImage(), 1660, 68);
 };
 
+// The store takes the layer's defaults once per process, so this begins in a process of its own.
 TEST_F(ParamStore, TheDefaultsReachTheLayerOnlyOnceItRunsAndOnTopOfItsOwn) {
-  layer.event_warn.fAbnormalWarnScoreThreshold[9] = 0.7F;
-  layer.event_warn.nNormalWarnFrameCount[16] = 11;
-  SetWarn(warn_);
-  EXPECT_EQ(layer.pushes, 0);
-  Store().InitDefault();
+  RunInOwnProcess([&] {
+    layer.event_warn.fAbnormalWarnScoreThreshold[9] = 0.7F;
+    layer.event_warn.nNormalWarnFrameCount[16] = 11;
+    SetWarn(warn_);
+    EXPECT_EQ(layer.pushes, 0);
+    Store().InitDefault();
 
-  EXPECT_THAT(Event(16), ElementsAre(1, 50, 1500));
-  for (int head = 17; head <= 20; ++head) EXPECT_THAT(Event(head), ElementsAre(1, 125, 75));
-  EXPECT_THAT(Event(12), ElementsAre(1, 2500, 90'000));
-  EXPECT_EQ(Cfg().nFcwHighTime + 0, 3500);
-  EXPECT_EQ(Cfg().nHmwTime + 0, 1000);
-  EXPECT_EQ(Cfg().fDsmVel + 0, 30);
-  EXPECT_EQ(Cfg().nNormalWarnFrameCount[16] + 0, 11);
-  const std::pair<int, float> scores[] = {{8, 0.55F}, {9, 0.7F}, {14, 0.5F}, {16, 0.95F}};
-  for (const auto& [event, score] : scores) EXPECT_FLOAT_EQ(Thresholds(event)[0], score) << event;
+    EXPECT_THAT(Event(16), ElementsAre(1, 50, 1500));
+    for (int head = 17; head <= 20; ++head) EXPECT_THAT(Event(head), ElementsAre(1, 125, 75));
+    EXPECT_THAT(Event(12), ElementsAre(1, 2500, 90'000));
+    EXPECT_EQ(Cfg().nFcwHighTime + 0, 3500);
+    EXPECT_EQ(Cfg().nHmwTime + 0, 1000);
+    EXPECT_EQ(Cfg().fDsmVel + 0, 30);
+    EXPECT_EQ(Cfg().nNormalWarnFrameCount[16] + 0, 11);
+    const std::pair<int, float> scores[] = {{8, 0.55F}, {9, 0.7F}, {14, 0.5F}, {16, 0.95F}};
+    for (const auto& [event, score] : scores) EXPECT_FLOAT_EQ(Thresholds(event)[0], score) << event;
+  });
 }
 
 TEST_F(ParamStore, EveryFieldOfTheWarningRecordsReachesItsOwnEvent) {
@@ -166,6 +172,12 @@ TEST_F(ParamStore, DecodesTheLaneDistanceAndTheHeadAngles) {
   EXPECT_THAT(Thresholds(19), ElementsAre(90, 85));
   EXPECT_THAT(Thresholds(20), ElementsAre(40, 35));
   EXPECT_EQ(Event(22)[0], 0);
+  // No head turns further than a quarter turn and stays in the camera's view.
+  SetExt(With(ext_, 2, "10 00 B6 FF 5B 00"));
+  EXPECT_THAT(Thresholds(17), ElementsAre(90, 85));
+  EXPECT_THAT(Thresholds(18), ElementsAre(90, 85));
+  EXPECT_THAT(Thresholds(19), ElementsAre(5, 0));
+  EXPECT_THAT(Thresholds(20), ElementsAre(5, 0));
 }
 
 TEST_F(ParamStore, TheHostsStandardDecidesTheYawnAndDistractionIntervals) {
@@ -209,6 +221,28 @@ TEST_F(ParamStore, SwitchesAreTakenAsFarAsTheirVersionGoes) {
   EXPECT_EQ(set(2, "11"), Hex("02 11 02 00 00 00 00 01 01 01 01"));
   EXPECT_EQ(set(3, "10"), Hex("03 10 00 00 00 00 00 01 01 01 01"));
   EXPECT_EQ(Store().GetBsdOnCnt(), 6);
+}
+
+// The driver camera's bias is handed to the layer at every start, so one that no camera can have
+// would turn every later head pose.
+TEST_F(ParamStore, KeepsADriverCameraCalibrationThatNoCameraHas) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const Alg_Dms_CalibInfo sound = {1, 12.5F, -3};
+  const Alg_Dms_CalibInfo impossible[] = {{1, kNaN, 0},  {1, 0, kNaN},  {1, kInf, 0},
+                                          {1, 0, -kInf}, {1, 1e30F, 0}, {1, 0, -80.5F}};
+  for (const Alg_Dms_CalibInfo& calibration : impossible) {
+    Store().SetDmsCalibInfo(&sound);
+    Store().SetDmsCalibInfo(&calibration);
+    EXPECT_EQ(Store().GetDmsCalibInfo()->fYaw, 12.5F)
+        << calibration.fYaw << " " << calibration.fPitch;
+    EXPECT_EQ(Store().GetDmsCalibInfo()->fPitch, -3)
+        << calibration.fYaw << " " << calibration.fPitch;
+  }
+  // The head pose is measured to 80 degrees either way.
+  const Alg_Dms_CalibInfo furthest = {1, 80, -80};
+  Store().SetDmsCalibInfo(&furthest);
+  EXPECT_EQ(Store().GetDmsCalibInfo()->fYaw, 80);
 }
 
 TEST_F(ParamStore, DistrustsWhatTheHostSends) {

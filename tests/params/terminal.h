@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "adas_svc/base/change_flags.h"
 #include "adas_svc/params/config_manager.h"
 #include "adas_svc/params/param_store.h"
 #include "platform/clock_control.h"
@@ -47,6 +48,9 @@ class Terminal : public testing::Test {
   };
 
   Terminal() {
+    // Raised by an earlier test and read by no algorithm object here; a fresh load has none.
+    zq::rpc::gAdasParamChanged = zq::rpc::gDmsParamChanged = zq::rpc::gAdasCamChanged = false;
+    zq::rpc::g_Speed66 = false;
     x_log_set_filter_level(0);
     zq::platform::HoldClock();
     zq::rpc::InstallHostLink(link_);

@@ -25,6 +25,24 @@ Bytes Ramp(size_t size, uint8_t first) {
   return bytes;
 }
 
+Bytes LoadRegion(uint8_t first) {
+  Bytes region = Ramp(36, first);
+  const uint16_t x = first;
+  Put<uint16_t>(region, 4,
+                {static_cast<uint16_t>(500 + x), 60, static_cast<uint16_t>(400 + x), 660,
+                 static_cast<uint16_t>(880 + x), 660, static_cast<uint16_t>(780 + x), 60});
+  return region;
+}
+
+Bytes RampOfEvents(uint8_t first) {
+  constexpr size_t kGroup = 6, kMaxSpeed = 4, kMinSpeed = 5;
+  Bytes events = Ramp(10 * kGroup, first);
+  for (size_t group = 0; group < events.size(); group += kGroup) {
+    std::swap(events[group + kMaxSpeed], events[group + kMinSpeed]);
+  }
+  return events;
+}
+
 uint32_t BitwiseCrc(const Bytes& bytes) {
   uint32_t remainder = ~0U;
   for (size_t bit = 0; bit < 8 * bytes.size(); ++bit) {

@@ -44,6 +44,14 @@ Bytes With(Bytes bytes, size_t offset, const char* hex);
 /// Counts up from `first`, so that a misplaced byte shows.
 Bytes Ramp(size_t size, uint8_t first);
 
+/// A load region whose bytes count up as `Ramp` does, but whose four points are a trapezoid in the
+/// picture, moved right by `first` pixels.
+Bytes LoadRegion(uint8_t first);
+
+/// Ten event groups of the second extended record that count up as `Ramp` does, but with each
+/// group's maximum and minimum speed swapped, so that every speed window holds a speed.
+Bytes RampOfEvents(uint8_t first);
+
 uint32_t BitwiseCrc(const Bytes& bytes);
 
 /// A valid 208-byte settings file.

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <future>
+#include <limits>
 #include <opencv2/imgcodecs.hpp>
+#include <optional>
 #include <thread>
 
+#include "adas/layer_device.h"
 #include "platform/clock_control.h"
+#include "platform/files.h"
+#include "sim/scene/device_files.h"
 #include "sim/scene/frames.h"
 #include "sim/scene/scripted_networks.h"
 #include "tests/pipeline/layer_rig.h"
@@ -48,6 +54,89 @@ INSTANTIATE_TEST_SUITE_P(
                                      Onset{"absent", &sim::Driver::present, 1, 0,
                                            EVENT_ABSENT_DRIVER, 4}),
                      testing::Values(0.04, 0.08)));
+
+// A phone or a cigarette that stays at one place for over 20 s is taken for something fixed in the
+// cab, and is not warned of while it stays in view; once it has been out of view for longer than
+// that, the place is watched afresh. The detector jitters and misses, as real ones do.
+struct HeldThing {
+  const char* name;
+  Curve sim::Driver::*held;
+  uint32_t event;
+  double delay_s;  // From the moment it is held to its warning.
+};
+
+void PrintTo(const HeldThing& thing, std::ostream* out) { *out << thing.name; }
+
+class HeldStill : public LayerRig, public testing::WithParamInterface<HeldThing> {
+ protected:
+  static constexpr double kCallStepS = 0.2;
+  static constexpr double kGapStepS = 0.5;
+
+  HeldStill() {
+    scene_.speed_kmh = 50;
+    scene_.noise = {7, 2, 0.1};
+  }
+
+  /// Whether the event came within the few seconds after its cause that the detector's misses and
+  /// jitter can add to its delay.
+  void ExpectWarnedAfter(double held_from_s) const {
+    const double due_s = held_from_s + GetParam().delay_s;
+    const std::optional<double> warned_s = FirstWarnedWithin(held_from_s, held_from_s + 20);
+    ASSERT_TRUE(warned_s) << held_from_s;
+    EXPECT_GE(*warned_s, due_s - 0.3) << held_from_s;
+    EXPECT_LE(*warned_s, due_s + 3) << held_from_s;
+  }
+
+  /// When the event was first delivered for a frame offered from `from_s` up to `until_s`.
+  [[nodiscard]] std::optional<double> FirstWarnedWithin(double from_s, double until_s) const {
+    for (const Delivered& call : delivered_) {
+      if (call.t_s >= from_s && call.t_s < until_s && (call.result.nEventType & GetParam().event)) {
+        return call.t_s;
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_P(HeldStill, ASecondLongCallAtThePlaceIsWarnedAsTheFirstWas) {
+  const HeldThing& thing = GetParam();
+  for (const double gap_s : {25.0, 360.0}) {
+    SCOPED_TRACE(gap_s);
+    delivered_.clear();
+    const double second_s = 39 + gap_s;
+    scene_.driver.*thing.held = {{1, 0}, {1, 1}, {39, 1}, {39, 0}, {second_s, 0}, {second_s, 1}};
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    Play(kChannel, 0, 39, kCallStepS);
+    Play(kChannel, 39, second_s, kGapStepS);
+    Play(kChannel, second_s, second_s + 38, kCallStepS);
+    StopAll();
+
+    ExpectWarnedAfter(1);
+    EXPECT_FALSE(FirstWarnedWithin(25, second_s)) << "held still for over 20 s";
+    ExpectWarnedAfter(second_s);
+    EXPECT_FALSE(FirstWarnedWithin(second_s + 24, second_s + 38));
+  }
+}
+
+TEST_P(HeldStill, AThingThatStaysInViewIsNotWarnedOfAgainUntilTheChannelStarts) {
+  const HeldThing& thing = GetParam();
+  scene_.driver.*thing.held = Curve::Step(1, 0, 1);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 180, kCallStepS);
+  ExpectWarnedAfter(1);
+  EXPECT_FALSE(FirstWarnedWithin(25, 180));
+
+  // Nothing that a channel has learnt outlasts it: the start watches the place afresh.
+  ASSERT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 180, 200, kCallStepS);
+  ExpectWarnedAfter(180);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, HeldStill,
+                         testing::Values(HeldThing{"phone", &sim::Driver::phone, EVENT_CALL, 3},
+                                         HeldThing{"cigarette", &sim::Driver::cigarette,
+                                                   EVENT_SMOKE, 2}));
 
 class Driver : public LayerRig {
  protected:
@@ -92,6 +181,120 @@ TEST_F(Driver, NewParametersTakeEffectWhileRunning) {
   Play(kChannel, 0, 1.6, 0.1);
   EXPECT_NEAR(FirstTime(EVENT_SWINGING_LEFT | EVENT_SWINGING_RIGHT).value_or(0), 1.2, 0.11);
   EXPECT_NEAR(std::abs(Last().fHeadDeflection), 40, 5);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr uint32_t kTurned = EVENT_SWINGING_LEFT | EVENT_SWINGING_RIGHT;
+// The driver turns the head by 40 degrees here; 50 frames of it (2 s) make the warning due.
+constexpr double kTurnS = 2.4, kTurnWarnedS = kTurnS + 2;
+
+// The layer keeps the pose and its learning across starts, so each test leaves them as it found
+// them.
+class HeadPose : public Driver {
+ protected:
+  HeadPose() { SetDefaults(); }
+  ~HeadPose() override { SetDefaults(); }
+
+  static void SetDefaults() {
+    EXPECT_EQ(QmSetDsmCalibration(0, 0), 0);
+    EXPECT_EQ(QmSetDsmCalibrationMode(0, 30, 60, 10), 0);
+  }
+};
+
+// A pose that no head takes is refused: it would silence the warning (NaN) or raise it before the
+// head moves (1e30).
+TEST_F(HeadPose, OfLookingAheadRefusesWhatNoHeadTakes) {
+  scene_.speed_kmh = 50;
+  scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, 40);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  ASSERT_EQ(QmSetDsmCalibrationMode(1, 30, 60, 10), 0) << "no learning, only the pose set";
+  ASSERT_EQ(QmSetDsmCalibration(5, -5), 0);
+  for (const float odd : {kNaN, kInf, -kInf, 1e30f, -FLT_MAX, 80.5f, -81.0f}) {
+    EXPECT_EQ(QmSetDsmCalibration(odd, 0), -1) << odd;
+    EXPECT_EQ(QmSetDsmCalibration(0, odd), -1) << odd;
+  }
+  Play(kChannel, 0, kTurnS, 0.1);
+  EXPECT_EQ(Events(), 0u) << "warned before the head moved";
+  Play(kChannel, kTurnS, kTurnWarnedS + 0.4, 0.1);
+  EXPECT_EQ(Events() & ~kTurned, 0u);
+  ASSERT_TRUE(FirstTime(kTurned)) << "the turn was never warned";
+  EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, 0.15);
+}
+
+// The driver file's pose is taken at a start only when a head can take it.
+TEST_F(HeadPose, OfTheDriverFileIsTakenOnlyWhenAHeadCanTakeIt) {
+  scene_.speed_kmh = 50;
+  scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, 40);
+  for (const char* yaw : {"1e30", "nan", "-inf", "95"}) {
+    SCOPED_TRACE(yaw);
+    sim::WriteDeviceFile("./dsm.ini", std::string("[DsmCalibration]\nYAW=") + yaw + "\nPITCH=0\n");
+    ASSERT_EQ(QmCommonInit(), 0);
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    Play(kChannel, 0, kTurnS, 0.1);
+    EXPECT_EQ(Events(), 0u) << "warned before the head moved";
+    Play(kChannel, kTurnS, kTurnWarnedS + 0.4, 0.1);
+    ASSERT_TRUE(FirstTime(kTurned)) << "the turn was never warned";
+    EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, 0.15);
+    StopAll();
+    delivered_.clear();
+  }
+  // Later starts take this one, which is also the pose of looking ahead by default.
+  sim::WriteDeviceFile("./dsm.ini", "[DsmCalibration]\nYAW=0\nPITCH=0\n");
+  EXPECT_EQ(QmCommonInit(), 0);
+  zq::platform::RemovePath("./dsm.ini");
+}
+
+TEST_F(HeadPose, LearningRefusesAWindowThatWouldFollowATurnAndASpeedThatIsNoNumber) {
+  scene_.speed_kmh = 50;
+  scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, 40);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  ASSERT_EQ(QmSetDsmCalibrationMode(0, 30, 10, 10), 0) << "the shortest window";
+  for (const float window_s : {0.0f, 9.9f, -60.0f, kNaN, kInf}) {
+    EXPECT_EQ(QmSetDsmCalibrationMode(0, 30, window_s, 10), -1) << window_s;
+  }
+  for (const float speed_kmh : {kNaN, kInf, -kInf}) {
+    EXPECT_EQ(QmSetDsmCalibrationMode(0, speed_kmh, 60, 10), -1) << speed_kmh;
+  }
+  Play(kChannel, 0, kTurnWarnedS + 0.4, 0.1);
+  ASSERT_TRUE(FirstTime(kTurned)) << "the turn was learnt before it was warned";
+  EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, 0.15);
+}
+
+// Held for long, a turn becomes the pose of looking ahead while the vehicle is fast enough for
+// the learning, and its warnings end; never while the vehicle stands, nor with a minimum speed
+// above any road speed.
+TEST_F(HeadPose, LearningTakesAHeldTurnOnlyAtItsSpeed) {
+  struct Case {
+    const char* name;
+    double speed_kmh;
+    float min_speed_kmh;
+    bool learnt;
+  };
+  for (const Case c : {Case{"fast enough", 50, 30, true}, Case{"standing", 0, 30, false},
+                       Case{"a minimum above any road speed", 50, 1000, false}}) {
+    SCOPED_TRACE(c.name);
+    scene_.speed_kmh = c.speed_kmh;
+    scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, 40);
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    SetDefaults();  // What the last run learnt is kept.
+    ASSERT_EQ(QmSetDsmCalibrationMode(0, c.min_speed_kmh, 10, 10), 0);
+    ASSERT_EQ(QmSetDsmCalibrationMode(0, kNaN, 10, 10), -1);
+    Play(kChannel, 0, 40, 0.1);
+    ASSERT_TRUE(FirstTime(kTurned));
+    // Within a few seconds the learnt pose comes within 25 degrees of the turn.
+    std::optional<double> last_warned;
+    for (const Delivered& call : delivered_) {
+      if ((call.result.nEventType & kTurned) != 0) last_warned = call.t_s;
+    }
+    if (c.learnt) {
+      EXPECT_LT(*last_warned, kTurnS + 10);
+    } else {
+      EXPECT_GT(*last_warned, 39.5) << "the warnings end while the turn goes on";
+    }
+    StopAll();
+    delivered_.clear();
+  }
 }
 
 TEST_F(Driver, RegistersAPictureWhileFramesFlow) {

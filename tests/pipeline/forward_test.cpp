@@ -1,6 +1,11 @@
+#include <cstring>
+#include <limits>
+
+#include "adas/forward_helpers.h"
 #include "platform/clock_control.h"
 #include "platform/files.h"
 #include "sim/scene/device_files.h"
+#include "sim/scene/scripted_networks.h"
 #include "src/forward/warn/warn_config.h"
 #include "tests/pipeline/layer_rig.h"
 
@@ -17,6 +22,12 @@ constexpr _CameraCalibration kInstallation = {4500, 1800, 0, 1695, 755, 1420, 5.
 class Forward : public LayerRig {
  protected:
   Forward() { zq::platform::SetClockRate(1000); }  // A calibration pauses for a second.
+
+  // A standing car 60 m ahead at 36 km/h is reached at 6 s; the warning is due 2.4 s before.
+  void ExpectTheStandingCarWarnedInTime() {
+    ASSERT_TRUE(FirstTime(EVENT_FCW)) << "no collision warning";
+    EXPECT_NEAR(*FirstTime(EVENT_FCW), 3.65, 0.35);
+  }
 
   // Where the last lane record has a line at an image row, checked against the pinhole.
   void ExpectLineAt(int slot, double x_m) {
@@ -77,6 +88,46 @@ TEST_F(Forward, WarnsOfADriftOverASolidLine) {
   Play(kChannel, 2.4, 6, kStepS);
   EXPECT_GT(FirstTime(EVENT_LDW_LEFT).value_or(0), 4.95);
   EXPECT_EQ(Events(), uint32_t{EVENT_LDW_LEFT | EVENT_ABNORMAL_SOLIDLINECHANGE});
+}
+
+// A departure is held for 6 s; a stop ends the hold with the run, and the next run on a straight
+// road in the lane's middle has nothing to warn of.
+TEST_F(Forward, ARestartForgetsTheDepartureOfTheRunBefore) {
+  scene_.speed_kmh = 80;
+  scene_.x_m = {{2.4, 0}, {6, -1.2}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 6, kStepS);
+  ASSERT_TRUE(FirstTime(EVENT_LDW_LEFT));
+  ASSERT_TRUE(Last().nEventType & EVENT_LDW_LEFT) << "the hold lasts beyond the run";
+
+  ASSERT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  delivered_.clear();
+  scene_.x_m = 0;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 6, 14.4, kStepS);
+  EXPECT_EQ(Events() & (EVENT_LDW_LEFT | EVENT_LDW_RIGHT), 0u);
+  EXPECT_NEAR(Last().fLeftLineDist, 0.85, 0.1);
+}
+
+// A frame that a calibration interrupts repeats the last lane lines; after a restart, none of the
+// run before.
+TEST_F(Forward, AFrameSkippedAfterARestartRepeatsNoLinesOfTheRunBefore) {
+  scene_.speed_kmh = 60;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 1.2, kStepS);
+  ExpectLineAt(1, -1.75);
+
+  ASSERT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  lanes_.reset();
+  sim::ObserveInputs([](const std::string&, const zq::platform::NetworkInput&) {
+    QmSetCalibrationStatus(1, kChannel);
+  });
+  Play(kChannel, 1.2, 1.32, kStepS);
+  sim::ObserveInputs(nullptr);
+  EXPECT_EQ(QmSetCalibrationStatus(0, kChannel), 0);
+  ASSERT_TRUE(lanes_);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(lanes_->nPointCount[slot], 0) << slot;
 }
 
 // The forward detection does not run the sign classifier.
@@ -143,6 +194,100 @@ TEST_F(Forward, AFailedCalibrationPausesTheChannelUntilOneSucceeds) {
   EXPECT_NEAR(read.fCameraFocus, 5.4, 2e-3);
   EXPECT_NEAR(read.fCameraDx, 0.003, 2e-6);
 }
+
+// An installation that no vehicle has is refused before the channel pauses, and the settings in
+// force stay: the collision warning comes as before.
+TEST_F(Forward, RefusesAnInstallationThatNoVehicleHasAndWarnsAsBefore) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    void (*change)(_CameraCalibration&);
+  };
+  const Case kCases[] = {
+      {"focus 0", [](_CameraCalibration& c) { c.fCameraFocus = 0; }},
+      {"focus 1 um", [](_CameraCalibration& c) { c.fCameraFocus = 0.001f; }},
+      {"focus 100 mm: 33,333 px", [](_CameraCalibration& c) { c.fCameraFocus = 100; }},
+      {"focus of UINT32_MAX um", [](_CameraCalibration& c) { c.fCameraFocus = 4294967.295f; }},
+      {"focus NaN", [](_CameraCalibration& c) { c.fCameraFocus = kNaN; }},
+      {"focus infinite", [](_CameraCalibration& c) { c.fCameraFocus = kInf; }},
+      {"focus negative", [](_CameraCalibration& c) { c.fCameraFocus = -5.4f; }},
+      {"pitch NaN", [](_CameraCalibration& c) { c.fCameraDx = kNaN; }},
+      {"pitch infinite", [](_CameraCalibration& c) { c.fCameraDx = kInf; }},
+      {"pitch 1 pm", [](_CameraCalibration& c) { c.fCameraDx = 1e-9f; }},
+      {"height 0", [](_CameraCalibration& c) { c.fCameraHeight = 0; }},
+      {"height 5 cm", [](_CameraCalibration& c) { c.fCameraHeight = 50; }},
+      {"height 65,535", [](_CameraCalibration& c) { c.fCameraHeight = 65535; }},
+      {"height INT32_MAX", [](_CameraCalibration& c) { c.fCameraHeight = INT32_MAX; }},
+      {"height negative", [](_CameraCalibration& c) { c.fCameraHeight = -1420; }},
+      {"width 0", [](_CameraCalibration& c) { c.fCarWidth = 0; }},
+      {"width 5 cm", [](_CameraCalibration& c) { c.fCarWidth = 50; }},
+      {"width INT32_MAX", [](_CameraCalibration& c) { c.fCarWidth = INT32_MAX; }},
+      {"camera beside the vehicle", [](_CameraCalibration& c) { c.fRefCenter = 901; }},
+      {"centre INT32_MIN", [](_CameraCalibration& c) { c.fRefCenter = INT32_MIN; }},
+      {"length 0", [](_CameraCalibration& c) { c.fCarLen = 0; }},
+      {"length INT32_MAX", [](_CameraCalibration& c) { c.fCarLen = INT32_MAX; }},
+      {"camera ahead of the front", [](_CameraCalibration& c) { c.fRefTop = -1; }},
+      {"camera behind the rear", [](_CameraCalibration& c) { c.fRefTop = 4501; }},
+      {"tyres beyond the vehicle", [](_CameraCalibration& c) { c.fDisLen2Tyre = INT32_MAX; }},
+  };
+  scene_.speed_kmh = 36;
+  scene_.road_users = {{sim::Kind::kCar, 60}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  _CameraCalibration before{};
+  ASSERT_EQ(QmGetCameraCalibrationInfo(&before), 0);
+  _CalibrationPoint marks[5] = {{360, 640}, {510, 490}, {810, 490}, {960, 640}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    _CameraCalibration camera = kInstallation;
+    c.change(camera);
+    EXPECT_EQ(QmCameraCalibration(&camera), -1);
+    EXPECT_EQ(QmAutoCameraCalibration(&camera), -1);
+    EXPECT_EQ(QmManualCameraCalibration(&camera, marks), -1);
+    EXPECT_EQ(QmGetCalibrationStatus(kChannel), 0) << "paused";
+    _CameraCalibration now{};
+    ASSERT_EQ(QmGetCameraCalibrationInfo(&now), 0);
+    EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
+  }
+  Play(kChannel, 0, 5.4, kStepS);
+  ExpectTheStandingCarWarnedInTime();
+}
+
+// A latency that no camera has would put every time to collision below 0, or make it longer than
+// measured: refused, and the collision warning comes in time.
+TEST_F(Forward, RefusesALatencyThatWouldSilenceOrDelayTheCollisionWarning) {
+  scene_.speed_kmh = 36;
+  scene_.road_users = {{sim::Kind::kCar, 60}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  for (float latency_s : {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(), -1.0f, 1.5f, 1e30f}) {
+    QmSetVehicleWidth(1.8f, &latency_s);
+  }
+  QmSetVehicleWidth(std::numeric_limits<float>::quiet_NaN(), nullptr);
+  Play(kChannel, 0, 5.4, kStepS);
+  ExpectTheStandingCarWarnedInTime();
+}
+
+// The widest and the narrowest lens taken, each on a camera that has it.
+class ForwardLens : public Forward, public testing::WithParamInterface<double> {};
+
+TEST_P(ForwardLens, AtTheEndsOfTheRangeStillWarnsOfAStandingCar) {
+  const double focal_px = GetParam();
+  scene_.rig.focal_px = focal_px;
+  scene_.speed_kmh = 36;
+  scene_.road_users = {{sim::Kind::kCar, 60}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  const _CalibrationPoint vanishing = {640, 360};
+  ASSERT_EQ(QmSetVanishPoint(&vanishing), 0);
+  _CameraCalibration camera = kInstallation;
+  camera.fCameraFocus = static_cast<float>(focal_px * 0.003);
+  ASSERT_EQ(QmCameraCalibration(&camera), 0);
+  Play(kChannel, 0, 5.4, kStepS);
+  ExpectTheStandingCarWarnedInTime();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ForwardLens,
+                         testing::Values(QM_FOCAL_LENGTH_MIN_PX, QM_FOCAL_LENGTH_MAX_PX));
 
 TEST_F(Forward, DoesNotStartWithUnusableSettings) {
   sim::WriteDeviceFile(config_.szPathName[QM_PATH_ADAS_SETTINGS], std::string(208, '\0'));

@@ -44,11 +44,13 @@ enum class Asks {
 };
 
 /// One way in which the host sends its frames, odd from the row's fault time on: how it stamps
-/// them, what speed it reports for `kOddSpeedS`, whether it offers a frame twice, and which
-/// settings it pushed before.
+/// and counts them, what speed it reports for `kOddSpeedS`, whether it offers a frame twice, and
+/// which settings it pushed before; or, throughout, the steady pace at which it sends them.
 struct HostPattern {
   const char* name;
   uint64_t (*stamp)(double t_s, double fault_s, double step_s) = nullptr;  // none: a sound clock
+  uint64_t (*count)(double t_s, double fault_s, double step_s) = nullptr;  // none: rising by one
+  double frames_per_s = 0;                                                 // 0: the row's own pace
   bool odd_speed = false;
   float odd_kmh = 0;
   Again again = Again::kNever;
@@ -60,6 +62,23 @@ HostPattern Stamped(const char* name, uint64_t (*stamp)(double, double, double))
   HostPattern pattern{name};
   pattern.stamp = stamp;
   return pattern;
+}
+
+HostPattern Counted(const char* name, uint64_t (*count)(double, double, double)) {
+  HostPattern pattern{name};
+  pattern.count = count;
+  return pattern;
+}
+
+HostPattern Paced(const char* name, double frames_per_s) {
+  HostPattern pattern{name};
+  pattern.frames_per_s = frames_per_s;
+  return pattern;
+}
+
+/// The number of the frame at `t_s` among frames `step_s` apart, from 0.
+uint64_t FrameAt(double t_s, double step_s) {
+  return static_cast<uint64_t>(std::llround(t_s / step_s));
 }
 
 HostPattern Speed(const char* name, float kmh) {
@@ -112,6 +131,26 @@ const HostPattern kPatterns[] = {
             [](double t_s, double fault_s, double) {
               return Sound(t_s) + (t_s < fault_s - 1e-6 ? 0 : kHourUs);
             }),
+    Counted("CountZeroThroughout", [](double, double, double) { return uint64_t{0}; }),
+    Counted("CountStandsStill",
+            [](double t_s, double fault_s, double step_s) {
+              return 1 + FrameAt(std::min(t_s, fault_s), step_s);
+            }),
+    // A camera restarted: the count begins again at 1.
+    Counted("CountRestartsLower",
+            [](double t_s, double fault_s, double step_s) {
+              const uint64_t fault = FrameAt(fault_s, step_s), frame = FrameAt(t_s, step_s);
+              return frame < fault ? 1'000'000 + frame : 1 + frame - fault;
+            }),
+    // The count's low 32 bits, which the result record keeps, go back to 0 at the fault.
+    Counted("CountPasses2To32",
+            [](double t_s, double fault_s, double step_s) {
+              return (uint64_t{1} << 32) + FrameAt(t_s, step_s) - FrameAt(fault_s, step_s);
+            }),
+    Paced("TwoFramesASecond", 2),
+    Paced("FiveFramesASecond", 5),
+    Paced("TwentyFiveFramesASecond", 25),
+    Paced("HundredFramesASecond", 100),
     Speed("SpeedNaN", std::numeric_limits<float>::quiet_NaN()),
     Speed("SpeedPlusInfinity", kInf),
     Speed("SpeedMinusInfinity", -kInf),
@@ -147,8 +186,9 @@ const HostPattern kPatterns[] = {
         Asks::kShortestLead),
 };
 
-/// What the row waits for in what is delivered.
-enum class Watch { kEvent, kCargoStatus, kHoldEnd };
+/// What the row waits for in what is delivered: the first frame with the event, the first from
+/// which every later frame has it, the cargo state, or the end of the fisheye hold.
+enum class Watch { kEvent, kEventFromThenOn, kCargoStatus, kHoldEnd };
 
 /// A behaviour, and when the scene makes its warning due. The host's values turn odd at
 /// `fault_s`, while the behaviour goes on, before the warning is due, at a frame that the channel
@@ -162,15 +202,19 @@ struct Behaviour {
   Watch watch;
   uint32_t event;
   double earliest_s, latest_s;
-  double begins_s;  // when the scene's behaviour begins: the first evidence of it
-  bool counted;     // whether its warning waits for the settings' count of frames
-  double lead_s;    // for a collision: how long before the car the warning is due, else 0
+  double begins_s;          // when the scene's behaviour begins: the first evidence of it
+  bool counted;             // whether its warning waits for the settings' count of frames
+  double lead_s;            // for a collision: how long before the car the warning is due, else 0
+  uint32_t gone_event = 0;  // an earlier warning that must have ended by `gone_by_s`
+  double gone_by_s = 0;
 };
 
 // The cabin, cargo and belt channels look at every sixth frame; forward tracking counts a frame
 // every 0.12 s.
 constexpr double kLookS = 0.24;
 constexpr double kForwardStepS = 0.12;
+/// How long the fisheye row holds the corrected picture after a warning.
+constexpr double kFisheyeHoldS = 0.2;
 
 // The driver's and the cabin's rows follow driver_test.cpp and cabin_test.cpp, the forward ones
 // forward_test.cpp and the hold fisheye_output_test.cpp.
@@ -208,7 +252,7 @@ const Behaviour kBehaviours[] = {
     // The driver camera's belt warning waits for its own score over time, not for the settings'
     // count of frames.
     {"DriverCameraBelt", DATA_CHANNEL_DSM_BELT,
-     [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 12, 0, 1); }, 0.04, 12, 5.04,
+     [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 20, 0, 1); }, 0.04, 12, 5.04,
      kLookS, Watch::kEvent, EVENT_SEAT_BELT, 11.2 - kLookS, 11.2 + kLookS, 1, false, 0},
     // Closed from the start: the state is reported once it has held for 10 s.
     {"Cargo", DATA_CHANNEL_CARGO, [](sim::Scene&) {}, 0.04, 11, 5.04, kLookS, Watch::kCargoStatus,
@@ -227,6 +271,25 @@ const Behaviour kBehaviours[] = {
        scene.x_m = {{2.4, 0}, {6, -1.2}};
      },
      kForwardStepS, 6, 3.6, kForwardStepS, Watch::kEvent, EVENT_LDW_LEFT, 4.95, 6, 2.4, false, 0},
+    // Covered throughout: the lens is looked at in the 14th frame, at 1.56 s, and every 14th after,
+    // and reported covered in every frame from the first look on.
+    {"ForwardCover", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 50;
+       scene.covers = {{sim::Camera::kForward}};
+     },
+     kForwardStepS, 6, 2.4, kForwardStepS, Watch::kEventFromThenOn, EVENT_CAMERA_SHIELD, 1.56, 1.56,
+     0, false, 0},
+    // The right side touches its line at 3.93 s; its warning comes within the 1.05 s that the row
+    // above allows, and holds for 6 s. Back in the middle from 6 s, the car drifts left as in the
+    // row above, 9.6 s later: on the line at 14.55 s.
+    {"LaneDepartureAfterOne", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 80;
+       scene.x_m = {{2.4, 0}, {4.2, 1}, {6, 0}, {12, 0}, {15.6, -1.2}};
+     },
+     kForwardStepS, 15.6, 5.04, kForwardStepS, Watch::kEvent, EVENT_LDW_LEFT, 14.55, 15.6, 12,
+     false, 0, EVENT_LDW_RIGHT, 3.93 + 1.05 + 6},
     // Warned of until 1 s; the corrected picture is held for 200 ms after the last warning.
     {"FisheyeHold", DATA_CHANNEL_FISHEYE_RIGHT,
      [](sim::Scene& scene) {
@@ -248,8 +311,21 @@ struct Due {
 std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPattern& pattern) {
   // A clock that stands still or goes back costs the windows at most the one step to its frame,
   // so a warning may come one look later than with a sound clock.
-  const double late_s = pattern.stamp != nullptr ? behaviour.look_s : 0;
-  Due due{behaviour.earliest_s, behaviour.latest_s + late_s, behaviour.until_s};
+  double late_s = pattern.stamp != nullptr ? behaviour.look_s : 0;
+  if (pattern.frames_per_s > 0) {
+    if (behaviour.channel == DATA_CHANNEL_ADAS) {
+      return "the forward tracking takes each frame it analyses for 0.12 s of driving";
+    }
+    if (behaviour.watch == Watch::kHoldEnd && 1 / pattern.frames_per_s > kFisheyeHoldS) {
+      return "the frames come further apart than the fisheye hold lasts";
+    }
+    // The channel looks at one frame in as many as it does at its own pace. The behaviour is first
+    // seen at the look after it begins, and its warning comes at the look after it is due: up to
+    // two looks later than the scene makes it due.
+    late_s = 2 * behaviour.look_s / behaviour.step_s / pattern.frames_per_s;
+  }
+  const double until_s = behaviour.until_s + (pattern.frames_per_s > 0 ? late_s : 0);
+  Due due{behaviour.earliest_s, behaviour.latest_s + late_s, until_s};
   if (pattern.asks == Asks::kLeastEvidence && behaviour.counted)
     due.earliest_s = behaviour.begins_s;
   if (pattern.asks == Asks::kMostEvidence && behaviour.counted) {
@@ -269,9 +345,17 @@ class HostValues : public LayerRig,
   std::optional<double> Run(const Behaviour& behaviour, const HostPattern& pattern,
                             double until_s) {
     behaviour.scene(scene_);
-    stamp_ = [&](double t_s) {
-      return pattern.stamp ? pattern.stamp(t_s, behaviour.fault_s, behaviour.step_s) : Sound(t_s);
-    };
+    const double step_s = StepOf(behaviour, pattern);
+    if (pattern.stamp != nullptr) {
+      stamp_ = [&pattern, &behaviour, step_s](double t_s) {
+        return pattern.stamp(t_s, behaviour.fault_s, step_s);
+      };
+    }
+    if (pattern.count != nullptr) {
+      count_ = [&pattern, &behaviour, step_s](double t_s) {
+        return pattern.count(t_s, behaviour.fault_s, step_s);
+      };
+    }
     if (pattern.odd_speed) {
       reported_speed_kmh_ = [this, &behaviour, &pattern](double t_s) {
         const bool odd = t_s >= behaviour.fault_s - 1e-6 && t_s < behaviour.fault_s + kOddSpeedS;
@@ -292,14 +376,30 @@ class HostValues : public LayerRig,
       PlayRow(behaviour, pattern, 0, until_s);
       came_s = FirstSeen(behaviour);
     }
-    for (const Delivered& call : delivered_) ExpectFinite(call.result, call.t_s);
+    // A count that stands still has its next four frames taken as offered again.
+    const double gone_by_s = behaviour.gone_by_s + (pattern.count != nullptr ? 4 * step_s : 0);
+    for (const Delivered& call : delivered_) {
+      ExpectFinite(call.result, call.t_s);
+      if (behaviour.gone_event != 0 && call.t_s >= gone_by_s) {
+        EXPECT_EQ(call.result.nEventType & behaviour.gone_event, 0u) << "still at " << call.t_s;
+      }
+    }
     return came_s;
+  }
+
+  static double StepOf(const Behaviour& behaviour, const HostPattern& pattern) {
+    return pattern.frames_per_s > 0 ? 1 / pattern.frames_per_s : behaviour.step_s;
+  }
+
+  /// The scene time of the frame whose result this is.
+  double OfferedAt(const _ObjectTrackEventResult& result) {
+    return stamp_ ? LayerRig::OfferedAt(result.nFrameId).value_or(-1) : result.nTimeStamp / 1e6;
   }
 
   // Offers the frames as `Play` does, and each again where the pattern says so.
   void PlayRow(const Behaviour& behaviour, const HostPattern& pattern, double from_s,
                double until_s) {
-    const double step_s = behaviour.step_s;
+    const double step_s = StepOf(behaviour, pattern);
     for (int i = 0; i < std::lround((until_s - from_s) / step_s); ++i) {
       const double t_s = std::round((from_s + i * step_s) * 1000) / 1000;
       ASSERT_EQ(Offer(behaviour.channel, t_s), 0);
@@ -313,6 +413,17 @@ class HostValues : public LayerRig,
   }
 
   std::optional<double> FirstSeen(const Behaviour& behaviour) const {
+    if (behaviour.watch == Watch::kEventFromThenOn) {
+      std::optional<double> from_s;
+      for (const Delivered& call : delivered_) {
+        if ((call.result.nEventType & behaviour.event) == 0) {
+          from_s.reset();
+        } else if (!from_s) {
+          from_s = call.t_s;
+        }
+      }
+      return from_s;
+    }
     for (const Delivered& call : delivered_) {
       const bool seen = behaviour.watch == Watch::kCargoStatus
                             ? call.result.nCargoCloseStatus != 0
@@ -326,7 +437,7 @@ class HostValues : public LayerRig,
   std::optional<double> RunHold(const Behaviour& behaviour, const HostPattern& pattern,
                                 double until_s) {
     const int channel = behaviour.channel;
-    QmFishUndistortEnable(1, 200);
+    QmFishUndistortEnable(1, static_cast<int>(kFisheyeHoldS * 1000));
     struct Shown {
       double t_s;
       bool warned, corrected;
@@ -337,7 +448,7 @@ class HostValues : public LayerRig,
         channel, 1,
         [](int, _ObjectTrackEventResult* result, _HD_VIDEO_FRAME* picture, void* user) {
           auto& [rig, into] = *static_cast<decltype(listener)*>(user);
-          into->push_back({rig->OfferedAt(result->nFrameId).value_or(-1), result->nEventType != 0,
+          into->push_back({rig->OfferedAt(*result), result->nEventType != 0,
                            picture->width != sim::kFrameWidth});
           return 0;
         },

@@ -103,7 +103,7 @@ int LayerRig::Offer(int channel, double t_s) {
   drawn_ = camera;
   sim::TagFrame(camera, t_s, *frame_.get());
 
-  ++frame_->count;
+  frame_->count = count_ ? count_(t_s) : frame_->count + 1;
   frame_->timestamp = stamp_ ? stamp_(t_s) : SceneStampUs(t_s);
   if (stamp_) {
     const std::lock_guard lock(mutex_);

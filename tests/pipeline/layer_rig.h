@@ -73,6 +73,9 @@ class LayerRig : public testing::Test {
   /// time at which the frame was offered.
   std::function<uint64_t(double t_s)> stamp_;
 
+  /// Gives the count of the frame at a scene time, in place of one more than the last.
+  std::function<uint64_t(double t_s)> count_;
+
   /// The scene time at which the frame was offered, by its count's low 32 bits.
   [[nodiscard]] std::optional<double> OfferedAt(uint32_t frame_id);
   /// What the host reports as its speed at `t_s`, in place of the scene's own.

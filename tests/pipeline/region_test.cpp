@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cstring>
+#include <limits>
 #include <opencv2/core.hpp>
 #include <set>
 #include <string>
@@ -145,13 +147,123 @@ TEST_F(Regions, BlindSpotCalibrationProjectsAndInstallsItsBands) {
   EXPECT_EQ(QmBsdCalibration(1, &camera, &vanishing, &distances, &region), -1);
 }
 
-TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
-  constexpr int kChannel = DATA_CHANNEL_PASSENGER_FRONT;
-  // Two at a time, side by side; `rows` are those of the chin at the start, middle and end.
-  const auto pass = [this](double x, double from_s, std::array<double, 3> rows) {
+// A calibration whose bands could not warn as its values say is refused before it changes
+// anything: the bands in force go on warning.
+TEST_F(Regions, BlindSpotCalibrationRefusesBandsThatCouldNotWarnAndKeepsThoseInForce) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr int kChannel = DATA_CHANNEL_BSD_RIGHT_FRONT;
+  struct Case {
+    const char* name;
+    void (*change)(_CameraCalibration&, _CalibrationPoint&, _BsdWarnDistance&);
+  };
+  const Case kCases[] = {
+      {"focus 0", [](auto& c, auto&, auto&) { c.fCameraFocus = 0; }},
+      {"focus NaN", [](auto& c, auto&, auto&) { c.fCameraFocus = kNaN; }},
+      {"focus infinite", [](auto& c, auto&, auto&) { c.fCameraFocus = kInf; }},
+      {"pixel NaN", [](auto& c, auto&, auto&) { c.fCameraDx = kNaN; }},
+      {"pixel infinite", [](auto& c, auto&, auto&) { c.fCameraDx = kInf; }},
+      {"height 0", [](auto& c, auto&, auto&) { c.fCameraHeight = 0; }},
+      {"height 65,535 mm: the bands lie beyond their length",
+       [](auto& c, auto&, auto&) { c.fCameraHeight = 65535; }},
+      {"height INT32_MAX", [](auto& c, auto&, auto&) { c.fCameraHeight = INT32_MAX; }},
+      {"horizon on the bottom row", [](auto&, auto& v, auto&) { v.y = 719; }},
+      {"horizon below the image", [](auto&, auto& v, auto&) { v.y = INT32_MAX; }},
+      {"distances 0",
+       [](auto&, auto&, auto& d) {
+         d = {0, 0, 0, 12000};
+       }},
+      {"first band 0 wide", [](auto&, auto&, auto& d) { d.fFirstRegionDistance = 0; }},
+      {"bands inside out",
+       [](auto&, auto&, auto& d) {
+         d = {3500, 2000, 1000, 12000};
+       }},
+      {"a distance NaN", [](auto&, auto&, auto& d) { d.fSecondRegionDistance = kNaN; }},
+      {"outer edge infinite", [](auto&, auto&, auto& d) { d.fThirdRegionDistance = kInf; }},
+      {"outer bands beyond the image's edge",
+       [](auto&, auto&, auto& d) {
+         d = {1000, 1e8f, 1e9f, 12000};
+       }},
+      {"length NaN", [](auto&, auto&, auto& d) { d.fRegionLength = kNaN; }},
+      {"length 0: no length beyond the bottom row",
+       [](auto&, auto&, auto& d) { d.fRegionLength = 0; }},
+  };
+  // The person stands 1.43 m from the flank, in the second band.
+  scene_.figures = {{Camera::kRightFront, Kind::kPerson, 660, 520}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  const _CameraCalibration sound = {0, 0, 0, 0, 0, 2000, 2.4f, 0.003f, 5, 5};  // 800 pixels
+  const _BsdWarnDistance bands = {1000, 2000, 3500, 12000};
+  const _CalibrationPoint vanishing = {700, 100};
+  _CameraCalibration camera = sound;
+  _BsdWarnRegion region;
+  ASSERT_EQ(QmBsdCalibration(1, &camera, &vanishing, &bands, &region), 0);
+  const _BsdWarnRegion installed = region;
+
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    camera = sound;
+    _CalibrationPoint odd_vanishing = {960, 150};
+    _BsdWarnDistance odd_bands = bands;
+    c.change(camera, odd_vanishing, odd_bands);
+    std::memset(&region, 0x5A, sizeof region);
+    const _BsdWarnRegion untouched = region;
+    EXPECT_EQ(QmBsdCalibration(1, &camera, &odd_vanishing, &odd_bands, &region), -1);
+    EXPECT_EQ(std::memcmp(&region, &untouched, sizeof region), 0) << "the output was written";
+    EXPECT_EQ(camera.fPitch, 5) << "the record was changed";
+    _CalibrationPoint stored{};
+    QmGetBsdVanishPoint(1, &stored);
+    EXPECT_EQ(stored.y, 100) << "the vanishing point was stored";
+  }
+  Play(kChannel, 0, 0.4);
+  EXPECT_EQ(Last().nDangerLevel, 2) << "the bands in force were lost";
+  EXPECT_EQ(QmSetBsdWarnRegion(&installed, kChannel), 0);
+}
+
+// A region in which no object can stand would never warn: refused, and the areas in force stay.
+TEST_F(Regions, ARegionInWhichNoObjectCanStandIsRefused) {
+  constexpr int kChannel = DATA_CHANNEL_BSD_RIGHT_REAR;
+  scene_.figures = {{Camera::kRightRear, Kind::kPerson, 720}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  const _BsdWarnRegion sound = Bands();
+  ASSERT_EQ(QmSetBsdWarnRegion(&sound, kChannel), 0);
+  const auto everywhere = [](int left, int top, int right, int bottom) {
+    _BsdWarnRegion region;
+    for (auto* area :
+         {&region.tFirstRegionPoint, &region.tSecondRegionPoint, &region.tThirdRegionPoint}) {
+      SetBox(*area, left, top, right, bottom);
+    }
+    return region;
+  };
+  _BsdWarnRegion collinear = Bands();
+  for (auto* area : {&collinear.tFirstRegionPoint, &collinear.tSecondRegionPoint,
+                     &collinear.tThirdRegionPoint}) {
+    for (int i = 0; i < 6; ++i) (*area)[i] = {100 + 10 * i, 100 + 10 * i};
+  }
+  for (const auto& [name, region] :
+       {std::pair{"1 x 1", everywhere(400, 400, 401, 401)},
+        std::pair{"one point", everywhere(500, 500, 500, 500)},
+        std::pair{"beyond the image", everywhere(1300, 0, 1500, 700)},
+        std::pair{"far beyond", everywhere(INT32_MAX - 9, INT32_MAX - 9, INT32_MAX, INT32_MAX)},
+        std::pair{"corners on a line", collinear}}) {
+    EXPECT_EQ(QmSetBsdWarnRegion(&region, kChannel), -1) << name;
+  }
+  Play(kChannel, 0, 0.4);
+  EXPECT_EQ(Last().nDangerLevel, 3) << "the areas in force were lost";
+
+  _BsdWarnRegion door{};
+  SetBox(door.tFirstRegionPoint, 200, 220, 201, 221);
+  EXPECT_EQ(QmSetBsdWarnRegion(&door, DATA_CHANNEL_PASSENGER_FRONT), -1) << "a door of 1 x 1";
+  SetBox(door.tFirstRegionPoint, 200, 220, 1100, 220);
+  EXPECT_EQ(QmSetBsdWarnRegion(&door, DATA_CHANNEL_PASSENGER_FRONT), -1) << "a door of no height";
+}
+
+// Three board and two alight through the front door, in 4.4 s; heads 120 pixels high cross it in
+// 1.2 s, two at a time, side by side.
+void PassThroughTheDoor(std::vector<sim::Figure>& figures) {
+  // `rows` are those of the chin at the start, middle and end.
+  const auto pass = [&figures](double x, double from_s, std::array<double, 3> rows) {
     const sim::Curve chin = {{from_s, rows[0]}, {from_s + 0.6, rows[1]}, {from_s + 1.2, rows[2]}};
-    scene_.figures.push_back(
-        {Camera::kFrontDoor, Kind::kHead, x, chin, 120, 120, from_s, from_s + 1.2});
+    figures.push_back({Camera::kFrontDoor, Kind::kHead, x, chin, 120, 120, from_s, from_s + 1.2});
   };
   pass(400, 0, {200, 350, 500});
   pass(900, 0, {200, 450, 700});
@@ -159,15 +271,47 @@ TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
   pass(900, 1.6, {200, 400, 200});  // Turns back.
   pass(400, 3.2, {200, 350, 500});
   pass(900, 3.2, {500, 350, 200});
-  ASSERT_EQ(Start(Flag(kChannel)), 0);
+}
+
+void WatchTheDoor(int channel) {
   _BsdWarnRegion door{};
   SetBox(door.tFirstRegionPoint, 200, 220, 1100, 480);
-  ASSERT_EQ(QmSetBsdWarnRegion(&door, kChannel), 0);
-
-  Play(kChannel, 0, 4.8);
-  EXPECT_EQ(Last().nPassOnNum, 3);
-  EXPECT_EQ(Last().nPassOffNum, 2);
+  ASSERT_EQ(QmSetBsdWarnRegion(&door, channel), 0);
 }
+
+TEST_F(Regions, CountsWhoBoardsAndWhoAlights) {
+  constexpr int kChannel = DATA_CHANNEL_PASSENGER_FRONT;
+  PassThroughTheDoor(scene_.figures);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  WatchTheDoor(kChannel);
+
+  // The totals count from the library's load, not from the channel's start.
+  Play(kChannel, 0, kFrameS);
+  const int32_t on = Last().nPassOnNum, off = Last().nPassOffNum;
+  Play(kChannel, kFrameS, 4.8);
+  EXPECT_EQ(Last().nPassOnNum - on, 3);
+  EXPECT_EQ(Last().nPassOffNum - off, 2);
+}
+
+// The count follows heads from frame to frame: from the least pace that it is made for on.
+class Passengers : public LayerRig, public testing::WithParamInterface<double> {};
+
+TEST_P(Passengers, AreCountedAtAnyPaceFromEightFramesASecond) {
+  constexpr int kChannel = DATA_CHANNEL_PASSENGER_FRONT;
+  const double step_s = 1 / GetParam();
+  PassThroughTheDoor(scene_.figures);
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  WatchTheDoor(kChannel);
+
+  // The totals count from the library's load, not from the channel's start.
+  Play(kChannel, 0, step_s, step_s);
+  const int32_t on = Last().nPassOnNum, off = Last().nPassOffNum;
+  Play(kChannel, step_s, 6, step_s);
+  EXPECT_EQ(Last().nPassOnNum - on, 3);
+  EXPECT_EQ(Last().nPassOffNum - off, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, Passengers, testing::Values(8, 10, 100));
 
 TEST_F(Regions, ALoadIsOverboardOnlyInsideASetRegion) {
   constexpr int kChannel = DATA_CHANNEL_OVERBOARD;
@@ -179,6 +323,14 @@ TEST_F(Regions, ALoadIsOverboardOnlyInsideASetRegion) {
 
   const _OverBoardWarnRegion region = {{{500, 300}, {800, 300}, {800, 450}, {500, 450}}};
   ASSERT_EQ(QmSetOverBoardWarnRegion(&region), 0);
+  // Regions that no load can stand in are refused, and the one in force stays.
+  for (const _OverBoardWarnRegion& odd :
+       {_OverBoardWarnRegion{},
+        _OverBoardWarnRegion{{{600, 400}, {601, 400}, {601, 401}, {600, 401}}},
+        _OverBoardWarnRegion{{{1300, 0}, {1500, 0}, {1500, 700}, {1300, 700}}},
+        _OverBoardWarnRegion{{{-900, -900}, {-10, -900}, {-10, -10}, {-900, -10}}}}) {
+    EXPECT_EQ(QmSetOverBoardWarnRegion(&odd), -1) << odd.tPoint[1].x;
+  }
   Play(kChannel, 1.92, 3.4);
   EXPECT_NEAR(FirstTime(EVENT_OVERBOARD).value_or(0), 1.92 + 3 * 0.24, 0.01) << "the fourth look";
   Play(kChannel, 3.4, 3.64);

@@ -11,6 +11,7 @@
 #include "src/pipeline/entries/calibration_deviation.h"
 #include "src/pipeline/layer.h"
 #include "tests/pipeline/layer_rig.h"
+#include "tests/support/own_process.h"
 
 namespace sim::surround {
 namespace {
@@ -198,56 +199,63 @@ TEST_F(SurroundView, EndsWithAnyStopAndReturnsWithACalibration) {
   ExpectColour(Compose(flat_, {480, 540}), {0, 4300}, Levels(kCarColour), 0);
 }
 
+// The lines are drawn for the first output size of the process, so this composes the first in a
+// process of its own.
 TEST_F(SurroundView, WheelPathsAreTheCornersCircles) {
-  vehicle_ = {4000, 2000};  // 64 x 128 pixels, from (128, 116) to (192, 244)
-  ZqSetImageFusionResolutionTypeFunc(1);
-  StartView();
-  Compose(flat_, {640, 720});
+  test::RunInOwnProcess([&] {
+    vehicle_ = {4000, 2000};  // 64 x 128 pixels, from (128, 116) to (192, 244)
+    ZqSetImageFusionResolutionTypeFunc(1);
+    StartView();
+    Compose(flat_, {640, 720});
 
-  // By mode: the corner at which each line starts, and the way it runs.
-  const struct {
-    cv::Point corner, direction;
-  } lines[4][4] = {
-      {{{128, 116}, {-1, -1}},
-       {{192, 116}, {-1, -1}},
-       {{128, 244}, {-1, -1}},
-       {{192, 244}, {-1, -1}}},
-      {{{192, 116}, {1, -1}}, {{128, 116}, {1, -1}}, {{192, 244}, {1, -1}}, {{128, 244}, {1, -1}}},
-      {{{128, 244}, {-1, 1}}, {{192, 244}, {-1, 1}}, {{128, 116}, {1, 1}}, {{192, 116}, {1, 1}}},
-      {{{192, 244}, {1, 1}}, {{128, 244}, {1, 1}}, {{192, 116}, {-1, 1}}, {{128, 116}, {-1, 1}}}};
-  _QmAuxiliaryLines out;
-  for (int mode = 0; mode < 4; ++mode) {
-    for (const float steering_deg : {20.0f, 34.0f}) {
-      EXPECT_EQ(ZqGetDynamicAuxiliaryLineFunc(mode, &out, steering_deg), -1);
-      const double reach = 32 + 128 / std::tan(steering_deg * CV_PI / 180);
-      const cv::Point2d centre = 2 * cv::Point2d(160 + (mode % 2 == 0 ? -reach : reach), 244);
-      for (int line = 0; line < 4; ++line) {
-        SCOPED_TRACE(testing::Message() << mode << " " << line << " " << steering_deg);
-        const auto& [corner, direction] = lines[mode][line];
-        const cv::Point start = 2 * corner;
-        std::vector<cv::Point> points;
-        for (const _CalibrationPoint& at : out.tPoint[line]) {
-          if (at.x != 0 || at.y != 0) points.emplace_back(at.x, at.y);
-        }
-        ASSERT_THAT(points.size(), testing::AllOf(testing::Ge(10u), testing::Le(64u)));
-        EXPECT_LE(cv::norm(points[0] - start), 1) << "it begins at the corner";
-        EXPECT_GT((points.back().x - start.x) * direction.x, 0);
-        EXPECT_GT((points.back().y - start.y) * direction.y, 0);
-        for (const cv::Point& at : points) {
-          ASSERT_TRUE(cv::Rect(0, 0, 640, 720).contains(at));
-          ASSERT_NEAR(cv::norm(cv::Point2d(at) - centre), cv::norm(cv::Point2d(start) - centre),
-                      1.1);
+    // By mode: the corner at which each line starts, and the way it runs.
+    const struct {
+      cv::Point corner, direction;
+    } lines[4][4] = {
+        {{{128, 116}, {-1, -1}},
+         {{192, 116}, {-1, -1}},
+         {{128, 244}, {-1, -1}},
+         {{192, 244}, {-1, -1}}},
+        {{{192, 116}, {1, -1}},
+         {{128, 116}, {1, -1}},
+         {{192, 244}, {1, -1}},
+         {{128, 244}, {1, -1}}},
+        {{{128, 244}, {-1, 1}}, {{192, 244}, {-1, 1}}, {{128, 116}, {1, 1}}, {{192, 116}, {1, 1}}},
+        {{{192, 244}, {1, 1}}, {{128, 244}, {1, 1}}, {{192, 116}, {-1, 1}}, {{128, 116}, {-1, 1}}}};
+    _QmAuxiliaryLines out;
+    for (int mode = 0; mode < 4; ++mode) {
+      for (const float steering_deg : {20.0f, 34.0f}) {
+        EXPECT_EQ(ZqGetDynamicAuxiliaryLineFunc(mode, &out, steering_deg), -1);
+        const double reach = 32 + 128 / std::tan(steering_deg * CV_PI / 180);
+        const cv::Point2d centre = 2 * cv::Point2d(160 + (mode % 2 == 0 ? -reach : reach), 244);
+        for (int line = 0; line < 4; ++line) {
+          SCOPED_TRACE(testing::Message() << mode << " " << line << " " << steering_deg);
+          const auto& [corner, direction] = lines[mode][line];
+          const cv::Point start = 2 * corner;
+          std::vector<cv::Point> points;
+          for (const _CalibrationPoint& at : out.tPoint[line]) {
+            if (at.x != 0 || at.y != 0) points.emplace_back(at.x, at.y);
+          }
+          ASSERT_THAT(points.size(), testing::AllOf(testing::Ge(10u), testing::Le(64u)));
+          EXPECT_LE(cv::norm(points[0] - start), 1) << "it begins at the corner";
+          EXPECT_GT((points.back().x - start.x) * direction.x, 0);
+          EXPECT_GT((points.back().y - start.y) * direction.y, 0);
+          for (const cv::Point& at : points) {
+            ASSERT_TRUE(cv::Rect(0, 0, 640, 720).contains(at));
+            ASSERT_NEAR(cv::norm(cv::Point2d(at) - centre), cv::norm(cv::Point2d(start) - centre),
+                        1.1);
+          }
         }
       }
     }
-  }
 
-  const _QmAuxiliaryLines none{};
-  for (const auto& [mode, steering_deg] : {std::pair{0, 0.0f}, {3, NAN}, {4, 20.0f}}) {
-    out.tPoint[3][179].x = 1;
-    ZqGetDynamicAuxiliaryLineFunc(mode, &out, steering_deg);
-    EXPECT_EQ(std::memcmp(&out, &none, sizeof out), 0) << mode;
-  }
+    const _QmAuxiliaryLines none{};
+    for (const auto& [mode, steering_deg] : {std::pair{0, 0.0f}, {3, NAN}, {4, 20.0f}}) {
+      out.tPoint[3][179].x = 1;
+      ZqGetDynamicAuxiliaryLineFunc(mode, &out, steering_deg);
+      EXPECT_EQ(std::memcmp(&out, &none, sizeof out), 0) << mode;
+    }
+  });
 }
 
 }  // namespace

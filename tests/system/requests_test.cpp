@@ -17,7 +17,8 @@ TEST(Requests, BlindSpotFrameRateFollowsTheSpeed) {
   setup.functions = {"right_rear", "left_rear"};
   setup.settings["blind_spot_until_kmh"] = 60;
   Scene scene;
-  scene.speed_kmh = {{1, 0}, {1, 31}, {2, 31}, {2, 61}, {3, 61}, {3, 30}, {4, 30}, {4, 29}};
+  // Each change as quick as a vehicle's: 8 km/h in 200 ms.
+  scene.speed_kmh = {{0.2, 0}, {1, 32}, {2, 32}, {2.8, 61}, {3, 61}, {3.8, 30}, {4, 30}, {4, 29}};
   Terminal terminal(setup, scene);
   terminal.Boot();
   terminal.RunUntil(5);
@@ -85,6 +86,29 @@ TEST(Requests, AWarningTimeOfZeroIsRaisedSoThatTheWarningStillComes) {
   terminal.RunUntil(5.3);
   EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 0) << "not before its time";
   terminal.RunUntil(5.9);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+}
+
+// A lens that no forward camera has is refused at the door, and the camera goes on with the lens
+// that it has: the collision warning of a standing car 60 m ahead at 36 km/h comes 3.5 s before
+// it is reached, at 2.5 s.
+TEST(Requests, ALensThatNoCameraHasIsRefusedAndTheCollisionWarningStillComes) {
+  constexpr uint32_t kSetLens = 139;
+  TerminalSetup setup;
+  setup.functions = {"forward"};
+  Scene scene;
+  scene.speed_kmh = 36;
+  scene.road_users.push_back({Kind::kCar, 60});
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  for (const uint32_t focus_um : {0u, 1u, 100'000u, UINT32_MAX}) {
+    Bytes lens = LensRequest(scene.rig);
+    std::memcpy(&lens.at(8), &focus_um, sizeof focus_um);
+    EXPECT_EQ(terminal.Common(kSetLens, lens).header.result, -3) << focus_um;
+  }
+  terminal.RunUntil(2.4);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 0) << "not before its time";
+  terminal.RunUntil(3.2);
   EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
 }
 

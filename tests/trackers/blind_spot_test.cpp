@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <initializer_list>
 
 #include <cmath>
 #include <opencv2/core.hpp>
@@ -306,6 +307,17 @@ TEST_F(BlindSpotInterface, MapsTheGroundOnlyWhileItHasAModel) {
   EXPECT_EQ(image_point(), cv::Point2d());
   camera.QmInitialCamera(&model);
   EXPECT_LT(cv::norm(image_point() - TruePixel(1, -0.5)), 0.01);
+  // A model with a value that is no number is not taken; the one before stays.
+  for (const auto spoil : std::initializer_list<void (*)(_QmCamExtIntrinPara&)>{
+           [](_QmCamExtIntrinPara& m) { m.stOcam.pol[0] = std::nanf(""); },
+           [](_QmCamExtIntrinPara& m) { m.stOcam.xc = HUGE_VAL; },
+           [](_QmCamExtIntrinPara& m) { m.R[4] = std::nanf(""); },
+           [](_QmCamExtIntrinPara& m) { m.T[2] = -HUGE_VALF; }}) {
+    _QmCamExtIntrinPara spoilt = model;
+    spoil(spoilt);
+    camera.QmInitialCamera(&spoilt);
+    EXPECT_LT(cv::norm(image_point() - TruePixel(1, -0.5)), 0.01);
+  }
   camera.QmUnInitial();
   EXPECT_EQ(image_point(), cv::Point2d());
 }

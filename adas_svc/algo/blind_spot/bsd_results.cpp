@@ -140,15 +140,21 @@ void th_bsd::JudgeIntrusion(const _ObjectTrackEventResult& result) {
   const _ObjectInfo* const target = ObjectsOf(result).FindFirst([&](const _ObjectInfo& object) {
     return object.nId == result.nMainObjectId && IsWatchedClass(object) && IsInRegion(object);
   });
+  // A warning withheld uses up nothing: it comes once the speed is trusted, or the vehicle moves,
+  // if the target is still there.
   if (target == nullptr ||
       m_Filter.GetWarnEnvent(EVENT_BSD_WARN, speed_kmh, nDataChannel) != zq_envet_filter::kWarn) {
     ++m_NotWarnedCnt;
   } else if (m_SpeedJump.IsJumping()) {
-    ZQ_LOG_INFO("BSD(%s)%d %s: **********WARNING[bsd]:BLIND speed abnormal discard !!!!!",
-                name().c_str(), nDataChannel, kSource);
+    if (m_Filter.Withdraw()) {
+      ZQ_LOG_INFO("BSD(%s)%d %s: **********WARNING[bsd]:BLIND speed abnormal discard !!!!!",
+                  name().c_str(), nDataChannel, kSource);
+    }
   } else if (inhibited) {
-    ZQ_LOG_INFO("BSD(%s)%d %s: **********WARNING[bsd]:BLIND need Static Inhibition", name().c_str(),
-                nDataChannel, kSource);
+    if (m_Filter.Withdraw()) {
+      ZQ_LOG_INFO("BSD(%s)%d %s: **********WARNING[bsd]:BLIND need Static Inhibition",
+                  name().c_str(), nDataChannel, kSource);
+    }
   } else {
     zq_play_audio(GetAlarmTypeNew(), static_cast<uint8_t>(result.nDangerLevel & 0xF), 0);
     ZQ_LOG_DETAIL("BSD(%s)%d %s: *****WARNING[bsd]:BLIND DeteType:%d", name().c_str(), nDataChannel,

@@ -131,7 +131,7 @@ void th_bsd::OnEnvent() {
   }
   RefreshSwitches();
   StepSendCountdown();
-  m_SpeedJump.SetCurSpeed(SpeedKmh());
+  FeedSpeedJump(m_SpeedJump);
 }
 
 void th_bsd::StepSendCountdown() {

@@ -81,7 +81,7 @@ int th_overboard::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME
 void th_overboard::OnEnvent() {
   if (TakeRegionTurn()) Calibrate();
   RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldLeft);
-  m_SpeedJump.SetCurSpeed(SpeedKmh());
+  FeedSpeedJump(m_SpeedJump);
 }
 
 int th_overboard::Calibrate() {
@@ -108,12 +108,16 @@ int th_overboard::ProcessObdAlgResult(int channel, _ObjectTrackEventResult* resu
 }
 
 void th_overboard::JudgeOverboard() {
-  if (m_Filter.GetWarnEnvent(EVENT_OVERBOARD, SpeedKmh(), 0) != zq_envet_filter::kWarn ||
-      !m_Filter.IsEnabled()) {
+  if (m_Filter.GetWarnEnvent(EVENT_OVERBOARD, SpeedKmh(), 0) != zq_envet_filter::kWarn) return;
+  // Withheld, the warning uses up nothing and comes once allowed, if the load is still out.
+  if (!m_Filter.IsEnabled()) {
+    m_Filter.Withdraw();
     return;
   }
   if (m_SpeedJump.IsJumping()) {
-    ZQ_LOG_INFO("Ob: *****WARNING[overboard]:OVERBOARD but speed abnormal discard!!!!!");
+    if (m_Filter.Withdraw()) {
+      ZQ_LOG_INFO("Ob: *****WARNING[overboard]:OVERBOARD but speed abnormal discard!!!!!");
+    }
     return;
   }
   ZQ_LOG_DETAIL("Ob: *****WARNING[overboard]:OVERBOARD");

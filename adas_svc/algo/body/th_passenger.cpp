@@ -12,19 +12,16 @@
 namespace zq::rpc {
 namespace {
 
-using DoorCounts = CVemla_DoorCounts;
-using PassengerCountRecord = CVemla_PassengerCountInfo;
-
 /// The report that the two doors' workers share.
 class PassengerReport {
  public:
   /// Takes a door's counts; gives the record when it is time to send it.
-  std::optional<PassengerCountRecord> Update(int door, DoorCounts counts) {
+  std::optional<CVemla_PassengerCountInfo> Update(int door, CVemla_DoorCounts counts) {
     constexpr uint32_t kMinSendGapMs = 900;
     const std::lock_guard lock(m_Mutex);
     const uint32_t now_ms = osal::get_tickcount32();
     if (!m_LastSendMs) m_LastSendMs = now_ms;
-    const DoorCounts before = std::exchange(m_Record.Doors[door], counts);
+    const CVemla_DoorCounts before = std::exchange(m_Record.Doors[door], counts);
     if (before.uBoarded != counts.uBoarded || before.uAlighted != counts.uAlighted) {
       m_Changed = true;
     }
@@ -36,7 +33,7 @@ class PassengerReport {
 
  private:
   std::mutex m_Mutex;
-  PassengerCountRecord m_Record{};
+  CVemla_PassengerCountInfo m_Record{};
   bool m_Changed = false;
   std::optional<uint32_t> m_LastSendMs;
 };
@@ -111,9 +108,10 @@ int th_passenger::Calibrate(const _BsdWarnRegion* region) {
 int th_passenger::ProcessPassengerAlgResult(int channel, _ObjectTrackEventResult* result,
                                             void* user) {
   if (result == nullptr || !Self<th_passenger>(user).AdmitResult()) return 0;
-  const DoorCounts counts{static_cast<uint16_t>(result->nPassOnNum),
-                          static_cast<uint16_t>(result->nPassOffNum)};
-  if (const std::optional<PassengerCountRecord> record = g_Report.Update(DoorOf(channel), counts)) {
+  const CVemla_DoorCounts counts{static_cast<uint16_t>(result->nPassOnNum),
+                                 static_cast<uint16_t>(result->nPassOffNum)};
+  if (const std::optional<CVemla_PassengerCountInfo> record =
+          g_Report.Update(DoorOf(channel), counts)) {
     zx_server_send_capi_common_ind(ASI_CAPI_PASSENGER_COUNT_IND, ShareRecord(*record));
     const auto& [front, rear] = record->Doors;
     ZQ_LOG_DETAIL("Passenger: FRONT:(%u,%u),REAR(%u,%u)", front.uBoarded, front.uAlighted,

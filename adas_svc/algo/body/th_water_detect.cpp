@@ -46,7 +46,9 @@ void th_water_detect::JudgeEmptyTank() {
     return;
   }
   if (m_SpeedJump.IsJumping()) {
-    ZQ_LOG_INFO("WaterDetect: *****WARNING: INJECT NO WATER but speed abnormal !!!!!");
+    if (m_Filter.Withdraw()) {
+      ZQ_LOG_INFO("WaterDetect: *****WARNING: INJECT NO WATER but speed abnormal !!!!!");
+    }
     return;
   }
   ZQ_LOG_DETAIL("WaterDetect: *****WARNING: INJECT NO WATER");

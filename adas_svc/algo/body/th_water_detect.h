@@ -13,7 +13,7 @@ class th_water_detect : public BodyCameraAlgo {
                   int data_channel, std::string name);
 
   int Init(osal::zq_executor* executor) { return Subscribe(executor); }
-  void OnEnvent() { m_SpeedJump.SetCurSpeed(SpeedKmh()); }
+  void OnEnvent() { FeedSpeedJump(m_SpeedJump); }
   /// The camera has no region, so this only logs.
   int Calibrate();
 

@@ -21,44 +21,43 @@ struct th_dms::EventRule {
   const char* discard_text;
 };
 
-using Times = CVemla_tagAlgoAlarmStartTime;
-
 // In the order of `Event`.
 const th_dms::EventRule th_dms::kEventRules[] = {
-    {&DmsFilters::camera_cover, WarnAudio::kDriverCameraCovered, 0, &Times::uDcw,
+    {&DmsFilters::camera_cover, WarnAudio::kDriverCameraCovered, 0,
+     &CVemla_tagAlgoAlarmStartTime::uDcw,
      "Dms: ***************WARNING[dms]:CAMERA SHIELD !!!***************",
      "Dms: *****WARNING[dms]::CAMERA SHIELD but speed abnormal discard!!!!!"},
-    {&DmsFilters::driver_absent, WarnAudio::kDriverAbsent, 0, &Times::uDaa,
+    {&DmsFilters::driver_absent, WarnAudio::kDriverAbsent, 0, &CVemla_tagAlgoAlarmStartTime::uDaa,
      "Dms: ***************WARNING[dms]:ABSENT DRIVER !!!***************",
      "Dms: *****WARNING[dms]::ABSENT DRIVER but speed abnormal discard!!!!!"},
     {&DmsFilters::no_alignment, WarnAudio::kNoAlignment, 0, nullptr,
      "Dms: ***************WARNING[dms]:NO ALIGNMENT !!!***************",
      "Dms: *****WARNING[dms]::NO ALIGNMENT but speed abnormal discard!!!!!"},
-    {&DmsFilters::eyes_masked, WarnAudio::kEyesMasked, 0, &Times::uDeba,
+    {&DmsFilters::eyes_masked, WarnAudio::kEyesMasked, 0, &CVemla_tagAlgoAlarmStartTime::uDeba,
      "Dms: ***************WARNING[dms]:EYES MASKED !!!***************",
      "Dms: *****WARNING[dms]::EYES MASKED but speed abnormal discard!!!!!"},
-    {&DmsFilters::eye_closing, WarnAudio::kFatigue, 0, &Times::uDfw,
+    {&DmsFilters::eye_closing, WarnAudio::kFatigue, 0, &CVemla_tagAlgoAlarmStartTime::uDfw,
      "Dms: ***WARNING[dms]:EYE CLOSING",
      "Dms: ***WARNING[dms]:EYE CLOSING but speed abnormal discard"},
-    {&DmsFilters::yawn, WarnAudio::kFatigue, kFatigueYawn, &Times::uDya,
+    {&DmsFilters::yawn, WarnAudio::kFatigue, kFatigueYawn, &CVemla_tagAlgoAlarmStartTime::uDya,
      "Dms: ****************WARNING[dms]:YAWN(%d)!!!!***************",
      "Dms: *****WARNING[dms]::YAWN(%d) but speed abnormal discard!!!!!"},
-    {&DmsFilters::phone_call, WarnAudio::kPhoneCall, 0, &Times::uDca,
+    {&DmsFilters::phone_call, WarnAudio::kPhoneCall, 0, &CVemla_tagAlgoAlarmStartTime::uDca,
      "Dms: ****************WARNING[dms]:CALL!!!***************",
      "Dms: *****WARNING[dms]:CALL but speed abnormal discard!!!!!"},
-    {&DmsFilters::swing_left, WarnAudio::kDistraction, 0x02, &Times::uDdw,
+    {&DmsFilters::swing_left, WarnAudio::kDistraction, 0x02, &CVemla_tagAlgoAlarmStartTime::uDdw,
      "Dms: ****************WARNING[dms]:SWINGING LEFT(%d)!!!!***************",
      "Dms: *****WARNING[dms]::SWINGING LEFT but speed abnormal discard!!!!!"},
-    {&DmsFilters::swing_right, WarnAudio::kDistraction, 0x04, &Times::uDdw,
+    {&DmsFilters::swing_right, WarnAudio::kDistraction, 0x04, &CVemla_tagAlgoAlarmStartTime::uDdw,
      "Dms: ****************WARNING[dms]:SWINGING RIGHT(%d)!!!!***************",
      "Dms: *****WARNING[dms]::SWINGING RIGHT but speed abnormal discard!!!!!"},
-    {&DmsFilters::head_up, WarnAudio::kDistraction, 0x08, &Times::uDdw,
+    {&DmsFilters::head_up, WarnAudio::kDistraction, 0x08, &CVemla_tagAlgoAlarmStartTime::uDdw,
      "Dms: ****************WARNING[dms]:SWINGING UP!!!!***************",
      "Dms: *****WARNING[dms]::SWINGING UP but speed abnormal discard!!!!!"},
-    {&DmsFilters::head_down, WarnAudio::kDistraction, 0x10, &Times::uDdw,
+    {&DmsFilters::head_down, WarnAudio::kDistraction, 0x10, &CVemla_tagAlgoAlarmStartTime::uDdw,
      "Dms: ****************WARNING[dms]:SWINGING DOWN!!!***************",
      "Dms: *****WARNING[dms]::SWINGING DOWN but speed abnormal discard!!!!!"},
-    {&DmsFilters::smoking, WarnAudio::kSmoking, 0, &Times::uDsa,
+    {&DmsFilters::smoking, WarnAudio::kSmoking, 0, &CVemla_tagAlgoAlarmStartTime::uDsa,
      "Dms: ****************WARNING[dms]:SMOKE!!!***************",
      "Dms: *****WARNING[dms]::SMOKE but speed abnormal discard!!!!!"},
     {&DmsFilters::belt, WarnAudio::kSeatBelt, 0, nullptr,
@@ -159,28 +158,35 @@ bool th_dms::IsReported(Event event, uint32_t events, bool yawned) const {
   return event != kBelt || m_Filters.IsBeltAlarmOn();
 }
 
+// A warning withheld after its filter found it due (a doubtful speed, a phone or cigarette that is
+// not the driver's) uses up nothing, and so comes on a later result while its cause lasts.
 void th_dms::Judge(Event event, const _ObjectTrackEventResult& result, uint32_t speed_kmh) {
-  if (!PassesFilter(event, speed_kmh)) {
+  zq_envet_filter& filter = m_Filters.*kEventRules[event].filter;
+  uint64_t warn_time_ms = 0;
+  if (!PassesFilter(event, speed_kmh, warn_time_ms)) {
     ++m_Counters[event].not_passed;
     return;
   }
   const EventRule& rule = kEventRules[event];
   const uint8_t flag = event == kYawn && standardType == kStandardClosureLength ? kPreAlarmFlag : 0;
   if (m_SpeedJump.IsJumping()) {
-    ZQ_LOG_INFO(rule.discard_text, flag);
+    if (filter.Withdraw()) ZQ_LOG_INFO(rule.discard_text, flag);
     return;
   }
-  if ((event == kPhoneCall || event == kSmoking) &&
-      CheckPhnoeAlarmValid(result, event == kPhoneCall ? kPhoneClass : kCigaretteClass) !=
-          HeldObjectVerdict::kPlausible) {
-    return;
+  if (event == kPhoneCall || event == kSmoking) {
+    const DriverObjectClass held = event == kPhoneCall ? kPhoneClass : kCigaretteClass;
+    if (CheckPhnoeAlarmValid(result, held, false) != HeldObjectVerdict::kPlausible) {
+      if (filter.Withdraw()) CheckPhnoeAlarmValid(result, held);
+      return;
+    }
   }
+  if (rule.alarm == WarnAudio::kDistraction) ShareDistraction(event, warn_time_ms);
   ZQ_LOG_DETAIL(rule.warning_text, flag);
   RaiseDriverAlarm(rule.alarm, rule.sub_kind, flag);
   NoteAlarm(rule.start_time);
 }
 
-bool th_dms::PassesFilter(Event event, uint32_t speed_kmh) {
+bool th_dms::PassesFilter(Event event, uint32_t speed_kmh, uint64_t& warn_time_ms) {
   zq_envet_filter& filter = m_Filters.*kEventRules[event].filter;
   if (event == kNoAlignment) {
     return filter.GetWarnEnventExt(filter.event(), speed_kmh, nDataChannel) ==
@@ -189,12 +195,8 @@ bool th_dms::PassesFilter(Event event, uint32_t speed_kmh) {
   if (kEventRules[event].alarm != WarnAudio::kDistraction) {
     return filter.GetWarnEnvent(filter.event(), speed_kmh, nDataChannel) == zq_envet_filter::kWarn;
   }
-  uint64_t warn_time_ms = 0;
-  if (filter.GetWarnEnventDDW(filter.event(), speed_kmh, &warn_time_ms) != zq_envet_filter::kWarn) {
-    return false;
-  }
-  ShareDistraction(event, warn_time_ms);
-  return true;
+  return filter.GetWarnEnventDDW(filter.event(), speed_kmh, &warn_time_ms) ==
+         zq_envet_filter::kWarn;
 }
 
 void th_dms::ShareDistraction(Event direction, uint64_t warn_time_ms) {

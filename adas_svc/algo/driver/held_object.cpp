@@ -21,34 +21,39 @@ double DiagonalPx(const _ObjectInfo& box) {
 }  // namespace
 
 HeldObjectVerdict CheckPhnoeAlarmValid(const _ObjectTrackEventResult& result,
-                                       DriverObjectClass held_class) {
+                                       DriverObjectClass held_class, bool log_refusal) {
   const char* const name = held_class == kPhoneClass ? "call" : "smoke";
   const ObjectsOf objects(result);
   const _ObjectInfo* const held = objects.FirstOfClass(held_class);
   const _ObjectInfo* const face = objects.FirstOfClass(kFaceClass);
   if (held == nullptr || face == nullptr) {
-    ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but NO_FACE_PHONE;%d_%d", name,
-                  objects.IndexOf(held), objects.IndexOf(face));
+    if (log_refusal)
+      ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but NO_FACE_PHONE;%d_%d", name,
+                    objects.IndexOf(held), objects.IndexOf(face));
     return HeldObjectVerdict::kNotSeen;
   }
   if (face->nLeft > kReachPx && held->nRight < face->nLeft - kReachPx) {
-    ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but LEFT_PASSENGER;%d", name,
-                  face->nLeft - held->nRight);
+    if (log_refusal)
+      ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but LEFT_PASSENGER;%d", name,
+                    face->nLeft - held->nRight);
     return HeldObjectVerdict::kLeftPassenger;
   }
   if (face->nRight < ASI_REFERENCE_WIDTH - kReachPx && held->nLeft > face->nRight + kReachPx) {
-    ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but RIGHT_PASSENGER;%d", name,
-                  held->nLeft - face->nRight);
+    if (log_refusal)
+      ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but RIGHT_PASSENGER;%d", name,
+                    held->nLeft - face->nRight);
     return HeldObjectVerdict::kRightPassenger;
   }
   if (held->nBottom < face->nTop - kReachPx) {
-    ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but rear_PASSENGER; %u", name,
-                  face->nTop - held->nBottom);
+    if (log_refusal)
+      ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but rear_PASSENGER; %u", name,
+                    face->nTop - held->nBottom);
     return HeldObjectVerdict::kRearPassenger;
   }
   if (held_class == kPhoneClass && DiagonalPx(*held) < DiagonalPx(*face) / kMaxFaceToPhoneRatio) {
-    ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but SMALL_PHONE;%f", name,
-                  DiagonalPx(*held) / DiagonalPx(*face));
+    if (log_refusal)
+      ZQ_LOG_DETAIL("Dms: ****************WARNING[dms]:%s, but SMALL_PHONE;%f", name,
+                    DiagonalPx(*held) / DiagonalPx(*face));
     return HeldObjectVerdict::kSmallPhone;
   }
   return HeldObjectVerdict::kPlausible;

@@ -15,8 +15,8 @@ enum class HeldObjectVerdict {
 };
 
 /// Whether the phone or the cigarette in a result is the driver's, by where it is beside the
-/// driver's face. Logs the reason when it is not.
+/// driver's face. Logs the reason when it is not, if `log_refusal`.
 HeldObjectVerdict CheckPhnoeAlarmValid(const _ObjectTrackEventResult& result,
-                                       DriverObjectClass held_class);
+                                       DriverObjectClass held_class, bool log_refusal = true);
 
 }  // namespace zq::rpc

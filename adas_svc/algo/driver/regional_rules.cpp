@@ -94,6 +94,8 @@ void RegionalRules::JudgeClosure(uint64_t duration_ms, uint32_t speed_kmh) {
   const bool asleep = duration_ms >= kAsleepMs;
   const char* const length = asleep ? ">5000ms" : "3000~5000ms";
   if (m_SpeedJump.IsJumping()) {
+    // The closure is over, so it cannot come later; but its interval is not used up.
+    m_Filters.long_closure.Withdraw();
     ZQ_LOG_INFO("Dms: *****WARNING[dms]::WARNING[dms]:EYE Close %s but speed abnormal discard!!!!!",
                 length);
     return;
@@ -118,21 +120,24 @@ void RegionalRules::CheckEyeBlinked_YB(float eye_ratio, uint32_t speed_kmh) {
   }
 }
 
+// Without a road event the alarm is withheld and uses up nothing: the blinks stay counted, and the
+// next blink after a road event raises it while ten are within the minute.
 void RegionalRules::CountBlink(float eye_ratio, uint64_t now_ms) {
   constexpr uint64_t kRoadEventWithinMs = 60'000;
-  const bool is_alarm = m_BlinkQueue.Push(now_ms);
-  if (is_alarm) ZQ_LOG_DETAIL("Dms: ***************WARNING[dms]:EYE Blinked !!!***************");
+  // No subtraction: the forward worker may have stamped a tick later than `now_ms`.
+  const bool after_road_event = now_ms <= g_nAdasAlarmHappenTick + kRoadEventWithinMs;
+  const bool is_alarm = m_BlinkQueue.Push(now_ms, after_road_event);
+  if (is_alarm || m_BlinkQueue.withheld()) {
+    ZQ_LOG_DETAIL("Dms: ***************WARNING[dms]:EYE Blinked !!!***************");
+  }
   ZQ_LOG_DETAIL("dms: *****pObjectTrackEventResult->fEyeRatio %f ,Blinked cnt %d ******", eye_ratio,
                 m_BlinkQueue.count());
-  if (!is_alarm) return;
-  // No subtraction: the forward worker may have stamped a tick later than `now_ms`.
-  if (now_ms > g_nAdasAlarmHappenTick + kRoadEventWithinMs) {
+  if (m_BlinkQueue.withheld()) {
     ZQ_LOG_INFO(
         "Dms: ***************WARNING[dms]:EYE Blinked but not have adas event; drop "
         "it***************");
-    return;
   }
-  RaiseDriverAlarm(WarnAudio::kFatigue, kFatigueBlinking);
+  if (is_alarm) RaiseDriverAlarm(WarnAudio::kFatigue, kFatigueBlinking);
 }
 
 void RegionalRules::CheckEyeBlinked_BJ(float eye_ratio, uint32_t speed_kmh) {
@@ -188,8 +193,10 @@ void CheckPreAlarm_XB(const _ObjectTrackEventResult& result, uint32_t speed_kmh,
                       DmsFilters& filters) {
   for (const PreAlarm& rule : kPreAlarms) {
     zq_envet_filter& filter = filters.*rule.filter;
-    const uint32_t event = IsPresent(rule, result, filters) ? filter.event() : 0;
-    if (filter.GetPreWarnEnvent(event, speed_kmh) && filter.IsEnabled()) {
+    // Switched off, a pre-alarm follows no episode, and so spends none of its interval.
+    const bool present = filter.IsEnabled() && IsPresent(rule, result, filters);
+    const uint32_t event = present ? filter.event() : 0;
+    if (filter.GetPreWarnEnvent(event, speed_kmh)) {
       ZQ_LOG_DETAIL("Dms: ***************WARNING[dms]:pre Alarm %s", rule.label);
       RaiseDriverAlarm(rule.alarm, 0, kPreAlarmFlag);
     }

@@ -120,7 +120,7 @@ void th_dms::OnEnvent() {
     m_Filters.ConfigFilters(standardType);
   }
   RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldRight);
-  m_SpeedJump.SetCurSpeed(SpeedKmh());
+  FeedSpeedJump(m_SpeedJump);
   RunSpanSteps();
 }
 

@@ -76,7 +76,8 @@ class th_dms : public SpanKeepingAlgo {
   bool DetectYawn(const _ObjectTrackEventResult& result, const AlarmLimits& limits);
   void RunEventCascade(const _ObjectTrackEventResult& result, bool yawned, uint32_t speed_kmh);
   [[nodiscard]] bool IsReported(Event event, uint32_t events, bool yawned) const;
-  bool PassesFilter(Event event, uint32_t speed_kmh);
+  /// A distraction's warning time goes to `warn_time_ms`.
+  bool PassesFilter(Event event, uint32_t speed_kmh, uint64_t& warn_time_ms);
   void ShareDistraction(Event direction, uint64_t warn_time_ms);
   void Judge(Event event, const _ObjectTrackEventResult& result, uint32_t speed_kmh);
   void LogResult(int channel, const _ObjectTrackEventResult& result);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "adas/layer.h"
@@ -13,8 +14,6 @@
 
 namespace zq::rpc {
 namespace {
-
-using Times = CVemla_tagAlgoAlarmStartTime;
 
 constexpr uint32_t kDefaultIntervalMs = 10'000;
 constexpr uint8_t kDefaultMinSpeedKmh = 30;
@@ -34,19 +33,18 @@ void Apply(zq_envet_filter& filter, uint8_t enable, uint8_t interval_high, uint1
   filter.SetEnable(enable);
 }
 
-/// A phone to the left of the wheel is on its holder or in somebody else's hand.
-bool IsPhoneLeftOfWheel(const _ObjectTrackEventResult& result) {
+/// A phone to the left of the wheel is on its holder or in somebody else's hand. The phone and
+/// the wheel that show one, or nothing.
+std::optional<std::pair<const _ObjectInfo*, const _ObjectInfo*>> PhoneLeftOfWheel(
+    const _ObjectTrackEventResult& result) {
   const _ObjectInfo* wheel = nullptr;
   const _ObjectInfo* phone = nullptr;
   for (const _ObjectInfo& object : ObjectsOf(result)) {
     if (object.nDetectType == kWheelClass) wheel = &object;
     if (object.nDetectType == kHandPhoneClass) phone = &object;
   }
-  if (wheel == nullptr || phone == nullptr || phone->nLeft >= wheel->nLeft) return false;
-  ZQ_LOG_DETAIL(
-      "WD: *****WARNING[wrongdoing]:LEFT PHONE , NO ALERT.phone left = %d . wheel left = %d",
-      phone->nLeft, wheel->nLeft);
-  return true;
+  if (wheel == nullptr || phone == nullptr || phone->nLeft >= wheel->nLeft) return std::nullopt;
+  return std::pair{phone, wheel};
 }
 
 }  // namespace
@@ -67,9 +65,9 @@ th_wrongdoing::th_wrongdoing(const SharedRealTimeInfo* real_time,
 
   const CVemla_tagAlgoInitParam init = *LockedParams()->GetAdapterAsiAlgoInitParam();
   KeepSpans(init.uVersion >= kAlgoInitVersionFuncProp ? init.FuncProp : 0, "WD",
-            {{&Times::uBelt, "beltSpanTime", "beltartTime", {&m_Belt}},
-             {&Times::uPhone, "PhoneSpanTime", "PhonetartTime", {&m_Phone}},
-             {&Times::uHand, "HandSpanTime", "HandtartTime", {&m_Hand}}});
+            {{&CVemla_tagAlgoAlarmStartTime::uBelt, "beltSpanTime", "beltartTime", {&m_Belt}},
+             {&CVemla_tagAlgoAlarmStartTime::uPhone, "PhoneSpanTime", "PhonetartTime", {&m_Phone}},
+             {&CVemla_tagAlgoAlarmStartTime::uHand, "HandSpanTime", "HandtartTime", {&m_Hand}}});
 
   const AlarmLimits belt = m_Belt.limits();
   const AlarmLimits hand = m_Hand.limits();
@@ -134,7 +132,7 @@ int th_wrongdoing::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAM
 
 void th_wrongdoing::OnEnvent() {
   RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldLeft);
-  m_SpeedJump.SetCurSpeed(SpeedKmh());
+  FeedSpeedJump(m_SpeedJump);
   RunSpanSteps();
 }
 
@@ -151,16 +149,29 @@ void th_wrongdoing::HandleResult(int channel, const _ObjectTrackEventResult& res
   const uint8_t belt_switch = m_Belt.limits().enable;
   if ((belt_switch == 1 || belt_switch == 2) && IsDue(m_Belt, result, "BELT")) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:ABNORMAL_BELT Channel=%d", channel);
-    Raise(WarnAudio::kCabinSeatBelt, &Times::uBelt);
+    Raise(WarnAudio::kCabinSeatBelt, &CVemla_tagAlgoAlarmStartTime::uBelt);
   }
   if (m_Hand.IsEnabled() && IsDue(m_Hand, result, "HAND")) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:ABNORMAL_HAND");
-    Raise(WarnAudio::kHandsOffWheel, &Times::uHand);
+    Raise(WarnAudio::kHandsOffWheel, &CVemla_tagAlgoAlarmStartTime::uHand);
   }
-  if (m_Phone.IsEnabled() && IsDue(m_Phone, result, "PHONE") && !IsPhoneLeftOfWheel(result)) {
+  if (m_Phone.IsEnabled() && IsDue(m_Phone, result, "PHONE") && !IsWithheldLeftOfWheel(result)) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:ABNORMAL_PHONE");
-    Raise(WarnAudio::kCabinPhone, &Times::uPhone);
+    Raise(WarnAudio::kCabinPhone, &CVemla_tagAlgoAlarmStartTime::uPhone);
   }
+}
+
+// The warning that a phone left of the wheel withholds uses up nothing, and comes as soon as the
+// phone is seen in the driver's hand.
+bool th_wrongdoing::IsWithheldLeftOfWheel(const _ObjectTrackEventResult& result) {
+  const auto left = PhoneLeftOfWheel(result);
+  if (!left) return false;
+  if (m_Phone.Withdraw()) {
+    ZQ_LOG_DETAIL(
+        "WD: *****WARNING[wrongdoing]:LEFT PHONE , NO ALERT.phone left = %d . wheel left = %d",
+        left->first->nLeft, left->second->nLeft);
+  }
+  return true;
 }
 
 bool th_wrongdoing::IsDue(zq_envet_filter& filter, const _ObjectTrackEventResult& result,
@@ -170,7 +181,9 @@ bool th_wrongdoing::IsDue(zq_envet_filter& filter, const _ObjectTrackEventResult
     return false;
   }
   if (!m_SpeedJump.IsJumping()) return true;
-  ZQ_LOG_INFO("WD: *****WARNING[wrongdoing]:ABNORMAL_%s but speed abnormal discard !!!!!", label);
+  if (filter.Withdraw()) {
+    ZQ_LOG_INFO("WD: *****WARNING[wrongdoing]:ABNORMAL_%s but speed abnormal discard !!!!!", label);
+  }
   return false;
 }
 
@@ -180,8 +193,10 @@ void th_wrongdoing::Raise(WarnAudio alarm, StartTime start_time) {
 }
 
 void th_wrongdoing::CheckPreAlarm_XB(const _ObjectTrackEventResult& result) {
-  const uint32_t event = result.fBeltScore[kPhoneScore] > kPhoneSeenAbove ? m_Phone.event() : 0;
-  if (m_Phone.GetPreWarnEnvent(event, SpeedKmh()) && m_PhonePreAlarmOn) {
+  // Switched off, the pre-alarm follows no episode, and so spends none of its interval.
+  const bool present = m_PhonePreAlarmOn && result.fBeltScore[kPhoneScore] > kPhoneSeenAbove;
+  const uint32_t event = present ? m_Phone.event() : 0;
+  if (m_Phone.GetPreWarnEnvent(event, SpeedKmh())) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:pre Alarm ABNORMAL_PHONE");
     zq_play_audio(WarnAudio::kCabinPhone, 0, kPreAlarmFlag);
   }

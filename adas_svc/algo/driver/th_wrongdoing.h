@@ -31,6 +31,8 @@ class th_wrongdoing : public SpanKeepingAlgo {
   void CheckPreAlarm_XB(const _ObjectTrackEventResult& result);
   /// The result has the filter's event, its warning is due, and the speed can be trusted.
   bool IsDue(zq_envet_filter& filter, const _ObjectTrackEventResult& result, const char* label);
+  /// After the phone's warning came due: a phone held left of the wheel withholds it.
+  bool IsWithheldLeftOfWheel(const _ObjectTrackEventResult& result);
   void Raise(WarnAudio alarm, StartTime start_time);
   void LogResult(int channel, const _ObjectTrackEventResult& result) const;
 

@@ -99,13 +99,18 @@ void th_adas::HandleResult(int channel, const _ObjectTrackEventResult& result) {
   LogStatistics(result);
 }
 
+// A warning that its switch or a doubtful speed withholds is due again on the next result, so it
+// comes as soon as both allow while the lens stays covered.
 void th_adas::JudgeCameraShield(uint32_t events, uint32_t speed_kmh) {
-  if (!m_CameraShield.GetHeldWarnEnvent(events & EVENT_CAMERA_SHIELD, speed_kmh) ||
-      !m_CameraShield.IsEnabled()) {
+  if (!m_CameraShield.GetHeldWarnEnvent(events & EVENT_CAMERA_SHIELD, speed_kmh)) return;
+  if (!m_CameraShield.IsEnabled()) {
+    m_CameraShield.Withdraw();
     return;
   }
   if (m_SpeedJump.IsJumping()) {
-    ZQ_LOG_INFO("ADAS: ***************WARNING[adas]:CAMERA SHIELD speed abnormal discard !!!!!");
+    if (m_CameraShield.Withdraw()) {
+      ZQ_LOG_INFO("ADAS: ***************WARNING[adas]:CAMERA SHIELD speed abnormal discard !!!!!");
+    }
     return;
   }
   ZQ_LOG_DETAIL("ADAS: ***************WARNING[adas]:CAMERA SHIELD !!!***************");
@@ -127,7 +132,9 @@ void th_adas::JudgeLaneDeparture(const _ObjectTrackEventResult& result, uint32_t
       zq_envet_filter::kWarn) {
     ++warning.suppressed;
   } else if (m_SpeedJump.IsJumping()) {
-    ZQ_LOG_INFO("ADAS: WARNING[adas]:%s speed abnormal discard", warning.label);
+    if (warning.filter.Withdraw()) {
+      ZQ_LOG_INFO("ADAS: WARNING[adas]:%s speed abnormal discard", warning.label);
+    }
   } else {
     ZQ_LOG_DETAIL("ADAS: WARNING[adas]:%s ldwType=%d,%sLineType=%d", warning.label,
                   warning.attribute, left ? "left" : "right",
@@ -137,7 +144,8 @@ void th_adas::JudgeLaneDeparture(const _ObjectTrackEventResult& result, uint32_t
 }
 
 // Only the first result of a run of the event is judged: if its filter refuses that one, the run
-// stays silent. Returns whether this result was such a first one.
+// stays silent. A warning that its switch or a doubtful speed withholds leaves the run open, so
+// that it comes as soon as both allow. Returns whether this result was such a first one.
 bool th_adas::JudgeOnset(Warning& warning, const _ObjectTrackEventResult& result,
                          uint32_t speed_kmh, bool enabled) {
   const uint32_t event = result.nEventType & warning.filter.event();
@@ -145,14 +153,22 @@ bool th_adas::JudgeOnset(Warning& warning, const _ObjectTrackEventResult& result
   if (event == 0) return false;
   ++warning.seen;
   if (!is_onset ||
-      warning.filter.GetWarnEnventExt(event, speed_kmh, nDataChannel) != zq_envet_filter::kWarn ||
-      !enabled) {
+      warning.filter.GetWarnEnventExt(event, speed_kmh, nDataChannel) != zq_envet_filter::kWarn) {
     ++warning.suppressed;
     return is_onset;
   }
-  const bool discarded = m_SpeedJump.IsJumping();
-  LogCollisionWarning(warning.label, event, result, speed_kmh, discarded);
-  if (!discarded) zq_play_audio(warning.alarm, warning.attribute, 0);
+  if (!enabled) {
+    warning.filter.Withdraw();
+    ++warning.suppressed;
+    return true;
+  }
+  if (m_SpeedJump.IsJumping()) {
+    if (warning.filter.Withdraw())
+      LogCollisionWarning(warning.label, event, result, speed_kmh, true);
+    return true;
+  }
+  LogCollisionWarning(warning.label, event, result, speed_kmh, false);
+  zq_play_audio(warning.alarm, warning.attribute, 0);
   return true;
 }
 

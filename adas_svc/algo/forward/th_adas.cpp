@@ -122,7 +122,7 @@ void th_adas::OnEnvent() {
     gAdasCamChanged = false;
   }
   RefreshDetailLog(&CVemla_tagAlgoParamExt::uDDWAngThldUp);
-  m_SpeedJump.SetCurSpeed(SpeedKmh());
+  FeedSpeedJump(m_SpeedJump);
 }
 
 int th_adas::ConfigAdasFilters() {

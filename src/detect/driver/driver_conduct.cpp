@@ -12,6 +12,8 @@ constexpr ImageSize kBeltSize{96, 64};
 }  // namespace
 
 bool DriverConduct::Init() {
+  m_SmokeFakeBox.QmDmsFakeBoxDetectorInit();
+  m_CallFakeBox.QmDmsFakeBoxDetectorInit();
   return m_stSmokeCallDmsDetectVFrame.Allocate(kSmokeCallSize) &&
          m_stCallBeltCropVFrame.Allocate(kDriverWindowSize) &&
          m_stBeltMidDmsDetectVFrame.Allocate(kBeltMidSize) &&

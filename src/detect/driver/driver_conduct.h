@@ -42,7 +42,8 @@ class DriverConduct {
   WorkFrame m_stCallBeltCropVFrame;
   WorkFrame m_stBeltMidDmsDetectVFrame;  ///< Shrinking in two steps aliases less.
   WorkFrame m_stBeltDmsDetectVFrame;
-  // What is fixed in the cab stays so when the channel restarts: these are never reset.
+  // Started afresh with the channel, as every stage is: what is fixed in the cab stays in view and
+  // is judged again within the first 20 s.
   QmDmsFakeBoxDetector m_SmokeFakeBox;
   QmDmsFakeBoxDetector m_CallFakeBox;
 };

@@ -9,6 +9,9 @@ namespace {
 constexpr float fIouThresh = 0.6f;
 constexpr int64_t fMinLife = 1000;   // ms that a box, once seen twice, may go unseen.
 constexpr int64_t fFakeAge = 20000;  // ms; no hand stays still for that long.
+// ms. A fixture is in view whenever the driver is; a place unseen for as long as it took to judge
+// it has been let go of, and a later thing there is watched afresh.
+constexpr int64_t kForgetUnseenAfterMs = fFakeAge;
 
 // Drift as a share of the box's size.
 constexpr double kStillBelow = 0.1;
@@ -50,14 +53,12 @@ int QmDmsFakeBoxDetector::QmDmsFakeBoxDetectorUnInit() {
 }
 
 int QmDmsFakeBoxDetector::QmFakeBoxFilter(const _QM_RECT& box, int64_t time_ms) {
-  // The driver channel's time never goes back while it runs, but this filter outlives its starts,
-  // and a channel's time starts again from its host's stamps: a time before the last counts none.
+  // The channel's time never goes back while it runs; should it all the same, that counts none.
   const int64_t elapsed_ms = llLastTime == 0 ? 0 : std::max<int64_t>(time_ms - llLastTime, 0);
   llLastTime = time_ms;
 
   DropExpired(elapsed_ms);
-  const bool fake = std::any_of(vecFakeRect.begin(), vecFakeRect.end(),
-                                [&](const _QM_RECT& known) { return IsSameBox(box, known); });
+  const bool fake = IsOnFakePlace(box);
   const bool is_new = !fake && !Match(box, elapsed_ms);
   Age(elapsed_ms);
   if (is_new) vecCandidate.push_back({box, box});
@@ -98,6 +99,21 @@ void QmDmsFakeBoxDetector::DropExpired(int64_t elapsed_ms) {
   EraseIf(vecCandidate, [&](const Candidate& candidate) {
     return elapsed_ms > std::max(candidate.life_ms, fMinLife);
   });
+  for (FakePlace& place : vecFakeRect) {
+    place.unseen_ms = std::min(place.unseen_ms + elapsed_ms, kForgetUnseenAfterMs + 1);
+  }
+  EraseIf(vecFakeRect,
+          [](const FakePlace& place) { return place.unseen_ms > kForgetUnseenAfterMs; });
+}
+
+bool QmDmsFakeBoxDetector::IsOnFakePlace(const _QM_RECT& box) {
+  bool fake = false;
+  for (FakePlace& place : vecFakeRect) {
+    if (!IsSameBox(box, place.rect)) continue;
+    place.unseen_ms = 0;
+    fake = true;
+  }
+  return fake;
 }
 
 bool QmDmsFakeBoxDetector::Match(const _QM_RECT& box, int64_t elapsed_ms) {
@@ -119,7 +135,7 @@ void QmDmsFakeBoxDetector::Age(int64_t elapsed_ms) {
   for (Candidate& candidate : vecCandidate) {
     candidate.age_ms += elapsed_ms;
     candidate.life_ms -= elapsed_ms;
-    if (QmFakeBox(candidate)) vecFakeRect.push_back(candidate.rect);
+    if (QmFakeBox(candidate)) vecFakeRect.push_back({candidate.rect});
   }
   EraseIf(vecCandidate, [](const Candidate& candidate) {
     return QmFakeBox(candidate) || QmDeleteBox(candidate);

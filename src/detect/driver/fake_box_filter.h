@@ -8,10 +8,12 @@
 namespace qm::detect {
 
 /// Tells a cigarette or phone from something in the cab that only looks like one: a box that stays
-/// at one place for 20 s is fake, and so is every later box that overlaps it.
-/// Boxes are in detector pixels, times in milliseconds; a time before the last one counts as no
-/// time passed. Each list keeps at most its 64 newest boxes. Used on the driver channel's worker
-/// only.
+/// at one place for 20 s is fake, and so is every later box that overlaps it while that place stays
+/// in view. A fake place that goes unseen for longer than it took to judge it is forgotten, so that
+/// one long call does not silence the calls that come after it.
+/// Boxes are in detector pixels, times in milliseconds of the channel's time; a time before the
+/// last one counts as no time passed. Each list keeps at most its 64 newest boxes. Used on the
+/// driver channel's worker only, and started afresh with the channel.
 class QmDmsFakeBoxDetector {
  public:
   /// Forgets all boxes and the time of the last call.
@@ -35,16 +37,24 @@ class QmDmsFakeBoxDetector {
     int64_t life_ms = 0;  ///< How much longer it may go unseen.
   };
 
+  /// A place judged fake.
+  struct FakePlace {
+    _QM_RECT rect;
+    int64_t unseen_ms = 0;  ///< Since a box last overlapped it.
+  };
+
   static bool QmFakeBox(const Candidate& candidate);
   static bool QmDeleteBox(const Candidate& candidate);
 
   void DropExpired(int64_t elapsed_ms);
+  /// True when `box` lies on a fake place, which it keeps from being forgotten.
+  bool IsOnFakePlace(const _QM_RECT& box);
   bool Match(const _QM_RECT& box, int64_t elapsed_ms);
   void Age(int64_t elapsed_ms);
 
   int64_t llLastTime = 0;  ///< 0 before the first call.
   std::vector<Candidate> vecCandidate;
-  std::vector<_QM_RECT> vecFakeRect;
+  std::vector<FakePlace> vecFakeRect;
 };
 
 }  // namespace qm::detect

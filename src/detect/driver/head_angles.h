@@ -8,6 +8,9 @@ struct HeadAngles {
   float m_fPitchDeg = 0.0f;
 };
 
+/// The estimator gives no angle beyond this, either way.
+inline constexpr float kMaxHeadAngleDeg = 80.0f;
+
 constexpr float ToRadians(float degrees) {
   return static_cast<float>(degrees * 3.14159265 / 180.0);
 }

@@ -18,11 +18,24 @@ constexpr float kMaxLearntOffsetDeg = 70.0f;
 // The driver channel analyses about a quarter of its camera's 25 frames a second.
 constexpr float kFramesPerSecond = 25.0f * 0.25f;
 
+// NaN lies within no range.
+bool IsHeadAngle(float degrees) {
+  return degrees >= -kMaxHeadAngleDeg && degrees <= kMaxHeadAngleDeg;
+}
+
+bool IsHeadPose(const HeadAngles& angles) {
+  return IsHeadAngle(angles.m_fYawDeg) && IsHeadAngle(angles.m_fPitchDeg);
+}
+
 }  // namespace
 
 void HeadBias::Restart() {
   const std::lock_guard lock(m_Mutex);
-  QmGetDsmCalibrationBias(&m_Bias.m_fYawDeg, &m_Bias.m_fPitchDeg);
+  HeadAngles from_file;
+  if (QmGetDsmCalibrationBias(&from_file.m_fYawDeg, &from_file.m_fPitchDeg) == 0 &&
+      IsHeadPose(from_file)) {
+    m_Bias = from_file;
+  }
   m_bAutoCalibStarted = false;
   m_bCalibRequest = false;
 }
@@ -54,12 +67,16 @@ int HeadBias::GetDsmCalibration(float* yaw_deg, float* pitch_deg) {
 
 int HeadBias::SetDsmCalibration(float yaw_deg, float pitch_deg) {
   QM_PRINT("SetDsmCalibration m_fYawBias=%f,m_fPitchBias=%f\n", yaw_deg, pitch_deg);
+  if (!IsHeadPose({yaw_deg, pitch_deg})) return -1;
   const std::lock_guard lock(m_Mutex);
   m_Bias = {yaw_deg, pitch_deg};
   return 0;
 }
 
 int HeadBias::SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s) {
+  if (!std::isfinite(min_speed_kmh) || !std::isfinite(window_s) || window_s < kShortestWindowS) {
+    return -1;
+  }
   const std::lock_guard lock(m_Mutex);
   m_bAutoCalibration = on;
   m_fAutoCalibMinSpeed = min_speed_kmh;

@@ -12,7 +12,8 @@ namespace qm::detect {
 /// Shared by the host's thread and the driver channel's worker.
 class HeadBias {
  public:
-  /// Starts a channel's run: takes the biases of dsm.ini, if it was loaded, and restarts learning.
+  /// Starts a channel's run: takes the biases of dsm.ini, if it was loaded and they are angles that
+  /// `SetDsmCalibration` takes, and restarts learning.
   void Restart();
 
   [[nodiscard]] HeadAngles Get() const;
@@ -20,8 +21,15 @@ class HeadBias {
   /// Has the next frame's angles adopted and returns them. Blocks for up to 2 s; -1 when no frame
   /// with a face came, or for a null argument.
   int GetDsmCalibration(float* yaw_deg, float* pitch_deg);
+  /// -1, keeping the biases, for an angle that the head pose cannot take: beyond 80 degrees either
+  /// way, or no finite number.
   int SetDsmCalibration(float yaw_deg, float pitch_deg);
+  /// -1, changing nothing, for a minimum speed that is no finite number or a window shorter than
+  /// `kShortestWindowS` or infinite. A minimum speed above any road speed keeps learning off.
   int SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s);
+
+  /// Shorter, and the biases would follow a turn of the head before it is warned.
+  static constexpr float kShortestWindowS = 10.0f;
 
   /// Adopts `angles` if `GetDsmCalibration` is waiting for them.
   void CaptureIfRequested(const HeadAngles& angles);

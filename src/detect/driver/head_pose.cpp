@@ -39,7 +39,6 @@ constexpr const char* kFileStems[] = {"Evectors", "x_mean", "meanShape", "maxGt"
 constexpr int kComponents = 3;
 constexpr int kYawComponent = 0;
 constexpr int kPitchComponent = 2;
-constexpr float kMaxAngleDeg = 80.0f;
 
 PointSetIndex ChoosePointSet(const FaceLandmarks& face) {
   constexpr double kVisibleFrom = 0.2;
@@ -118,8 +117,8 @@ std::optional<HeadAngles> HeadPoseEstimator::Estimate(const FaceLandmarks& face)
   const float yaw_deg = set.yaw(coefficients.at<float>(kYawComponent));
   const float pitch_deg = set.pitch(coefficients.at<float>(kPitchComponent));
   if (!std::isfinite(yaw_deg) || !std::isfinite(pitch_deg)) return std::nullopt;
-  return HeadAngles{std::clamp(yaw_deg, -kMaxAngleDeg, kMaxAngleDeg),
-                    std::clamp(pitch_deg, -kMaxAngleDeg, kMaxAngleDeg)};
+  return HeadAngles{std::clamp(yaw_deg, -kMaxHeadAngleDeg, kMaxHeadAngleDeg),
+                    std::clamp(pitch_deg, -kMaxHeadAngleDeg, kMaxHeadAngleDeg)};
 }
 
 cv::Mat compute_head_pose(cv::Mat shape, const cv::Mat& maxGt, const cv::Mat& xMean,

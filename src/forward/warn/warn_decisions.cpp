@@ -174,6 +174,8 @@ int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_R
   return 0;
 }
 
+void QmResetWarnState() { state = {}; }
+
 int QmGetWarnEventInfo(_WARN_EVENT_INFO_* event) { return CopyRecord(&state.event, event); }
 int QmSetWarnEventInfo(const _WARN_EVENT_INFO_* event) { return CopyRecord(event, &state.event); }
 int QmGetWarnOutput(_QmWarnInfo_* output) { return CopyRecord(&state.output, output); }

@@ -15,6 +15,10 @@ namespace qm::forward {
 /// Returns -1, changing nothing, for a null argument or a frame that is not valid.
 int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_ROAD_INFO* road);
 
+/// Forgets every frame judged so far, as the forward channel does at its start: the lane-departure
+/// histories and hold, the closing speeds, the headway samples and the last records.
+void QmResetWarnState();
+
 int QmGetWarnEventInfo(_WARN_EVENT_INFO_* event);
 int QmSetWarnEventInfo(const _WARN_EVENT_INFO_* event);
 int QmGetWarnOutput(_QmWarnInfo_* output);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "src/common/event_params.h"
 #include "src/common/forward_records.h"
 #include "src/common/settings.h"
 
@@ -9,8 +10,9 @@
 /// Each is worked out for the main target once a frame. Forward worker thread only.
 namespace qm::forward {
 
-/// The time of a target that gives no cause for a warning.
-constexpr int32_t kNoWarningTimeMs = 10000;
+/// The time of a target that gives no cause for a warning. The warning times that the layer
+/// takes stay below it (`EventWarnLimits`).
+constexpr int32_t kNoWarningTimeMs = EventWarnLimits::kNoWarningMs;
 
 /// The time to collision with a vehicle, as the sensitivity bends it.
 class CollisionTimer {

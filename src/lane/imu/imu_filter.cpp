@@ -37,8 +37,16 @@ F::Covariance ProcessNoise() {
   return noise;
 }
 
-void Predict(const _Qm_Imu_data_& sample, double dt_s, ImuFilter& filter) {
-  const Vec3 raw_turn = Vec3(cv::Vec3f(sample.fGyro)) * dt_s;
+// The far end of the residual's normal spread: its squared size against the innovation's
+// covariance, which for five measurements lies below 36 but once in a million samples. Beyond it
+// the sample tells of a fault, not of a motion.
+constexpr float kFarthestResidual = 100;
+// A longer run of samples that the filter did not expect is the vehicle doing what the filter has
+// not followed (a hard stop, a bump): from there on the samples are taken again, half a second on.
+constexpr int kMostOutliersInARow = 50;
+
+void Predict(const cv::Vec3f& raw_rate, double dt_s, ImuFilter& filter) {
+  const Vec3 raw_turn = Vec3(raw_rate) * dt_s;
   const Vec3 bias_turn = Vec3(filter.Vector(F::kGyroBias)) * dt_s;
   const Mat3 turn_back = RotationOf(raw_turn - bias_turn).t();
   const Vec3 gravity = turn_back * Vec3(filter.Vector(F::kGravityVector));
@@ -101,13 +109,40 @@ Innovation Inverse(const Innovation& matrix) {
   return Innovation(out[0]);
 }
 
-void Correct(const Measurement& m, ImuFilter& filter) {
+// False, changing nothing, for a sample that lies far beyond what the filter expects, unless such
+// samples have come for longer than a fault lasts.
+bool Correct(const Measurement& m, ImuFilter& filter) {
   F::Covariance& cov = filter.g_cov;
   const auto cross = cov * m.jacobian.t();
-  const auto gain = cross * Inverse(m.jacobian * cross + m.noise);
+  const Innovation inverse = Inverse(m.jacobian * cross + m.noise);
+  const bool expected = (m.residual.t() * inverse * m.residual)(0) <= kFarthestResidual;
+  if (expected) {
+    filter.outliers_in_a_row = 0;
+  } else if (filter.outliers_in_a_row < kMostOutliersInARow) {
+    ++filter.outliers_in_a_row;
+    return false;
+  }
+  const auto gain = cross * inverse;
   filter.g_state += gain * m.residual;
   cov = (F::Covariance::eye() - gain * m.jacobian) * cov;
   cov = 0.5f * (cov + cov.t());
+  return true;
+}
+
+// One sample. A sample that the filter must not take (a rate that no vehicle turns at, or a
+// residual far beyond the noise) is passed over as if it had not come: the state is carried over
+// its interval as if the vehicle had not turned in it, and nothing is learnt from it.
+void Step(const _Qm_Imu_data_& sample, double dt_s, const cv::Matx33f& to_camera,
+          ImuFilter& filter) {
+  if (IsVehicleTurn(sample)) {
+    const F::State state = filter.g_state;
+    const F::Covariance cov = filter.g_cov;
+    Predict(cv::Vec3f(sample.fGyro), dt_s, filter);
+    if (Correct(Measure(sample, to_camera, filter), filter)) return;
+    filter.g_state = state;
+    filter.g_cov = cov;
+  }
+  Predict(filter.Vector(F::kGyroBias), dt_s, filter);
 }
 
 }  // namespace
@@ -132,8 +167,7 @@ bool AdvanceFilter(int64_t time_ms, ImuState& imu) {
   const int64_t first =
       filter.last_sample >= samples.oldest() ? filter.last_sample : samples.newest();
   for (int64_t i = first + 1; i <= last; ++i) {
-    Predict(samples[i], static_cast<double>(StepMs(samples, i)) / 1e3, filter);
-    Correct(Measure(samples[i], imu.g_fRci, filter), filter);
+    Step(samples[i], static_cast<double>(StepMs(samples, i)) / 1e3, imu.g_fRci, filter);
     if (!filter.IsFinite()) filter.Restart();
   }
   filter.last_sample = std::max({filter.last_sample, first, last});

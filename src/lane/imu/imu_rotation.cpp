@@ -25,7 +25,10 @@ void IntegrateRotation(int64_t from_ms, int64_t last_sample_ms, int64_t frame_ms
 
   const ImuSamples& samples = imu.g_ImuDataBuffer;
   const auto time = [&](int64_t number) { return samples[number].nTimeStamp; };
-  const auto rate = [&](int64_t number) { return cv::Vec3f(samples[number].fGyro) - imu.g_Gyro; };
+  const auto rate = [&](int64_t number) {
+    const _Qm_Imu_data_& sample = samples[number];
+    return IsVehicleTurn(sample) ? cv::Vec3f(sample.fGyro) - imu.g_Gyro : cv::Vec3f();
+  };
 
   Mat3 rotation = Mat3::eye();
   int steps = 0;

@@ -1,5 +1,8 @@
 #include "src/lane/imu/imu_samples.h"
 
+#include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +16,10 @@ using Channel = float (_Qm_Imu_data_::*)[3];
 struct Window {
   int64_t first = 0;
   int length = 0;
+  /// Which of its samples look as a standing vehicle's do, by their offset; only those are
+  /// measured.
+  std::bitset<ImuSamples::kSlots> standing;
+  int standing_count = 0;
 };
 
 // The samples since the vehicle last moved, that moving sample included; none while it moves.
@@ -20,23 +27,67 @@ Window StandstillRun(const ImuSamples& samples, double still_below_mps) {
   if (samples.empty() || !(samples[samples.newest()].fSpeed < still_below_mps)) return {};
   int64_t first = samples.newest();
   while (first > samples.oldest() && !(samples[first].fSpeed > still_below_mps)) --first;
-  return {first, static_cast<int>(samples.count() - first)};
+  Window run;
+  run.first = first;
+  run.length = static_cast<int>(samples.count() - first);
+  return run;
 }
 
-cv::Vec3f Mean(const ImuSamples& samples, Window window, Channel channel) {
+cv::Vec3f Median(const ImuSamples& samples, const Window& window, Channel channel) {
+  std::array<float, ImuSamples::kSlots> values{};
+  cv::Vec3f median;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int i = 0; i < window.length; ++i) values[i] = (samples[window.first + i].*channel)[axis];
+    const auto middle = values.begin() + window.length / 2;
+    std::nth_element(values.begin(), middle, values.begin() + window.length);
+    median[axis] = *middle;
+  }
+  return median;
+}
+
+// Marks the samples of the window near its median rate and force. A vehicle at rest rocks (a door
+// shut, somebody getting in) far slower than `kRockingRadPerS`, and feels gravity to within a
+// share `kForceShare` of it; a sample beyond either is a fault of the sensor, and would bend every
+// bias and spread measured at standstill.
+void MarkStanding(const ImuSamples& samples, Window& window) {
+  constexpr double kRockingRadPerS = 0.5;
+  constexpr double kForceShare = 0.5;
+  const cv::Vec3f rate = Median(samples, window, &_Qm_Imu_data_::fGyro);
+  const cv::Vec3f force = Median(samples, window, &_Qm_Imu_data_::fAcc);
+  const double force_spread = kForceShare * cv::norm(force);
+  window.standing.reset();
+  window.standing_count = 0;
+  for (int i = 0; i < window.length; ++i) {
+    const _Qm_Imu_data_& sample = samples[window.first + i];
+    if (cv::norm(cv::Vec3f(sample.fGyro) - rate) <= kRockingRadPerS &&
+        cv::norm(cv::Vec3f(sample.fAcc) - force) <= force_spread) {
+      window.standing.set(static_cast<size_t>(i));
+      ++window.standing_count;
+    }
+  }
+}
+
+// More faults than that are no standstill to measure.
+bool IsMostlyStanding(const Window& window) { return 2 * window.standing_count > window.length; }
+
+cv::Vec3f Mean(const ImuSamples& samples, const Window& window, Channel channel) {
   cv::Vec3f sum;
-  for (int i = 0; i < window.length; ++i) sum += cv::Vec3f(samples[window.first + i].*channel);
-  return sum / static_cast<float>(window.length);
+  for (int i = 0; i < window.length; ++i) {
+    if (!window.standing[static_cast<size_t>(i)]) continue;
+    sum += cv::Vec3f(samples[window.first + i].*channel);
+  }
+  return sum / static_cast<float>(window.standing_count);
 }
 
-cv::Matx33f Covariance(const ImuSamples& samples, Window window, Channel channel) {
+cv::Matx33f Covariance(const ImuSamples& samples, const Window& window, Channel channel) {
   const cv::Vec3f mean = Mean(samples, window, channel);
   cv::Matx33f sum;
   for (int i = 0; i < window.length; ++i) {
+    if (!window.standing[static_cast<size_t>(i)]) continue;
     const cv::Vec3f deviation = cv::Vec3f(samples[window.first + i].*channel) - mean;
     sum += deviation * deviation.t();
   }
-  return sum * (1.0 / window.length);
+  return sum * (1.0 / window.standing_count);
 }
 
 // Whether the stamp of sample `number` advanced from its predecessor's as the stream's do.
@@ -72,6 +123,11 @@ bool IsPlausibleSample(const _Qm_Imu_data_& host_sample) {
     }
   }
   return within(host_sample.fSpeed, kLargestSpeedKmh);  // Also false for NaN.
+}
+
+bool IsVehicleTurn(const _Qm_Imu_data_& sample) {
+  constexpr double kFastestTurnRadPerS = 2 * 3.14159265358979;
+  return cv::norm(cv::Vec3f(sample.fGyro)) <= kFastestTurnRadPerS;
 }
 
 void StoreSample(const _Qm_Imu_data_& host_sample, ImuSamples& samples) {
@@ -138,6 +194,8 @@ void EstimateAtStandstill(ImuState& imu) {
   Window window = StandstillRun(samples, kStillBelowMps);
   if (window.length <= kWindowSamples) return;
   window.length = kWindowSamples;
+  MarkStanding(samples, window);
+  if (!IsMostlyStanding(window)) return;
 
   const cv::Vec3f force = Mean(samples, window, &_Qm_Imu_data_::fAcc);
   const double magnitude = cv::norm(force);
@@ -164,6 +222,7 @@ void EstimateAtStandstill(ImuState& imu) {
   SetBlock(cov, F::kGravityVector, F::kGravityVector, filter.g_cov_a * (kGravity / magnitude));
   filter.start_state = filter.g_state;
   filter.start_cov = filter.g_cov;
+  filter.outliers_in_a_row = 0;
   imu.g_InitalSuccessFlag = true;
 }
 
@@ -173,7 +232,7 @@ void EstimateGyroBias(ImuState& imu) {
   constexpr int64_t kRepeatAfterMs = 1000;
 
   const ImuSamples& samples = imu.g_ImuDataBuffer;
-  const Window run = StandstillRun(samples, kStillBelowMps);
+  Window run = StandstillRun(samples, kStillBelowMps);
   if (run.length < kFewestSamples) return;
   // On the samples' own stream; due at once when the last sample consumed has left the ring.
   ImuFilter& filter = imu.filter;
@@ -185,6 +244,8 @@ void EstimateGyroBias(ImuState& imu) {
     if (since_ms <= kRepeatAfterMs) return;
   }
 
+  MarkStanding(samples, run);
+  if (!IsMostlyStanding(run)) return;
   imu.g_Gyro = Mean(samples, run, &_Qm_Imu_data_::fGyro);
   filter.last_sample = samples.newest();
   filter.g_nVehicleLastUpdateTime = samples[filter.last_sample].nTimeStamp;

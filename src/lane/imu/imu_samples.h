@@ -11,6 +11,11 @@ namespace qm::lane {
 /// sensor reads: such a sample is not stored.
 [[nodiscard]] bool IsPlausibleSample(const _Qm_Imu_data_& host_sample);
 
+/// False for a stored sample whose angular rate is faster than a whole turn a second, which no
+/// vehicle makes, body roll and pitch on the worst of roads included: a fault of the sensor. Those
+/// who read the rate take such a sample for one in which the vehicle did not turn.
+[[nodiscard]] bool IsVehicleTurn(const _Qm_Imu_data_& sample);
+
 /// Converts a sample from the host's units and stores it.
 void StoreSample(const _Qm_Imu_data_& host_sample, ImuSamples& samples);
 

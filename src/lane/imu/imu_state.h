@@ -76,6 +76,8 @@ struct ImuFilter {
   int64_t last_sample = -1;
   State start_state;  ///< From the start-up estimate, where the filter restarts should it diverge.
   Covariance start_cov;
+  /// Samples passed over in a row for lying far beyond what the filter expected of them.
+  int outliers_in_a_row = 0;
 
   [[nodiscard]] cv::Vec3f Vector(int first) const { return cv::Vec3f(&g_state[first]); }
   void SetVector(int first, const cv::Vec3f& v) { std::copy_n(v.val, 3, &g_state[first]); }
@@ -87,6 +89,7 @@ struct ImuFilter {
   void Restart() {
     g_state = start_state;
     g_cov = start_cov;
+    outliers_in_a_row = 0;
   }
 };
 

@@ -1,6 +1,7 @@
 // The exported entries of the forward camera: its calibration and what follows from it.
 
 #include <algorithm>
+#include <cmath>
 
 #include "adas/forward_calibration.h"
 #include "adas/layer.h"
@@ -9,6 +10,7 @@
 #include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
 #include "src/forward/warn/warn_config.h"
+#include "src/lane/calibration/installation.h"
 #include "src/lane/forward_calibration.h"
 #include "src/pipeline/layer.h"
 
@@ -56,20 +58,27 @@ qm::lane::_Calibration_ VehicleOf(const _CameraCalibration& camera) {
   return vehicle;
 }
 
-// After a failure the channel stays paused: warnings from a camera that could not be calibrated
-// would not be true.
-int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
-  const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
-  ForwardChannel().SetCalibrating(true);
-
+// An installation that no vehicle has is refused before anything changes, so the channel goes on
+// with the settings it had. After any other failure the channel stays paused: warnings from a
+// camera that could not be calibrated would not be true. A success resumes it before the pause for
+// the flash, which holds no lock, so that frames, a stop or the next calibration need not wait for
+// that second.
+int CalibrateAndResume(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic,
+                       bool* written) ADAS_REQUIRES(qm::lane::g_forward_calibration_mutex) {
   const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
   qm::lane::_Camera_ lens{};
   lens.CameraFocus = camera.fCameraFocus;
   lens.CameraDx = camera.fCameraDx;
+  if (!qm::lane::IsUsableInstallation(vehicle, &lens)) {
+    QM_PRINT("QmCalibrationProcess refused: no vehicle or lens of this size\n");
+    return -1;
+  }
+
+  ForwardChannel().SetCalibrating(true);
   const auto resume = [automatic](Stages& stages) {
     return automatic ? stages.track.StartIfWaiting() : stages.track.QmReInit();
   };
-  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic) != 0 ||
+  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic, written) != 0 ||
       !ForwardChannel().WithStages(resume)) {
     QM_PRINT("QmCalibrationProcess error\n");
     return -1;
@@ -77,6 +86,17 @@ int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic
   QM_PRINT("QmCalibrationProcess ok\n");
   ForwardChannel().SetCalibrating(false);
   return 0;
+}
+
+int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
+  bool written = false;
+  int result = -1;
+  {
+    const qm::MutexLock one_at_a_time(qm::lane::g_forward_calibration_mutex);
+    result = CalibrateAndResume(camera, marks, automatic, &written);
+  }
+  if (written) qm::lane::LetTheFlashSettle();
+  return result;
 }
 
 int CalibrateFromInstallation(const _CameraCalibration* camera, bool automatic) {
@@ -137,25 +157,21 @@ int QmGetVanishPoint(_CalibrationPoint* out) {
 }
 
 int QmSetVanishPoint(const _CalibrationPoint* point) {
-  const std::lock_guard not_while_calibrating(qm::pipeline::ForwardCalibrationMutex());
+  const qm::MutexLock not_while_calibrating(qm::lane::g_forward_calibration_mutex);
   return qm::lane::QmSetVanishPoint(point);
 }
 
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  return qm::NoThrow(__func__, [info] {
-    const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
-    // The forward worker reads and refines the live settings while a frame is in its stages, so
-    // they are copied and replaced between two frames, under the forward state's lock; the frames
-    // go on while the file is written and the flash settles.
-    return qm::lane::SaveLearntSettings(info);
-  });
+  return qm::NoThrow(__func__, [info] { return qm::lane::SaveLearntSettings(info); });
 }
 
 int QmGetDistanceLine(_LinePoint* out, float distance, float width) {
   constexpr float g_fNearDistance = 2;
   constexpr float kMinWidth = 2;
   QM_PRINT("fDistance=%f\n", distance);
-  if (out == nullptr || !(distance >= g_fNearDistance && width >= kMinWidth)) return -1;
+  const bool usable = distance >= g_fNearDistance && width >= kMinWidth &&
+                      std::isfinite(distance) && std::isfinite(width);
+  if (out == nullptr || !usable) return -1;
 
   const _QM_SETTINGS camera = CurrentSettings();
   out->ptBegin = qm::GroundToImage(camera, {-width / 2, distance});

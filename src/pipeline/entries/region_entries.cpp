@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <optional>
 
@@ -9,7 +10,9 @@
 #include "src/common/ground_plane.h"
 #include "src/common/guarded.h"
 #include "src/common/print.h"
+#include "src/pipeline/channel_table.h"
 #include "src/pipeline/event_defaults.h"
+#include "src/pipeline/events/areas.h"
 #include "src/pipeline/layer.h"
 
 namespace {
@@ -66,18 +69,34 @@ std::optional<qm::ImgCalibPt> ToWorking(const _BsdWarnRegion& region) {
   return working;
 }
 
+bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
+
 const char* Refusal(const _CameraCalibration* installation, const _CalibrationPoint* vanishing,
                     const _BsdWarnDistance* distances, const _BsdWarnRegion* out) {
   if (installation == nullptr) return "pCameraCalibration == NULL";
   if (vanishing == nullptr) return "pVanishPoint == NULL";
   if (distances == nullptr) return "pBsdWarnDistance == NULL";
   if (out == nullptr) return "pBsdWarnRegion == NULL";
-  if (!(installation->fCameraDx > 0)) return "pCameraCalibration->fCameraDx <= 0 \n";
+  if (!IsPositive(installation->fCameraDx)) return "pCameraCalibration->fCameraDx <= 0 \n";
+  if (!IsPositive(installation->fCameraFocus)) return "pCameraCalibration->fCameraFocus <= 0 \n";
+  if (!IsPositive(installation->fCameraFocus / installation->fCameraDx)) {
+    return "pCameraCalibration->fCameraFocus / fCameraDx is no focal length \n";
+  }
   if (installation->fCameraHeight < 1) return "pCameraCalibration->fCameraHeight <= 0 \n";
   if (vanishing->x < 1 || vanishing->y < 1) {
     return "pVanishPoint->x <= 0 || pVanishPoint->y <= 0 \n";
   }
+  // Else the image shows no ground beside the vehicle.
+  if (vanishing->y >= qm::kCameraHeight - 1) return "pVanishPoint->y >= 719 \n";
   return nullptr;
+}
+
+// The bands lie side by side, the first nearest to the flank.
+bool AreBands(const _BsdWarnDistance& distances) {
+  return IsPositive(distances.fFirstRegionDistance) &&
+         distances.fFirstRegionDistance < distances.fSecondRegionDistance &&
+         distances.fSecondRegionDistance < distances.fThirdRegionDistance &&
+         std::isfinite(distances.fThirdRegionDistance) && std::isfinite(distances.fRegionLength);
 }
 
 // Three bands side by side, from the image's bottom row out to their length.
@@ -112,6 +131,42 @@ _BsdWarnRegion ProjectBands(BsdCamera camera, const _CameraCalibration& installa
   return region;
 }
 
+// Whether an object can stand in the region as the channel reads it: a door is the bounds of the
+// first area's four corners, and a blind spot warns in any of its three areas.
+bool CanHoldAnObject(int channel, const qm::ImgCalibPt& working) {
+  const qm::pipeline::ChannelInfo* info = qm::pipeline::FindChannelInfo(channel);
+  if (info != nullptr && qm::pipeline::IsPassengerDoor(info->type)) {
+    constexpr int kDoorCorners = 4;
+    const auto [left, right] =
+        std::minmax_element(working.tPoint, working.tPoint + kDoorCorners,
+                            [](_QM_FLOAT_POINT a, _QM_FLOAT_POINT b) { return a.x < b.x; });
+    const auto [top, bottom] =
+        std::minmax_element(working.tPoint, working.tPoint + kDoorCorners,
+                            [](_QM_FLOAT_POINT a, _QM_FLOAT_POINT b) { return a.y < b.y; });
+    const auto spans = [](float low, float high, int size) {
+      return std::min(high, static_cast<float>(size - 1)) > std::max(low, 0.0f);
+    };
+    return spans(left->x, right->x, qm::kWorkingWidth) &&
+           spans(top->y, bottom->y, qm::kWorkingHeight);
+  }
+  const bool polygon = info != nullptr && qm::pipeline::IsFisheye(info->type);
+  for (size_t area = 0; area < std::size(kAreas); ++area) {
+    if (qm::pipeline::HoldsAPixel(working.tPoint + area * kAlarmAreaCorners, polygon)) return true;
+  }
+  return false;
+}
+
+// Every band must be able to hold an object; one that lies beyond the image or has no width or
+// length on it would never warn.
+bool EachBandHoldsAPixel(const _BsdWarnRegion& bands) {
+  const std::optional<qm::ImgCalibPt> working = ToWorking(bands);
+  if (!working) return false;
+  for (size_t area = 0; area < std::size(kAreas); ++area) {
+    if (!qm::pipeline::HoldsAPixel(working->tPoint + area * kAlarmAreaCorners, false)) return false;
+  }
+  return true;
+}
+
 void Echo(_QM_POINT vanishing, const _BsdWarnRegion& region) {
   QM_PRINT("vanishpt.x=%d,vanishpt.y=%d\n", vanishing.x, vanishing.y);
   for (const auto& area : kAreas) {
@@ -136,6 +191,10 @@ int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel) {
   }
   const std::optional<qm::ImgCalibPt> corners = ToWorking(*region);
   if (!corners) return -1;
+  if (!CanHoldAnObject(channel, *corners)) {
+    QM_PRINT("no object can stand in the region\n");
+    return -1;
+  }
   return target.WithStages([&corners](Stages& stages) {
     stages.track.QmSetImgPtrIni(*corners);
     return stages.events.blind_spot().QmSetBsdWarnAreaPoints(*corners);
@@ -149,16 +208,28 @@ int QmBsdCalibration(int camera, _CameraCalibration* installation,
     QM_PRINT("%s", reason);
     return -1;
   }
-  installation->fPitch = installation->fYaw = 0;
-
   const BsdCamera side = camera == kRightRear ? kRightRear : kRightFront;
   const _QM_POINT origin = {side == kRightRear ? std::min(vanishing->x, kRightRearFlankColumn)
                                                : std::max(vanishing->x, kRightFrontFlankColumn),
                             vanishing->y};
+  // Nothing changes before the bands are known to work.
+  std::optional<_BsdWarnRegion> bands;
+  if (camera == side) {
+    if (!AreBands(*distances)) {
+      QM_PRINT("pBsdWarnDistance: the bands do not lie side by side \n");
+      return -1;
+    }
+    bands = ProjectBands(side, *installation, origin, *distances);
+    if (!EachBandHoldsAPixel(*bands)) {
+      QM_PRINT("pBsdWarnRegion: a band lies outside the image \n");
+      return -1;
+    }
+  }
+  installation->fPitch = installation->fYaw = 0;
   g_bsd_vanishing.Update([&](auto& points) { points[side] = origin; });
-  if (camera != side) return 0;
+  if (!bands) return 0;
 
-  *out = ProjectBands(side, *installation, origin, *distances);
+  *out = *bands;
   if (side == kRightRear) Echo(origin, *out);
   return QmSetBsdWarnRegion(
       out, side == kRightRear ? DATA_CHANNEL_BSD_RIGHT_REAR : DATA_CHANNEL_BSD_RIGHT_FRONT);
@@ -194,6 +265,10 @@ int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region) {
   qm::pipeline::OverboardDecision::Region corners;
   std::transform(std::begin(region->tPoint), std::end(region->tPoint), corners.begin(),
                  [](_CalibrationPoint corner) { return ToWorking(corner); });
+  if (!qm::pipeline::HoldsAPixel(corners.data(), false)) {
+    QM_PRINT("no load can stand in the region\n");
+    return -1;
+  }
   Layer::Instance().channel(DATA_CHANNEL_OVERBOARD).WithStages([&corners](Stages& stages) {
     stages.events.overboard().QmSetOverBoardRegion(corners);
   });

@@ -63,6 +63,7 @@ void QmEventWarnProcess::QmEventWarnProcessInit(_DATA_CHANNEL_TYPE_ type) {
   QmEventWarnProcessReInit();
 
   if (type == DATA_CHANNEL_TYPE_ADAS) {
+    forward::QmResetWarnState();
     forward::QmWarnInit(device.nVideoSource);
   } else if (IsBlindSpot(type)) {
     blind_spot_.QmSetBsdWarnRegionConfPathName("right_img_point.ini", "right_muck_para.ini");

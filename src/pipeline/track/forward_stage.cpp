@@ -66,6 +66,7 @@ int ForwardTrackStage::Start() {
   }
   if (forward::adInit(&forward::gQmDataBus) != 0) return -1;
   QM_PRINT("QmObjectTrackProcessInit end!\r\n");
+  lane::QmForgetRoad();  // The lines of the last drive say nothing of where this one begins.
   lane::qmSecondRoadInit();
   m_bInitOk = true;
   return 0;

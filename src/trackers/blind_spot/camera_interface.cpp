@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <initializer_list>
+#include <iterator>
 
 #include "adas/blind_spot_camera.h"
 #include "src/common/geometry_types.h"
@@ -8,10 +12,25 @@
 namespace qm::trackers {
 namespace {
 
-// A cell finer than a pixel of the camera frame tells nothing more.
+bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
+
+// A cell finer than a pixel of the camera frame tells nothing more. The scales take map cells to
+// frame pixels.
 bool IsMapSize(const _BSDConfig& config) {
   return config.nSegWidth >= 1 && config.nSegWidth <= kCameraWidth && config.nSegHeight >= 1 &&
-         config.nSegHeight <= kCameraHeight;
+         config.nSegHeight <= kCameraHeight && IsPositive(config.fScaleX) &&
+         IsPositive(config.fScaleY);
+}
+
+bool IsFinite(const _QmCamExtIntrinPara& camera) {
+  const auto all_finite = [](const auto& values) {
+    return std::all_of(std::begin(values), std::end(values),
+                       [](double value) { return std::isfinite(value); });
+  };
+  const _OcamParams& lens = camera.stOcam;
+  return all_finite(lens.pol) && all_finite(lens.invpol) &&
+         all_finite(std::initializer_list<double>{lens.xc, lens.yc, lens.c, lens.d, lens.e}) &&
+         all_finite(camera.R) && all_finite(camera.T);
 }
 
 }  // namespace
@@ -40,7 +59,9 @@ void QmMultBsdCameraInterFace::QmUnInitial() {
 }
 
 void QmMultBsdCameraInterFace::QmInitialCamera(const _QmCamExtIntrinPara* camera) {
-  if (pAloneCamera && camera != nullptr) pAloneCamera->model().QmInitialCam(*camera);
+  if (pAloneCamera && camera != nullptr && IsFinite(*camera)) {
+    pAloneCamera->model().QmInitialCam(*camera);
+  }
 }
 
 void QmMultBsdCameraInterFace::QmSetCameraDataInfo(const _QM_PARAS* frame,

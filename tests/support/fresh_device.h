@@ -1,0 +1,9 @@
+#pragma once
+
+namespace test {
+
+/// Removes this process's scratch devices, the test's and the program's, for a run that ends with
+/// `std::_Exit` and so destroys neither.
+void RemoveScratchDevices();
+
+}  // namespace test

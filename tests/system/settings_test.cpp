@@ -1,0 +1,195 @@
+// Settings as the desk host sends them, at their odd values, against the warnings they configure:
+// what cannot work is refused and the warning stays; what can be held is held and the warning comes
+// no later than the setting says.
+
+#include <gmock/gmock.h>
+
+#include "tests/system/drives.h"
+
+namespace sim {
+namespace {
+
+constexpr int kLaneAlarm = 45, kHeadwayAlarm = 46;
+constexpr int kRefused = -3;
+
+/// When each of `alarm_id`'s alarms came, in scene seconds.
+std::vector<double> AlarmTimes(const Terminal& terminal, int alarm_id) {
+  std::vector<double> times;
+  for (const Event& event : terminal.events()) {
+    if (event.kind == Event::Kind::kAlarm && event.alarm_id == alarm_id) times.push_back(event.t_s);
+  }
+  return times;
+}
+
+/// At 72 km/h, drifting over the right line at 0.3 m/s: the side reaches it at 4.8 s.
+Scene RightDrift() {
+  Scene scene;
+  scene.speed_kmh = 72;
+  scene.x_m = {{2, 0}, {7, 1.5}};
+  return scene;
+}
+
+TerminalSetup Forward() {
+  TerminalSetup setup;
+  setup.functions = {"forward"};
+  return setup;
+}
+
+// The installation of request 112: height, front distance, left distance and width in cm, then
+// the wheel base and the rear value.
+Bytes Installation(uint8_t height_cm, uint8_t left_cm, uint8_t width_cm) {
+  constexpr uint16_t kWheelBaseCm = 284, kRearCm = 288;
+  return {height_cm,      170,         left_cm, width_cm, kWheelBaseCm & 0xFF, kWheelBaseCm >> 8,
+          kRearCm & 0xFF, kRearCm >> 8};
+}
+
+// An installation that no road vehicle has is answered -3, the one in force stays, and the lane
+// departure is warned as the scene makes it due.
+TEST(Settings, AForwardCameraThatNoVehicleCarriesIsRefusedAndTheLaneWarningStays) {
+  const struct {
+    const char* name;
+    Bytes installation;
+  } cases[] = {
+      {"all zero", Bytes(8)},
+      {"camera 5 cm high", Installation(5, 90, 180)},
+      {"vehicle 5 cm wide", Installation(142, 2, 5)},
+      {"every bit set but the height",
+       [] {
+         Bytes record(8, 0xFF);
+         record.at(0) = 0;
+         return record;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal(Forward(), RightDrift());
+    terminal.Boot();
+    const Bytes before = terminal.Common(kGetInstallation).payload;
+    EXPECT_EQ(terminal.Common(kSetInstallation, c.installation).header.result, kRefused);
+    EXPECT_EQ(terminal.Common(kGetInstallation).payload, before);
+    terminal.RunUntil(5.8);
+    // The side reaches the line (1.75 m - 0.9 m off) at 2 s + 0.85 / 0.3 s = 4.8 s.
+    const std::vector<double> times = AlarmTimes(terminal, kLaneAlarm);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(times.front(), 4.8, 0.7);
+  }
+}
+
+// The lowest camera on the narrowest vehicle that a SET takes still has working lane lines: a
+// vehicle 1 m wide with its camera at 50 cm drifts over the right line at 0.3 m/s, and its right
+// side reaches it (1.75 m - 0.5 m = 1.25 m off) at 2 s + 1.25 / 0.3 s = 6.2 s.
+TEST(Settings, TheLowestCameraOnTheNarrowestVehicleStillWarnsOfTheLane) {
+  Scene scene = RightDrift();
+  scene.rig.camera_height_m = 0.5;
+  scene.rig.left_m = scene.rig.right_m = 0.5;
+  Terminal terminal(Forward(), scene);
+  terminal.Boot();
+  ASSERT_EQ(terminal.Common(kGetInstallation).payload.at(0), 50);
+  ASSERT_EQ(terminal.Common(kGetInstallation).payload.at(3), 100);
+  terminal.RunUntil(7);
+  const std::vector<double> times = AlarmTimes(terminal, kLaneAlarm);
+  ASSERT_FALSE(times.empty());
+  EXPECT_NEAR(times.front(), 6.2, 0.7);
+}
+
+/// Sets both warning times and both intervals at their largest, and checks what was kept.
+void SetLongestTimes(Terminal& terminal) {
+  constexpr size_t kFcwThre = 36, kFcwDua = 38, kHmwThre = 41, kHwlDua = 42;
+  Bytes warnings = terminal.Common(kGetWarnings).payload;
+  ASSERT_EQ(warnings.size(), 56u);
+  warnings.at(kFcwThre) = warnings.at(kHmwThre) = 0xFF;
+  for (const size_t at : {kFcwDua, kHwlDua}) warnings.at(at) = warnings.at(at + 1) = 0xFF;
+  EXPECT_EQ(terminal.Common(kSetWarnings, warnings).header.result, 0);
+  const Bytes kept = terminal.Common(kGetWarnings).payload;
+  EXPECT_EQ(kept.at(kFcwThre), 99);
+  EXPECT_EQ(kept.at(kHmwThre), 99);
+  EXPECT_EQ(kept.at(kFcwDua) | kept.at(kFcwDua + 1) << 8, 0xFFFF);
+}
+
+// Times of 25.5 s are held at 9.9 s, the longest below the 10 s that the forward camera gives a
+// target that is no danger, and the longest intervals stay as they are. At 72 km/h behind a car
+// 40.5 m ahead at 61.2 km/h (3 m/s slower), the headway is 2 s from the start, so within 9.9 s at
+// once (at the default 1 s it would wait until 20 m, at 6.8 s), and the time to collision falls to
+// 9.9 s at 29.7 m, at 3.6 s (at the default 2.4 s never: the gap stops closing at 16.5 m, 5.5 s).
+// Each warns once; the interval of 6553.5 s keeps the next one off.
+TEST(Settings, TheLongestWarningTimesWarnEarlierThanShorterOnes) {
+  Scene scene;
+  scene.speed_kmh = 72;
+  scene.road_users.push_back({Kind::kCar, 40.5, Curve{{8, 61.2}, {9, 72}}});
+  Terminal terminal(Forward(), scene);
+  terminal.Boot();
+  SetLongestTimes(terminal);
+  terminal.RunUntil(10);
+  const std::vector<double> headway = AlarmTimes(terminal, kHeadwayAlarm);
+  ASSERT_EQ(headway.size(), 1u);
+  EXPECT_LT(headway.front(), 2);
+  const std::vector<double> collision = AlarmTimes(terminal, kCollisionAlarm);
+  ASSERT_EQ(collision.size(), 1u);
+  EXPECT_NEAR(collision.front(), 3.6, 0.5);
+}
+
+// A car that keeps its distance 30 m ahead is no danger, and the forward camera gives it 10 s; a
+// collision time that reached 10 s would take it for one.
+TEST(Settings, TheLongestCollisionTimeLeavesACarThatKeepsItsDistanceUnwarned) {
+  Scene scene;
+  scene.speed_kmh = 72;
+  scene.road_users.push_back({Kind::kCar, 30, 72});
+  Terminal terminal(Forward(), scene);
+  terminal.Boot();
+  SetLongestTimes(terminal);
+  terminal.RunUntil(8);
+  EXPECT_THAT(AlarmTimes(terminal, kCollisionAlarm), testing::IsEmpty());
+}
+
+/// The desk host's demarcation of the right rear camera (as the terminal sends it at its start),
+/// with the coordinates divided by `divisor` and the size given. The coordinates are multiplied by
+/// the size over 1280 x 720 to give pixels.
+Bytes RightRearZones(uint32_t width, uint32_t height, uint32_t divisor = 1) {
+  constexpr uint32_t kEdges[] = {36,  713, 1243, 713, 145, 351, 1134, 351,
+                                 109, 474, 1170, 474, 72,  597, 1207, 597};
+  Bytes request = {3, 1, 0, 0};
+  for (const uint32_t value : {width, height, 713 / divisor}) AppendU32(request, value);
+  for (const uint32_t coordinate : kEdges) AppendU32(request, coordinate / divisor);
+  return request;
+}
+
+// At 15 km/h a person walks into the right rear camera's outer band at 6 s. Zones that their own
+// size takes to the corner of the picture or beyond it are refused and the zones in force stay;
+// the same zones given at half their coordinates in a picture twice the size are taken. Either way
+// the person is warned of.
+TEST(Settings, BlindSpotZonesThatNoPointCanFallInAreRefused) {
+  constexpr uint32_t kGetRegion = 104, kBlindSpotAlarm = 99;
+  TerminalSetup setup;
+  setup.functions = {"right_rear"};
+  setup.settings["blind_spot"] = 1;
+  Scene scene;
+  scene.speed_kmh = 15;
+  scene.figures.push_back({Camera::kRightRear, Kind::kPerson, 700, {{4, 271}, {8, 431}}, 70, 150});
+  const struct {
+    const char* name;
+    Bytes zones;
+    int result;
+  } cases[] = {
+      {"in a 1 x 1 picture", RightRearZones(1, 1), kRefused},
+      {"in a picture of every bit set", RightRearZones(UINT32_MAX, UINT32_MAX), kRefused},
+      {"every bit set", Bytes(80, 0xFF), kRefused},
+      {"in a picture twice the size", RightRearZones(2560, 1440, 2), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal(setup, scene);
+    terminal.Boot();
+    const Bytes before = terminal.Common(kGetRegion, {3, 1}).payload;
+    EXPECT_EQ(terminal.Common(kSetBlindSpotRegion, c.zones).header.result, c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(terminal.Common(kGetRegion, {3, 1}).payload, before);
+    }
+    terminal.RunUntil(6.4);
+    const std::vector<double> times = AlarmTimes(terminal, kBlindSpotAlarm);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(times.front(), 6.1, 0.3);
+  }
+}
+
+}  // namespace
+}  // namespace sim
