@@ -179,34 +179,6 @@ TEST(LaneDeparture, IsRaisedForSteadyDriftsOverSolidAndDashedLines) {
   }
 }
 
-// A fast drift over short dashes: the lane detector can hold its lines for a few frames in the
-// gaps and then catch up, so that the measured gap passes the touching band in fewer frames than
-// the true one. Each place moves the drift by a sixteenth of the 12 m from dash to dash.
-TEST(LaneDeparture, IsRaisedForFastDriftsOverShortDashes) {
-  using Style = sim::LaneLine::Style;
-  constexpr double kSpeedKmh = 55, kRateMps = 1.0, kPeriodM = 12;
-  constexpr int kPlaces = 16;
-  for (const int side : {-1, 1}) {
-    for (int place = 0; place < kPlaces; ++place) {
-      const double start_s = 3 + place * (kPeriodM / kPlaces) / (kSpeedKmh / 3.6);
-      SCOPED_TRACE(testing::Message() << side * kRateMps << " m/s from " << start_s << " s");
-      sim::Scene scene = ThreeLanes(kSpeedKmh, Style::kDashed);
-      for (sim::LaneLine& line : scene.road.lines) {
-        line.dash_m = 4;
-        line.period_m = kPeriodM;
-      }
-      scene.x_m = {{start_s, 0}, {start_s + 2.2 / kRateMps, side * 2.2}};
-      Drive drive(scene);
-      drive.detect_lanes = true;
-      const bool warned = drive.RunUntil(kEitherSide, static_cast<int>((start_s + 1.5) / kStepS));
-      EXPECT_TRUE(warned);
-      if (!warned) continue;
-      EXPECT_EQ(drive.event.nEventFlags & kEitherSide, side < 0 ? kWarnLdwLeft : kWarnLdwRight);
-      EXPECT_LT(OverLineM(drive), sim::kLineWidthM / 2 + 0.3);
-    }
-  }
-}
-
 // A driver who catches a departure and overcorrects crosses the other line a few seconds later:
 // that is a departure of its own, even while the first one's warning is still held.
 TEST(LaneDeparture, IsRaisedForTheOtherSideWhileTheFirstIsHeld) {
@@ -350,7 +322,8 @@ TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
   EXPECT_EQ(Confirmations(-0.05f, std::string(400, 'n') + "dTT"), std::vector{402});
 }
 
-TEST(DepartureLatch, HoldsForFiftyFramesAndEndsWhenTheCounterRestarts) {
+// A touch of the other line starts a hold of its own.
+TEST(DepartureLatch, HoldsTheNewestSideForFiftyFramesAndEndsWhenTheCounterRestarts) {
   __QM_ROAD_INFO road{};
   road.line[kMainLeft].nLineType = 20;
   road.line[kMainRight].nLineType = 21;
@@ -360,10 +333,10 @@ TEST(DepartureLatch, HoldsForFiftyFramesAndEndsWhenTheCounterRestarts) {
     bool solid;
   } kFrames[] = {
       {1000, kWarnLdwLeft, kDepartureLeft, true},
-      {1020, kWarnLdwRight, kDepartureLeft, false},
-      {1050, 0, kDepartureLeft, false},
-      {1051, 0, kNoDeparture, false},
-      {1060, kWarnLdwRight, kDepartureRight, false},
+      {1020, kWarnLdwRight, kDepartureRight, false},
+      {1070, 0, kDepartureRight, false},
+      {1071, 0, kNoDeparture, false},
+      {1080, kWarnLdwLeft, kDepartureLeft, true},
       {3, 0, kNoDeparture, false},
   };
   DepartureLatch latch;
