@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "tests/support/fresh_device.h"
@@ -38,8 +39,19 @@ void RunInOwnProcess(const std::function<void()>& body) {
   // "threadsafe" runs the program anew, where "fast" would fork this process with all its state.
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The new run makes its devices inside this test's, which goes with this test even when that run
+  // crashes before it can remove them.
+  const char* temporary = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_temporary =
+      temporary != nullptr ? std::optional<std::string>(temporary) : std::nullopt;
+  setenv("TMPDIR", (TestDeviceRoot() / "tmp").c_str(), 1);
   EXPECT_EXIT(RunAndExit(body), testing::ExitedWithCode(0), "")
       << "the body failed in a process of its own";
+  if (saved_temporary) {
+    setenv("TMPDIR", saved_temporary->c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
   GTEST_FLAG_SET(death_test_style, style);
 }
 
