@@ -332,12 +332,9 @@ TEST(DepartureLatch, HoldsTheNewestSideForFiftyFramesAndEndsWhenTheCounterRestar
     DepartureSide side;
     bool solid;
   } kFrames[] = {
-      {1000, kWarnLdwLeft, kDepartureLeft, true},
-      {1020, kWarnLdwRight, kDepartureRight, false},
-      {1070, 0, kDepartureRight, false},
-      {1071, 0, kNoDeparture, false},
-      {1080, kWarnLdwLeft, kDepartureLeft, true},
-      {3, 0, kNoDeparture, false},
+      {1000, kWarnLdwLeft, kDepartureLeft, true}, {1020, kWarnLdwRight, kDepartureRight, false},
+      {1070, 0, kDepartureRight, false},          {1071, 0, kNoDeparture, false},
+      {1080, kWarnLdwLeft, kDepartureLeft, true}, {3, 0, kNoDeparture, false},
   };
   DepartureLatch latch;
   for (const auto& f : kFrames) {
