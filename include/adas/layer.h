@@ -257,7 +257,9 @@ ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float s
  *   warnings give a target that is no danger 10,000 ms, so a longer time could not tell the two
  *   apart and would warn later than a shorter one;
  * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20; a minimum speed above the
- *   vehicle's top speed switches its warning off;
+ *   vehicle's top speed switches its warning off; a pedestrian window (`fPcwLowVel` to
+ *   `fPcwHighVel`) that ends at 0 or below its start, which no speed falls in, keeps the window
+ *   in force;
  * - a float that is no finite number, a score threshold among them, keeps the value it had.
  * A finite score threshold is taken as it is: one above every score the event's network gives
  * silences that event, and one below every score makes it fire on every frame. */
