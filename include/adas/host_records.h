@@ -51,8 +51,10 @@ ADAS_ASSERT_SIZE(CVemla_HostRect, 8);
  * camera gives a target that is no danger 10 s, so no longer time can tell the two apart), the
  * forward camera's intervals (`u16FcwDuaTime`, `u16HwlDuaTime`, `u16LdwDuaTime`) of at least 10
  * (1 s), a detection time of 0 as 1 (the driver's absence when both of its bytes are 0), and a
- * distance code above 40 as 20. A driver-camera interval of 0 counts as 1 s. The minimum speeds
- * are kept as they are; one above the top speed switches its warning off. */
+ * distance code above 40 as 20. A driver-camera interval of 0 counts as 1 s. Under regional
+ * standard 2 an event's detection time is also the time between two of its pre-alarms, which are
+ * at least 1 s apart whatever it is, here and in the extended records. The minimum speeds are kept
+ * as they are; one above the top speed switches its warning off. */
 typedef struct tagAsiCVemla_WARNPARAM {
   uint8_t u8DfwEnable;
   uint8_t u8DfwDetTime;   /* 0.5 s */

@@ -201,10 +201,12 @@ ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
 ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
 /** Mode 1 keeps that pose; any other mode learns it while driving, at `min_speed` km/h and faster,
- * averaged over `average_time` s. `third` is not read. Refused with -1, changing nothing (the mode
- * included): a `min_speed` or an `average_time` that is no finite number, and an `average_time`
- * below 10 s, which would let the pose follow a turn of the head before the turn is warned. A
- * `min_speed` above any road speed switches the learning off; one of 0 or below learns standing. */
+ * averaged over `average_time` s. `third` is not read, nor are the two numbers in mode 1, which
+ * is always taken and keeps them as they were. Another mode is refused with -1, changing nothing
+ * (the mode included), for a `min_speed` or an `average_time` that is no finite number, and an
+ * `average_time` below 10 s, which would let the pose follow a turn of the head before the turn is
+ * warned. A `min_speed` above any road speed switches the learning off; one of 0 or below learns
+ * standing. */
 ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
 /** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. Another
  * type is kept, counts as a whole frame, and is returned. */
@@ -257,7 +259,9 @@ ADAS_API int QmGetDynamicAuxiliaryLine(int mode, _QmAuxiliaryLines* out, float s
  *   warnings give a target that is no danger 10,000 ms, so a longer time could not tell the two
  *   apart and would warn later than a shorter one;
  * - speeds from 0 to 255 km/h, and `nLdwDistance` from -20 to 20; a minimum speed above the
- *   vehicle's top speed switches its warning off;
+ *   vehicle's top speed switches its warning off; a pedestrian window (`fPcwLowVel` to
+ *   `fPcwHighVel`) that ends at 0 or below its start, which no speed falls in, keeps the window
+ *   in force;
  * - a float that is no finite number, a score threshold among them, keeps the value it had.
  * A finite score threshold is taken as it is: one above every score the event's network gives
  * silences that event, and one below every score makes it fire on every frame. */

@@ -59,6 +59,12 @@ void ClampEventWarnParam(const _QmEventWarnParamConfig& before, _QmEventWarnPara
         &_QmEventWarnParamConfig::fDsmVel}) {
     params.*speed = ClampedSpeed(params.*speed, before.*speed);
   }
+  // No speed falls in a pedestrian window that ends at 0 or below its start; the window worked
+  // with until now stays.
+  if (params.fPcwHighVel <= 0 || params.fPcwHighVel < params.fPcwLowVel) {
+    params.fPcwLowVel = before.fPcwLowVel;
+    params.fPcwHighVel = before.fPcwHighVel;
+  }
   params.nLdwDistance =
       std::clamp(params.nLdwDistance, -Limits::kLdwDistanceCm, Limits::kLdwDistanceCm);
 }

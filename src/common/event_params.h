@@ -63,7 +63,7 @@ struct EventWarnLimits {
 /// Brings a record within EventWarnLimits: a switch that is not 0 becomes 1, a number beyond its
 /// limits the nearest limit, a speed from which a warning comes one that the layer takes
 /// (`ClampedSpeedKmh`), and a float that is no finite number the value of `before`, the record
-/// that was worked with until now.
+/// that was worked with until now. So does a pedestrian speed window that no speed falls in.
 void ClampEventWarnParam(const _QmEventWarnParamConfig& before, _QmEventWarnParamConfig& params);
 
 /// The store holds the record as its writers gave it, which the host reads back unchanged, and the

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -202,6 +203,48 @@ TEST_F(Driver, Standard2AnnouncesEventsWhoseScoreStaysUp) {
     Show(result, 1000);
     EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{c.alarm, 0, 128})) << c.score;
   }
+}
+
+// The shortest detection times that the host's records take (0.5 s, or 0 where nothing holds it)
+// still leave a second between two pre-alarms: at 0 s one would sound with every frame.
+TEST_F(Driver, PreAlarmsOfTheShortestDetectionTimesRepeatOncePerSecond) {
+  EditWarn([](auto& warn) {
+    warn.u8DcaDetTime = warn.u8DsaDetTime = warn.u8DdwDetTime = 1;
+    warn.u8DcwDetTime = 0;
+  });
+  EditExt([](auto& ext) {
+    ext.u8DebaEnable = 1;
+    ext.u8DebaDetTime = 0;
+  });
+  EditExt2([](auto& ext2) {
+    ext2.Noalign.u8Enable = 1;
+    ext2.Noalign.u8DetTime = 0;
+  });
+  const struct {
+    int score;
+    uint32_t hold_ms;
+  } cases[] = {{1, 3000}, {2, 5000}, {5, 5000}, {6, 2000}, {8, 5000}, {11, 3000}};
+  for (const auto& c : cases) {
+    StartDms(2);
+    Result result = DriverResult();
+    result.fDsmScore[c.score] = 0.5f;
+    Show(result, c.hold_ms + 2000);
+    EXPECT_THAT(TakeAlarms(), SizeIs(2)) << c.score;
+  }
+}
+
+TEST_F(Driver, ThePhonePreAlarmOfADetectionTimeOf0RepeatsOncePerSecond) {
+  EditExt([](auto& ext) {
+    ext.u8PhoneEnable = 1;
+    ext.u8PhoneDetTime = 0;
+  });
+  const auto cabin = Start<th_wrongdoing>(DATA_CHANNEL_BELT);
+  cabin->SetStandardType(2);
+  Result result = ResultOf(EVENT_PHONE, {Object(0, 0, 300, 400, 600, 700)});
+  result.fBeltScore[2] = 0.51f;
+  AlgoTest::Show(DATA_CHANNEL_BELT, result, 7000);
+  const std::vector<Alarm> alarms = TakeAlarms();
+  EXPECT_EQ(std::count(alarms.begin(), alarms.end(), Alarm{28, 0, 128}), 2);
 }
 
 // What the host was last told of the driver holds for the process, so this begins with a fresh one.

@@ -297,6 +297,30 @@ TEST_F(HeadPose, LearningTakesAHeldTurnOnlyAtItsSpeed) {
   }
 }
 
+// Keeping the pose reads neither the window nor the speed of the learning, so whatever they are
+// it switches the learning off: a held turn stays warned.
+TEST_F(HeadPose, KeepingThePoseSwitchesTheLearningOffWhateverItsUnreadNumbers) {
+  scene_.speed_kmh = 50;
+  scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, 40);
+  for (const float window_s : {5.0f, 0.0f, kNaN}) {
+    SCOPED_TRACE(window_s);
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    SetDefaults();
+    ASSERT_EQ(QmSetDsmCalibrationMode(0, 30, 10, 10), 0);
+    EXPECT_EQ(QmSetDsmCalibrationMode(1, 30, window_s, 0), 0);
+    EXPECT_EQ(QmSetDsmCalibrationMode(1, kNaN, window_s, 0), 0);
+    Play(kChannel, 0, 30, 0.1);
+    std::optional<double> last_warned;
+    for (const Delivered& call : delivered_) {
+      if ((call.result.nEventType & kTurned) != 0) last_warned = call.t_s;
+    }
+    ASSERT_TRUE(last_warned);
+    EXPECT_GT(*last_warned, 29.5) << "the turn was learnt";
+    StopAll();
+    delivered_.clear();
+  }
+}
+
 TEST_F(Driver, RegistersAPictureWhileFramesFlow) {
   zq::platform::HoldClock();  // However slow the machine, the worker answers in time.
   _FACE_FEATURE_INFO face;

@@ -71,6 +71,12 @@ TEST_F(WarnSettings, ValuesThatWouldSwitchAWarningOffAreWorkedWithAtTheirLimits)
       FIELD(fFcwVel, 1000, 255),
       FIELD(fFcwVel, -5, 0),
       FIELD(fDsmVel, 256, 255),
+      // The pedestrian warning comes from 7 to 50 km/h by default.
+      FIELD(fPcwHighVel, 0, 50),
+      FIELD(fPcwHighVel, 6, 50),
+      FIELD(fPcwHighVel, 7, 7),
+      FIELD(fPcwLowVel, 51, 7),
+      FIELD(fPcwLowVel, 0, 0),
       FIELD(nLdwDistance, 100000, 20),
       FIELD(nLdwDistance, -21, -20),
       FIELD(nLdwDistance, -5, -5),

@@ -18,7 +18,7 @@ constexpr uint32_t kCountedBlinkMs = 800;
 void SetHost(zq_envet_filter& filter, uint8_t enable, uint32_t pre_alarm_interval_s) {
   filter.Configure([=](AlarmLimits& limits) {
     limits.enable = enable;
-    limits.pre_alarm_interval_ms = pre_alarm_interval_s * 1000;
+    limits.pre_alarm_interval_ms = HostSecondsToMs(pre_alarm_interval_s);
   });
 }
 
@@ -78,7 +78,8 @@ void DmsFilters::ConfigFilters(uint32_t standard) {
   yawn.SetIntervalAndMinSpeed(CountsYawns(standard) ? kCountedYawnGapMs : store->GetDyaDuaTime(),
                               store->GetDyaUpSpeed());
 
-  // A pre-alarm repeats after the event's detection time, which mostly counts half seconds.
+  // A pre-alarm repeats after the event's detection time, which mostly counts half seconds; one
+  // shorter than a second repeats after a second, not with every frame.
   const tagAsiCVemla_WARNPARAM& warn = *store->GetAdapterAsiWarnParam();
   SetHost(swing_left, warn.u8DdwEnable, warn.u8DdwDetTime / 2u);
   SetHost(phone_call, warn.u8DcaEnable, warn.u8DcaDetTime / 2u);

@@ -87,8 +87,10 @@ bool th_wrongdoing::ReadExtParams() {
   Apply(m_Belt, ext.u8BeltEnable, high.u8Belt, ext.u16BeltDuaTime, ext.u8BeltUpSpeed);
   Apply(m_Hand, ext.u8HandEnable, high.u8Hand, ext.u16HandDuaTime, ext.u8HandUpSpeed);
   Apply(m_Phone, ext.u8PhoneEnable, high.u8Phone, ext.u16PhoneDuaTime, ext.u8PhoneUpSpeed);
-  m_Phone.Configure(
-      [&](AlarmLimits& limits) { limits.pre_alarm_interval_ms = ext.u8PhoneDetTime * 1000u; });
+  // The detection time spaces the pre-alarms; one of 0 would sound with every frame.
+  m_Phone.Configure([&](AlarmLimits& limits) {
+    limits.pre_alarm_interval_ms = HostSecondsToMs(ext.u8PhoneDetTime);
+  });
   m_PhonePreAlarmOn = ext.u8PhoneEnable != 0;
   m_FeedSpeedKmh = std::min({ext.u8BeltUpSpeed, ext.u8HandUpSpeed, ext.u8PhoneUpSpeed});
   return true;

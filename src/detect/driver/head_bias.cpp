@@ -74,6 +74,12 @@ int HeadBias::SetDsmCalibration(float yaw_deg, float pitch_deg) {
 }
 
 int HeadBias::SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s) {
+  // Switched off, the learning reads neither number, so none of them can keep it on.
+  if (!on) {
+    const std::lock_guard lock(m_Mutex);
+    m_bAutoCalibration = false;
+    return 0;
+  }
   if (!std::isfinite(min_speed_kmh) || !std::isfinite(window_s) || window_s < kShortestWindowS) {
     return -1;
   }

@@ -26,6 +26,7 @@ class HeadBias {
   int SetDsmCalibration(float yaw_deg, float pitch_deg);
   /// -1, changing nothing, for a minimum speed that is no finite number or a window shorter than
   /// `kShortestWindowS` or infinite. A minimum speed above any road speed keeps learning off.
+  /// Switching the learning off takes neither number and always succeeds.
   int SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s);
 
   /// Shorter, and the biases would follow a turn of the head before it is warned.
