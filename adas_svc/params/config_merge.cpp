@@ -213,6 +213,15 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
     ZQ_LOG_ERROR("PInit: the load region holds no pixel, kept as before");
     params.overload = before.overload;
   }
+  // A record that does not say it is valid is one that a SET would refuse, such as an erased one.
+  if (params.ext.uValid != ASI_RECORD_VALID) {
+    ZQ_LOG_ERROR("PInit: ext is marked %#x, not valid, kept as before", params.ext.uValid);
+    params.ext = before.ext;
+  }
+  if (params.ext2.uValid != ASI_RECORD_VALID) {
+    ZQ_LOG_ERROR("PInit: ext2 is marked %#x, not valid, kept as before", params.ext2.uValid);
+    params.ext2 = before.ext2;
+  }
   if (!HasOpenSpeedWindows(params.ext)) {
     ZQ_LOG_ERROR("PInit: ext has a blind-spot warning without a speed to warn at, kept as before");
     params.ext = before.ext;

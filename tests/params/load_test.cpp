@@ -223,7 +223,7 @@ TEST_F(Loading, OnlyAPlausibleTrackReplacesTheSettingsFile) {
 TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefault) {
   const Bytes factory = FactoryImage();
   const size_t kWarn = 32, kCamera = 88, kConf2 = 104 + 2 * 92, kZones3 = 104 + 3 * 92 + 12,
-               kInter = 696, kExt2 = 1660, kBsdCamera1 = 1132 + 48, kLoadRegion = 776;
+               kInter = 696, kExt = 656, kExt2 = 1660, kBsdCamera1 = 1132 + 48, kLoadRegion = 776;
   const Bytes zones = Demarcation(2, 1);
   const auto sized = [&](uint32_t width, uint32_t height) {
     Bytes record = zones;
@@ -258,6 +258,8 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"blind-spot lens of 0", kBsdCamera1 + 8, Bytes(4), {}},
       {"load region of one point", kLoadRegion + 4, Bytes(16), {}},
       {"blind-spot camera 65.5 m high", kBsdCamera1 + 4, Hex("FF FF"), {}},
+      {"extended record erased", kExt, Bytes(40, 0xFF), {}},
+      {"second extended record erased", kExt2, Bytes(68, 0xFF), {}},
       {"pedestrian below 0 km/h", kExt2 + 2, Hex("01 01 3C 00 00 00"), {}},
       {"pedestrian time 255 s", kExt2 + 3, Hex("FF"), Hex("09")},
       {"yaw NaN", kInter + 4, bias(std::nanf(""), 0), {}},
@@ -443,7 +445,10 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
       image[89] * 10 > length_mm) {
     keep(88, 8);
   }
-  // Nor is an extended record with a switched-on blind-spot warning that no speed can warn at,
+  // Nor is an extended record that is not marked valid,
+  if (image[656] != 0x55) keep(656, 40);
+  if (image[1661] != 0x55) keep(1660, 68);
+  // nor one with a switched-on blind-spot warning that no speed can warn at,
   const bool bsd_defined = (image[658] | image[659] << 8) >= 17;
   if (bsd_defined && image[689] != 0 && (image[690] == 0 || image[690] < image[691])) {
     keep(656, 40);
