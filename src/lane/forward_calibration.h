@@ -20,8 +20,8 @@ namespace qm::lane {
 /// The forward calibration's lock. Held by a calibration, a save of the learnt settings and the
 /// vanishing point's setter for their work, by the forward channel's start and stop, and by the
 /// entries of the self-calibration progress and the lens; never across a pause for the flash, so a
-/// calibration, a stop or a frame waits only for a file to be written. Taken before the forward
-/// state's lock, never under it.
+/// calibration, a stop or a frame waits only for a file to be written. A start or stop takes it
+/// under the layer's own lock, and it is taken before the forward state's lock, never under it.
 extern Mutex g_forward_calibration_mutex;
 
 /// The vehicle and the camera's place on it, in millimetres.

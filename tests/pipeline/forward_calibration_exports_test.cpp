@@ -316,6 +316,47 @@ TEST_F(ForwardCalibrationExports, SavesBackToBackKeepNeitherCalibrationsNorAStop
   EXPECT_EQ(reloaded.y, kFirstVanishing.y);
 }
 
+// The other side of the same: while a calibration pauses for the flash, for as long as the clock is
+// held, a save writes its file and pauses too, the self-calibration record answers and a stop
+// returns.
+TEST_F(ForwardCalibrationExports, ACalibrationsPauseKeepsNeitherASaveNorAStopWaiting) {
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  zq::platform::HoldClock();
+  std::future<int> calibration;
+  std::future<int> save;
+  std::future<_QmSelfCailInfo> record;
+  std::future<void> stop;
+  // Whatever happens below, the clock runs again before the test waits for the threads.
+  const struct EndThePauses {
+    ~EndThePauses() {
+      zq::platform::SetClockRate(1);
+      zq::platform::AdvanceClock(2'000'000);
+    }
+  } end_the_pauses;
+
+  calibration = std::async(std::launch::async, [] { return QmCameraCalibration(&kInstallation); });
+  ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the calibration never paused";
+  save = std::async(std::launch::async, [] {
+    const _QmSelfCailInfo learnt{2, 1000, 662, 348, 1};
+    return QmProcessGenGSettingsBuf(&learnt);
+  });
+  ASSERT_TRUE(zq::platform::WaitForSleepers(2, 20'000)) << "the save waits for the calibration";
+  record = std::async(std::launch::async, [] {
+    _QmSelfCailInfo info{};
+    GetSelfCailInfo(&info);
+    return info;
+  });
+  ASSERT_EQ(record.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "the self-calibration record waits for the calibration";
+  stop = std::async(std::launch::async, [] { StopAll(); });
+  ASSERT_EQ(stop.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "the stop waits for the calibration";
+
+  zq::platform::AdvanceClock(1'000'000);
+  EXPECT_EQ(calibration.get(), 0);
+  EXPECT_EQ(save.get(), 0);
+}
+
 // The learning entries sample the frame tracked last, at that frame's speed: called from a host
 // thread after each frame they learn just as they do from the forward callback.
 TEST_F(ForwardCalibrationExports, LearningEntriesLearnFromAHostThreadAsFromTheCallback) {
