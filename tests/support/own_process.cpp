@@ -80,6 +80,13 @@ std::string WithOption(const char* variable, const char* option) {
 }  // namespace
 
 void RunInOwnProcess(const std::function<void()>& body) {
+  // A run of this test alone, as ctest makes for each test, is a process of its own already: there
+  // the body meets the state of a fresh load. It runs here then, which also serves a run under an
+  // emulator, where the program cannot start itself anew.
+  if (testing::UnitTest::GetInstance()->test_to_run_count() == 1) {
+    body();
+    return;
+  }
   // "threadsafe" runs the program anew, where "fast" would fork this process with all its state.
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
