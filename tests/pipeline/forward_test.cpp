@@ -214,6 +214,7 @@ TEST_F(Forward, RefusesAnInstallationThatNoVehicleHasAndWarnsAsBefore) {
       {"focus negative", [](_CameraCalibration& c) { c.fCameraFocus = -5.4f; }},
       {"pitch NaN", [](_CameraCalibration& c) { c.fCameraDx = kNaN; }},
       {"pitch infinite", [](_CameraCalibration& c) { c.fCameraDx = kInf; }},
+      {"pitch minus infinity", [](_CameraCalibration& c) { c.fCameraDx = -kInf; }},
       {"pitch 1 pm", [](_CameraCalibration& c) { c.fCameraDx = 1e-9f; }},
       {"height 0", [](_CameraCalibration& c) { c.fCameraHeight = 0; }},
       {"height 5 cm", [](_CameraCalibration& c) { c.fCameraHeight = 50; }},
