@@ -51,6 +51,12 @@ int QmCalibrationUnInit();
 int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Camera_* cam,
                          bool automatic);
 
+/// Whether a calibration can succeed, as far as can be known before it runs: the installation,
+/// the focal length (the calibration INI's without a pixel pitch in `cam`) and, without marks, the
+/// vanishing point given to `QmSetVanishPoint`. Marks without a usable crossing, or a failed save,
+/// show only once it runs. For the caller that pauses the forward channel around a calibration.
+[[nodiscard]] bool CanCalibrate(const _Calibration_& cal, const _Camera_* cam, bool with_marks);
+
 /// Stores the vanishing point (source pixels) for calibrations without marks; -1 when it is null
 /// or outside x 320..960, y 10..700.
 int QmSetVanishPoint(const _QM_POINT* point);
