@@ -202,10 +202,11 @@ ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 ADAS_API int QmGetDsmCalibration(float* yaw, float* pitch);
 ADAS_API int QmSetDsmCalibration(float yaw, float pitch);
 /** Mode 1 keeps that pose; any other mode learns it while driving, at `min_speed` km/h and faster,
- * averaged over `average_time` s. `third` is not read. Refused with -1, changing nothing (the mode
- * included): a `min_speed` or an `average_time` that is no finite number, and an `average_time`
- * below 10 s, which would let the pose follow a turn of the head before the turn is warned. A
- * `min_speed` above any road speed switches the learning off; one of 0 or below learns standing. */
+ * averaged over `average_time` s. `third` is not read, nor are the other two with mode 1, which
+ * is never refused. Another mode is refused with -1, changing nothing (the mode included), for a
+ * `min_speed` or an `average_time` that is no finite number, and an `average_time` below 10 s,
+ * which would let the pose follow a turn of the head before the turn is warned. A `min_speed`
+ * above any road speed switches the learning off; one of 0 or below learns standing. */
 ADAS_API int QmSetDsmCalibrationMode(int mode, float min_speed, float average_time, float third);
 /** 0: a window of the frame; 1, 2: the whole frame. Set it before the channel starts. Another
  * type is kept, counts as a whole frame, and is returned. */

@@ -74,11 +74,17 @@ int HeadBias::SetDsmCalibration(float yaw_deg, float pitch_deg) {
 }
 
 int HeadBias::SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s) {
+  if (!on) {
+    // Switched off, the learning reads neither value; a host may well send zeros with it.
+    const std::lock_guard lock(m_Mutex);
+    m_bAutoCalibration = false;
+    return 0;
+  }
   if (!std::isfinite(min_speed_kmh) || !std::isfinite(window_s) || window_s < kShortestWindowS) {
     return -1;
   }
   const std::lock_guard lock(m_Mutex);
-  m_bAutoCalibration = on;
+  m_bAutoCalibration = true;
   m_fAutoCalibMinSpeed = min_speed_kmh;
   m_fAutoCalibWindow = window_s;
   return 0;
