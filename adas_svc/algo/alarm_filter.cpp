@@ -226,7 +226,10 @@ int zq_envet_filter::JudgePlain(bool has_warned, uint32_t speed_kmh, uint64_t no
   ++m_Count;
   if (has_warned && InsideInterval(m_LastWarningMs, now_ms)) return kSuppressed;
   if (m_Count < m_Limits.min_count) return kSuppressed;
-  if (speed_kmh < m_Limits.min_speed_kmh) return kTooSlow;
+  if (speed_kmh < m_Limits.min_speed_kmh) {
+    ReopenRunAfterSpeedRefusal();
+    return kTooSlow;
+  }
   NoteWarning(now_ms);
   return kWarn;
 }
@@ -238,8 +241,10 @@ int zq_envet_filter::JudgeExtended(bool has_warned, uint64_t last_warning_ms, ui
     return kExtInsideInterval;
   }
   if (++m_Count < m_Limits.min_count) return kExtTooFew;
-  if (speed_kmh < m_Limits.min_speed_kmh) return kTooSlow;
-  if (speed_kmh > m_Limits.max_speed_kmh) return kExtTooFast;
+  if (speed_kmh < m_Limits.min_speed_kmh || speed_kmh > m_Limits.max_speed_kmh) {
+    ReopenRunAfterSpeedRefusal();
+    return speed_kmh < m_Limits.min_speed_kmh ? kTooSlow : kExtTooFast;
+  }
   NoteWarning(now_ms);
   return kWarn;
 }
@@ -250,6 +255,10 @@ void zq_envet_filter::NoteWarning(uint64_t now_ms) {
   m_LastWarningMs = now_ms;
   m_Count = 0;
   m_SpanOffsetMs = 0;
+}
+
+void zq_envet_filter::ReopenRunAfterSpeedRefusal() {
+  if (m_RunFired && m_Limits.trigger_frames > 0) m_HitRun = m_Limits.trigger_frames - 1;
 }
 
 void zq_envet_filter::NoteSharedHistory(bool& has_warned, uint64_t* last_warning_ms) {

@@ -110,6 +110,10 @@ class zq_envet_filter {
   int JudgePlain(bool has_warned, uint32_t speed_kmh, uint64_t now_ms);
   int JudgeExtended(bool has_warned, uint64_t last_warning_ms, uint32_t speed_kmh, uint64_t now_ms);
   void NoteWarning(uint64_t now_ms);
+  /// After a refusal for speed: the run stays open, so that a cause that lasts is warned of at its
+  /// next frame once the speed is inside the window, and no single speed at the run's onset
+  /// silences it.
+  void ReopenRunAfterSpeedRefusal();
   /// For Withdraw: where a shared history of warnings was before a warning changed it.
   void NoteSharedHistory(bool& has_warned, uint64_t* last_warning_ms = nullptr);
   void GuardClock(int tag, const char* tag_separator, uint64_t now_ms);

@@ -1,9 +1,10 @@
 /* Aids that learn the forward camera's mounting from the lane lines while the vehicle drives.
  *
- * Each call of a learning entry samples the frame tracked last, so call it once per frame, from a
- * callback of the forward channel. The three share their sample buffers, so run one of them at a
- * time. Given a null output, an entry writes through none of them and takes no sample. An entry
- * that fails inside returns -1 or does nothing.
+ * Each call of a learning entry samples the frame tracked last, at the speed that came with that
+ * frame, so call it once per frame: from a callback of the forward channel, or from another thread
+ * once the frame has been delivered; both learn alike. The three share their sample buffers, so
+ * run one of them at a time. Given a null output, an entry writes through none of them and takes no
+ * sample. An entry that fails inside returns -1 or does nothing.
  *
  * Threads (alike in "adas/forward_helpers.h", "adas/lane_geometry.h" and "adas/camera_learning.h").
  * An entry that reads or changes the state of the lane detector, of the forward tracking or of the

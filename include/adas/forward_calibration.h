@@ -2,8 +2,13 @@
  * learnt vanishing point across restarts: it reads the state with GetSelfCailInfo, stores it, and
  * hands it back with SetSelfCailInfo after the next start of the forward channel.
  *
- * The calibration is set up when the forward channel starts. Call these from one thread at a time,
- * and not while a calibration of the forward camera runs. */
+ * The calibration is set up when the forward channel starts. Any thread may call these, a callback
+ * too. Each runs under the forward calibration's lock, which a calibration of the forward camera,
+ * a save of the learnt settings and a start or stop of the forward channel hold while they work
+ * (writing a file, loading the INI files), and which none of them holds across its pause for the
+ * flash: so a record is never read or set half-way through a start's reload, and nobody waits for
+ * another's pause. Each start loads the state anew (the start values 1, 0, 0, 0, 0 when there is no
+ * self-calibration INI file), which is why a host hands it back after the start. */
 #pragma once
 
 #include <stdint.h>
@@ -47,16 +52,16 @@ ADAS_API void GetSelfCailInfo(_QmSelfCailInfo* out);
  * Returns 1, keeping nothing, for a null record or a field out of its range; else 0. */
 ADAS_API int SetSelfCailInfo(const _QmSelfCailInfo* info);
 
-/* Saves the live forward settings, marked as calibrated automatically, as the settings file, then
- * installs them. `info` is only logged. Returns after about a second, once the file is synced and
- * the flash has settled, or at once when the file cannot be written. Meanwhile the forward channel
- * goes on tracking and delivering its frames, and the other entries answer; only a calibration of
- * the forward camera, another save, QmSetVanishPoint and a start or stop of the forward channel
- * wait for it. What the tracking refines in the live settings during that second gives way to the
- * saved copy. A callback of the forward channel may call it too, but holds that channel up for the
- * second: of the frames offered meanwhile, one waits in its input ring and the others are dropped.
- * Returns 0, or -1 when `info` is null, the forward channel has not started or the file cannot be
- * written. */
+/* Saves the live forward settings, marked as calibrated automatically, as the settings file, and
+ * installs the saved copy at once. `info` is only logged. Returns after about a second, once the
+ * file is synced and the flash has settled, or at once when the file cannot be written. Only while
+ * the file is written do a calibration of the forward camera, another save, QmSetVanishPoint, the
+ * entries above and a start or stop of the forward channel wait for it; during the second that
+ * follows no lock is held, so those go on, as do the forward channel's frames and every other
+ * entry, and saves back to back never keep them out. A callback of the forward channel may call it
+ * too, but holds that channel up for the second: of the frames offered meanwhile, one waits in its
+ * input ring and the others are dropped. Returns 0, or -1 when `info` is null, the forward channel
+ * has not started or the file cannot be written. */
 ADAS_API int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info);
 
 ADAS_END_C

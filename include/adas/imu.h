@@ -79,8 +79,9 @@ ADAS_API void QmSetImuDataInfo(int unused, const _Qm_Imu_data_* sample);
  * the filter, as a sample in which the vehicle did not turn. The filter passes over a sample that
  * lies far beyond what it expects, its residual more than 10 of its standard deviations away
  * (beyond 100 in squared size against the innovation's covariance), as if the vehicle had not
- * turned in it; should such samples come 50 times in a row, the vehicle has done what the filter
- * did not follow, and from the 51st on they are taken again until one is expected. The
+ * turned in it. Should such samples come 50 times in a row (a stop harder than it follows, or a
+ * sensor that goes on failing), it starts again from its start-up estimate at the 50th sample's
+ * wheel speed and judges the samples after it afresh. The
  * estimates at standstill leave out a sample whose rate lies more than 0.5 rad/s from the median
  * rate of their window, or whose acceleration lies further from the median acceleration than
  * half its size, and do not run on a window of which these are half or more. */

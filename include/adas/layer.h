@@ -128,7 +128,9 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
  * lens of the calibration file, and `fCameraFocus` is then not read; one of NaN or infinity is
  * refused. A calibration that fails otherwise (marks whose lines give no vanishing point in that
  * window, a settings file that cannot be written) leaves channel 0 paused until one succeeds or
- * the status is cleared. */
+ * the status is cleared. One that saves its settings file answers a second after the save, once
+ * the flash has settled; it installs the new settings and lets channel 0 go on before that second,
+ * in which it holds no lock. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing

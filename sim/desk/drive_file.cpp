@@ -218,7 +218,12 @@ void Read(const Value& value, LaneLine& line) {
       .Must("x_m", line.x_m)
       .May("style", line.style)
       .May("yellow", line.yellow)
+      .May("dash_m", line.dash_m)
+      .May("period_m", line.period_m)
       .NothingElse();
+  if (!(0 < line.dash_m && line.dash_m <= line.period_m)) {
+    value.Refuse("dash_m must be above 0 and at most period_m");
+  }
 }
 
 void Read(const Value& value, Crosswalk& crosswalk) {

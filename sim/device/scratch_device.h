@@ -13,6 +13,8 @@ class ScratchDevice {
   ScratchDevice(const ScratchDevice&) = delete;
   ScratchDevice& operator=(const ScratchDevice&) = delete;
 
+  [[nodiscard]] const std::filesystem::path& root() const { return root_; }
+
  private:
   std::filesystem::path root_;
   int port_holder_;

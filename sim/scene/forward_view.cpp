@@ -6,8 +6,6 @@
 namespace sim {
 namespace {
 
-constexpr double kDashM = 6;
-constexpr double kDashPeriodM = 15;
 constexpr double kSignAboveRoadM = 2.2;
 constexpr double kNearestSeenM = 1;
 constexpr double kHiddenShare = 0.7;
@@ -40,7 +38,7 @@ std::optional<double> ForwardView::AheadAtRow(double y_px) const {
 
 bool ForwardView::IsPainted(const LaneLine& line, double ahead_m) const {
   return line.style != LaneLine::Style::kDashed ||
-         std::fmod(travelled_m_ + ahead_m, kDashPeriodM) < kDashM;
+         std::fmod(travelled_m_ + ahead_m, line.period_m) < line.dash_m;
 }
 
 bool ForwardView::IsCrosswalk(double ahead_m) const {

@@ -73,6 +73,9 @@ struct LaneLine {
   double x_m;
   Style style = Style::kSolid;
   bool yellow = false;
+  // A dashed line's painted length, and the length from one dash's start to the next, m.
+  double dash_m = 6;
+  double period_m = 15;
 };
 
 struct Crosswalk {

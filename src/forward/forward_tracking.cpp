@@ -32,7 +32,7 @@ struct Core {
   __INNER_PARA g_stInnerPara;
   std::unique_ptr<__INNER_DATA> g_stInnerData;
   __AD_DATA_BUS* g_BusPtr = nullptr;
-} core;
+} core ADAS_GUARDED_BY(g_forward_state_mutex);
 
 bool IsRunning(const __AD_DATA_BUS* bus) { return bus != nullptr && bus->pInnerData != nullptr; }
 
@@ -45,7 +45,7 @@ void InitInnerPara(__INNER_PARA& para) {
   init_self_status();
 }
 
-bool DistributeStorage() {
+bool DistributeStorage() ADAS_REQUIRES(g_forward_state_mutex) {
   try {
     core.g_stInnerData = std::make_unique<__INNER_DATA>();
     QmInitalTracker();
@@ -55,13 +55,15 @@ bool DistributeStorage() {
   }
 }
 
-const uint8_t* Plane(_DaxSegDataPointer::Slot slot) {
+const uint8_t* Plane(_DaxSegDataPointer::Slot slot) ADAS_REQUIRES(g_forward_state_mutex) {
   const _DaxSegDataPointer* planes = lane::qmGetSegDataPointer();
   return planes != nullptr ? planes->pPlane[slot] : nullptr;
 }
 
 /// Opens the frame. No corners are sought, since no flow engine is attached.
-void QmGetCornerPointFromGrayImage(__AD_DATA_BUS* bus) { core.g_BusPtr = bus; }
+void QmGetCornerPointFromGrayImage(__AD_DATA_BUS* bus) ADAS_REQUIRES(g_forward_state_mutex) {
+  core.g_BusPtr = bus;
+}
 
 /// Each stage reads what the one before has written.
 void adTrackObj(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_PARAS& input) {

@@ -129,7 +129,8 @@ void QmSetVehicleWidth(float width_m, float* compensation_s) {
 }
 
 void qm_set_work_mode(int mode) {
-  BetweenFrames(__func__, [mode] { fwd::qm_set_work_mode(mode); });
+  BetweenFrames(__func__,
+                [mode]() ADAS_REQUIRES(qm::g_forward_state_mutex) { fwd::qm_set_work_mode(mode); });
 }
 
 void QmSetMainObjSegData(unsigned char* outline) { fwd::QmSetMainObjSegData(outline); }
@@ -170,7 +171,7 @@ int qmGetExtMsg(char* text, int size) {
 
 void QmGetNextFrameMainObjPosition(_QM_RECT* box, int* is_vehicle) {
   if (box == nullptr || is_vehicle == nullptr) return;
-  BetweenFrames(__func__, [box, is_vehicle] {
+  BetweenFrames(__func__, [box, is_vehicle]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     const fwd::__AD_DATA_BUS* bus = fwd::QmGetBusDataPtr();
     const fwd::FocusRegion region =
         bus != nullptr ? fwd::QmGetNextFrameMainObjPosition(*bus) : fwd::kMiddleOfTheRoad;

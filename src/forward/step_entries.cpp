@@ -16,7 +16,7 @@ void QmProcessObjectBox() {
 }
 
 void QmGetMaskImage() {
-  BetweenFrames(__func__, [] {
+  BetweenFrames(__func__, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     if (const fwd::__AD_DATA_BUS* bus = fwd::QmGetBusDataPtr()) fwd::QmGetMaskImage(*bus);
   });
 }

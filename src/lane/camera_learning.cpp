@@ -8,7 +8,6 @@
 #include "src/common/forward_state.h"
 #include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
-#include "src/common/vehicle_signals.h"
 #include "src/lane/detector_state.h"
 #include "src/lane/groups/fit_aids.h"
 #include "src/lane/lane_detector.h"
@@ -20,11 +19,13 @@ constexpr int kHeadingPhaseSamples = 500;
 
 enum PositionClass : int32_t { kInRange = 0, kBelowRange = 1, kAboveRange = 2 };
 
-bool DrivesInLane(const RoadState& road, float min_speed_kmh) {
-  return road.has_pair() && qmGetCanInfo()->fVelocity >= min_speed_kmh;
+// `speed_kmh` is that of the last frame tracked, so the same on the forward worker as on any other
+// thread: not the calling thread's own record of the signals.
+bool DrivesInLane(const RoadState& road, float speed_kmh, float min_speed_kmh) {
+  return road.has_pair() && speed_kmh >= min_speed_kmh;
 }
 
-void AddVanishingPoint(VanishingSum& sum) {
+void AddVanishingPoint(VanishingSum& sum) ADAS_REQUIRES(g_forward_state_mutex) {
   const _QM_FLOAT_POINT point = QmGetVanishPoint2Tracking();
   if (point.x > 0 && point.x < kWorkingWidth && point.y > 0 && point.y < kWorkingHeight) {
     sum = {sum.x + point.x, sum.y + point.y, sum.count + 1};
@@ -36,7 +37,8 @@ _QM_FLOAT_POINT MeanInSourcePixels(const VanishingSum& sum) {
           static_cast<float>(kSourceScale * sum.y / sum.count)};
 }
 
-void LearnVanishingPoint(CameraLearning& learning, _QM_SETTINGS& settings) {
+void LearnVanishingPoint(CameraLearning& learning, _QM_SETTINGS& settings)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   AddVanishingPoint(learning.vanishing);
   if (learning.vanishing.count < kHeadingPhaseSamples) return;
   const _QM_FLOAT_POINT mean = MeanInSourcePixels(learning.vanishing);
@@ -47,18 +49,20 @@ void LearnVanishingPoint(CameraLearning& learning, _QM_SETTINGS& settings) {
   QmReInitialVanishPt();
 }
 
-void LearnHeading(const RoadState& road, CameraLearning& learning, _QM_SETTINGS& settings) {
+void LearnHeading(const RoadState& road, CameraLearning& learning, _QM_SETTINGS& settings)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   learning.heading_sum += (road.left().dCoef[1] + road.right().dCoef[1]) / 2;
   if (++learning.heading_count < kHeadingPhaseSamples) return;
   settings.fGroundPerColumn = static_cast<float>(learning.heading_sum / learning.heading_count);
   QmReInitialVanishPt();
 }
 
-int StepHeadingLearning(const RoadState& road, float min_speed_kmh, CameraLearning& learning)
-    ADAS_REQUIRES(g_forward_state_mutex) {
+int StepHeadingLearning(const RoadState& road, float speed_kmh, float min_speed_kmh,
+                        CameraLearning& learning) ADAS_REQUIRES(g_forward_state_mutex) {
   constexpr int kFewestPairFrames = 8;
   const bool turning = QmGetImuFlag() == 1 && QmGetImuChangeFlag() == 1;
-  if (DrivesInLane(road, min_speed_kmh) && road.nPairFrames >= kFewestPairFrames && !turning) {
+  if (DrivesInLane(road, speed_kmh, min_speed_kmh) && road.nPairFrames >= kFewestPairFrames &&
+      !turning) {
     if (learning.vanishing.count < kHeadingPhaseSamples) {
       LearnVanishingPoint(learning, *qmGetSettings());
     } else if (learning.heading_count < kHeadingPhaseSamples) {
@@ -80,10 +84,11 @@ int NextSample(CameraLearning& learning) {
   return learning.g_nCameraStatusNumbers++;
 }
 
-void SampleLaneWidth(const RoadState& road, CameraLearning& learning) {
+void SampleLaneWidth(const RoadState& road, float speed_kmh, CameraLearning& learning)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   constexpr float kMinSpeedKmh = 40;
   constexpr int kLeastAge = 10;
-  if (!DrivesInLane(road, kMinSpeedKmh)) return;
+  if (!DrivesInLane(road, speed_kmh, kMinSpeedKmh)) return;
   if (std::min(road.left().nAge, road.right().nAge) < kLeastAge) return;
 
   const int index = NextSample(learning);
@@ -106,13 +111,13 @@ PositionClass Classify(double value, double low, double high) {
   return value < low ? kBelowRange : kInRange;
 }
 
-void SamplePosition(const RoadState& road, CameraLearning& learning)
+void SamplePosition(const RoadState& road, float speed_kmh, CameraLearning& learning)
     ADAS_REQUIRES(g_forward_state_mutex) {
   constexpr float kMinSpeedKmh = 60;
   constexpr double kMotorwayLaneFromMm = 3'300;
   constexpr double kMotorwayLaneToMm = 4'200;
   constexpr double kLargestShiftPx = 20;
-  if (!DrivesInLane(road, kMinSpeedKmh)) return;
+  if (!DrivesInLane(road, speed_kmh, kMinSpeedKmh)) return;
   if (!road.line[kOuterLeft].present() && !road.line[kOuterRight].present()) return;
 
   const int index = NextSample(learning);
@@ -135,6 +140,7 @@ PositionClass Verdict(const CameraLearning& learning, const CameraLearning::Samp
 using qm::NoThrow;
 using qm::lane::CameraLearning;
 using qm::lane::Detector;
+using qm::lane::DetectorState;
 using qm::lane::qmGetSecondRoadInfo;
 
 void QmInitalSelfLearningHeadingAngle() {
@@ -150,7 +156,9 @@ void QmInitalSelfLearningHeadingAngle() {
 
 int QmStartSelfLearningHeadingAngle(float min_speed_kmh) {
   return qm::BetweenFrames(__func__, -1, [=]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
-    return qm::lane::StepHeadingLearning(qmGetSecondRoadInfo(), min_speed_kmh, Detector().learning);
+    DetectorState& detector = Detector();
+    return qm::lane::StepHeadingLearning(detector.g_SecondRoadInfo, detector.speed_kmh,
+                                         min_speed_kmh, detector.learning);
   });
 }
 
@@ -170,7 +178,7 @@ int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanis
   if (height_mm == nullptr || samples == nullptr || vanishing == nullptr) return 0;
   return qm::BetweenFrames(__func__, -1, [&]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     CameraLearning& learning = Detector().learning;
-    qm::lane::SampleLaneWidth(qmGetSecondRoadInfo(), learning);
+    qm::lane::SampleLaneWidth(qmGetSecondRoadInfo(), Detector().speed_kmh, learning);
     *samples = learning.g_nCameraStatusNumbers;
     if (!qm::lane::RoundIsComplete(learning) || learning.vanishing.count == 0) return 0;
 
@@ -183,14 +191,15 @@ int QmSelfLearnCameraHeight(int* height_mm, int* samples, _QM_FLOAT_POINT* vanis
 
 void QmCameraPositionStatusBuffer() {
   qm::BetweenFrames(__func__, -1, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
-    qm::lane::SamplePosition(qmGetSecondRoadInfo(), Detector().learning);
+    DetectorState& detector = Detector();
+    qm::lane::SamplePosition(detector.g_SecondRoadInfo, detector.speed_kmh, detector.learning);
     return 0;
   });
 }
 
 void QmGetCameraPositionStatus(int* height, int* lateral) {
   if (height == nullptr || lateral == nullptr) return;
-  qm::BetweenFrames(__func__, -1, [&] {
+  qm::BetweenFrames(__func__, -1, [&]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     const CameraLearning& learning = Detector().learning;
     *height = qm::lane::Verdict(learning, learning.g_nHeightBuffer);
     *lateral = qm::lane::Verdict(learning, learning.g_nLeftAndRightBuffer);

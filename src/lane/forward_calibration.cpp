@@ -1,7 +1,6 @@
 #include "src/lane/forward_calibration.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,6 +19,9 @@
 #include "src/lane/lane_points.h"
 
 namespace qm::lane {
+
+Mutex g_forward_calibration_mutex;
+
 namespace {
 
 constexpr int32_t kByInstaller = 1;
@@ -31,12 +33,12 @@ struct CalibrationState {
   std::string g_szSelfCailFilePathName;
   CalibrationConf conf = DefaultCalibrationConf();  // Until the first start loads the INI file.
   SelfCalibrationIni self_calibration;
-  std::atomic<_QM_POINT> g_ptVanish{{0, 0}};  // Working pixels; may be set by another thread.
+  _QM_POINT g_ptVanish{0, 0};  // Working pixels.
   bool initialised = false;
 };
 
 // Made when the library is loaded, so that it outlives the threads that are stopped only at exit.
-CalibrationState g_state;
+CalibrationState g_state ADAS_GUARDED_BY(g_forward_calibration_mutex);
 
 _QM_POINT ToWorkingPixels(_QM_POINT source) {
   return {source.x / kSourceScale, source.y / kSourceScale};
@@ -108,22 +110,18 @@ void Install(const _QM_SETTINGS& settings) ADAS_REQUIRES(g_forward_state_mutex) 
   QmSetSettings(&settings);
 }
 
-// The installer may switch the ignition off as soon as the answer arrives.
-void LetTheFlashSettle() {
-  constexpr uint32_t kFlashSettleMs = 1000;
-  zq::platform::SyncFileSystems();
-  zq::osal::sleep_ms(kFlashSettleMs);
-}
-
-int SaveFile(const _QM_SETTINGS& settings) {
+int SaveFile(const _QM_SETTINGS& settings) ADAS_REQUIRES(g_forward_calibration_mutex) {
   return QmSaveFile(g_state.g_szTrackConfigPathName.c_str(), &settings, sizeof settings);
 }
 
-// A calibration answers only after the pause, whether or not the file was saved. Returns the
-// save's result: 0, or else nothing has changed.
-int SaveAndInstall(const _QM_SETTINGS& settings) {
+// Installs at once what was saved, so that the pause that follows holds no lock and an earlier
+// save can never install its copy over a later one. `*written` says that a pause is due: a
+// calibration answers only after it, whether or not the file was saved. Returns the save's
+// result: 0, or else nothing has changed.
+int SaveAndInstall(const _QM_SETTINGS& settings, bool* written)
+    ADAS_REQUIRES(g_forward_calibration_mutex) {
   const int result = SaveFile(settings);
-  LetTheFlashSettle();
+  if (written != nullptr) *written = true;
   QM_PRINT("QmSaveFile nRet=%d\n", result);
   if (result == 0) {
     const MutexLock between_frames(g_forward_state_mutex);
@@ -132,7 +130,8 @@ int SaveAndInstall(const _QM_SETTINGS& settings) {
   return result;
 }
 
-int Calibrate(_QM_POINT vanishing, const _Calibration_& cal, const _Camera_* cam, bool automatic) {
+int Calibrate(_QM_POINT vanishing, const _Calibration_& cal, const _Camera_* cam, bool automatic,
+              bool* written) ADAS_REQUIRES(g_forward_calibration_mutex) {
   _QM_SETTINGS settings{};
   QmGetSettings(&settings);
   SetVehicle(cal, settings);
@@ -142,14 +141,14 @@ int Calibrate(_QM_POINT vanishing, const _Calibration_& cal, const _Camera_* cam
     return -1;
   }
   qmGetIPM({static_cast<float>(vanishing.x), static_cast<float>(vanishing.y)}, &settings);
-  return SaveAndInstall(settings);
+  return SaveAndInstall(settings, written);
 }
 
 int CalibrateFromMarks(_QM_POINT* points, const _Calibration_& cal, const _Camera_* cam,
-                       bool automatic) {
+                       bool automatic, bool* written) ADAS_REQUIRES(g_forward_calibration_mutex) {
   const std::optional<MarkLines> lines = LinesOfMarks(points);
   if (!lines) return -1;
-  const int result = Calibrate(ToWorkingPixels(lines->vanishing), cal, cam, automatic);
+  const int result = Calibrate(ToWorkingPixels(lines->vanishing), cal, cam, automatic, written);
   if (result != 0) return result;
 
   const _QM_POINT found[] = {lines->left_bottom, lines->right_bottom, lines->vanishing};
@@ -189,18 +188,20 @@ int QmCalibrationUnInit() {
   return 0;
 }
 
-bool CanCalibrate(const _Calibration_& cal, const _Camera_* cam, bool with_marks) {
+bool CanCalibrate(const _Calibration_& cal, const _Camera_* cam, bool with_marks)
+    ADAS_REQUIRES(g_forward_calibration_mutex) {
   return IsUsableInstallation(cal, cam) &&
          IsUsableFocalLength(FocalLengthOf(cam, g_state.conf.g_pCameraPara)) &&
          (with_marks || IsUsableVanishingPoint(g_state.g_ptVanish));
 }
 
 int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Camera_* cam,
-                         bool automatic) {
+                         bool automatic, bool* written) {
+  if (written != nullptr) *written = false;
   int result = -1;
   if (cal != nullptr && IsUsableInstallation(*cal, cam)) {
-    result = points != nullptr ? CalibrateFromMarks(points, *cal, cam, automatic)
-                               : Calibrate(g_state.g_ptVanish, *cal, cam, automatic);
+    result = points != nullptr ? CalibrateFromMarks(points, *cal, cam, automatic, written)
+                               : Calibrate(g_state.g_ptVanish, *cal, cam, automatic, written);
   }
   QM_PRINT("QmCalibrationProcess nRet=%d\n", result);
   return result == 0 ? 0 : -1;
@@ -224,15 +225,25 @@ int QmGetSelfCailInfoStatus() {
   return qmGetSettings()->nCheckType;
 }
 
+void LetTheFlashSettle() {
+  constexpr uint32_t kFlashSettleMs = 1000;
+  zq::platform::SyncFileSystems();
+  zq::osal::sleep_ms(kFlashSettleMs);
+}
+
 _Camera_* QmGetCameraIntrisicParam(_Camera_* cam) {
-  if (cam != nullptr) *cam = g_state.conf.g_pCameraPara;
+  if (cam == nullptr) return nullptr;
+  const MutexLock not_while_loading(g_forward_calibration_mutex);
+  *cam = g_state.conf.g_pCameraPara;
   return cam;
 }
 
 int QmBsdCalibrationProcess(const _QM_POINT* /*points*/, _QM_FLOAT_POINT* /*result*/) { return -1; }
 
 void GetSelfCailInfo(_QmSelfCailInfo* out) {
-  if (out != nullptr) *out = g_state.self_calibration.info();
+  if (out == nullptr) return;
+  const MutexLock not_while_loading(g_forward_calibration_mutex);
+  *out = g_state.self_calibration.info();
 }
 
 int SetSelfCailInfo(const _QmSelfCailInfo* info) {
@@ -244,31 +255,36 @@ int SetSelfCailInfo(const _QmSelfCailInfo* info) {
   QM_PRINT("g_pro_self_cail.store pInfo->nFinishTimes=%d\n", info->nFinishTimes);
   // Storing the INI file builds text, which may throw.
   const int stored = NoThrow(__func__, [info] {
+    const MutexLock not_while_loading(g_forward_calibration_mutex);
     g_state.self_calibration.Set(*info);
     return 0;
   });
   return stored == 0 ? 0 : 1;
 }
 
-int SaveSettingsFile(const _QM_SETTINGS& settings) {
-  const int result = SaveFile(settings);
-  QM_PRINT("QmSaveFile nRet=%d\n", result);
-  if (result == 0) LetTheFlashSettle();
-  return result;
-}
-
-std::optional<_QM_SETTINGS> LearntSettings(const _QmSelfCailInfo* info) {
-  if (info == nullptr || !g_state.initialised) return std::nullopt;
-  _QM_SETTINGS settings = *qmGetSettings();
-  settings.nCheckType = kAutomatic;
-  QM_PRINT("learnt vanishing point (%d,%d), saved (%d,%d)\n", info->nVanishX, info->nVanishY,
-           settings.ptVanishing.x, settings.ptVanishing.y);
-  return settings;
-}
-
-void InstallLearntSettings(const _QM_SETTINGS& settings) {
-  Install(settings);
-  QM_PRINT("Self learn G_Settings.bin OK!\n");
+int SaveLearntSettings(const _QmSelfCailInfo* info) {
+  if (info == nullptr) return -1;
+  {
+    const MutexLock one_at_a_time(g_forward_calibration_mutex);
+    if (!g_state.initialised) return -1;
+    _QM_SETTINGS settings;
+    {
+      // The forward worker refines the live settings while a frame is in its stages.
+      const MutexLock between_frames(g_forward_state_mutex);
+      settings = *qmGetSettings();
+    }
+    settings.nCheckType = kAutomatic;
+    QM_PRINT("learnt vanishing point (%d,%d), saved (%d,%d)\n", info->nVanishX, info->nVanishY,
+             settings.ptVanishing.x, settings.ptVanishing.y);
+    const int saved = SaveFile(settings);
+    QM_PRINT("QmSaveFile nRet=%d\n", saved);
+    if (saved != 0) return -1;  // Nothing reached the flash, so nothing is to settle.
+    const MutexLock between_frames(g_forward_state_mutex);
+    Install(settings);
+    QM_PRINT("Self learn G_Settings.bin OK!\n");
+  }
+  LetTheFlashSettle();
+  return 0;
 }
 
 }  // namespace qm::lane

@@ -29,12 +29,11 @@ DetectorState g_detector;
 }  // namespace
 
 Frame CurrentFrame(const DetectorState& detector) {
-  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   Frame frame;
   frame.settings = *qmGetSettings();
   frame.count = qmGetParas()->nFrameIndex;
   frame.time_ms = qmGetParas()->llTimeStamp;
-  frame.speed_kmh = qmGetCanInfo()->fVelocity;
+  frame.speed_kmh = detector.speed_kmh;
   frame.bottom_row_m = get_self_status()->fNearDist;
   frame.imu = QmGetImuFlag() == 1;
   frame.main_lane = detector.g_nMainLaneFlag == 1;
@@ -111,6 +110,7 @@ void qmSecondRoadInit() {
   DaxInitialRadiusAndIntercep(detector.geometry.gDaxArcFitWork);
   detector.g_nMainLaneFlag = 0;
   detector.imu_configured = false;
+  detector.speed_kmh = 0;  // A start begins at standing.
   if (QmGetImuFlag() == 1) PrepareImuMode(detector);
 }
 
@@ -121,6 +121,8 @@ void QmForgetRoad() { Detector().road_reset_due = true; }
 void qmSecondRoadTrack(_DaxSegDataPointer* seg) {
   DetectorState& detector = Detector();
   qmSetSegDataPointer(seg);
+  // The worker's own record, kept for the entries that other threads call between frames.
+  detector.speed_kmh = qmGetCanInfo()->fVelocity;
   const Frame frame = CurrentFrame(detector);
   SetImuFrameTime(frame.time_ms);
   if (std::exchange(detector.road_reset_due, false)) {
@@ -149,7 +151,6 @@ void qmGetSecondLaneRoadInfo(__QM_ROAD_INFO* out) {
 }
 
 void QmReInitialVanishPt() {
-  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   DetectorState& detector = Detector();
   const _QM_SETTINGS& settings = *qmGetSettings();
   detector.geometry.g_CameraParams =
@@ -165,7 +166,6 @@ void QmSetLdwThresholdParas(float threshold) {
 }
 
 int QmChangeLane() {
-  g_forward_state_mutex.AssertHeld();  // On the forward worker, within its stages.
   constexpr float kChangingBeyondPx = 55;
   const auto ahead = static_cast<float>(qmGetSettings()->ptVanishing.x);
   return std::abs(QmGetVanishPoint2Tracking().x - ahead) > kChangingBeyondPx;

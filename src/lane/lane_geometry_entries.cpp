@@ -160,25 +160,31 @@ int qmImuArcFitCreate(uint8_t* /*memory*/) {
 }
 
 void qmImuArcFitReset() {
-  BetweenFrames(__func__, [] { lane::qmImuArcFitReset(lane::qmGetArcFitImuObj()); });
+  BetweenFrames(__func__, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
+    lane::qmImuArcFitReset(lane::qmGetArcFitImuObj());
+  });
 }
 
 void qmImuArcFitDelete() {
-  BetweenFrames(__func__, [] { lane::qmImuArcFitDelete(lane::qmGetArcFitImuObj()); });
+  BetweenFrames(__func__, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
+    lane::qmImuArcFitDelete(lane::qmGetArcFitImuObj());
+  });
 }
 
 void* qmGetArcFitImuObj() {
-  return BetweenFrames(__func__, static_cast<void*>(nullptr), []() -> void* {
-    lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
-    return fit.groups.empty() ? nullptr : &fit;
-  });
+  return BetweenFrames(__func__, static_cast<void*>(nullptr),
+                       []() ADAS_REQUIRES(qm::g_forward_state_mutex) -> void* {
+                         lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
+                         return fit.groups.empty() ? nullptr : &fit;
+                       });
 }
 
 void* qmGetArcImuWorkMem() {
-  return BetweenFrames(__func__, static_cast<void*>(nullptr), []() -> void* {
-    lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
-    return fit.groups.empty() ? nullptr : fit.groups.data();
-  });
+  return BetweenFrames(__func__, static_cast<void*>(nullptr),
+                       []() ADAS_REQUIRES(qm::g_forward_state_mutex) -> void* {
+                         lane::ImuArcFit& fit = lane::qmGetArcFitImuObj();
+                         return fit.groups.empty() ? nullptr : fit.groups.data();
+                       });
 }
 
 // Every model is evaluated in double precision, so a "_double" name is the model itself.

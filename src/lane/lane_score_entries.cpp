@@ -6,7 +6,7 @@
 #include "src/lane/lines/line_score.h"
 
 void QmAnalysisLaneScorefFromOptiLane() {
-  qm::BetweenFrames(__func__, [] {
+  qm::BetweenFrames(__func__, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     qm::lane::DetectorState& detector = qm::lane::Detector();
     qm::lane::QmAnalysisLaneScorefFromOptiLane(qm::lane::CurrentFrame(detector),
                                                detector.g_SecondRoadInfo);

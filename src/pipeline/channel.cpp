@@ -23,18 +23,12 @@ constexpr FrameSize kCameraSize = {kCameraWidth, kCameraHeight};
 constexpr FrameSize kFisheyeDetectorSize = {640, 320};
 constexpr FrameSize kCargoHalfwaySize = {320, 180};
 
-std::mutex g_forward_calibration_mutex;
-
 bool Allocate(PoolFrame& frame, FrameSize size) { return frame.Allocate(size.width, size.height); }
 
-// Locks only for the forward channel.
-std::unique_lock<std::mutex> KeepCalibrationOut(const ChannelInfo& info) {
-  std::unique_lock lock(g_forward_calibration_mutex, std::defer_lock);
-  if (info.channel == DATA_CHANNEL_ADAS) lock.lock();
-  return lock;
-}
+bool IsForward(const ChannelInfo& info) { return info.channel == DATA_CHANNEL_ADAS; }
 
-bool OpenForwardSettings(const _ObjectEventDetectConfig& config) {
+bool OpenForwardSettings(const _ObjectEventDetectConfig& config)
+    ADAS_REQUIRES(lane::g_forward_calibration_mutex) {
   const std::string path(FieldText(config.szPathName[QM_PATH_ADAS_SETTINGS]));
   const bool opened = lane::QmCalibrationInit(nullptr, path.c_str(), nullptr) == 0 &&
                       forward::QmSetGSettingsPathName(path.c_str()) == 0;
@@ -43,8 +37,6 @@ bool OpenForwardSettings(const _ObjectEventDetectConfig& config) {
 }
 
 }  // namespace
-
-std::mutex& ForwardCalibrationMutex() { return g_forward_calibration_mutex; }
 
 Channel::~Channel() {
   // Still running only when the process ends from inside a callback.
@@ -96,16 +88,18 @@ bool Channel::AllocateBuffers() {
 }
 
 bool Channel::InitStages(const _ObjectEventDetectConfig& config, SharedDetector& detector) {
-  const auto no_calibration = KeepCalibrationOut(*info_);
-  if (info_->channel == DATA_CHANNEL_ADAS && !OpenForwardSettings(config)) return false;
-  QmSetEventWarnInitParam(info_->channel);
-
-  if (!detector.Acquire(*info_, config)) return false;
-  detector_ = &detector;
-
-  if (!QmObjectTrackInit()) return false;
-  QmObjectEventWarnInit();
-  return true;
+  const auto init = [&] {
+    QmSetEventWarnInitParam(info_->channel);
+    if (!detector.Acquire(*info_, config)) return false;
+    detector_ = &detector;
+    if (!QmObjectTrackInit()) return false;
+    QmObjectEventWarnInit();
+    return true;
+  };
+  if (!IsForward(*info_)) return init();
+  // The forward tracking reads the settings file, which a calibration writes.
+  const MutexLock no_calibration(lane::g_forward_calibration_mutex);
+  return OpenForwardSettings(config) && init();
 }
 
 bool Channel::QmObjectTrackInit() {
@@ -168,11 +162,18 @@ void Channel::ReleaseAll() {
     worker_.join();
   }
 
-  const auto no_calibration = KeepCalibrationOut(*info_);
-  QmObjectDetectUnInit();
-  QmObjectTrackUnInit();
-  QmObjectEventWarnUnInit();
-  if (info_->channel == DATA_CHANNEL_ADAS) lane::QmCalibrationUnInit();
+  const auto release_stages = [this] {
+    QmObjectDetectUnInit();
+    QmObjectTrackUnInit();
+    QmObjectEventWarnUnInit();
+  };
+  if (IsForward(*info_)) {
+    const MutexLock no_calibration(lane::g_forward_calibration_mutex);
+    release_stages();
+    lane::QmCalibrationUnInit();
+  } else {
+    release_stages();
+  }
 
   area_.reset();
   ring_.Release();

@@ -141,7 +141,4 @@ class Channel {
   _ObjectTrackEventResult last_result_{};
 };
 
-/// Held while the forward camera is calibrated, and while its channel starts or stops.
-[[nodiscard]] std::mutex& ForwardCalibrationMutex();
-
 }  // namespace qm::pipeline

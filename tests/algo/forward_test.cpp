@@ -58,14 +58,13 @@ TEST_F(Forward, AnnouncesItselfToTheHost) {
   EXPECT_THAT(TakeIndications(55), ElementsAre(expected));
 }
 
-TEST_F(Forward, ARunThatBeginsTooSlowlyStaysSilent) {
+// A run whose onset came too slowly is warned of once the vehicle is fast enough, and once only.
+TEST_F(Forward, ARunThatBeginsTooSlowlyIsWarnedOfOnceFastEnough) {
   SetSpeed(29);
-  Show(EVENT_FCW);
-  SetSpeed(50);
   Show(EVENT_FCW, 1000);
   EXPECT_THAT(TakeAlarms(), IsEmpty());
-  Show(0);
-  Show(EVENT_FCW, 20'000);
+  SetSpeed(50);
+  Show(EVENT_FCW, 1000);
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{44}));
 }
 

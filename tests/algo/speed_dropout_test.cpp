@@ -133,5 +133,37 @@ TEST_F(SpeedDropout, EveryWarningComesAsItWouldWithASoundSignal) {
   }
 }
 
+// A car that is ahead while the vehicle is too slow for the collision warning is warned of once
+// the vehicle is fast enough: the window's refusal at the car's first frame leaves its run open.
+TEST_F(SpeedDropout, ACollisionRefusedAsTooSlowAtItsOnsetComesOnceFastEnough) {
+  constexpr int kCollisionAlarm = 44;
+  constexpr uint8_t kLeastKmh = 30;
+  EditWarn([](auto& warn) { warn.u8FcwUpSpeed = kLeastKmh; });
+  adas_ = Start<th_adas>(DATA_CHANNEL_ADAS);
+  Advance(4'000'000);
+  for (int i = 0; i < 10; ++i) {
+    ReportSpeed(20);
+    Cycle();
+    Show(DATA_CHANNEL_ADAS, ResultOf(0), kReportMs);
+  }
+  TakeAlarms();
+  // From 20 km/h, 4 km/h faster every report: 32 km/h, the first in the window, at 600 ms.
+  const Result car = Seen(EVENT_FCW, {Object(3, 2, 560, 300, 720, 420)});
+  std::optional<uint32_t> came_ms;
+  for (uint32_t t_ms = 0; t_ms < 2000 && !came_ms; t_ms += kFrameMs) {
+    if (t_ms % kReportMs == 0) {
+      ReportSpeed(static_cast<uint8_t>(std::min<uint32_t>(20 + 4 * (t_ms / kReportMs), 40)));
+      Cycle();
+    }
+    Show(DATA_CHANNEL_ADAS, car, kFrameMs);
+    for (const Alarm& alarm : TakeAlarms()) {
+      if (alarm.id == kCollisionAlarm) came_ms = t_ms;
+    }
+  }
+  ASSERT_TRUE(came_ms.has_value()) << "never";
+  EXPECT_GE(*came_ms, 600u);
+  EXPECT_LE(*came_ms, 600u + kReportMs);
+}
+
 }  // namespace
 }  // namespace test

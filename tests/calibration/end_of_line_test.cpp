@@ -47,6 +47,8 @@ class EndOfLine : public testing::Test {
       }
     }
   }
+  // The rig is the process's: the next test, a surround calibration perhaps, finds it as at load.
+  ~EndOfLine() override { Rig() = {}; }
 
   int Process() {
     EolHandle handle;

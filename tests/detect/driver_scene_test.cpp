@@ -37,6 +37,8 @@ class DriverRig : public testing::Test, protected SceneRig {
     detector.SetDsmBlurValue(5);
     SetCapturePic(0);  // A registration that an earlier test left on measures heads otherwise.
   }
+  // The camera's mode is the process's: later tests take the one a host starts with.
+  ~DriverRig() override { QmSetDsmMode(0); }
 
   /// Seats the driver in the middle of the mode's window.
   void Start(int mode) {

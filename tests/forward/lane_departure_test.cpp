@@ -46,6 +46,21 @@ TEST(LaneDeparture, IsSilentAtLowSpeedAndWhileSignalling) {
   }
 }
 
+// A touch too slow to be warned of must not be warned of once the vehicle is faster, back in the
+// middle of its lane.
+TEST(LaneDeparture, IsSilentWhenTheSpeedRisesAfterATouchTooSlowToWarn) {
+  // The factory's lowest speed for lane departures is 55 km/h.
+  constexpr double kBelowKmh = 54, kAboveKmh = 60;
+  // 0.5 m/s out to 0.15 m past the line and straight back: centred again from 7 s on.
+  sim::Scene scene = Drift(kBelowKmh, -1);
+  scene.x_m = {{3, 0}, {5, -1.0}, {7, 0}};
+  scene.speed_kmh = sim::Curve({{0, kBelowKmh}, {8, kBelowKmh}, {8.5, kAboveKmh}});
+  Drive drive(scene);
+  drive.detect_lanes = true;
+  EXPECT_FALSE(drive.RunUntil(kEitherSide, static_cast<int>(14 / kStepS)))
+      << drive.time_s << " s, " << drive.scene.x_m.At(drive.time_s) << " m from the middle";
+}
+
 TEST(LaneDeparture, OffLeavesTheWheelDistancesMeasuredAndRaisesNothing) {
   for (const int32_t ldw_on : {1, 0}) {
     Drive drive(Drift(72, 1));
@@ -160,6 +175,31 @@ TEST(LaneDeparture, IsRaisedForSteadyDriftsOverSolidAndDashedLines) {
           }
         }
       }
+    }
+  }
+}
+
+// A driver who catches a departure and overcorrects crosses the other line a few seconds later:
+// that is a departure of its own, even while the first one's warning is still held.
+TEST(LaneDeparture, IsRaisedForTheOtherSideWhileTheFirstIsHeld) {
+  using Style = sim::LaneLine::Style;
+  for (const Style style : {Style::kSolid, Style::kDashed}) {
+    for (const int side : {-1, 1}) {
+      SCOPED_TRACE(testing::Message() << (style == Style::kDashed ? "dashed " : "solid ") << side);
+      // 0.5 m/s out to 0.2 m past the line, then back across the lane at 0.8 m/s: the side reaches
+      // the other line 2.375 s after turning, at 7.475 s.
+      sim::Scene scene = ThreeLanes(100, style);
+      scene.x_m = {{3, 0}, {5.1, side * 1.05}, {7.725, -side * 1.05}};
+      Drive drive(scene);
+      drive.detect_lanes = true;
+      const uint32_t first = side < 0 ? kWarnLdwLeft : kWarnLdwRight;
+      const uint32_t second = first == kWarnLdwLeft ? kWarnLdwRight : kWarnLdwLeft;
+      ASSERT_TRUE(drive.RunUntil(first, static_cast<int>(5.1 / kStepS)));
+      const bool warned = drive.RunUntil(second, static_cast<int>(3.0 / kStepS));
+      EXPECT_TRUE(warned);
+      if (!warned) continue;
+      EXPECT_GT(drive.time_s, 7.475);
+      EXPECT_LT(OverLineM(drive), sim::kLineWidthM / 2 + 0.3);
     }
   }
 }
@@ -282,7 +322,8 @@ TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
   EXPECT_EQ(Confirmations(-0.05f, std::string(400, 'n') + "dTT"), std::vector{402});
 }
 
-TEST(DepartureLatch, HoldsForFiftyFramesAndEndsWhenTheCounterRestarts) {
+// A touch of the other line starts a hold of its own.
+TEST(DepartureLatch, HoldsTheNewestSideForFiftyFramesAndEndsWhenTheCounterRestarts) {
   __QM_ROAD_INFO road{};
   road.line[kMainLeft].nLineType = 20;
   road.line[kMainRight].nLineType = 21;
@@ -291,12 +332,9 @@ TEST(DepartureLatch, HoldsForFiftyFramesAndEndsWhenTheCounterRestarts) {
     DepartureSide side;
     bool solid;
   } kFrames[] = {
-      {1000, kWarnLdwLeft, kDepartureLeft, true},
-      {1020, kWarnLdwRight, kDepartureLeft, false},
-      {1050, 0, kDepartureLeft, false},
-      {1051, 0, kNoDeparture, false},
-      {1060, kWarnLdwRight, kDepartureRight, false},
-      {3, 0, kNoDeparture, false},
+      {1000, kWarnLdwLeft, kDepartureLeft, true}, {1020, kWarnLdwRight, kDepartureRight, false},
+      {1070, 0, kDepartureRight, false},          {1071, 0, kNoDeparture, false},
+      {1080, kWarnLdwLeft, kDepartureLeft, true}, {3, 0, kNoDeparture, false},
   };
   DepartureLatch latch;
   for (const auto& f : kFrames) {

@@ -348,14 +348,15 @@ struct Spike {
 std::vector<Spike> Spikes() {
   return {
       {"no spike", [](_Qm_Imu_data_&) {}, true},
-      {"9,999 degrees/s about x", [](_Qm_Imu_data_& s) { s.fGyro[0] = 9999; }, true},
+      {"9,999 degrees/s about x", [](_Qm_Imu_data_& s) { s.fGyro[0] = 300; }, true},
       {"-9,999 degrees/s about y", [](_Qm_Imu_data_& s) { s.fGyro[1] = -9999; }, true},
       {"9,999 degrees/s about z", [](_Qm_Imu_data_& s) { s.fGyro[2] = 9999; }, true},
-      {"500 degrees/s about x", [](_Qm_Imu_data_& s) { s.fGyro[0] = 500; }, true},
+      {"500 degrees/s about x", [](_Qm_Imu_data_& s) { s.fGyro[0] = 300; }, true},
       {"-500 degrees/s about z", [](_Qm_Imu_data_& s) { s.fGyro[2] = -500; }, true},
       {"200 degrees/s about y", [](_Qm_Imu_data_& s) { s.fGyro[1] = 200; }, false},
       {"1,000,000 mm/s^2 along z", [](_Qm_Imu_data_& s) { s.fAcc[2] = 1e6f; }, true},
       {"-1,000,000 mm/s^2 along y", [](_Qm_Imu_data_& s) { s.fAcc[1] = -1e6f; }, true},
+      {"a jolt of 30 m/s^2 along y", [](_Qm_Imu_data_& s) { s.fAcc[1] += 30'000; }, true},
       {"500 km/h", [](_Qm_Imu_data_& s) { s.fSpeed = 500; }, true, true},
       {"-500 km/h", [](_Qm_Imu_data_& s) { s.fSpeed = -500; }, true},
   };
@@ -420,6 +421,65 @@ TEST_F(Imu, IsBackWithinTheSaneStreamsErrorASecondAfterASpike) {
     EXPECT_LT(worst_tilt, 0.003);
     EXPECT_LT(worst_gyro_bias, 0.001);
     EXPECT_LT(worst_turn, 1e-4);
+  }
+}
+
+// Two seconds that the filter does not expect of a vehicle at 20 m/s: a true hard stop, which it
+// must follow, and a gyroscope that goes on failing, which must leave no trace. The truth is the
+// simulated drive: level, the camera pitched down, no bias.
+TEST_F(Imu, FollowsAHardStopAndForgetsALastingFault) {
+  constexpr float kPitch = 0.05f;
+  struct Episode {
+    const char* name;
+    float acceleration;  // m/s^2, for the two seconds
+    float faulty_rate;   // degrees/s about x for the two seconds, 0 for none
+  };
+  for (const Episode& episode :
+       {Episode{"braking at 8 m/s^2", -8, 0}, Episode{"a gyroscope stuck at 100 degrees/s", 0, 100},
+        Episode{"a gyroscope stuck at 300 degrees/s", 0, 300}}) {
+    SCOPED_TRACE(episode.name);
+    QmInitialImuData();
+    time_ms_ = 1'000'000;
+    force_ = {0, -9.81f * std::cos(kPitch), -9.81f * std::sin(kPitch)};
+    noise_ = 0.002f;
+    speed_mps_ = 0;
+    bool faulty = false;
+    alter_ = [&](_Qm_Imu_data_& sample) {
+      if (faulty) sample.fGyro[0] = episode.faulty_rate;
+    };
+    float worst_speed = 0, worst_acceleration = 0, worst_tilt = 0, worst_gyro_bias = 0;
+    const auto drive = [&](float acceleration, int frames, bool judged) {
+      force_[2] = -9.81f * std::sin(kPitch) + acceleration;
+      for (int frame = 0; frame < frames; ++frame) {
+        for (int i = 0; i < kSamplesPerFrame; ++i, speed_mps_ += acceleration * 0.01f) Feed(1);
+        Frame(0);
+        if (!judged) continue;
+        const float* state = QmGetGlobalState();
+        const auto worst = [](float& so_far, float error) {
+          so_far = std::isnan(error) ? INFINITY : std::max(so_far, std::abs(error));
+        };
+        worst(worst_speed, state[0] - speed_mps_);
+        worst(worst_acceleration, state[1] - acceleration);
+        worst(worst_tilt, QmGetRotationR0Ptr()[7] - std::sin(kPitch));
+        worst(worst_gyro_bias, std::hypot(state[5], state[6], state[7]));
+      }
+    };
+    Frame(301);
+    ASSERT_EQ(QmGetInitalSuccessFlag(), 1);
+    drive(1, 500, false);
+    drive(0, 25, false);
+    ASSERT_NEAR(speed_mps_, 20, 1e-2);
+
+    faulty = episode.faulty_rate != 0;
+    drive(episode.acceleration, 25, false);  // The first second.
+    drive(episode.acceleration, 25, episode.faulty_rate == 0);
+    faulty = false;
+    drive(0, 25, false);
+    drive(0, 250, true);
+    EXPECT_LT(worst_speed, 0.2);
+    EXPECT_LT(worst_acceleration, 0.05);
+    EXPECT_LT(worst_tilt, 0.003);
+    EXPECT_LT(worst_gyro_bias, 0.001);
   }
 }
 

@@ -118,6 +118,10 @@ class Drive {
     QmForgetRoad();
     qmSecondRoadInit();
   }
+  /// As a stop of the forward channel does, ends IMU mode.
+  ~Drive() { qmSecondRoadUninit(); }
+  Drive(const Drive&) = delete;
+  Drive& operator=(const Drive&) = delete;
 
   void Step(Planes planes) {
     ++qmGetParas()->nFrameIndex;

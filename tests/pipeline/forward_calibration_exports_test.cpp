@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -73,9 +74,13 @@ TEST_F(ForwardCalibrationExports, FramesAreDeliveredAndEntriesAnswerDuringASave)
   std::future<int> save =
       std::async(std::launch::async, [&learnt] { return QmProcessGenGSettingsBuf(&learnt); });
   std::future<int> vanishing_point;
-  // Whatever happens below, the save ends before the test waits for the calls in flight.
+  // Whatever happens below, the save ends, and the clock runs again as it does at the start of a
+  // program, before the test waits for the calls in flight.
   const struct EndThePause {
-    ~EndThePause() { zq::platform::AdvanceClock(2'000'000); }
+    ~EndThePause() {
+      zq::platform::SetClockRate(1);
+      zq::platform::AdvanceClock(2'000'000);
+    }
   } end_the_pause;
   ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the save never paused";
 
@@ -238,6 +243,156 @@ TEST_F(ForwardCalibrationExports, LearningAidsInTheCallbackRunBesideASaveAndTheV
   in_callback_ = nullptr;
   EXPECT_EQ(aided_frames, static_cast<int>(delivered_.size()));
   EXPECT_EQ(QmGetSelfCalibrationStatus(), 1) << "the saves have marked the settings as learnt";
+}
+
+// A host saves the learnt settings back to back while calibrations, a stop and a start come from
+// other threads. With the clock held, each save's pause for the flash lasts until the clock moves:
+// whatever waits for a save's pause waits for good.
+TEST_F(ForwardCalibrationExports, SavesBackToBackKeepNeitherCalibrationsNorAStopWaiting) {
+  constexpr double kStepS = 0.12;
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  Play(DATA_CHANNEL_ADAS, 0, 3 * kStepS, kStepS);
+  zq::platform::HoldClock();
+
+  std::atomic<bool> stop_saving{false};
+  std::future<int> saver = std::async(std::launch::async, [&stop_saving] {
+    const _QmSelfCailInfo learnt{2, 1000, 662, 348, 1};
+    int saved = 0;
+    while (!stop_saving) saved += QmProcessGenGSettingsBuf(&learnt) == 0;
+    return saved;
+  });
+  std::future<int> calibration;
+  std::future<void> stop;
+  // Whatever happens below, the clock runs again, as it does at the start of a program, before the
+  // test waits for the threads.
+  const struct EndThePauses {
+    std::atomic<bool>& stop_saving;
+    ~EndThePauses() {
+      stop_saving = true;
+      zq::platform::SetClockRate(1);
+      zq::platform::AdvanceClock(2'000'000);
+    }
+  } end_the_pauses{stop_saving};
+
+  constexpr int kCalibrations = 3;
+  const _CalibrationPoint kFirstVanishing = {620, 340};
+  int offered = 3;
+  for (int i = 0; i < kCalibrations; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the save never paused";
+    // Each calibration moves the vanishing point, so that a save's copy from before it shows.
+    const _CalibrationPoint vanishing = {kFirstVanishing.x + 20 * i, kFirstVanishing.y};
+    calibration = std::async(std::launch::async, [vanishing] {
+      return QmSetVanishPoint(&vanishing) == 0 ? QmCameraCalibration(&kInstallation) : -2;
+    });
+    ASSERT_TRUE(zq::platform::WaitForSleepers(2, 20'000)) << "the calibration waits for the save";
+
+    // Both pause now; the calibration has installed its settings and let the frames go on.
+    const size_t before = delivered_.size();
+    ASSERT_EQ(Offer(DATA_CHANNEL_ADAS, offered++ * kStepS), 0);
+    ASSERT_TRUE(zq::platform::WaitUntilIdle(20'000)) << "the forward worker is held up";
+    EXPECT_EQ(delivered_.size(), before + 1);
+    _CalibrationPoint installed{};
+    ASSERT_EQ(QmGetVanishPoint(&installed), 0);
+    EXPECT_EQ(std::pair(installed.x, installed.y), std::pair(vanishing.x, vanishing.y));
+
+    zq::platform::AdvanceClock(1'000'000);
+    EXPECT_EQ(calibration.get(), 0);
+  }
+
+  ASSERT_TRUE(zq::platform::WaitForSleepers(1, 20'000)) << "the save never paused";
+  stop = std::async(std::launch::async, [] { StopAll(); });
+  ASSERT_EQ(stop.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "the stop waits for the save";
+  stop_saving = true;
+  zq::platform::AdvanceClock(1'000'000);
+  EXPECT_GE(saver.get(), kCalibrations + 1);
+
+  // The settings file holds the last calibration's settings, or a save's copy of them.
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  _CalibrationPoint reloaded{};
+  ASSERT_EQ(QmGetVanishPoint(&reloaded), 0);
+  EXPECT_EQ(reloaded.x, kFirstVanishing.x + 20 * (kCalibrations - 1));
+  EXPECT_EQ(reloaded.y, kFirstVanishing.y);
+}
+
+// The learning entries sample the frame tracked last, at that frame's speed: called from a host
+// thread after each frame they learn just as they do from the forward callback.
+TEST_F(ForwardCalibrationExports, LearningEntriesLearnFromAHostThreadAsFromTheCallback) {
+  constexpr int kFrames = 40;
+  constexpr float kHeadingFromKmh = 60;
+  scene_.speed_kmh = 72;
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  // Long enough for the lines to count as paired and old enough to be sampled.
+  Play(DATA_CHANNEL_ADAS, 0, 1);
+  QmInitalSelfLearningHeadingAngle();
+
+  int progress = -1;
+  int samples = -1;
+  const auto learn = [&progress, &samples] {
+    progress = QmStartSelfLearningHeadingAngle(kHeadingFromKmh);
+    int height_mm = 0;
+    _QM_FLOAT_POINT vanishing{};
+    EXPECT_EQ(QmSelfLearnCameraHeight(&height_mm, &samples, &vanishing), 0);
+  };
+  in_callback_ = learn;
+  Play(DATA_CHANNEL_ADAS, 1, 1 + kFrames * kFrameS);
+  in_callback_ = nullptr;
+  // Each frame gives each learner a sample. The two share the vanishing point's sums, which the
+  // height learning empties at its first sample, and each of the 1,000 sums that a heading round
+  // takes is worth 0.1 %.
+  const auto sums_after = [](int frames) { return 1 + 2 * (frames - 1); };
+  EXPECT_EQ(samples, kFrames) << "from the callback";
+  EXPECT_EQ(progress, sums_after(kFrames) / 10) << "from the callback";
+
+  for (int i = 0; i < kFrames; ++i) {
+    ASSERT_EQ(Offer(DATA_CHANNEL_ADAS, 1 + (kFrames + i) * kFrameS), 0);
+    Settle();
+    learn();
+  }
+  EXPECT_EQ(samples, 2 * kFrames) << "from a host thread";
+  EXPECT_EQ(progress, sums_after(2 * kFrames) / 10) << "from a host thread";
+}
+
+// A host thread reads and sets the self-calibration progress and reads the lens while the forward
+// channel stops and starts, each start loading both again: every record it reads is whole, and
+// what it sets after the last start stays.
+TEST_F(ForwardCalibrationExports, CalibrationRecordsAreWholeBesideStarts) {
+  static constexpr _QmSelfCailInfo kLoaded{1, 0, 0, 0, 0};  // No self-calibration INI is given.
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  std::atomic<bool> started{false};
+  std::future<std::string> host = std::async(std::launch::async, [&started] {
+    std::string torn;
+    for (int32_t times = 0; !started; times = (times + 1) % 2000) {
+      const _QmSelfCailInfo set{2, times, 662, 348, 1};
+      EXPECT_EQ(SetSelfCailInfo(&set), 0);
+      _QmSelfCailInfo read{};
+      GetSelfCailInfo(&read);
+      const bool as_set = read.nStatus == 2 && read.nVanishX == 662 && read.nVanishY == 348 &&
+                          read.nGesttingSaveFlag == 1;
+      const bool as_loaded = std::memcmp(&read, &kLoaded, sizeof read) == 0;
+      if (!as_set && !as_loaded) torn += "progress ";
+      _Camera_ lens{};
+      EXPECT_EQ(QmGetCameraIntrisicParam(&lens), &lens);
+      if (lens.Intrisic[0] != 1823 || lens.Intrisic[2] != 640 || lens.CameraFocus != 5.47f) {
+        torn += "lens ";
+      }
+    }
+    return torn;
+  });
+  constexpr int kRestarts = 5;
+  for (int i = 0; i < kRestarts; ++i) {
+    StopAll();
+    ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  }
+  started = true;
+  EXPECT_EQ(host.get(), "");
+
+  const _QmSelfCailInfo set{2, 1999, 640, 360, 0};
+  ASSERT_EQ(SetSelfCailInfo(&set), 0);
+  _QmSelfCailInfo read{};
+  GetSelfCailInfo(&read);
+  EXPECT_EQ(std::memcmp(&read, &set, sizeof read), 0);
 }
 
 }  // namespace

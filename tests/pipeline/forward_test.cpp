@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "adas/forward_helpers.h"
+#include "adas/imu.h"
 #include "platform/clock_control.h"
 #include "platform/files.h"
 #include "sim/scene/device_files.h"
@@ -128,6 +129,27 @@ TEST_F(Forward, AFrameSkippedAfterARestartRepeatsNoLinesOfTheRunBefore) {
   EXPECT_EQ(QmSetCalibrationStatus(0, kChannel), 0);
   ASSERT_TRUE(lanes_);
   for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(lanes_->nPointCount[slot], 0) << slot;
+}
+
+// After a stop the vehicle may be anywhere. In IMU mode no lane is found until the sensor has seen
+// the vehicle stand still, so a start may not report the lines of the drive before it meanwhile.
+TEST_F(Forward, AStartInImuModeReportsNoLineOfTheDriveBeforeIt) {
+  scene_.speed_kmh = 80;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 1.2, kStepS);
+  ExpectLineAt(1, -1.75);
+  StopAll();
+
+  QmInitialImuData();  // No sample has come since: the sensor is not ready.
+  QmSetImuFlag(1);
+  lanes_.reset();
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 1.2, 1.8, kStepS);
+  ASSERT_TRUE(lanes_);
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(lanes_->nLaneId[slot], -1) << slot;
+    EXPECT_EQ(lanes_->nPointCount[slot], 0) << slot;
+  }
 }
 
 // The forward detection does not run the sign classifier.

@@ -28,6 +28,8 @@ TEST(SceneFile, ABadOneIsRefusedWithItsKey) {
       {"terminal: {functions: [cargo, water]}", "cargo and water exclude each other"},
       {"terminal: {drivers: [13]}", "drivers are from 1 to 12"},
       {"rig: {camera_height_m: 2.8}", "rig: camera_height_m"},
+      {"road: {lines: [{x_m: 1.75, style: dashed, dash_m: 20}]}",
+       "road.lines[0]: dash_m must be above 0 and at most period_m"},
       {"duration_s: soon", "duration_s: expected a number"},
       {"speed_kmh: [", "scene.yaml"},
   };

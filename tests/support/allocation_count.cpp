@@ -5,6 +5,22 @@
 #include <cstddef>
 #include <cstdlib>
 
+// GCC marks a sanitizer by a macro, which clang 14 does not define; it answers `__has_feature`.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
@@ -15,7 +31,7 @@ void Count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
 
 uint64_t test::Allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(UNDER_THREAD_SANITIZER)
 
 const char* test::UncountedAllocations() {
   return "the thread sanitizer's runtime reports no aligned allocation to its hooks";
@@ -27,7 +43,7 @@ const char* test::UncountedAllocations() { return nullptr; }
 
 #endif
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(UNDER_ADDRESS_SANITIZER) || defined(UNDER_THREAD_SANITIZER)
 
 // A sanitizer's runtime owns the allocation functions; it reports each allocation to a hook.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(

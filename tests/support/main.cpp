@@ -34,7 +34,8 @@ class FreshDevicePerTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& /*test*/) override {
     zq::platform::testing::ClearFailures();
     zq::platform::SetLogSink(nullptr);
-    zq::platform::SetClockRate(1);
+    // The clock runs from the load, and every test's end sets it running again; it is not touched
+    // here, so that a test run alone meets the clock as a host's process first does.
     for (size_t i = 0; i < std::size(kDeviceVariables); ++i) {
       const char* value = std::getenv(kDeviceVariables[i]);
       saved_[i] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
@@ -63,24 +64,33 @@ class FreshDevicePerTest : public testing::EmptyTestEventListener {
   std::filesystem::path saved_directory_;
 
   friend void test::RemoveScratchDevices();
+  friend std::filesystem::path test::TestDeviceRoot();
 };
 
 FreshDevicePerTest* g_fresh_device = nullptr;
+const sim::ScratchDevice* g_program_device = nullptr;
 
 }  // namespace
 
+std::filesystem::path test::TestDeviceRoot() {
+  const bool in_test = g_fresh_device != nullptr && g_fresh_device->device_;
+  return in_test ? g_fresh_device->device_->root() : g_program_device->root();
+}
+
+// Only the folders that this process made: a test may have pointed ADAS_ROOT anywhere.
 void test::RemoveScratchDevices() {
   std::error_code ignored;
-  if (const char* root = std::getenv("ADAS_ROOT")) std::filesystem::remove_all(root, ignored);
-  if (g_fresh_device != nullptr && g_fresh_device->saved_[0]) {
-    std::filesystem::remove_all(*g_fresh_device->saved_[0], ignored);
+  if (g_fresh_device != nullptr && g_fresh_device->device_) {
+    std::filesystem::remove_all(g_fresh_device->device_->root(), ignored);
   }
+  if (g_program_device != nullptr) std::filesystem::remove_all(g_program_device->root(), ignored);
 }
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   // For what runs outside a test: suite set-ups and the objects of the program itself.
   const sim::ScratchDevice device;
+  g_program_device = &device;
   // gtest deletes its listeners.
   g_fresh_device = new FreshDevicePerTest;
   testing::UnitTest::GetInstance()->listeners().Append(g_fresh_device);

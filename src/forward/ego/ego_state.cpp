@@ -101,7 +101,8 @@ void RefreshLanes(const Frame& frame, SelfStatus& ego) {
   if (lanes.HasAnyOwnLine()) ego.nLaneFrame = frame.index;
 }
 
-VanishingSample TakeVanishingSample(const Frame& frame, const __AD_DATA_BUS& bus) {
+VanishingSample TakeVanishingSample(const Frame& frame, const __AD_DATA_BUS& bus)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   constexpr float kMinLineReachM = 8;
   constexpr float kMaxCurvature = 5e-4f;
   const _QM_FLOAT_POINT point = lane::QmGetVanishPoint2Tracking();
@@ -123,7 +124,8 @@ void LearnVanishingPoint(const Frame& frame, const VanishingSample& sample, Self
   ego.fVpY = static_cast<float>((ego.fVpY * count + sample.point.y) / (count + 1));
 }
 
-void RecalibrateIfDrifted(const Frame& frame, SelfStatus& ego, _QM_SETTINGS& settings) {
+void RecalibrateIfDrifted(const Frame& frame, SelfStatus& ego, _QM_SETTINGS& settings)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   constexpr int kMinSamples = 1500;  // Three minutes of cruising.
   if (ego.nVpSampleNum <= kMinSamples || QmGetImuFlag() != 0 || QmGetLKASYSFlag() != 0) return;
   const _QM_FLOAT_POINT stored = CalibratedPoint(settings);

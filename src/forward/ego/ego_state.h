@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/common/forward_state.h"
 #include "src/forward/core/data_bus.h"
 
 /// Keeps the own vehicle's record (`get_self_status`) up to date: speed, turning, the lanes, and
@@ -27,6 +28,6 @@ void qm_set_time_compensation(float seconds);
 void QmSetVehicleWidth(float width_m, const float* compensation_s);
 
 /// 1 is the normal mode; see `kPedestrianWorkMode`.
-void qm_set_work_mode(int mode);
+void qm_set_work_mode(int mode) ADAS_REQUIRES(g_forward_state_mutex);
 
 }  // namespace qm::forward

@@ -19,7 +19,8 @@ struct Samples {
   int followed_count;
 } samples;
 
-std::optional<_QM_FLOAT_POINT> LaneVanishingPoint(const _QM_SETTINGS& settings) {
+std::optional<_QM_FLOAT_POINT> LaneVanishingPoint(const _QM_SETTINGS& settings)
+    ADAS_REQUIRES(g_forward_state_mutex) {
   const _QM_FLOAT_POINT point = lane::QmGetVanishPoint2Tracking();
   const bool in_image = point.x > 0 && point.x < static_cast<float>(settings.nImgWidth) &&
                         point.y > 0 && point.y < static_cast<float>(settings.nImgHeight);

@@ -10,15 +10,15 @@ namespace qm::forward {
 
 /// Feeds the lane detector's point into a slow average, but only above 60 km/h, and returns that
 /// average. `count` grows by one for a sample that was taken.
-_QM_FLOAT_POINT GenVanishingPoint(int& count);
+_QM_FLOAT_POINT GenVanishingPoint(int& count) ADAS_REQUIRES(g_forward_state_mutex);
 
 /// Collects the lane detector's point; every 101 samples their mean regenerates `settings`.
 /// True when it did.
-bool Qm_Can_Gen_Settings(_QM_SETTINGS& settings);
+bool Qm_Can_Gen_Settings(_QM_SETTINGS& settings) ADAS_REQUIRES(g_forward_state_mutex);
 
 /// Follows the lane detector's point with a quick average, which from the 51st sample on
 /// regenerates `settings` in every call. True when it did.
-bool QmSelfGenSettings(_QM_SETTINGS& settings);
+bool QmSelfGenSettings(_QM_SETTINGS& settings) ADAS_REQUIRES(g_forward_state_mutex);
 
 /// Where the camera sits in the vehicle; all in mm.
 struct VehicleDimensions {

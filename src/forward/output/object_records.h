@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/common/forward_records.h"
+#include "src/common/forward_state.h"
 #include "src/forward/core/data_bus.h"
 #include "src/forward/core/frame.h"
 
@@ -25,7 +26,8 @@ struct _AD_OBJ_EXT_INFO {
 };
 
 /// `qmSetGroupInfo`, with a spread for each record; zero for signs and the crosswalk.
-int qmSetMoreGroupInfo(__AD_DATA_BUS& bus, _AD_OBJECT_DETECT* objects, _AD_OBJ_EXT_INFO* spreads);
+int qmSetMoreGroupInfo(__AD_DATA_BUS& bus, _AD_OBJECT_DETECT* objects, _AD_OBJ_EXT_INFO* spreads)
+    ADAS_REQUIRES(g_forward_state_mutex);
 
 /// Every group, proven or not, most important first. Positions are corrected for the camera's yaw,
 /// moved by `offset_m` and multiplied by `scale`, which brings them into another sensor's frame.

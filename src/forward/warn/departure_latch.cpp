@@ -28,7 +28,8 @@ DepartureLatch::Warning DepartureLatch::Update(uint32_t touch_flags, const _QM_C
     side = kDepartureRight;
   }
 
-  if (side != kNoDeparture && nLdwLatchSide == kNoDeparture) {
+  // A departure to the other side takes the hold over: the vehicle has crossed the lane.
+  if (side != kNoDeparture && side != nLdwLatchSide) {
     nLdwLatchSide = side;
     nLdwLatchFrame = frame_index;
   }

@@ -10,7 +10,8 @@ namespace qm::forward {
 enum DepartureSide : int8_t { kNoDeparture = 0, kDepartureLeft = 1, kDepartureRight = 2 };
 
 /// Turns the single frame in which a line is touched into a warning that lasts six seconds, unless
-/// the driver is signalling to that side. Forward worker thread only.
+/// the driver is signalling to that side; a touch of the other line within them starts its own.
+/// Forward worker thread only.
 class DepartureLatch {
  public:
   struct Warning {

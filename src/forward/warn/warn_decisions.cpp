@@ -74,10 +74,11 @@ void DecideLaneDeparture(const Inputs& in, uint32_t frame_index) {
   const LineGaps gaps = GapsToLines(in.settings, in.road);
   state.event.fLeftWheelDist = gaps.left;
   state.event.fRightWheelDist = gaps.right;
-  // A hold goes on ageing while the warning is off, so that it ends when it would have.
-  const DepartureLatch::Warning warning = state.latch.Update(touch, in.can, in.road, frame_index);
-
+  // A hold goes on ageing while the warning is off, so that it ends when it would have. A touch
+  // below the warning's speed is not held, so that none is warned of once the vehicle is faster.
   const bool bLdwSpeedOk = in.can.fVelocity >= in.config.fLdwVel;
+  const DepartureLatch::Warning warning =
+      state.latch.Update(bLdwSpeedOk ? touch : 0, in.can, in.road, frame_index);
   if (!on || !bLdwSpeedOk) return;
   state.output.bLaneFound[0] = state.output.bLaneFound[1] =
       in.road.line[kMainLeft].nLineId != kLineAbsent ||

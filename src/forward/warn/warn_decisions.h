@@ -16,7 +16,9 @@ namespace qm::forward {
 int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_ROAD_INFO* road);
 
 /// Forgets every frame judged so far, as the forward channel does at its start: the lane-departure
-/// histories and hold, the closing speeds, the headway samples and the last records.
+/// histories and hold, the closing speeds, the headway samples and the last records. Called by the
+/// starting thread under the forward state's lock, which the worker holds for each frame's
+/// decisions, before the channel takes its first frame.
 void QmResetWarnState();
 
 int QmGetWarnEventInfo(_WARN_EVENT_INFO_* event);

@@ -41,8 +41,11 @@ F::Covariance ProcessNoise() {
 // covariance, which for five measurements lies below 36 but once in a million samples. Beyond it
 // the sample tells of a fault, not of a motion.
 constexpr float kFarthestResidual = 100;
-// A longer run of samples that the filter did not expect is the vehicle doing what the filter has
-// not followed (a hard stop, a bump): from there on the samples are taken again, half a second on.
+// A longer run of samples that the filter did not expect is no fault of one sample: either the
+// vehicle did what the filter has not followed (a hard stop), or the sensor has gone on failing.
+// Taking such samples in would let a lasting fault bend the state for good, so the filter starts
+// again from its start-up estimate, at the wheel speed, and judges what follows afresh: half a
+// second on.
 constexpr int kMostOutliersInARow = 50;
 
 void Predict(const cv::Vec3f& raw_rate, double dt_s, ImuFilter& filter) {
@@ -109,38 +112,44 @@ Innovation Inverse(const Innovation& matrix) {
   return Innovation(out[0]);
 }
 
-// False, changing nothing, for a sample that lies far beyond what the filter expects, unless such
-// samples have come for longer than a fault lasts.
-bool Correct(const Measurement& m, ImuFilter& filter) {
+/// What became of a sample: taken in, passed over, or the last of too long a run passed over.
+enum class Verdict { kTaken, kPassedOver, kLost };
+
+// Changes nothing but the run of samples passed over unless the sample is taken.
+Verdict Correct(const Measurement& m, ImuFilter& filter) {
   F::Covariance& cov = filter.g_cov;
   const auto cross = cov * m.jacobian.t();
   const Innovation inverse = Inverse(m.jacobian * cross + m.noise);
-  const bool expected = (m.residual.t() * inverse * m.residual)(0) <= kFarthestResidual;
-  if (expected) {
-    filter.outliers_in_a_row = 0;
-  } else if (filter.outliers_in_a_row < kMostOutliersInARow) {
-    ++filter.outliers_in_a_row;
-    return false;
+  if ((m.residual.t() * inverse * m.residual)(0) > kFarthestResidual) {
+    return ++filter.outliers_in_a_row < kMostOutliersInARow ? Verdict::kPassedOver : Verdict::kLost;
   }
+  filter.outliers_in_a_row = 0;
   const auto gain = cross * inverse;
   filter.g_state += gain * m.residual;
   cov = (F::Covariance::eye() - gain * m.jacobian) * cov;
   cov = 0.5f * (cov + cov.t());
-  return true;
+  return Verdict::kTaken;
 }
 
 // One sample. A sample that the filter must not take (a rate that no vehicle turns at, or a
 // residual far beyond the noise) is passed over as if it had not come: the state is carried over
-// its interval as if the vehicle had not turned in it, and nothing is learnt from it.
+// its interval as if the vehicle had not turned in it, and nothing is learnt from it. The last of
+// too long a run of them restarts the filter instead.
 void Step(const _Qm_Imu_data_& sample, double dt_s, const cv::Matx33f& to_camera,
           ImuFilter& filter) {
   if (IsVehicleTurn(sample)) {
     const F::State state = filter.g_state;
     const F::Covariance cov = filter.g_cov;
     Predict(cv::Vec3f(sample.fGyro), dt_s, filter);
-    if (Correct(Measure(sample, to_camera, filter), filter)) return;
+    const Verdict verdict = Correct(Measure(sample, to_camera, filter), filter);
+    if (verdict == Verdict::kTaken) return;
     filter.g_state = state;
     filter.g_cov = cov;
+    if (verdict == Verdict::kLost) {
+      filter.Restart();
+      filter.g_state[F::kSpeed] = sample.fSpeed;
+      return;
+    }
   }
   Predict(filter.Vector(F::kGyroBias), dt_s, filter);
 }

@@ -76,7 +76,8 @@ struct ImuFilter {
   int64_t last_sample = -1;
   State start_state;  ///< From the start-up estimate, where the filter restarts should it diverge.
   Covariance start_cov;
-  /// Samples passed over in a row for lying far beyond what the filter expected of them.
+  /// Samples passed over in a row for lying far beyond what the filter expected of them; at 50 the
+  /// filter restarts.
   int outliers_in_a_row = 0;
 
   [[nodiscard]] cv::Vec3f Vector(int first) const { return cv::Vec3f(&g_state[first]); }

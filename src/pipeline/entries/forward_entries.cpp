@@ -60,24 +60,26 @@ qm::lane::_Calibration_ VehicleOf(const _CameraCalibration& camera) {
 // An installation that no vehicle has, or a stored vanishing point that no calibration takes, is
 // refused before anything changes, so the channel goes on with the settings it had. After any other
 // failure the channel stays paused: warnings from a camera that could not be calibrated would not
-// be true.
-int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
+// be true. A success resumes it before the pause for the flash, which holds no lock, so that
+// frames, a stop or the next calibration need not wait for that second.
+int CalibrateAndResume(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic,
+                       bool* written) ADAS_REQUIRES(qm::lane::g_forward_calibration_mutex) {
   const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
   qm::lane::_Camera_ lens{};
   lens.CameraFocus = camera.fCameraFocus;
   lens.CameraDx = camera.fCameraDx;
 
-  // Also keeps the vanishing point from changing between the check and the calibration.
-  const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
+  // The lock held keeps the vanishing point from changing between the check and the calibration.
   if (!qm::lane::CanCalibrate(vehicle, &lens, marks != nullptr)) {
     QM_PRINT("QmCalibrationProcess refused: no vehicle, lens or vanishing point of this kind\n");
     return -1;
   }
+
   ForwardChannel().SetCalibrating(true);
   const auto resume = [automatic](Stages& stages) {
     return automatic ? stages.track.StartIfWaiting() : stages.track.QmReInit();
   };
-  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic) != 0 ||
+  if (qm::lane::QmCalibrationProcess(marks, &vehicle, &lens, automatic, written) != 0 ||
       !ForwardChannel().WithStages(resume)) {
     QM_PRINT("QmCalibrationProcess error\n");
     return -1;
@@ -85,6 +87,17 @@ int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic
   QM_PRINT("QmCalibrationProcess ok\n");
   ForwardChannel().SetCalibrating(false);
   return 0;
+}
+
+int Calibrate(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic) {
+  bool written = false;
+  int result = -1;
+  {
+    const qm::MutexLock one_at_a_time(qm::lane::g_forward_calibration_mutex);
+    result = CalibrateAndResume(camera, marks, automatic, &written);
+  }
+  if (written) qm::lane::LetTheFlashSettle();
+  return result;
 }
 
 int CalibrateFromInstallation(const _CameraCalibration* camera, bool automatic) {
@@ -145,18 +158,12 @@ int QmGetVanishPoint(_CalibrationPoint* out) {
 }
 
 int QmSetVanishPoint(const _CalibrationPoint* point) {
-  const std::lock_guard not_while_calibrating(qm::pipeline::ForwardCalibrationMutex());
+  const qm::MutexLock not_while_calibrating(qm::lane::g_forward_calibration_mutex);
   return qm::lane::QmSetVanishPoint(point);
 }
 
 int QmProcessGenGSettingsBuf(const _QmSelfCailInfo* info) {
-  return qm::NoThrow(__func__, [info] {
-    const std::lock_guard one_at_a_time(qm::pipeline::ForwardCalibrationMutex());
-    // The forward worker reads and refines the live settings while a frame is in its stages, so
-    // they are copied and replaced between two frames, under the forward state's lock; the frames
-    // go on while the file is written and the flash settles.
-    return qm::lane::SaveLearntSettings(info);
-  });
+  return qm::NoThrow(__func__, [info] { return qm::lane::SaveLearntSettings(info); });
 }
 
 int QmGetDistanceLine(_LinePoint* out, float distance, float width) {
