@@ -17,14 +17,10 @@ int NoRecord() {
 }
 
 // A lens that no forward camera has would make every distance wrong: no collision warning, or a
-// false one. Focus in 0.001 mm, pixel pitch in 0.000001 mm; the limits are the calibration's.
+// false one. Focus in 0.001 mm, pixel pitch in 0.000001 mm; the rule is the calibration's.
 bool IsForwardLens(const CVemla_CameraInter& lens) {
-  if (lens.uCamDx == 0 || lens.uFocus < QM_LENS_FOCUS_MIN_UM ||
-      lens.uFocus > QM_LENS_FOCUS_MAX_UM) {
-    return false;
-  }
-  const double focal_px = 1000.0 * lens.uFocus / lens.uCamDx;
-  return focal_px >= QM_FOCAL_LENGTH_MIN_PX && focal_px <= QM_FOCAL_LENGTH_MAX_PX;
+  constexpr double kNmPerUm = 1000;
+  return QmIsForwardLens(lens.uFocus, lens.uCamDx / kNmPerUm) != 0;
 }
 
 }  // namespace

@@ -122,12 +122,15 @@ ADAS_API int QmGetFaceVerify(const float* feature1, const float* feature2, float
 /* ---- Forward camera ---- */
 
 /* The three calibrations refuse with -1, before anything changes, an installation outside the
- * limits of adas/layer_calibration.h: channel 0 goes on with the settings it had. A `fCameraDx` of
- * 0 or below stands for the lens of the calibration file, and `fCameraFocus` is then not read; one
- * of NaN or infinity is refused. A calibration that fails otherwise leaves channel 0 paused until
- * one succeeds or the status is cleared. One that saves its settings file answers a second after
- * the save, once the flash has settled; it installs the new settings and lets channel 0 go on
- * before that second, in which it holds no lock. */
+ * limits of adas/layer_calibration.h, and the two without marks also a point from
+ * `QmSetVanishPoint` with x below 322 or above 959 or y below 12 or above 699, which no calibration
+ * takes: channel 0 goes on with the settings it had. A `fCameraDx` of 0 or below stands for the
+ * lens of the calibration file, and `fCameraFocus` is then not read; one of NaN or infinity is
+ * refused. A calibration that fails otherwise (marks whose lines give no vanishing point in that
+ * window, a settings file that cannot be written) leaves channel 0 paused until one succeeds or
+ * the status is cleared. One that saves its settings file answers a second after the save, once
+ * the flash has settled; it installs the new settings and lets channel 0 go on before that second,
+ * in which it holds no lock. */
 ADAS_API int QmCameraCalibration(const _CameraCalibration* camera);
 ADAS_API int QmAutoCameraCalibration(const _CameraCalibration* camera);
 /** `points` holds five points, 40 bytes: four marks on the lane lines are read, and the vanishing

@@ -26,10 +26,10 @@ ADAS_ASSERT_SIZE(_CameraCalibration, 40);
 
 /* The installations that the forward camera's calibrations work with; they refuse any other. A
  * vehicle 1 to 4 m wide and 1 to 60 m long (road trains run to some 54 m); its camera 0.5 to 5 m
- * above the road, within its width
- * (`fRefCenter` at most half the width either way), at most its length behind its front, and the
- * front tyres at most its length from the camera. A lens of 0.1 to 100 mm whose focal length is
- * 370 to 4,900 pixels of the 1280 x 720 image (a view 15 to 120 degrees wide). Lengths in mm. */
+ * above the road, within its width (`fRefCenter` at most half the width either way), at most its
+ * length behind its front, and the front tyres at most its length from the camera. A lens of 0.1
+ * to 100 mm whose focal length is 370 to 4,900 pixels of the 1280 x 720 image (a view 15 to 120
+ * degrees wide). Lengths in mm. */
 enum {
   QM_CAR_WIDTH_MIN_MM = 1000,
   QM_CAR_WIDTH_MAX_MM = 4000,
@@ -42,6 +42,14 @@ enum {
   QM_FOCAL_LENGTH_MIN_PX = 370,
   QM_FOCAL_LENGTH_MAX_PX = 4900
 };
+
+/* Whether the forward calibrations take a lens of this focus and pixel pitch, both in micrometres;
+ * their ratio is the focal length in pixels. 0 for NaN. */
+static inline int QmIsForwardLens(double focus_um, double pixel_um) {
+  const double focal_px = focus_um / pixel_um;
+  return focus_um >= QM_LENS_FOCUS_MIN_UM && focus_um <= QM_LENS_FOCUS_MAX_UM && pixel_um > 0 &&
+         focal_px >= QM_FOCAL_LENGTH_MIN_PX && focal_px <= QM_FOCAL_LENGTH_MAX_PX;
+}
 
 /** Three warning areas of six points each, the most severe first. A quadrilateral repeats its
  * fourth point. A passenger door uses the first four points of the first area. */

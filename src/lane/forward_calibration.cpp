@@ -73,12 +73,19 @@ void SetVehicle(const _Calibration_& cal, _QM_SETTINGS& settings) {
            settings.nReferencePointFlag);
 }
 
+bool UsesGivenLens(const _Camera_* given) { return given != nullptr && given->CameraDx > 0; }
+
+// Source pixels.
+float FocalLengthOf(const _Camera_* given, const _Camera_& defaults) {
+  return UsesGivenLens(given) ? given->CameraFocus / given->CameraDx : defaults.Intrisic[0];
+}
+
 // The vanishing point will stand in for the principal point, which leaves no pitch or yaw.
 void SetCamera(const _Camera_* given, const _Camera_& defaults, _QM_SETTINGS& settings) {
   constexpr int32_t kCalibratedTag = 45;
 
-  const bool use_given = given != nullptr && given->CameraDx > 0;
-  const float focal_px = use_given ? given->CameraFocus / given->CameraDx : defaults.Intrisic[0];
+  const bool use_given = UsesGivenLens(given);
+  const float focal_px = FocalLengthOf(given, defaults);
   settings.nFocusUm = SaturateCast((use_given ? given : &defaults)->CameraFocus * 1000);
   std::copy(std::begin(defaults.Intrisic), std::end(defaults.Intrisic), settings.pfCameParam);
   settings.pfCameParam[0] = settings.pfCameParam[4] = settings.fFx = settings.fFy = focal_px;
@@ -179,6 +186,13 @@ int QmCalibrationInit(const char* calibration_ini, const char* settings_file,
 int QmCalibrationUnInit() {
   g_state.initialised = false;
   return 0;
+}
+
+bool CanCalibrate(const _Calibration_& cal, const _Camera_* cam, bool with_marks)
+    ADAS_REQUIRES(g_forward_calibration_mutex) {
+  return IsUsableInstallation(cal, cam) &&
+         IsUsableFocalLength(FocalLengthOf(cam, g_state.conf.g_pCameraPara)) &&
+         (with_marks || IsUsableVanishingPoint(g_state.g_ptVanish));
 }
 
 int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Camera_* cam,

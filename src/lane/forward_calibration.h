@@ -66,6 +66,13 @@ int QmCalibrationProcess(_QM_POINT* points, const _Calibration_* cal, const _Cam
 /// Call it holding neither lock.
 void LetTheFlashSettle() ADAS_EXCLUDES(g_forward_calibration_mutex, g_forward_state_mutex);
 
+/// Whether a calibration can succeed, as far as can be known before it runs: the installation,
+/// the focal length (the calibration INI's without a pixel pitch in `cam`) and, without marks, the
+/// vanishing point given to `QmSetVanishPoint`. Marks without a usable crossing, or a failed save,
+/// show only once it runs. For the caller that pauses the forward channel around a calibration.
+[[nodiscard]] bool CanCalibrate(const _Calibration_& cal, const _Camera_* cam, bool with_marks)
+    ADAS_REQUIRES(g_forward_calibration_mutex);
+
 /// Stores the vanishing point (source pixels) for calibrations without marks; -1 when it is null
 /// or outside x 320..960, y 10..700.
 int QmSetVanishPoint(const _QM_POINT* point) ADAS_REQUIRES(g_forward_calibration_mutex);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <future>
+#include <limits>
 
 #include "platform/clock_control.h"
 #include "platform/files.h"
@@ -109,6 +110,17 @@ TEST(HeadBiasLearning, FollowsTheDriverOnlyAtSpeedAndWithinReach) {
   EXPECT_EQ(bias.SetDsmAutoCalibration(false, 30, 10), 0);
   bias.AutoCalibrationDegree(60, {1, 1});
   EXPECT_NEAR(bias.Get().m_fYawDeg, one_frame, 1e-4) << "learning is off";
+}
+
+// A host switching the learning off may send zeros or anything for the values it does not need.
+TEST(HeadBiasLearning, SwitchesOffWhateverValuesComeWithIt) {
+  for (const float odd : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    HeadBias bias;
+    ASSERT_EQ(bias.AutoCalibrationDegree(60, {0, 0}), 0) << "learning is on at first";
+    EXPECT_EQ(bias.SetDsmAutoCalibration(false, odd, odd), 0) << odd;
+    EXPECT_EQ(bias.AutoCalibrationDegree(60, {10, 0}), -1) << odd << ": still learning";
+    EXPECT_EQ(bias.Get().m_fYawDeg, 0) << odd;
+  }
 }
 
 TEST(HeadBiasCapture, TakesTheNextFrameOrGivesUpAndLeavesNoRequest) {

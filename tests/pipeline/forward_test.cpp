@@ -236,6 +236,7 @@ TEST_F(Forward, RefusesAnInstallationThatNoVehicleHasAndWarnsAsBefore) {
       {"focus negative", [](_CameraCalibration& c) { c.fCameraFocus = -5.4f; }},
       {"pitch NaN", [](_CameraCalibration& c) { c.fCameraDx = kNaN; }},
       {"pitch infinite", [](_CameraCalibration& c) { c.fCameraDx = kInf; }},
+      {"pitch minus infinity", [](_CameraCalibration& c) { c.fCameraDx = -kInf; }},
       {"pitch 1 pm", [](_CameraCalibration& c) { c.fCameraDx = 1e-9f; }},
       {"height 0", [](_CameraCalibration& c) { c.fCameraHeight = 0; }},
       {"height 5 cm", [](_CameraCalibration& c) { c.fCameraHeight = 50; }},
@@ -258,6 +259,9 @@ TEST_F(Forward, RefusesAnInstallationThatNoVehicleHasAndWarnsAsBefore) {
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   _CameraCalibration before{};
   ASSERT_EQ(QmGetCameraCalibrationInfo(&before), 0);
+  const char* settings_file = config_.szPathName[QM_PATH_ADAS_SETTINGS];
+  const auto file_before = zq::platform::ReadFile(settings_file);
+  ASSERT_TRUE(file_before);
   _CalibrationPoint marks[5] = {{360, 640}, {510, 490}, {810, 490}, {960, 640}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -270,9 +274,73 @@ TEST_F(Forward, RefusesAnInstallationThatNoVehicleHasAndWarnsAsBefore) {
     _CameraCalibration now{};
     ASSERT_EQ(QmGetCameraCalibrationInfo(&now), 0);
     EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
+    EXPECT_EQ(zq::platform::ReadFile(settings_file), file_before) << "the settings file changed";
   }
   Play(kChannel, 0, 5.4, kStepS);
   ExpectTheStandingCarWarnedInTime();
+}
+
+// The vanishing point setter takes a little more than a calibration does; a calibration without
+// marks that would use such a point is refused before the channel pauses.
+TEST_F(Forward, RefusesAStoredVanishingPointThatNoCalibrationTakesAndWarnsAsBefore) {
+  scene_.speed_kmh = 36;
+  scene_.road_users = {{sim::Kind::kCar, 60}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  const auto file_before = zq::platform::ReadFile(config_.szPathName[QM_PATH_ADAS_SETTINGS]);
+  ASSERT_TRUE(file_before);
+  // Working pixels are halves; the calibration takes x 161 to 479 and y 6 to 349 of them.
+  for (const _CalibrationPoint point :
+       {_CalibrationPoint{320, 360}, _CalibrationPoint{321, 360}, _CalibrationPoint{960, 360},
+        _CalibrationPoint{640, 11}, _CalibrationPoint{640, 700}}) {
+    SCOPED_TRACE(testing::Message() << point.x << ", " << point.y);
+    ASSERT_EQ(QmSetVanishPoint(&point), 0);
+    _CameraCalibration camera = kInstallation;
+    EXPECT_EQ(QmCameraCalibration(&camera), -1);
+    EXPECT_EQ(QmAutoCameraCalibration(&camera), -1);
+    EXPECT_EQ(QmGetCalibrationStatus(kChannel), 0) << "paused";
+    EXPECT_EQ(zq::platform::ReadFile(config_.szPathName[QM_PATH_ADAS_SETTINGS]), file_before);
+  }
+  for (const _CalibrationPoint point : {_CalibrationPoint{322, 12}, _CalibrationPoint{959, 699}}) {
+    ASSERT_EQ(QmSetVanishPoint(&point), 0);
+    _CameraCalibration camera = kInstallation;
+    EXPECT_EQ(QmCameraCalibration(&camera), 0) << point.x << ", " << point.y;
+  }
+  const _CalibrationPoint ahead = {640, 360};
+  ASSERT_EQ(QmSetVanishPoint(&ahead), 0);
+  _CameraCalibration camera = kInstallation;
+  ASSERT_EQ(QmCameraCalibration(&camera), 0);
+  Play(kChannel, 0, 5.4, kStepS);
+  ExpectTheStandingCarWarnedInTime();
+}
+
+// Installations at the edges of what road vehicles have are taken, and the channel runs on.
+TEST_F(Forward, TakesTheInstallationsOfRealVehicles) {
+  struct Case {
+    const char* name;
+    void (*change)(_CameraCalibration&);
+  };
+  const Case kCases[] = {
+      {"camera 0.5 m high on a small van", [](_CameraCalibration& c) { c.fCameraHeight = 500; }},
+      {"special vehicle 4 m wide", [](_CameraCalibration& c) { c.fCarWidth = 4000; }},
+      {"road train 54 m long", [](_CameraCalibration& c) { c.fCarLen = 54000; }},
+      {"camera 5 m high on a mining truck", [](_CameraCalibration& c) { c.fCameraHeight = 5000; }},
+      {"camera at the left edge", [](_CameraCalibration& c) { c.fRefCenter = 900; }},
+      {"2.8 mm lens, 3 um pixels: 933 px",
+       [](_CameraCalibration& c) { c.fCameraFocus = 2.8f, c.fCameraDx = 0.003f; }},
+      {"8 mm lens, 2 um pixels: 4000 px",
+       [](_CameraCalibration& c) { c.fCameraFocus = 8, c.fCameraDx = 0.002f; }},
+      {"the calibration file's lens", [](_CameraCalibration& c) { c.fCameraDx = 0; }},
+  };
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  const _CalibrationPoint vanishing = {640, 360};
+  ASSERT_EQ(QmSetVanishPoint(&vanishing), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    _CameraCalibration camera = kInstallation;
+    c.change(camera);
+    EXPECT_EQ(QmCameraCalibration(&camera), 0);
+    EXPECT_EQ(QmGetCalibrationStatus(kChannel), 0) << "paused";
+  }
 }
 
 // A latency that no camera has would put every time to collision below 0, or make it longer than

@@ -84,7 +84,7 @@ int HeadBias::SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s
     return -1;
   }
   const std::lock_guard lock(m_Mutex);
-  m_bAutoCalibration = on;
+  m_bAutoCalibration = true;
   m_fAutoCalibMinSpeed = min_speed_kmh;
   m_fAutoCalibWindow = window_s;
   return 0;

@@ -24,12 +24,16 @@ class HeadBias {
   /// -1, keeping the biases, for an angle that the head pose cannot take: beyond 80 degrees either
   /// way, or no finite number.
   int SetDsmCalibration(float yaw_deg, float pitch_deg);
+  /// Switching off always succeeds and keeps the values, which it does not read. Switching on is
   /// -1, changing nothing, for a minimum speed that is no finite number or a window shorter than
   /// `kShortestWindowS` or infinite. A minimum speed above any road speed keeps learning off.
   /// Switching the learning off takes neither number and always succeeds.
   int SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s);
 
-  /// Shorter, and the biases would follow a turn of the head before it is warned.
+  /// Shorter, and the biases would follow a turn of the head before it is warned. At this window
+  /// the biases take 1/62 of each frame's offset, so over the 2 s after which a turn is warned by
+  /// default (12 to 13 frames) they follow under a fifth of it: a turn has to be some 30 degrees
+  /// rather than the 25 of the default threshold to be warned, and some 36 at a window of 5 s.
   static constexpr float kShortestWindowS = 10.0f;
 
   /// Adopts `angles` if `GetDsmCalibration` is waiting for them.

@@ -24,8 +24,7 @@ bool IsUsableVehicle(const _Calibration_& vehicle) {
 
 bool IsUsableLens(float focus_mm, float pixel_mm) {
   constexpr double kUmPerMm = 1000;
-  return Within(focus_mm * kUmPerMm, QM_LENS_FOCUS_MIN_UM, QM_LENS_FOCUS_MAX_UM) && pixel_mm > 0 &&
-         std::isfinite(pixel_mm) && IsUsableFocalLength(focus_mm / pixel_mm);
+  return QmIsForwardLens(focus_mm * kUmPerMm, pixel_mm * kUmPerMm) != 0;
 }
 
 bool IsUsableFocalLength(float focal_px) {
@@ -34,7 +33,7 @@ bool IsUsableFocalLength(float focal_px) {
 
 bool IsUsableInstallation(const _Calibration_& vehicle, const _Camera_* lens) {
   if (!IsUsableVehicle(vehicle)) return false;
-  if (lens == nullptr || lens->CameraDx <= 0) return true;
+  if (lens == nullptr || (lens->CameraDx <= 0 && std::isfinite(lens->CameraDx))) return true;
   return IsUsableLens(lens->CameraFocus, lens->CameraDx);
 }
 

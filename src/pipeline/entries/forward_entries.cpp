@@ -10,7 +10,6 @@
 #include "src/common/no_throw.h"
 #include "src/common/numeric_cast.h"
 #include "src/forward/warn/warn_config.h"
-#include "src/lane/calibration/installation.h"
 #include "src/lane/forward_calibration.h"
 #include "src/pipeline/layer.h"
 
@@ -58,19 +57,21 @@ qm::lane::_Calibration_ VehicleOf(const _CameraCalibration& camera) {
   return vehicle;
 }
 
-// An installation that no vehicle has is refused before anything changes, so the channel goes on
-// with the settings it had. After any other failure the channel stays paused: warnings from a
-// camera that could not be calibrated would not be true. A success resumes it before the pause for
-// the flash, which holds no lock, so that frames, a stop or the next calibration need not wait for
-// that second.
+// An installation that no vehicle has, or a stored vanishing point that no calibration takes, is
+// refused before anything changes, so the channel goes on with the settings it had. After any other
+// failure the channel stays paused: warnings from a camera that could not be calibrated would not
+// be true. A success resumes it before the pause for the flash, which holds no lock, so that
+// frames, a stop or the next calibration need not wait for that second.
 int CalibrateAndResume(const _CameraCalibration& camera, _QM_POINT* marks, bool automatic,
                        bool* written) ADAS_REQUIRES(qm::lane::g_forward_calibration_mutex) {
   const qm::lane::_Calibration_ vehicle = VehicleOf(camera);
   qm::lane::_Camera_ lens{};
   lens.CameraFocus = camera.fCameraFocus;
   lens.CameraDx = camera.fCameraDx;
-  if (!qm::lane::IsUsableInstallation(vehicle, &lens)) {
-    QM_PRINT("QmCalibrationProcess refused: no vehicle or lens of this size\n");
+
+  // The lock held keeps the vanishing point from changing between the check and the calibration.
+  if (!qm::lane::CanCalibrate(vehicle, &lens, marks != nullptr)) {
+    QM_PRINT("QmCalibrationProcess refused: no vehicle, lens or vanishing point of this kind\n");
     return -1;
   }
 
