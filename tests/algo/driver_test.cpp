@@ -287,9 +287,12 @@ TEST_F(Driver, ResultsAreStillJudgedWhileTheProcessExits) {
     Show(DriverResult(), 3000);
     std::exit(2);  // NOLINT(concurrency-mt-unsafe): the worker is stopped by the exit handler.
   };
-  // A fresh run of the program, for an exit handler of its own and no other test's state.
+  // Among other tests, a fresh run of the program, for an exit handler of its own and no other
+  // test's state. Run alone, as ctest runs it, a fork of this process will do; under an emulator
+  // the program could not start itself anew.
+  const bool alone = testing::UnitTest::GetInstance()->test_to_run_count() == 1;
   const std::string style = GTEST_FLAG_GET(death_test_style);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!alone) GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(drive_and_exit(), testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
 }
