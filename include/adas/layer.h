@@ -240,7 +240,12 @@ ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* ou
  * the four 1280 x 720 frames (921,600 bytes each) and fills `corners`; other modes read `corners`,
  * and only look that the frames are there. Optional: `corners` in mode 1, `rects` in the others,
  * `max_deviation`, `errors`, and the 640 x 720 NV12 `debug` frame (691,200 bytes; another size is
- * not drawn into). Returns the calibration's code. */
+ * not drawn into). Returns the calibration's code; after -1 the block in force stays.
+ * `max_deviation` is the largest of the cameras' deviations in `errors`, which say how well each
+ * camera's eight corners fit one pose. Above 1.0 they do not: mode 1 then answers -1 and reports
+ * the target that it takes for the cause as not found in `errors`, though the search found it (a
+ * target partly hidden by an object gives that). The other modes take the host's corners at any
+ * deviation; above 1.0, pick them again. */
 ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
                                       const _QmFisheyeCameraCalibration* site,
                                       _QmCalibrationCorners* corners, int mode,

@@ -1,12 +1,17 @@
 #include "src/calibration/surround_calibration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
+#include <opencv2/calib3d.hpp>
 #include <optional>
+#include <vector>
 
 #include "platform/files.h"
 #include "src/calibration/end_of_line/end_of_line.h"
+#include "src/calibration/end_of_line/pose_refinement.h"
+#include "src/calibration/fisheye.h"
 #include "src/calibration/search/auto_calibration.h"
 #include "src/camera/camera_text_file.h"
 #include "src/camera/rig.h"
@@ -165,6 +170,64 @@ std::optional<CameraPoses> SolvePoses(const TargetPoints& image, const TargetPoi
   return poses;
 }
 
+// How far, in pixels on average, a camera's pose puts the corners of each of its two targets from
+// where they were found. `ground` is in metres.
+std::array<double, 2> TargetMisses(const std::array<cv::Point2f, kTargetPoints>& image,
+                                   const std::array<cv::Point2f, kTargetPoints>& ground,
+                                   const camera::Camera_Model_Ext_Struct& pose,
+                                   const camera::FisheyeLens& lens) {
+  std::vector<cv::Point3d> on_floor;
+  for (const cv::Point2f& point : ground) {
+    on_floor.emplace_back(point.x * 1000.0, point.y * 1000.0, 0);
+  }
+  cv::Vec3d turn;
+  cv::Rodrigues(cv::Matx33d(pose.world_to_camera.rotation), turn);
+  const Fisheye fisheye(lens);
+  std::vector<cv::Point2d> projected;
+  cv::fisheye::projectPoints(on_floor, projected, turn, cv::Vec3d(pose.world_to_camera.translation),
+                             fisheye.K, fisheye.D);
+  constexpr int kCorners = kTargetPoints / 2;
+  std::array<double, 2> misses{};
+  for (int i = 0; i < kTargetPoints; ++i) {
+    misses[i / kCorners] += cv::norm(projected[i] - cv::Point2d(image[i])) / kCorners;
+  }
+  return misses;
+}
+
+// The other camera that sees a camera's first or second target: the one before it in camera
+// order, or the one after it.
+int OtherViewer(int camera, int target) {
+  return (camera + (target == 0 ? kCameraCount - 1 : 1)) % kCameraCount;
+}
+
+// The search can take a target that is partly hidden, by a foot or a bag, for a whole one, and
+// then reports corners that lie tens of millimetres off. The camera's eight corners then fit no one
+// pose, and its deviation rises far above that of clean targets. Such a camera is refused as if
+// one of its targets had not been found, so that the host is told which to look at, and the block
+// in force stays. That target is the one that the other camera which sees it cannot fit either;
+// when both or neither can, the one that the camera's pose misses more.
+bool FitsEveryCamera(const TargetPoints& image, const TargetPoints& ground,
+                     const CameraPoses& poses, const float deviation[kCameraCount],
+                     _QmCalibrationErrorInfo& report) {
+  // A deviation that is no number is poor too.
+  const auto is_poor = [&](int camera) { return !(deviation[camera] <= kPoorError); };
+  bool every_camera_fits = true;
+  for (int i = 0; i < kCameraCount; ++i) {
+    if (!is_poor(i)) continue;
+    every_camera_fits = false;
+    const bool first_poor_too = is_poor(OtherViewer(i, 0));
+    const bool second_poor_too = is_poor(OtherViewer(i, 1));
+    const std::array<double, 2> misses =
+        TargetMisses(image[i], ground[i], poses[i], camera::Rig().intrinsic[i]);
+    int target = misses[1] > misses[0] ? 1 : 0;
+    if (first_poor_too != second_poor_too) target = second_poor_too ? 1 : 0;
+    report.nSearchResult[kHostPosition[i]][target] = auto360::kNotFound;
+    QM_PRINT("%s camera: deviation %f, its targets miss by %f and %f pixels\n",
+             camera::g_camera_name[i], deviation[i], misses[0], misses[1]);
+  }
+  return every_camera_fits;
+}
+
 // The vehicle in the bird view's grid.
 cv::Rect CarRectangle(const t_bv_init_params& block, float requested_width_mm) {
   const auto view_mm = static_cast<float>(block.view_width_mm);
@@ -213,6 +276,10 @@ int QmFusionCalibrationProcess(const std::string& block_path, const std::string&
 
   const std::optional<CameraPoses> poses = SolvePoses(points, ground, report.fDeviation);
   if (!poses) return -1;
+  if (mode == kAutomaticMode &&
+      !FitsEveryCamera(points, ground, *poses, report.fDeviation, report)) {
+    return -1;
+  }
   for (int i = 0; i < kCameraCount; ++i) {
     block->cameras[i] = MakeCameraRecord(camera::Rig().intrinsic[i], (*poses)[i]);
   }

@@ -23,8 +23,11 @@ inline constexpr PerCamera<int> kHostPosition = {3, 0, 1, 2};
 /// The cameras' luma planes in the host's order, 1280 x 720.
 using HostImages = PerCamera<cv::Mat>;
 
-/// Solves the poses and replaces the block file. 0, however large the deviations; or -1 with the
-/// file as it was.
+/// Solves the poses and replaces the block file: 0, or -1 with the file as it was.
+///
+/// The automatic mode refuses a camera whose deviation is above `kPoorError`, as if that one of
+/// its targets that its pose misses more had not been found. The other modes take the operator's
+/// points however large the deviations.
 ///
 /// `points` and the deviations of `report` are in camera order, the search results in the order of
 /// `images`. Each camera has its left target, then its right one, and each target the corners far

@@ -38,7 +38,8 @@ class HostCalibration : public testing::Test {
     frames_.emplace(std::array<Yuv, 4>{});
   }
 
-  void Photograph() { frames_.emplace(site_.MakeFloor(), cameras_); }
+  void Photograph() { Photograph(site_.MakeFloor()); }
+  void Photograph(const Floor& floor) { frames_.emplace(floor, cameras_); }
 
   void AddGrain(int levels) {
     for (const Side side : kHostOrder) {
@@ -185,6 +186,99 @@ TEST_F(HostCalibration, LowCamerasKeepTheirFarCorners) {
   Photograph();
   ASSERT_EQ(Calibrate(kAutomatic), 0);
   ExpectCorners(1);
+  ExpectPoses(20, 0.3);
+}
+
+// The floor in another light: its own luma and that of every mark on it.
+Floor Lit(Floor floor, uint8_t floor_luma, uint8_t mark_luma) {
+  floor.background.y = floor_luma;
+  for (Mark& mark : floor.marks) mark.colour.y = mark_luma;
+  return floor;
+}
+
+TEST_F(HostCalibration, CleanFloorsPassInAnyLightAndFromAnyMounting) {
+  const struct {
+    double height_mm, pitch_deg;
+    uint8_t floor_luma, mark_luma;
+    int grain;
+  } cases[] = {
+      {2000, 55, 230, 20, 0}, {2000, 55, 140, 30, 0}, {2000, 55, 250, 110, 3},
+      {2500, 65, 230, 20, 3}, {1500, 45, 180, 60, 0}, {1000, 55, 230, 20, 0},
+  };
+  for (const auto& [height_mm, pitch_deg, floor_luma, mark_luma, grain] : cases) {
+    SCOPED_TRACE(testing::Message() << height_mm << " mm, " << pitch_deg << " degrees, floor "
+                                    << int{floor_luma} << ", marks " << int{mark_luma});
+    site_.vehicle.camera_height = height_mm;
+    site_.vehicle.camera_pitch_deg = pitch_deg;
+    cameras_ = Misaligned(MountCameras(site_.vehicle));
+    Photograph(Lit(site_.MakeFloor(), floor_luma, mark_luma));
+    AddGrain(grain);
+    ASSERT_EQ(Calibrate(kAutomatic), 0);
+    EXPECT_THAT(errors_.nSearchResult, testing::Each(testing::Each(0)));
+    ExpectPoses(20, 0.3);
+  }
+}
+
+TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
+  // Where each target stands in the search results: camera (host order) and target.
+  const std::pair<int, int> seen_as[4][2] = {
+      {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
+  enum Edge { kLeftEdge, kRightEdge, kNearEdge, kFarEdge };
+  // A strip along one edge of the centre cell, as much as a quarter of it, of an object that is
+  // neither as light as the floor nor as dark as the marks.
+  const auto strip = [&](Corner corner, Edge edge, double width_mm) {
+    const cv::Rect2d cell = site_.TargetCell(corner);
+    const double across = cell.width - width_mm;
+    switch (edge) {
+      case kLeftEdge:
+        return cv::Rect2d(cell.x, cell.y, width_mm, cell.height);
+      case kRightEdge:
+        return cv::Rect2d(cell.x + across, cell.y, width_mm, cell.height);
+      case kNearEdge:
+        return cv::Rect2d(cell.x, cell.y, cell.width, width_mm);
+      default:
+        return cv::Rect2d(cell.x, cell.y + across, cell.width, width_mm);
+    }
+  };
+  const struct {
+    Corner corner;
+    Edge edge;
+    double width_mm;
+    uint8_t luma;
+  } cases[] = {
+      {kFrontLeft, kLeftEdge, 200, 120},   {kFrontLeft, kNearEdge, 200, 180},
+      {kFrontRight, kRightEdge, 150, 180}, {kFrontRight, kFarEdge, 200, 120},
+      {kRearLeft, kNearEdge, 200, 150},    {kRearLeft, kRightEdge, 150, 120},
+      {kRearRight, kFarEdge, 200, 180},    {kRearRight, kLeftEdge, 200, 150},
+  };
+  for (const auto& [corner, edge, width_mm, luma] : cases) {
+    SCOPED_TRACE(testing::Message() << "target " << corner << ", edge " << edge << ", " << width_mm
+                                    << " mm, luma " << int{luma});
+    Floor floor = site_.MakeFloor();
+    floor.marks.push_back({strip(corner, edge, width_mm), Yuv{luma}});
+    Photograph(floor);
+    errors_ = {};
+    EXPECT_EQ(Calibrate(kAutomatic), -1);
+    EXPECT_TRUE(BlockIsUnchanged());
+    EXPECT_GT(max_deviation_, 1);
+    int refused = 0;
+    for (int camera = 0; camera < 4; ++camera) {
+      for (int target = 0; target < 3; ++target) {
+        if (errors_.nSearchResult[camera][target] == 0) continue;
+        ++refused;
+        EXPECT_THAT(seen_as[corner], testing::Contains(std::pair(camera, target)))
+            << camera << " " << target;
+      }
+    }
+    EXPECT_GE(refused, 1);
+  }
+
+  // Dark enough, the object is taken for the cell itself and spoils nothing.
+  Floor floor = site_.MakeFloor();
+  floor.marks.push_back({strip(kFrontLeft, kLeftEdge, 200), Yuv{60}});
+  Photograph(floor);
+  errors_ = {};
+  ASSERT_EQ(Calibrate(kAutomatic), 0);
   ExpectPoses(20, 0.3);
 }
 

@@ -19,7 +19,6 @@ constexpr double kGroundUnitYMm = 9.701492f;
 
 constexpr int kMaxPasses = 4;
 constexpr float kGoodError = 0.5f;
-constexpr float kPoorError = 1.0f;
 constexpr double kMaxCentreOffsetPx = 30;
 constexpr double kMaxScaleOffset = 20;
 

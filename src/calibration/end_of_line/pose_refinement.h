@@ -8,6 +8,11 @@
 
 namespace qm::calibration {
 
+/// A camera whose error is above this has points that do not fit one pose: the refinement starts
+/// it again, the estimator's verdict names it, and the surround calibration refuses it. Points
+/// found well on a clean floor stay below a third of it.
+inline constexpr float kPoorError = 1.0f;
+
 /// Verdicts of `EOL_pose_estimator`. The number of the first camera at fault is added.
 enum EstimatorStatus : int {
   kEstimateGood = 0,

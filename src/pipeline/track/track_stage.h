@@ -71,7 +71,10 @@ class QmObjectTrackProcess {
 /// Whether the 160 x 80 free-space plane has a set cell at or next to the object's foot point.
 [[nodiscard]] bool QmTargetInFreeSpaceRegion(const _QmBlindRefBlock& block, const uint8_t* plane);
 
-/// The process-wide CAN record in the form that lane and forward tracking read.
+/// The process-wide CAN record in the form that lane and forward tracking read: the one conversion
+/// between the two, kept in the layer's set for a tracker that takes the vehicle's signals.
+/// Nothing calls it yet, and the record holds only the speed that the channels publish: no host
+/// sets the turn signals, the brake or the yaw rate, which therefore read 0.
 [[nodiscard]] qm_car_info_input QmUpdateCanInfoToAlg();
 
 }  // namespace qm::pipeline
