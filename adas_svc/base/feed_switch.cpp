@@ -19,9 +19,9 @@ const char* TypeName(int type) {
 
 // The windows of the host's record that the objects obey. The overboard object has no speed gate.
 constexpr std::pair<FeedAlgoType, CVemla_FeedWindow CVemla_CtrlAlgoFeed::*> kRecordWindows[] = {
-    {kFeedAdas, &CVemla_CtrlAlgoFeed::Adas},      {kFeedDms, &CVemla_CtrlAlgoFeed::Dsm},
-    {kFeedBsd, &CVemla_CtrlAlgoFeed::Bsd},        {kFeedMisconduct, &CVemla_CtrlAlgoFeed::Hod},
-    {kFeedCargo, &CVemla_CtrlAlgoFeed::CarGo},    {kFeedFusion, &CVemla_CtrlAlgoFeed::Fusion},
+    {kFeedAdas, &CVemla_CtrlAlgoFeed::Adas},   {kFeedDms, &CVemla_CtrlAlgoFeed::Dsm},
+    {kFeedBsd, &CVemla_CtrlAlgoFeed::Bsd},     {kFeedMisconduct, &CVemla_CtrlAlgoFeed::Hod},
+    {kFeedCargo, &CVemla_CtrlAlgoFeed::CarGo}, {kFeedFusion, &CVemla_CtrlAlgoFeed::Fusion},
 };
 
 }  // namespace

@@ -107,7 +107,7 @@ class zq_svc_base_thread : public osal::zq_executor {
   int Write(int channel, ByteView message);
   /// The host's connection that a write reaches now (zq_pkt_ch_mgr::PeerNumber).
   uint64_t PeerNumber() const;
-  /// Returns the packet's byte count, or 0 when it could not be framed or the channel did not take it.
+  /// Returns the packet's byte count, or 0 when it was not framed or the channel did not take it.
   int SendPacket(const Header& header, const google::protobuf::MessageLite& body);
   Header IndicationHeader(uint32_t api_id);
   static void PauseAfterPackage();

@@ -96,7 +96,8 @@ TEST_F(HostConnection, AHalfRequestEndsWithItsConnection) {
 TEST_F(HostConnection, AMessageOfSeveralPackagesGoesWholeToOneHost) {
   zq::platform::HoldClock();
   const Bytes photo = Pattern(130'000);  // three packages
-  zq::rpc::zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND, zq::rpc::ShareBytes(photo.data(), photo.size()));
+  zq::rpc::zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND,
+                                          zq::rpc::ShareBytes(photo.data(), photo.size()));
   ASSERT_TRUE(zq::platform::WaitForSleepers(1, 60'000)) << "after the first package";
   sim::HostChannel next;
   for (int pause = 0; pause < 3; ++pause) {
@@ -109,7 +110,8 @@ TEST_F(HostConnection, AMessageOfSeveralPackagesGoesWholeToOneHost) {
   EXPECT_TRUE(old_host_got.empty() || old_host_got.back().payload == photo);
 
   const Bytes second = Pattern(70'000);
-  zq::rpc::zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND, zq::rpc::ShareBytes(second.data(), second.size()));
+  zq::rpc::zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND,
+                                          zq::rpc::ShareBytes(second.data(), second.size()));
   const auto message = next.AwaitCommonIndication(ASI_CAPI_PHOTO_IND);
   ASSERT_TRUE(message);
   EXPECT_EQ(message->payload, second);

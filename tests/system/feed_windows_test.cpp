@@ -55,8 +55,7 @@ class FeedWindows : public testing::TestWithParam<Case> {};
 INSTANTIATE_TEST_SUITE_P(
     , FeedWindows,
     testing::Values(
-        Case{"None", {}, {}, 5.8, 6.6},
-        Case{"StandingOnlyFromTheStart", kStandingOnly, {}, {}, {}},
+        Case{"None", {}, {}, 5.8, 6.6}, Case{"StandingOnlyFromTheStart", kStandingOnly, {}, {}, {}},
         Case{"StandingOnlyOnceRunning", {}, kStandingOnly, {}, {}},
         Case{"StandingOnlyThenSwitchedOff", kStandingOnly, DriverWindow(true, false, 0, 0), 5.8,
              6.6},
