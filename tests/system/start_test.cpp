@@ -103,8 +103,10 @@ TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
     EXPECT_LE(*started_s - *booted_s, 3.0) << "at its answer, not at the limit";
   } else {
     EXPECT_EQ(asked_in_load, 20) << "at 0 s, 3 s, ... 57 s of the last load";
+    // The limit is checked with each real-time message, every 0.2 s, and the host's boot is
+    // served behind what it sent before.
     EXPECT_GE(*started_s - *booted_s, 59.5);
-    EXPECT_LE(*started_s - *booted_s, 60.5);
+    EXPECT_LE(*started_s - *booted_s, 61.0);
   }
 
   terminal.RunUntil(kCarelessDriveS);
