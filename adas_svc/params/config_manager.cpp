@@ -123,7 +123,14 @@ void CParamCfgMng::ScanLoading() {
     return;
   }
   if (m_nStep_Load != LoadStep::kWaitInitParams) {
-    if (m_Timers.IsTimeUp(kImageRetryTimer)) AskAgain();
+    if (!m_Timers.IsTimeUp(kImageRetryTimer)) return;
+    if (m_nStep_Load == LoadStep::kWaitImage) {
+      ZQ_LOG_INFO("PInit: EepV3: Get: timeout, retry");
+    } else {
+      ZQ_LOG_INFO("PInit: EepV1/V2: Get: timeout, retry (Step=%u)",
+                  static_cast<unsigned>(m_nStep_Load));
+    }
+    AskAgain();
     return;
   }
 
