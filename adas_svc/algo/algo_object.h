@@ -64,8 +64,6 @@ class th_zq_algo {
   void Resume() { m_Pause.fetch_and(~kHostPause); }
   /// True while frames are refused: the host has paused the object, or a setting holds it.
   [[nodiscard]] bool IsPaused() const { return m_Pause.load() != 0; }
-  /// True from the host's PAUSE until its RESUME.
-  [[nodiscard]] bool IsPausedByHost() const { return (m_Pause.load() & kHostPause) != 0; }
 
   /// The overlay ("water mask") is the measured data that the host draws over its video.
   /// Type 0 switches it off.
