@@ -66,6 +66,7 @@ class zq_pkt_ch_mgr::Channel : public std::enable_shared_from_this<Channel> {
   }
 
   int id() const { return id_; }
+  uint64_t PeerNumber() const { return peer_ ? peers_accepted_ : 0; }
 
   bool Listen(uint16_t port) {
     // Made by hand so that no program that the host starts meanwhile inherits it.
@@ -128,6 +129,7 @@ class zq_pkt_ch_mgr::Channel : public std::enable_shared_from_this<Channel> {
     // socket was left open. The old peer reads the end of the stream.
     const bool replaces = DropPeer();
     peer_ = peer;
+    ++peers_accepted_;
     ReadLength(peer);
     if (replaces) ReportError("a new connection replaced the open one");
   }
@@ -211,6 +213,7 @@ class zq_pkt_ch_mgr::Channel : public std::enable_shared_from_this<Channel> {
   ::asio::steady_timer retry_;
   zq_asio_simple_param_base callbacks_;
   PeerPtr peer_;
+  uint64_t peers_accepted_ = 0;
 };
 
 zq_pkt_ch_mgr::zq_pkt_ch_mgr(unsigned int max_channels,
@@ -242,6 +245,11 @@ int zq_pkt_ch_mgr::Write(int channel, const void* data, unsigned int length, voi
     return -1;
   }
   return found->second->Write(data, length);
+}
+
+uint64_t zq_pkt_ch_mgr::PeerNumber(int channel) const {
+  const auto found = channels_.find(channel);
+  return found == channels_.end() ? 0 : found->second->PeerNumber();
 }
 
 void zq_pkt_ch_mgr::Close(int channel) {

@@ -55,6 +55,11 @@ class ADAS_API zq_pkt_ch_mgr {
   /// left too much unread; -1 for an unknown channel or a length out of range.
   int Write(int channel, const void* data, unsigned int length, void* user);
 
+  /// Which connection `Write` would reach now: a number that each new peer of the channel
+  /// raises, so that a sender of several messages that belong together can see that the peer it
+  /// began with has gone. 0 without a peer or for an unknown channel.
+  uint64_t PeerNumber(int channel) const;
+
   /// Frees the port. No callback follows.
   void Close(int channel);
 

@@ -18,6 +18,9 @@
 namespace zq::rpc {
 namespace {
 
+// The status a paused object logs when it refuses a frame.
+constexpr int kPausedStatus = 6;
+
 // The layer counts its durations at 25 frames a second, so it must not get more.
 constexpr uint64_t kFramePeriodMs = 40;
 
@@ -61,11 +64,6 @@ void th_zq_algo::SetAlgoFrame(uint8_t id, uint8_t frame_rate, const std::string&
   SendByteSetting(id, frame_rate);
 }
 
-void th_zq_algo::Resume() {
-  RunStatus paused = kPaused;
-  m_RunStatus.compare_exchange_strong(paused, kRunning);
-}
-
 void th_zq_algo::SetWaterMask(uint8_t type) {
   m_OverlayType = type;
   m_OverlayOn = type != 0;
@@ -73,7 +71,7 @@ void th_zq_algo::SetWaterMask(uint8_t type) {
 
 int th_zq_algo::FeedImage(uint64_t timestamp_us, const _HD_VIDEO_FRAME* frame, unsigned size) {
   if (IsPaused()) {
-    ZQ_LOG_INFO("m_RunStatus=%d, nDataChannel=%d", kPaused, nDataChannel);
+    ZQ_LOG_INFO("m_RunStatus=%d, nDataChannel=%d", kPausedStatus, nDataChannel);
     return -1;
   }
   if (frame == nullptr || size == 0) {
@@ -87,10 +85,7 @@ int th_zq_algo::FeedImage(uint64_t timestamp_us, const _HD_VIDEO_FRAME* frame, u
   const int result = HandToLayer(*frame, frames_before + 1);
   Pace(timestamp_us);
 
-  // A pause that arrived meanwhile stays.
-  RunStatus status = m_RunStatus;
-  while (status != kPaused && !m_RunStatus.compare_exchange_weak(status, kFeeding)) {
-  }
+  m_RunStatus = kFeeding;
   return result;
 }
 

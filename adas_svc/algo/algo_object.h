@@ -58,10 +58,12 @@ class th_zq_algo {
   virtual void ProcAlgoAlarmTime() {}
   virtual void InitAlgoAlarmSpanTim() {}
 
-  /// A paused object refuses frames.
-  void Pause() { m_RunStatus = kPaused; }
-  void Resume();
-  [[nodiscard]] bool IsPaused() const { return m_RunStatus == kPaused; }
+  /// The host's PAUSE and RESUME. A paused object refuses frames until the host resumes it,
+  /// whatever holds the object's own settings take meanwhile.
+  void Pause() { m_Pause.fetch_or(kHostPause); }
+  void Resume() { m_Pause.fetch_and(~kHostPause); }
+  /// True while frames are refused: the host has paused the object, or a setting holds it.
+  [[nodiscard]] bool IsPaused() const { return m_Pause.load() != 0; }
 
   /// The overlay ("water mask") is the measured data that the host draws over its video.
   /// Type 0 switches it off.
@@ -82,16 +84,19 @@ class th_zq_algo {
   [[nodiscard]] uint64_t result_total() const { return m_ResultTotal; }
 
  protected:
-  enum RunStatus : int { kCreated = 0, kRunning = 4, kFeeding = 5, kPaused = 6 };
+  enum RunStatus : int { kCreated = 0, kRunning = 4, kFeeding = 5 };
 
-  /// Refuses frames while the layer is being reconfigured. Afterwards the object runs, even if
-  /// the host had paused it.
+  /// Refuses frames while the layer is being reconfigured. Holds nest, and they count apart
+  /// from the host's pause: when the last hold ends the object runs again only if the host has
+  /// not paused it, before or during the hold.
   class FeedHold {
    public:
-    explicit FeedHold(th_zq_algo& object) : m_Object(object) { m_Object.Pause(); }
+    explicit FeedHold(th_zq_algo& object) : m_Object(object) {
+      m_Object.m_Pause.fetch_add(kOneHold);
+    }
     FeedHold(const FeedHold&) = delete;
     FeedHold& operator=(const FeedHold&) = delete;
-    ~FeedHold() { m_Object.Resume(); }
+    ~FeedHold() { m_Object.m_Pause.fetch_sub(kOneHold); }
 
    private:
     th_zq_algo& m_Object;
@@ -134,6 +139,13 @@ class th_zq_algo {
   const int nDataChannel;
   osal::zq_executor* m_sExecutor = nullptr;
   std::atomic<RunStatus> m_RunStatus{kCreated};
+  // Whether frames are refused, apart from the run status: bit 0 is the host's pause, the bits
+  // above count the holds in force. One atomic word, so that a pause or a resume landing during
+  // a hold is neither lost nor undone by the hold's end; it needs no lock, and the frame thread
+  // reads it without waiting.
+  static constexpr uint32_t kHostPause = 1;
+  static constexpr uint32_t kOneHold = 2;
+  std::atomic<uint32_t> m_Pause{0};
   std::atomic<bool> m_IsInited{false};
   std::atomic<bool> m_Simulated{false};
   std::atomic<bool> m_DetailLog{false};

@@ -1,6 +1,7 @@
 #include "adas_svc/base/feed_switch.h"
 
 #include <iterator>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -16,7 +17,40 @@ const char* TypeName(int type) {
   return type >= 0 && type < static_cast<int>(std::size(kNames)) ? kNames[type] : "unknow algo";
 }
 
+// The windows of the host's record that the objects obey. The overboard object has no speed gate.
+constexpr std::pair<FeedAlgoType, CVemla_FeedWindow CVemla_CtrlAlgoFeed::*> kRecordWindows[] = {
+    {kFeedAdas, &CVemla_CtrlAlgoFeed::Adas},   {kFeedDms, &CVemla_CtrlAlgoFeed::Dsm},
+    {kFeedBsd, &CVemla_CtrlAlgoFeed::Bsd},     {kFeedMisconduct, &CVemla_CtrlAlgoFeed::Hod},
+    {kFeedCargo, &CVemla_CtrlAlgoFeed::CarGo}, {kFeedFusion, &CVemla_CtrlAlgoFeed::Fusion},
+};
+
 }  // namespace
+
+void zq_Algo_Feed_Switch::ReplaceWindows(const CVemla_CtrlAlgoFeed& record) {
+  const bool is_valid = record.uValid == ASI_RECORD_VALID;
+  const std::lock_guard lock(m_Mutex);
+  std::map<int, Window> windows;
+  for (const auto& [type, member] : kRecordWindows) {
+    const CVemla_FeedWindow& wanted = record.*member;
+    if (!is_valid || wanted.uEnable == 0) continue;
+    Window window{wanted.uLowSpeed, wanted.uHighSpeed};
+    const auto in_force = m_Windows.find(type);
+    const bool is_new = in_force == m_Windows.end();
+    if (!is_new && in_force->second.low_kmh == window.low_kmh &&
+        in_force->second.high_kmh == window.high_kmh) {
+      window = in_force->second;
+    } else {
+      if (!is_new && IsFeeding(in_force->second.state)) window.state = State::kConfirmed;
+      ZQ_LOG_DETAIL("AlgoSwitch: %s add detect speed:%u-%u", TypeName(type), window.low_kmh,
+                    window.high_kmh);
+    }
+    windows.emplace(type, window);
+  }
+  for (const auto& [type, window] : m_Windows) {
+    if (windows.count(type) == 0) ZQ_LOG_DETAIL("AlgoSwitch: %s always fed", TypeName(type));
+  }
+  m_Windows = std::move(windows);
+}
 
 void zq_Algo_Feed_Switch::AddDetectAlgo(int type, int low, int high) {
   const std::lock_guard lock(m_Mutex);
@@ -36,8 +70,7 @@ void zq_Algo_Feed_Switch::ScanState(uint32_t speed_kmh) {
 bool zq_Algo_Feed_Switch::IsFed(int type) const {
   const std::lock_guard lock(m_Mutex);
   const auto entry = m_Windows.find(type);
-  return entry == m_Windows.end() || entry->second.state == State::kConfirmed ||
-         entry->second.state == State::kLeaving;
+  return entry == m_Windows.end() || IsFeeding(entry->second.state);
 }
 
 void zq_Algo_Feed_Switch::Advance(const char* name, Window& window, uint32_t speed_kmh,

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "adas/host_records.h"
 #include "adas_svc/base/singleton.h"
 
 namespace zq::rpc {
@@ -21,11 +22,18 @@ enum FeedAlgoType : int {
 
 /// Decides from the vehicle's speed which functions get frames. A function is fed once the speed
 /// has stayed in its window for 3 s, and until it has stayed outside for 3 s. The algorithm
-/// manager's loop drives the switch; the objects ask it on the host's frame threads.
+/// manager's loop drives the switch; the host's SET of the windows replaces them on the host-API
+/// thread; the objects ask it on the host's frame threads. `m_Mutex` guards the windows.
 class zq_Algo_Feed_Switch : public zq_singleton<zq_Algo_Feed_Switch> {
  public:
   /// Gives `type` the window [low, high] in km/h. It is not fed until the speed is confirmed.
   void AddDetectAlgo(int type, int low, int high);
+
+  /// Puts the windows of `record` in force in place of all others: a record that is not valid
+  /// gives none, and a window that is off is removed, so that its function is fed. A window
+  /// whose speeds are unchanged keeps its state; a changed one keeps feeding its function if it
+  /// did, and the speed then decides as for any window.
+  void ReplaceWindows(const CVemla_CtrlAlgoFeed& record);
 
   /// Advances every window with the current speed; does nothing while there is none.
   void ScanState(uint32_t speed_kmh);
@@ -43,6 +51,9 @@ class zq_Algo_Feed_Switch : public zq_singleton<zq_Algo_Feed_Switch> {
     uint32_t since_ms = 0;  ///< When the running confirmation began.
   };
 
+  static bool IsFeeding(State state) {
+    return state == State::kConfirmed || state == State::kLeaving;
+  }
   static void Advance(const char* name, Window& window, uint32_t speed_kmh, uint32_t now_ms);
 
   mutable std::mutex m_Mutex;

@@ -134,13 +134,42 @@ int zq_svc_base_thread::MultiSend(const void* data, int length) {
     ZQ_LOG_ERROR("pp_data is %p ,vp_len is %d ", data, length);
     return -1;
   }
+  if (!IsThisThread()) {
+    RunOnThisThread([this, copy = ShareBytes(data, static_cast<size_t>(length))] {
+      MultiSend(copy->data(), static_cast<int>(copy->size()));
+    });
+    return length;
+  }
   const ByteView payload(data, static_cast<size_t>(length));
-  for (uint32_t number = 1; number <= PackageCount(payload.size); ++number) {
+  SendPackages(PackageCount(payload.size), [&](uint32_t number) {
     const std::string package = MakePackage(payload, number);
-    Send(package.data(), static_cast<int>(package.size()));
+    return Send(package.data(), static_cast<int>(package.size()));
+  });
+  return length;
+}
+
+bool zq_svc_base_thread::SendPackages(uint32_t count,
+                                      const std::function<int(uint32_t number)>& send_package) {
+  const uint64_t peer = PeerNumber();
+  for (uint32_t number = 1; number <= count; ++number) {
+    if (number > 1 && PeerNumber() != peer) {
+      ZQ_LOG_ERROR("the host changed after package %u of %u; the rest is dropped", number - 1,
+                   count);
+      return false;
+    }
+    if (send_package(number) <= 0) {
+      if (number < count) {
+        ZQ_LOG_ERROR("package %u of %u not sent; the rest is dropped", number, count);
+      }
+      return false;
+    }
     PauseAfterPackage();
   }
-  return length;
+  return true;
+}
+
+uint64_t zq_svc_base_thread::PeerNumber() const {
+  return m_spChannels ? m_spChannels->PeerNumber(m_ChId) : 0;
 }
 
 void zq_svc_base_thread::PauseAfterPackage() {

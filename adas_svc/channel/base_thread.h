@@ -43,6 +43,7 @@ class zq_svc_base_thread : public osal::zq_executor {
   int Send(const void* data, int length);
 
   /// Writes a payload as bare packages, without framing. Returns its length, or -1 without one.
+  /// From another thread it queues a copy of the whole payload.
   int MultiSend(const void* data, int length);
 
   /// The local time as "YYYY-MM-DD hh:mm:ss". Any thread.
@@ -65,6 +66,13 @@ class zq_svc_base_thread : public osal::zq_executor {
   int SendCapiAckData(Header& header, E_ASI_COMMON_API_ID id, int result, ByteView data);
   /// Sends every package behind the same header, and returns the length of `payload`.
   int SendCapiMultiWithHead(const Header& header, E_ASI_COMMON_API_ID id, ByteView payload);
+
+  /// Sends the `count` packages of one message, each by `send_package` (its number, from 1; it
+  /// returns what the channel took), to one connection: it stops at a package that the channel
+  /// does not take, or when the host's connection has changed since the first. The rest could
+  /// only make a message with a hole, or give a new host the tail of a message that it never
+  /// asked for. True when all went.
+  bool SendPackages(uint32_t count, const std::function<int(uint32_t number)>& send_package);
 
   // ---- Indications (base_thread_senders.cpp).
 
@@ -97,7 +105,9 @@ class zq_svc_base_thread : public osal::zq_executor {
   bool OpenChannel();
   void CloseChannel();
   int Write(int channel, ByteView message);
-  /// Returns the packet's byte count, or 0 when it could not be framed and nothing was sent.
+  /// The host's connection that a write reaches now (zq_pkt_ch_mgr::PeerNumber).
+  uint64_t PeerNumber() const;
+  /// Returns the packet's byte count, or 0 when it was not framed or the channel did not take it.
   int SendPacket(const Header& header, const google::protobuf::MessageLite& body);
   Header IndicationHeader(uint32_t api_id);
   static void PauseAfterPackage();

@@ -92,8 +92,8 @@ int zq_svc_base_thread::SendPacket(const Header& header,
   const int body_size =
       zqe_TlvPack(DATA_TYPE_BODY, body, m_Staging.data() + head_size, m_Staging.size() - head_size);
   if (body_size <= 0) return 0;
-  Send(m_Staging.data(), head_size + body_size);
-  return head_size + body_size;
+  const int size = head_size + body_size;
+  return Send(m_Staging.data(), size) == size ? size : 0;
 }
 
 int zq_svc_base_thread::SendRsp(Header& header, int result) {
@@ -138,14 +138,15 @@ int zq_svc_base_thread::SendCapiMultiWithHead(const Header& header, E_ASI_COMMON
   }
 
   const uint32_t count = PackageCount(payload.size);
-  for (uint32_t number = 1; number <= count; ++number) {
+  SendPackages(count, [&](uint32_t number) {
     envelope.set_data(MakePackage(payload, number));
-    if (SendPacket(header, envelope) == 0) {
+    const int sent = SendPacket(header, envelope);
+    if (sent == 0) {
       ZQ_LOG_ERROR("capiDataPkg send info: faile process:%d/%d, tol:%d, cur:%d, data:%p  ",
                    (number - 1) * kPackageChunkSize, length, count, number, address);
     }
-    PauseAfterPackage();
-  }
+    return sent;
+  });
   return length;
 }
 

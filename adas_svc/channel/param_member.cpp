@@ -1,6 +1,7 @@
 #include "adas_svc/channel/param_member.h"
 
 #include "adas/layer_calibration.h"
+#include "adas_svc/base/feed_switch.h"
 #include "adas_svc/base/upgrade_info.h"
 #include "adas_svc/channel/algo_switches.h"
 #include "adas_svc/channel/wire_bytes.h"
@@ -88,6 +89,8 @@ int zq_capi_param::ASI_SetAlgoFeedCtrlParam(ByteView payload) {
     return kResultNoRecord;
   }
   LockedParams()->AsiSetAlgoFeedCtrlInfo(&feed);
+  // In force at once, before the algorithms start as after.
+  zq_Algo_Feed_Switch::GetInstance()->ReplaceWindows(feed);
   ZQ_LOG_DETAIL("Asi: set algo Feed Ctrl Info Valid:0x%x", feed.uValid);
   return kResultOk;
 }

@@ -50,9 +50,14 @@ api::CVemla_DEVICEINFO DeviceInfo() {
   return info;
 }
 
-/// Only the host's first initialisation creates the manager; it then lives as long as the process.
+/// The host's first initialisation creates the manager; it then lives as long as the process. A
+/// host that connects while the load is unfinished may never have seen its requests, so the load
+/// begins again for it.
 bool StartConfigManager() {
-  if (g_pParamInit) return true;
+  if (g_pParamInit) {
+    if (g_pParamInit->IsLoading()) g_pParamInit->Start();
+    return true;
+  }
   g_pParamInit.reset(new (std::nothrow) CParamCfgMng());
   if (!g_pParamInit) {
     ZQ_LOG_ERROR("Param init bad instantiate");

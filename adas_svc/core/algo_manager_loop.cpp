@@ -161,16 +161,9 @@ void zq_svc_adasdms_frame::AdaptBlindSpotFrameRate(int speed_kmh) {
 
 void zq_svc_adasdms_frame::LoadFeedWindows() {
   m_bFeedCtrlLoaded = true;
+  // Also without a valid record: windows left by an earlier start of the service go.
   const CVemla_CtrlAlgoFeed feed = *LockedParams()->AsiGetAlgoFeedCtrlInfo();
-  if (feed.uValid != ASI_RECORD_VALID) return;
-  const std::pair<FeedAlgoType, CVemla_FeedWindow> windows[] = {
-      {kFeedAdas, feed.Adas},      {kFeedDms, feed.Dsm},     {kFeedBsd, feed.Bsd},
-      {kFeedMisconduct, feed.Hod}, {kFeedCargo, feed.CarGo}, {kFeedFusion, feed.Fusion},
-  };
-  for (const auto& [type, window] : windows) {
-    if (window.uEnable == 0) continue;
-    zq_Algo_Feed_Switch::GetInstance()->AddDetectAlgo(type, window.uLowSpeed, window.uHighSpeed);
-  }
+  zq_Algo_Feed_Switch::GetInstance()->ReplaceWindows(feed);
 }
 
 void zq_svc_adasdms_frame::CycleObjects() {

@@ -146,12 +146,19 @@ struct {
   EveryNth wrong_camera;
 } g_refusals;
 
-bool IsOpen(const Route& route, Choice choice, Refusals& refusals) {
+/// The two driver cameras take turns only while driver monitoring runs with both. Whenever it
+/// does not, the front one is the driver camera for every function, whichever turn monitoring
+/// left behind when it stopped.
+bool DriverCamerasTakeTurns(Choice choice, const AlgoObjects& objects) {
+  return choice.on.uDmsOn != 0 && choice.on.DmsR != 0 && objects.m_spThDms != nullptr;
+}
+
+bool IsOpen(const Route& route, Choice choice, const AlgoObjects& objects, Refusals& refusals) {
   switch (route.gate) {
     case kFrontDriver:
-      return DMS_CHANNEL_FRONT != 0;
+      return !DriverCamerasTakeTurns(choice, objects) || DMS_CHANNEL_FRONT != 0;
     case kRearDriver:
-      return DMS_CHANNEL_FRONT == 0;
+      return DriverCamerasTakeTurns(choice, objects) && DMS_CHANNEL_FRONT == 0;
     case kNoPanorama:
       if (!choice.IsPanorama()) return true;
       if (refusals.gate.Due(kPanoramaLogEvery) || g_f360BsdFrameLog) {
@@ -180,7 +187,7 @@ void LogMissingObject(const Route& route, Choice choice, Refusals& refusals) {
 
 th_zq_algo* Follow(const Route& route, Choice choice, const AlgoObjects& objects,
                    Refusals& refusals) {
-  if (!IsOpen(route, choice, refusals)) return nullptr;
+  if (!IsOpen(route, choice, objects, refusals)) return nullptr;
   if (choice.on.*route.function == 0) {
     if (route.off_text && refusals.off.Due(kLogEvery)) ZQ_LOG_INFO(route.off_text, route.camera_id);
     return nullptr;

@@ -56,10 +56,42 @@ int CParamCfgMng::ProgramDef_Load() {
   return 1;
 }
 
-void CParamCfgMng::ProgramDef_Load_End() {
-  m_nStep_Load = LoadStep::kWaitImage;
-  EepData_V3_Req();
+void CParamCfgMng::ProgramDef_Load_End() { AskFor(LoadStep::kWaitImage); }
+
+// ---- The host's answers, asked for again until they come ----
+
+void CParamCfgMng::AskFor(LoadStep step) {
+  m_nStep_Load = step;
+  AskAgain();
   m_Timers.UpdateTime(kImageRetryTimer);
+}
+
+void CParamCfgMng::AskAgain() {
+  switch (m_nStep_Load) {
+    case LoadStep::kWaitImage:
+      EepData_V3_Req();
+      break;
+    case LoadStep::kWaitOldImage:
+      EepData_V1_Req();
+      break;
+    case LoadStep::kWaitOldAlgo:
+      EepData_V2_Algo_Req();
+      break;
+    case LoadStep::kWaitOldTrack:
+      EepData_V2_Kt4_Req();
+      break;
+    default:
+      break;
+  }
+}
+
+bool CParamCfgMng::IsAwaited(LoadStep step, const char* kind) const {
+  if (m_nStep_Load != step) {
+    ZQ_LOG_ERROR("PInit: %s: Rsp: err, not awaited, ignore it (Step=%u)", kind,
+                 static_cast<unsigned>(m_nStep_Load));
+    return false;
+  }
+  return true;
 }
 
 void CParamCfgMng::UseDefaultTrack() {
@@ -126,8 +158,7 @@ void CParamCfgMng::EepData_V3_Rsp(ByteView answer) {
     LoadFactoryValues();
   } else {
     ZQ_LOG_INFO("PInit: EepV3: Get: finish, no V3, goto get V1");
-    m_nStep_Load = LoadStep::kWaitOldImage;
-    EepData_V1_Req();
+    AskFor(LoadStep::kWaitOldImage);
   }
 }
 
@@ -174,9 +205,10 @@ void CParamCfgMng::EepData_V1_Rsp(ByteView record) {
     ZQ_LOG_ERROR("Pinit: Not loading eep");
     return;
   }
+  if (!IsAwaited(LoadStep::kWaitOldImage, "EepV1")) return;
   DumpInDetail(record.Sub(0, sizeof(CVemla_tagAlgoParamSets)));
   if (EepV1_Decode(record, m_Params)) {
-    EepData_V2_Algo_Req();
+    AskFor(LoadStep::kWaitOldAlgo);
     return;
   }
   ZQ_LOG_ERROR("PInit: EepV1: Get: finish, but check err");
@@ -195,13 +227,14 @@ void CParamCfgMng::EepData_V2_Algo_Rsp(ByteView package) {
     ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: ignore rsp, no loading");
     return;
   }
+  if (!IsAwaited(LoadStep::kWaitOldAlgo, "EepV2: Algo")) return;
   if (const auto data = EepV2_CheckedData(package)) {
     EepV2_DecodeAlgo(*data, m_Params);
   } else {
     ZQ_LOG_ERROR("PInit: EepV2: Algo: Get: finish, crc32 err (Calc=%u,Read=%u)",
                  EepV2_PkgChecksum(package), StoredCrc(package));
   }
-  EepData_V2_Kt4_Req();
+  AskFor(LoadStep::kWaitOldTrack);
 }
 
 int CParamCfgMng::EepData_V2_Kt4_Req() {
@@ -215,6 +248,7 @@ void CParamCfgMng::EepData_V2_Kt4_Rsp(ByteView package) {
     ZQ_LOG_ERROR("PInit: EepV2: Kt4: Get: ignore rsp, no loading");
     return;
   }
+  if (!IsAwaited(LoadStep::kWaitOldTrack, "EepV2: Kt4")) return;
   const std::string hex = Hex(package.Sub(0, ASI_EEPROM_SIZE));
   if (const auto data = EepV2_CheckedData(package)) {
     ZQ_LOG_DETAIL("PInit: Get OK (Data=%s)", hex.c_str());

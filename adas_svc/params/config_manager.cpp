@@ -56,6 +56,7 @@ CParamCfgMng::CParamCfgMng() {
   m_Timers.SetDuration(kSettleTimer, kSettleMs);
   m_Timers.SetDuration(kAdasCalibTimer, kCalibrationLimitMs);
   m_Timers.SetDuration(kDmsCalibTimer, kCalibrationLimitMs);
+  m_Timers.SetDuration(kLoadLimitTimer, kLoadLimitMs);
 }
 
 void CParamCfgMng::Start() {
@@ -64,8 +65,15 @@ void CParamCfgMng::Start() {
   ZQ_LOG_DETAIL("=PInit=");
   m_bDoing = true;
   SetState(State::kLoading);
+  // A load begun again forgets what the host before gave it.
+  m_Header = {};
+  m_Header.sync_seq = kNeverSynced;
+  m_Params = {};
+  m_bMergeEverything = false;
+  m_Changes = {};
   m_HostInitParams.reset();
   m_nStep_Load = LoadStep::kNotStarted;
+  m_Timers.UpdateTime(kLoadLimitTimer);
   ProgramDef_Load();
 }
 
@@ -110,11 +118,21 @@ void CParamCfgMng::Scan() {
 }
 
 void CParamCfgMng::ScanLoading() {
-  if (m_nStep_Load == LoadStep::kWaitImage && m_Timers.IsTimeUp(kImageRetryTimer)) {
-    ZQ_LOG_INFO("PInit: EepV3: Get: timeout, retry");
-    EepData_V3_Req();
+  if (m_Timers.IsTimeUp(kLoadLimitTimer)) {
+    GiveUpLoading();
+    return;
   }
-  if (m_nStep_Load != LoadStep::kWaitInitParams) return;
+  if (m_nStep_Load != LoadStep::kWaitInitParams) {
+    if (!m_Timers.IsTimeUp(kImageRetryTimer)) return;
+    if (m_nStep_Load == LoadStep::kWaitImage) {
+      ZQ_LOG_INFO("PInit: EepV3: Get: timeout, retry");
+    } else {
+      ZQ_LOG_INFO("PInit: EepV1/V2: Get: timeout, retry (Step=%u)",
+                  static_cast<unsigned>(m_nStep_Load));
+    }
+    AskAgain();
+    return;
+  }
 
   if (m_Timers.IsTimeUp(kInitParamsTimer)) {
     if (++m_nInitParamsTimeouts >= kInitParamsTimeouts && gEEPROM_VERSION_ID == EEP_VERSION_NONE) {
@@ -123,6 +141,20 @@ void CParamCfgMng::ScanLoading() {
     ZQ_LOG_DETAIL("PInit: MA: Init: wait");
   }
   if (gEEPROM_VERSION_ID != EEP_VERSION_NONE) MA_InitParam_Merge();
+}
+
+void CParamCfgMng::GiveUpLoading() {
+  if (m_nStep_Load != LoadStep::kWaitInitParams) {
+    // Half an older image is no image: what the version-1 record gave goes too.
+    ZQ_LOG_ERROR("PInit: no image in %u s, start on the program defaults (Step=%u)",
+                 kLoadLimitMs / 1000, static_cast<unsigned>(m_nStep_Load));
+    m_Params = m_ProgramDefaults;
+    LoadFactoryValues();
+  }
+  if (IsLoading()) {
+    ZQ_LOG_ERROR("PInit: MA: no init param in %u s, start without", kLoadLimitMs / 1000);
+    MA_InitParam_Merge();
+  }
 }
 
 void CParamCfgMng::BecomeReady() {

@@ -55,9 +55,14 @@ class CParamCfgMng {
 
   // ---- Life cycle (config_manager.cpp).
 
+  /// Begins loading, or begins it again for a host that has connected while it was unfinished.
   void Start();
   /// One step of the state machine. The host's real-time messages are its clock.
   void Scan();
+
+  /// The longest a load may wait for the host's answers, in the service's milliseconds from its
+  /// start. Then the service starts on what it has: the program's defaults if no image came.
+  static constexpr uint32_t kLoadLimitMs = 60'000;
   /// Whether the host may set parameters.
   bool IsReady() const { return m_State > State::kLoaded; }
   bool IsLoading() const { return m_State == State::kLoading; }
@@ -101,12 +106,15 @@ class CParamCfgMng {
   int ASI_Set_WaterParam(ByteView record, uint16_t source);
 
  private:
+  /// The steps of loading; each answer of the host is taken only in its own.
   enum class LoadStep : unsigned {
     kNotStarted,
     kWaitImage,
     kWaitInitParams,
     kMerging,
-    kWaitOldImage,
+    kWaitOldImage,  ///< The version-1 record (request 3)
+    kWaitOldAlgo,   ///< The version-2 algorithm package (request 135, type 1)
+    kWaitOldTrack,  ///< The version-2 track package (request 135, type 2)
   };
 
   enum Timer : uint32_t {
@@ -115,6 +123,7 @@ class CParamCfgMng {
     kSettleTimer,
     kAdasCalibTimer,
     kDmsCalibTimer,
+    kLoadLimitTimer,
   };
 
   /// What has been accepted and not yet applied.
@@ -142,6 +151,8 @@ class CParamCfgMng {
   // config_manager.cpp
   void SetState(State state);
   void ScanLoading();
+  /// Starts on what the load has when the host has not answered in `kLoadLimitMs`.
+  void GiveUpLoading();
   void BecomeReady();
   void ScanSettling();
   int Mem_To_Eep();
@@ -157,6 +168,11 @@ class CParamCfgMng {
   int EepData_V1_Req();
   int EepData_V2_Algo_Req();
   int EepData_V2_Kt4_Req();
+  /// Enters `step` and sends its request, which is repeated every 3 s until it is answered.
+  void AskFor(LoadStep step);
+  void AskAgain();
+  /// False, with a log line, when an answer of `kind` comes out of its step.
+  bool IsAwaited(LoadStep step, const char* kind) const;
   void LoadImageOrCopy(ByteView image);
   void LoadImage(ByteView image);
   void LoadFactoryValues();

@@ -21,7 +21,9 @@ constexpr int kReportPeriodMs = 200;
 // The start takes about 5 s. Giving it always the same time keeps the service's 200 ms cycle in
 // the same phase to every scene.
 constexpr int kBootMs = 10'000;
-constexpr int kPatienceMs = 60'000;
+// A host that does not answer its requests for the parameters has the service start 60 s after
+// its initialisation, so waiting for the algorithms outlasts that.
+constexpr int kPatienceMs = 90'000;
 constexpr uint32_t kRealPatienceMs = 120'000;
 
 // After its objects exist the service calibrates the forward camera, with a pause of 1 s.

@@ -98,6 +98,55 @@ TEST_F(Feeding, TheFeedSwitchFollowsTheSpeedAfterThreeSeconds) {
   });
 }
 
+// What the host's record of windows does to the forward function at 50 km/h.
+TEST_F(Feeding, ARecordOfWindowsReplacesThoseInForceAtOnce) {
+  RunInOwnProcess([&] {
+    zq_Algo_Feed_Switch& feed = *zq_Algo_Feed_Switch::GetInstance();
+    const auto record = [](bool valid, bool on, uint8_t low, uint8_t high) {
+      CVemla_CtrlAlgoFeed r{};
+      r.uValid = valid ? ASI_RECORD_VALID : 0;
+      r.Adas = {0, static_cast<uint8_t>(on), low, high, {}};
+      r.Dsm = {0, 1, 200, 210, {}};
+      return r;
+    };
+    const auto scan_for = [&](uint32_t ms) {
+      for (uint32_t t = 0; t < ms; t += 200) {
+        Advance(200);
+        feed.ScanState(50);
+      }
+    };
+    const auto dms = Start<th_dms>(DATA_CHANNEL_DSM);
+    feed.ReplaceWindows(record(true, true, 0, 0));
+    scan_for(4000);
+    EXPECT_FALSE(IsFed(*adas_));
+    EXPECT_FALSE(IsFed(*dms));
+
+    feed.ReplaceWindows(record(true, false, 0, 0));  // Switched off: no window.
+    EXPECT_TRUE(IsFed(*adas_));
+    EXPECT_FALSE(IsFed(*dms));  // Its own window stays.
+    feed.ReplaceWindows(record(true, true, 0, 0));
+    EXPECT_FALSE(IsFed(*adas_));
+    feed.ReplaceWindows(record(false, true, 0, 0));  // Not valid: no windows at all.
+    EXPECT_TRUE(IsFed(*adas_));
+    EXPECT_TRUE(IsFed(*dms));
+
+    feed.ReplaceWindows(record(true, true, 0, 0));
+    feed.ReplaceWindows(record(true, true, 0, 255));  // Widened: the speed must stay 3 s.
+    scan_for(2800);
+    EXPECT_FALSE(IsFed(*adas_));
+    scan_for(400);
+    EXPECT_TRUE(IsFed(*adas_));
+
+    feed.ReplaceWindows(record(true, true, 0, 255));  // The same again, or narrowed while fed,
+    EXPECT_TRUE(IsFed(*adas_));                       // keeps the function fed
+    feed.ReplaceWindows(record(true, true, 0, 40));
+    scan_for(2800);
+    EXPECT_TRUE(IsFed(*adas_));  // until the speed has stayed outside for 3 s.
+    scan_for(400);
+    EXPECT_FALSE(IsFed(*adas_));
+  });
+}
+
 TEST_F(Feeding, EachObjectObeysItsOwnEntryOfTheFeedSwitch) {
   RunInOwnProcess([&] {
     SetSpeed(30);

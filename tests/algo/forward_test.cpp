@@ -248,20 +248,43 @@ TEST_F(Forward, ReportsTheNearestRadarObjectInTheLane) {
   EXPECT_THAT(TakeIndications(kInfoIndication), IsEmpty());
 }
 
-TEST_F(Forward, AManualCalibrationGivesTheLayersResultAndResumesTheObject) {
+TEST_F(Forward, AManualCalibrationGivesTheLayersResult) {
   const _CameraCalibration camera{};
   const _CalibrationPoint point{630, 350};
-  adas_->Pause();
   EXPECT_EQ(adas_->AdasCalibration(&camera, &point), 0);
   EXPECT_EQ(layer.vanishing_point.x, 630);
   EXPECT_FALSE(adas_->IsPaused());
+}
 
+// A calibration holds the frames for its own work, here the 200 ms it waits after a refusal.
+// What follows is the host's word, given before the calibration or while it lasted.
+TEST_F(Forward, ACalibrationLeavesTheObjectAsTheHostLastSaid) {
+  enum class Host { kSilent, kPauses, kResumes };
+  const struct {
+    bool paused_before;
+    Host during;
+    bool refuses_after;
+  } cases[] = {
+      {false, Host::kSilent, false}, {true, Host::kSilent, true},   {false, Host::kPauses, true},
+      {true, Host::kPauses, true},   {true, Host::kResumes, false},
+  };
+  const _CameraCalibration camera{};
+  const _CalibrationPoint point{630, 350};
+  const Frame frame(90, 16, 8);
   layer.calibration_result = -1;
-  std::thread host_api([&] { EXPECT_EQ(adas_->AdasCalibration(&camera, &point), -1); });
-  EXPECT_TRUE(zq::platform::WaitForSleepers(1, 60'000));
-  EXPECT_TRUE(adas_->IsPaused());
-  Advance(200);
-  host_api.join();
+  for (const auto& c : cases) {
+    const int index = static_cast<int>(&c - cases);
+    if (c.paused_before) adas_->Pause();
+    std::thread host_api([&] { EXPECT_EQ(adas_->AdasCalibration(&camera, &point), -1); });
+    EXPECT_TRUE(zq::platform::WaitForSleepers(1, 60'000)) << index;
+    EXPECT_EQ(frame.OfferTo(*adas_), -1) << index;
+    if (c.during == Host::kPauses) adas_->Pause();
+    if (c.during == Host::kResumes) adas_->Resume();
+    Advance(200);
+    host_api.join();
+    EXPECT_EQ(frame.OfferTo(*adas_), c.refuses_after ? -1 : 0) << index;
+    adas_->Resume();
+  }
 }
 
 TEST_F(Forward, SelfCalibrationSurvivesARefusalAndStoresItsResult) {

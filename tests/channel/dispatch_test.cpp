@@ -63,7 +63,7 @@ TEST_F(Dispatch, HandEncodedRequestsGetExactReplies) {
 
 // A load that the host begins and never finishes would hold the process's configuration manager for
 // the tests after this one.
-TEST_F(Dispatch, InitialisationAsksForTheImageOnceAndNamesTheDevice) {
+TEST_F(Dispatch, InitialisationAsksForTheImageAndNamesTheDevice) {
   RunInOwnProcess([&] {
     const Bytes request = Hex("0D 06 00 01 00  08 02 10 01 18 01");
     const Bytes reply = Hex("0D 06 00 01 00  08 02 10 02 18 01  0D 40 00 02 00") +
@@ -79,7 +79,9 @@ TEST_F(Dispatch, InitialisationAsksForTheImageOnceAndNamesTheDevice) {
     EXPECT_EQ(image_request.payload, Bytes{0});
     EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
 
+    // A host that initialises again while the load is unfinished may never have had the request.
     host_->SendPacket(request);
+    EXPECT_EQ(NextMessage().common_id, 142u);
     EXPECT_THAT(NextMessage().packets, ElementsAre(reply));
   });
 }

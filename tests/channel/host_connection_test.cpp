@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock_control.h"
 #include "tests/channel/channel_fixture.h"
 #include "tests/support/own_process.h"
 
@@ -88,6 +89,33 @@ TEST_F(HostConnection, AHalfRequestEndsWithItsConnection) {
     }
     host_.emplace();
   }
+}
+
+// A host that connects while a message of several packages is on its way gets none of it, and
+// then whole messages: it cannot tell a message's tail from its own answer.
+TEST_F(HostConnection, AMessageOfSeveralPackagesGoesWholeToOneHost) {
+  zq::platform::HoldClock();
+  const Bytes photo = Pattern(130'000);  // three packages
+  zq::rpc::zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND,
+                                          zq::rpc::ShareBytes(photo.data(), photo.size()));
+  ASSERT_TRUE(zq::platform::WaitForSleepers(1, 60'000)) << "after the first package";
+  sim::HostChannel next;
+  for (int pause = 0; pause < 3; ++pause) {
+    ASSERT_TRUE(zq::platform::WaitForSleepers(1, 60'000));
+    zq::platform::AdvanceClock(20'000);
+  }
+  zq::platform::SetClockRate(50);
+  EXPECT_TRUE(host_->AwaitEnd());
+  const std::list<sim::Message> old_host_got = host_->TakeMessages();
+  EXPECT_TRUE(old_host_got.empty() || old_host_got.back().payload == photo);
+
+  const Bytes second = Pattern(70'000);
+  zq::rpc::zx_server_send_capi_common_ind(ASI_CAPI_PHOTO_IND,
+                                          zq::rpc::ShareBytes(second.data(), second.size()));
+  const auto message = next.AwaitCommonIndication(ASI_CAPI_PHOTO_IND);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->payload, second);
+  EXPECT_THAT(next.TakeMessages(), IsEmpty());
 }
 
 }  // namespace

@@ -30,13 +30,16 @@ void Panorama(FunctionChoice& c) {
   c.on.F360 = 1;
 }
 
-/// The names of the objects that a frame reaches.
-std::string Reached(int camera_id, Change change, bool front_drivers_turn = true) {
+/// The names of the objects that a frame reaches. The objects are made for the choice after
+/// `change`, or, as when the host switches functions while they run, for everything.
+std::string Reached(int camera_id, Change change, bool front_drivers_turn = true,
+                    bool made_for_everything = false) {
   FunctionChoice choice = Everything();
   change(choice);
   const SharedRealTimeInfo real_time;
   AlgoObjects objects;
-  CreateAlgoObjects(choice, {&real_time, std::make_shared<std::string>(), nullptr}, objects);
+  CreateAlgoObjects(made_for_everything ? Everything() : choice,
+                    {&real_time, std::make_shared<std::string>(), nullptr}, objects);
   DMS_CHANNEL_FRONT = front_drivers_turn;
   std::string names;
   for (const th_zq_algo* object : RouteFrame(camera_id, choice, objects)) {
@@ -96,6 +99,29 @@ TEST(FrameRouter, TakesEachCameraToItsObjects) {
 
   EXPECT_EQ(Reached(2, AsItIs, false), "");
   EXPECT_EQ(Reached(19, AsItIs, false), "dms faceid");
+}
+
+// Monitoring left the rear camera's turn behind when it stopped, or stopped using the rear camera.
+TEST(FrameRouter, IdentificationKeepsTheFrontDriverCameraWhenMonitoringStopsTakingTurns) {
+  zq_svc_param_mgr::GetInstance()->InitAsiParam();
+  const auto no_monitoring = [](FunctionChoice& c) { c.on.uDmsOn = 0; };
+  const auto no_rear_camera = [](FunctionChoice& c) { c.on.DmsR = 0; };
+  const struct {
+    Change change;
+    bool made_for_everything;
+    const char* front;
+    const char* rear;
+  } cases[] = {
+      {no_monitoring, true, "faceid", ""},
+      {no_monitoring, false, "faceid", ""},
+      {no_rear_camera, true, "dms faceid", ""},
+      {no_rear_camera, false, "dms faceid", ""},
+  };
+  for (const auto& c : cases) {
+    const int index = static_cast<int>(&c - cases);
+    EXPECT_EQ(Reached(2, c.change, false, c.made_for_everything), c.front) << index;
+    EXPECT_EQ(Reached(19, c.change, false, c.made_for_everything), c.rear) << index;
+  }
 }
 
 }  // namespace

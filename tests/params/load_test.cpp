@@ -361,16 +361,104 @@ TEST_F(OldGenerations, NoAnswerCutShortChangesAnything) {
   const Bytes algo = Package(1, algo_);
   const Bytes track = Package(2, Track(444));
   const Bytes params = InitParamsOf(UsedImage(), 0);
-  PowerOn();
   for (size_t size = 0; size < record_.size(); ++size) {
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(record_));
     manager_->MA_InitParam_Set(View(Slice(params, 0, size % 296)));
     manager_->EepData_V1_Rsp(View(Slice(record_, 0, size)));
     ASSERT_TRUE(loaded_nothing(4)) << size;
+    ASSERT_FALSE(manager_->MA_InitParam_IsSet()) << size;
+
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(record_));
+    manager_->EepData_V1_Rsp(View(record_));
     manager_->EepData_V2_Algo_Rsp(View(Slice(algo, 0, size % (28 + 240))));
     manager_->EepData_V2_Kt4_Rsp(View(Slice(track, 0, size % (28 + 208))));
-    ASSERT_TRUE(loaded_nothing(1)) << size;
+    ASSERT_TRUE(Same(LastSent(192), NotificationOf(after_record_, 1))) << size;
   }
-  EXPECT_FALSE(manager_->MA_InitParam_IsSet());
+}
+
+// A host that has dropped or never knew the older generations gets each request again every 3 s;
+// the answers to both the first and the repeat are taken once.
+TEST_F(OldGenerations, EachRequestIsRepeatedUntilAnsweredAndTakenOnce) {
+  PowerOn();
+  manager_->EepData_V3_Rsp(View(record_));
+  Run(6000);
+  EXPECT_EQ(Sent(3).size(), 3U);
+  manager_->EepData_V1_Rsp(View(record_));
+  manager_->EepData_V1_Rsp(View(record_));
+  Run(3000);
+  EXPECT_THAT(Sent(135), ElementsAre(Bytes{1}, Bytes{1}));
+  manager_->EepData_V2_Algo_Rsp(View(Package(1, algo_)));
+  manager_->EepData_V2_Algo_Rsp(View(Package(1, algo_)));
+  Run(3000);
+  EXPECT_THAT(Sent(135), ElementsAre(Bytes{2}, Bytes{2}));
+  manager_->EepData_V2_Kt4_Rsp(View(Package(2, Track(444))));
+  manager_->EepData_V2_Kt4_Rsp(View(Package(2, Track(444))));
+  EXPECT_EQ(Sent(192).size(), 1U);
+  Run(6000);
+  EXPECT_TRUE(Sent(3).empty());
+  EXPECT_TRUE(Sent(135).empty());
+
+  Bytes expected = after_record_;
+  for (size_t position = 0; position < 6; ++position)
+    Put(expected, 104 + 92 * position, Ramp(12, 40));
+  Put(expected, 104 + 12, Demarcation(3, 2));
+  Put(expected, 104 + 92 + 12, Demarcation(2, 2));
+  Put(expected, 776, LoadRegion(60));
+  Put(expected, 876, Track(444));
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(expected)));
+}
+
+// However far the host gets, 60 s after the start the service starts on the program's defaults
+// and tells the host so (reason 4); what a version-1 record gave without its packages goes too.
+TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60s) {
+  const std::function<void()> answers_until[] = {
+      [] {},
+      [&] { manager_->EepData_V3_Rsp(View(record_)); },
+      [&] {
+        manager_->EepData_V3_Rsp(View(record_));
+        manager_->EepData_V1_Rsp(View(record_));
+      },
+      [&] {
+        manager_->EepData_V3_Rsp(View(record_));
+        manager_->EepData_V1_Rsp(View(record_));
+        manager_->EepData_V2_Algo_Rsp(View(Package(1, algo_)));
+      },
+  };
+  for (const auto& answers : answers_until) {
+    const int index = static_cast<int>(&answers - answers_until);
+    PowerOn();
+    answers();
+    Run(59'750);
+    EXPECT_TRUE(manager_->IsLoading()) << index;
+    link_->Take();
+    Run(250);
+    EXPECT_FALSE(manager_->IsLoading()) << index;
+    const auto notifications = Sent(192);
+    ASSERT_EQ(notifications.size(), 2U) << index;
+    EXPECT_TRUE(Same(notifications[0], NotificationOf(FactoryImage(), 4))) << index;
+    EXPECT_TRUE(Same(notifications[1], NotificationOf(FactoryImage(), 2))) << index;
+    EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage()))) << index;
+  }
+}
+
+// A host that connects while the load is unfinished has its own load from the start, and its
+// own 60 s; what the host before it answered late is not taken.
+TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartAndHasItsOwnTime) {
+  PowerOn();
+  manager_->EepData_V3_Rsp(View(record_));
+  manager_->EepData_V1_Rsp(View(record_));
+  Run(50'000);
+  link_->Take();
+  manager_->Start();
+  EXPECT_EQ(Sent(142).size(), 1U);
+  manager_->EepData_V2_Algo_Rsp(View(Package(1, algo_)));
+  EXPECT_TRUE(Sent(135).empty());
+  Run(30'000);
+  EXPECT_TRUE(manager_->IsLoading());
+  manager_->EepData_V3_Rsp(View(UsedImage()));
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
 }
 
 TEST(ImageCheck, FailsAtEveryShorterLength) {

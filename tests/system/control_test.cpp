@@ -71,6 +71,32 @@ TEST(Control, PauseResumeAndExitActForAllCamerasOnly) {
   EXPECT_EQ(write(0, ASI_CAMERA_FORWARD, frame.get(), frame.size()), 0);
 }
 
+/// How often networks run while the scene goes on for `seconds`.
+int RunsWithin(Terminal& terminal, double seconds) {
+  std::atomic<int> runs{0};
+  ObserveInputs([&](const std::string&, const zq::platform::NetworkInput&) { ++runs; });
+  terminal.RunUntil(terminal.t_s() + seconds);
+  ObserveInputs(nullptr);
+  return runs;
+}
+
+// The lens (139) recalibrates the forward camera at once, the installation (112) a second after
+// it is answered; each holds the frames for its work, and neither ends the host's pause.
+TEST(Control, APauseHoldsThroughRecalibratingSettingsUntilItsResume) {
+  Terminal terminal({}, CarelessDrive());
+  terminal.Boot();
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_PAUSE), 0);
+  EXPECT_EQ(terminal.Common(kSetLens, LensRequest(terminal.scene().rig)).header.result, 0);
+  EXPECT_EQ(RunsWithin(terminal, 1.0), 0);
+  const Bytes installation = terminal.Common(kGetInstallation).payload;
+  EXPECT_EQ(terminal.Common(kSetInstallation, installation).header.result, 0);
+  EXPECT_EQ(RunsWithin(terminal, 3.0), 0);
+  EXPECT_THAT(AlarmIds(terminal), testing::IsEmpty());
+
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+  EXPECT_GT(RunsSoon(terminal), 0);
+}
+
 TEST(Control, AStopWhileFramesFlowLeavesNoThreadAndFreesThePort) {
   Terminal terminal({}, CarelessDrive());
   terminal.Boot();

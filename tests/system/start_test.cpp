@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,74 @@ TEST(Start, ADeviceWithoutFactorySettingsIsCalibratedFromTheHostsFigures) {
   setup.has_factory_settings = false;
   Terminal terminal(setup, CarelessDrive());
   terminal.Boot();
+  terminal.RunUntil(kCarelessDriveS);
+  EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+}
+
+// The EEPROM holds what the service cannot read as its image: another product's, or a header torn
+// by a power cut. It asks for the older generations' record (3) every 3 s; this desk host knows
+// only the current image and never answers. A host that drops boots again, as a new one: here when
+// asked for the third time, some 6 s into its load.
+struct OldImageCase {
+  const char* name;
+  int drops;             ///< Times the host boots again.
+  bool answers_at_last;  ///< Then answers at once, with a record that is not valid.
+};
+void PrintTo(const OldImageCase& c, std::ostream* out) { *out << c.name; }
+
+class OldImage : public testing::TestWithParam<OldImageCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, OldImage,
+                         testing::Values(OldImageCase{"NeverAnswered", 0, false},
+                                         OldImageCase{"DroppedTwiceThenNeverAnswered", 2, false},
+                                         OldImageCase{"DroppedThenAnswered", 1, true}),
+                         testing::PrintToStringParamName());
+
+TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
+  constexpr uint32_t kAskForRecord = 3, kAnswerRecord = 116, kNotification = 192;
+  constexpr int kDropAtAsk = 3;
+  const OldImageCase& c = GetParam();
+  Bytes eeprom(2048, 0x00);
+  std::copy_n("ZQ1\x07", 4, eeprom.begin());
+  Terminal terminal({}, CarelessDrive());
+  int drops = 0, asked_in_load = 0;
+  std::optional<double> booted_s, started_s;
+  uint8_t reason = 0;
+  terminal.on_message = [&](const Message& message) {
+    if (message.header.type != kIndication) return;
+    if (message.common_id == kReadEeprom && !booted_s) booted_s = terminal.t_s();
+    if (message.common_id == kNotification && !started_s) {
+      reason = message.payload.at(1);
+      started_s = terminal.t_s();
+    }
+    if (message.common_id != kAskForRecord) return;
+    ++asked_in_load;
+    if (drops < c.drops && asked_in_load == kDropAtAsk) {
+      ++drops;
+      asked_in_load = 0;
+      booted_s = terminal.t_s();
+      terminal.channel().Send(kApiInit);
+      terminal.channel().SendCommon(kSetInitialParameters,
+                                    InitialParametersRequest({}, terminal.scene().rig));
+    } else if (drops == c.drops && c.answers_at_last) {
+      terminal.channel().SendCommon(kAnswerRecord, Bytes(640, 0x00));
+    }
+  };
+  terminal.Boot(eeprom);
+  ASSERT_TRUE(booted_s && started_s);
+  EXPECT_EQ(drops, c.drops);
+  EXPECT_EQ(reason, 4) << "the program's defaults";
+  if (c.answers_at_last) {
+    EXPECT_LE(*started_s - *booted_s, 3.0) << "at its answer, not at the limit";
+  } else {
+    EXPECT_EQ(asked_in_load, 20) << "at 0 s, 3 s, ... 57 s of the last load";
+    // The limit is checked with each real-time message, every 0.2 s, and the host's boot is
+    // served behind what it sent before.
+    EXPECT_GE(*started_s - *booted_s, 59.5);
+    EXPECT_LE(*started_s - *booted_s, 61.0);
+  }
+
   terminal.RunUntil(kCarelessDriveS);
   EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
   EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
