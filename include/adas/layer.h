@@ -36,25 +36,34 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * chroma plane right after the luma plane), inside one block of the frame pool. Its `pxlfmt`,
  * `loff[0]`, `loff[1]` and `phy_addr[1]` are HD_VIDEO_PXLFMT_YUV420, the width and
  * `phy_addr[0]` + width x height, or 0 for not given. Any other frame is refused with -1, before
- * the thinning, so it takes no thinned-out frame's place either. `count` rises from frame to
- * frame: a frame with the count of the channel's previous frame is the same frame offered again,
- * answered 0 and not analysed twice (the forward tracking counts speeds in frames). A count of 0
- * is taken as not given, and such a frame is always new. A count that stands still for longer is
- * one the host does not keep: its first frame is analysed, the next four are taken as offered
- * again, and from the sixth on every frame is analysed until the count moves. The count serves
- * for nothing else: each channel numbers the frames that it analyses itself, from 1 at its start,
- * and its stages age what they track in those numbers, so a count that is 0, stands still,
- * begins again lower or passes 2^32 costs no warning. Results carry the frame's own count.
+ * the thinning, so it takes no thinned-out frame's place either.
+ *
+ * A frame is the one offered just before, handed over again, only when its time stamp is the very
+ * same: a frame whose stamp moved, by any step, is a new capture whatever its count, so a count
+ * that moves only every second or fifth frame, or comes from a coarser tick, costs nothing. Under
+ * the stamp of the frame before, a frame with the same count (0 included) is taken for that frame
+ * offered again, for up to four frames in a row, and one with another count for one frame: such
+ * frames are answered 0 and neither analysed nor timed again. More frames than that under one
+ * stamp are a host clock that stands still, and new frames. With stamps of 0, or such a clock, the
+ * count decides in the same way: a non-zero count that stands still is the frame offered again for
+ * its next four frames, and every frame from the sixth on is analysed; a count of 0 tells nothing.
+ * No other frame is dropped unannounced, but those that a channel thins out (below) and those that
+ * find its worker two frames behind. The count serves for nothing else: each channel numbers the
+ * frames that it analyses itself, from 1 at its start, and its stages age what they track in those
+ * numbers, so a count that is 0, stands still, begins again lower or passes 2^32 costs no warning.
+ * Results carry the frame's own count.
  *
  * The time stamp is in microseconds. Each channel measures its windows (how long a cause must
- * last, the fisheye hold) in milliseconds of a time of its own, restarted with the channel, that
- * follows the stamps while they advance by 1 ms to 1 s from one frame offered to the next, also
- * across the frames that the channel thins out or drops. Any other step is a clock fault, and that
- * frame counts as one frame period of the camera (40 ms) instead: a stamp that stands still or is
- * 0 throughout counts frames at that period; one that goes back, or leaps ahead by more than 1 s,
- * costs or gains one period, and the time goes on from there. So the time never stands still nor
- * goes back, no step counts for more than 1 s, and a steady host from 1 to 100 frames a second
- * keeps real time on every channel. A pause of over 1 s between frames counts as one period too.
+ * last, the fisheye hold, the learning of the driver's usual eyes) in milliseconds of a time of
+ * its own, restarted with the channel, that follows the stamps while they advance by 1 ms or more
+ * from one frame offered to the next, also across the frames that the channel thins out or drops.
+ * A step longer than 1 s (a pause of the host, a speed gate, a stalled capture, a clock set ahead)
+ * counts as 1 s, so a pause costs the windows at most its own length and frames in bursts keep
+ * real time. A stamp that stands still, moves by less than 1 ms or goes back is a clock fault, and
+ * that frame counts as one frame period of the camera (40 ms) instead: a stamp that stands still
+ * or is 0 throughout counts frames at that period; one that goes back costs one period, and the
+ * time goes on from there. So the time never stands still nor goes back, no step counts for more
+ * than 1 s, and a steady host from 1 to 100 frames a second keeps real time on every channel.
  * Stamps in milliseconds instead of microseconds step by less than 1 ms, so every frame counts one
  * period: at 25 frames a second that is real time by chance and goes unnoticed, at 100 frames a
  * second the windows run 4 times fast and the warnings come 4 times early. The IMU's samples carry
@@ -62,9 +71,18 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * under one stamp, which make a frame's turn come out wrong.
  * Results carry the frame's own stamp.
  *
- * Three functions count frames rather than time, and so depend on the host's pace:
- * - the forward tracking takes each frame it analyses for 0.12 s of driving: its distances hold
- *   at any pace, but its speeds, and so its times to collision, only at that one;
+ * The forward channel analyses one frame per 0.12 s of its time, the time that its tracking
+ * counts for each frame: at any steady pace from 8 to 100 frames a second its speeds, times to
+ * collision and lane warnings are those of a host that offers a frame every 0.12 s. At 25 frames
+ * a second it analyses every third, at 12 two in three; a frame up to 10 ms early counts as on
+ * time. Frames it does not analyse are answered 0 and get no result. A host slower than 8.33
+ * frames a second has every frame analysed, each still taken for 0.12 s of driving: relative
+ * speeds come out too high by the frame interval over 0.12 s: at 5 frames a second a standing car
+ * is warned of some 0.3 s early; at 2 frames a second the tracking loses it between frames and
+ * warns of nothing. Frames in bursts are no steady pace either. Without stamps that advance (0,
+ * standing still) it analyses every frame, and the host must offer one every 0.12 s.
+ *
+ * Two functions count frames rather than time, and so depend on the host's pace:
  * - the passenger count follows each head from one frame to the next, and needs at least 8 frames
  *   a second: below that a head that crosses its own height in 0.3 s is lost between two frames,
  *   and is miscounted or not counted at all;

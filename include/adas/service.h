@@ -85,9 +85,10 @@ enum ASI_CameraId {
  * QmObjectEventDetect in adas/layer.h takes: 1280 x 720, packed (rows of `width` bytes, chroma
  * right after luma), inside one pool block; `size` is not checked beyond 0. It drops any other
  * frame, whatever its thinning, and only the log tells ("feed error", at a function's 10th frame
- * and every 200th after). A frame offered again with the same non-zero `count` is analysed once; a
- * count that stands still for longer is one the host does not keep: from its sixth frame on, every
- * frame is analysed until it moves. */
+ * and every 200th after). A frame is told from the one before by its stamp, as
+ * QmObjectEventDetect says: one whose stamp moved is new whatever its `count`, and the same
+ * capture handed over again under the same stamp is analysed once. The forward camera analyses
+ * one frame per 0.12 s of its stamps. */
 ADAS_API int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size);
 
 /* ---- Alarms ---- */

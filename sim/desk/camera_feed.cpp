@@ -4,11 +4,13 @@
 
 namespace sim {
 
-CameraFeed::CameraFeed(const Scene& scene, Camera camera, int camera_id, WriteFrame write_frame)
+CameraFeed::CameraFeed(const Scene& scene, Camera camera, int camera_id, WriteFrame write_frame,
+                       int count_every)
     : scene_(scene),
       camera_(camera),
       camera_id_(camera_id),
       write_frame_(write_frame),
+      count_every_(count_every < 1 ? 1 : count_every),
       thread_(&CameraFeed::Run, this) {
   while (busy_) std::this_thread::yield();
 }
@@ -22,7 +24,7 @@ CameraFeed::~CameraFeed() {
 void CameraFeed::Expose(double scene_time_s) {
   if (busy_.exchange(true)) return;
   scene_time_s_ = scene_time_s;
-  ++frame_->count;
+  if (exposures_++ % count_every_ == 0) ++frame_->count;
   frame_->timestamp = zq::osal::get_tick_us64();
   exposed_.Post();
 }

@@ -16,8 +16,9 @@ class CameraFeed {
  public:
   using WriteFrame = decltype(&ASI_WriteImageFrame);
 
-  /// `scene` must outlive the feed.
-  CameraFeed(const Scene& scene, Camera camera, int camera_id, WriteFrame write_frame);
+  /// `scene` must outlive the feed. The frames' count moves at every `count_every`-th frame.
+  CameraFeed(const Scene& scene, Camera camera, int camera_id, WriteFrame write_frame,
+             int count_every = 1);
   ~CameraFeed();
 
   /// The forward core counts 0.12 s per frame; the other cameras run at 25 frames a second.
@@ -40,6 +41,8 @@ class CameraFeed {
   const Camera camera_;
   const int camera_id_;
   const WriteFrame write_frame_;
+  const int count_every_;
+  int exposures_ = 0;
   zq::platform::PoolFrame frame_{kFrameWidth, kFrameHeight};
   double scene_time_s_ = 0;
   std::atomic<std::chrono::steady_clock::time_point> written_at_{};

@@ -110,7 +110,7 @@ void Terminal::StartCameras() {
     if (!setup_.has_cameras) break;
     const Function& function = FunctionNamed(name);
     cameras_.try_emplace(function.camera_id, scene_, function.camera, function.camera_id,
-                         SERVICE_SYMBOL(library_, ASI_WriteImageFrame));
+                         SERVICE_SYMBOL(library_, ASI_WriteImageFrame), setup_.count_moves_every);
   }
   playing_ = true;
   Step();

@@ -52,6 +52,9 @@ struct TerminalSetup {
   std::set<std::string> missing_models;
   bool has_cameras = true;
   std::vector<SpeedFault> speed_faults{};
+  /// The cameras' frame count moves at every n-th frame only, as with a host that takes it from a
+  /// coarser tick; their stamps are sound.
+  int count_moves_every = 1;
 };
 
 /// The common-API requests and indications that the desk host uses.

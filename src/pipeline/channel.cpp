@@ -51,9 +51,9 @@ bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& con
   output_.Clear();
   {
     const std::lock_guard lock(intake_mutex_);
-    last_count_ = 0;
-    count_repeats_ = 0;
+    identity_ = FrameIdentity();
     clock_ = FrameClock(kCameraFramePeriodUs);
+    pace_ = FramePace(info.frame_time_us);
   }
   if (info.channel == DATA_CHANNEL_ADAS) {
     SetLaneLineCallback({});

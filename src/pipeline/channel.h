@@ -14,6 +14,8 @@
 #include "src/pipeline/events/event_stage.h"
 #include "src/pipeline/fisheye_output.h"
 #include "src/pipeline/frame_clock.h"
+#include "src/pipeline/frame_identity.h"
+#include "src/pipeline/frame_pace.h"
 #include "src/pipeline/frame_ring.h"
 #include "src/pipeline/result_events.h"
 #include "src/pipeline/result_output.h"
@@ -115,10 +117,10 @@ class Channel {
 
   std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next six members.
   uint32_t frames_offered_ = 0;
-  uint64_t last_count_ = 0;     // Of the frame last taken since the start; 0 before the first.
-  uint32_t count_repeats_ = 0;  // Frames since then that carried it again, up to a few.
-  FrameClock clock_;      // Judges the stamps of the frames offered, before thinning and drops.
-  HostSpeed host_speed_;  // What the stages see of the host's speeds; a start begins at standing.
+  FrameIdentity identity_;  // Which frames are a capture offered again; they go no further.
+  FrameClock clock_;        // Judges the stamps of the frames offered, before thinning and drops.
+  FramePace pace_;          // Spaces the frames analysed by the time the stages count for each.
+  HostSpeed host_speed_;    // What the stages see of the host's speeds; a start begins at standing.
   PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
   _DetectImageDataBufQueue ring_;
 

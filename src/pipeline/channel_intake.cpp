@@ -69,23 +69,16 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
              frame->width, frame->height, frame->loff[0], frame->loff[1], info_->channel);
     return -1;
   }
-  // The host offered this frame before: the stages count frames, so they see it once. A count
-  // that stands still for longer is one that the host does not keep, and tells frames apart no
-  // more than a count of 0 does: every such frame is analysed until the count moves.
-  constexpr uint32_t kMostRepeats = 4;
-  if (frame->count != last_count_) {
-    last_count_ = frame->count;
-    count_repeats_ = 0;
-  } else if (frame->count != 0 && count_repeats_ < kMostRepeats) {
-    ++count_repeats_;
-    return 0;
-  }
+  // The host offered this capture before: the stages see it once, and its time once.
+  if (identity_.IsOfferedAgain(frame->timestamp, frame->count)) return 0;
 
   // Every frame offered counts, so that the hold of a speed lasts as long on every channel, and so
   // that a channel that looks at one frame in n judges its clock by the host's own steps.
   const float speed_kmh = host_speed_.Take(car_info->fVelocity);
   const uint64_t time_us = clock_.Advance(frame->timestamp);
   if (frames_offered_++ % info_->keep_one_in != 0) return 0;
+  // A stamp that tells nothing of the frame's time leaves the host to pace the channel itself.
+  if (clock_.followed_stamp() && !pace_.IsDue(time_us)) return 0;
 
   _InputDataBufInfo* slot = ring_.GetDetectImageDataBuf();
   if (slot == nullptr) {
@@ -102,6 +95,7 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
   slot->car_info.fVelocity = speed_kmh;
   slot->time_us = time_us;
   ring_.EnqueueDetectImageDataBuf();
+  pace_.Taken(time_us);  // Only now: a frame dropped for a full ring leaves the next one due.
   wake_.Post();
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "adas/layer_types.h"
 #include "src/common/event_params.h"
+#include "src/forward/core/group.h"
 
 namespace qm::pipeline {
 
@@ -34,10 +35,18 @@ struct ChannelInfo {
   FrameSize slot;  ///< Size of the frames in its ring.
   Window window;
   uint32_t keep_one_in;  ///< Slow scenes need only every n-th frame.
-  int detector_lender;   ///< While that channel runs, this one shares its detector.
+  /// The time that the stages count for each frame they analyse, by which the frames analysed are
+  /// spaced (`FramePace`); 0 for stages that count time by the stamps.
+  uint64_t frame_time_us;
+  int detector_lender;  ///< While that channel runs, this one shares its detector.
   const char* worker_name;
   Announce announce;
 };
+
+/// The forward tracking and the lane tracking take each frame they analyse for this much driving.
+inline constexpr uint64_t kForwardFrameTimeUs =
+    static_cast<uint64_t>(double{forward::kFramePeriodS} * 1'000'000 + 0.5);
+static_assert(kForwardFrameTimeUs == 120'000);
 
 /// The time between two frames of a camera at its nominal rate.
 inline constexpr uint64_t kCameraFramePeriodUs = uint64_t{1'000'000} / kNominalFramesPerSecond;

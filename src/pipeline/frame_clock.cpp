@@ -10,9 +10,8 @@ uint64_t FrameClock::Advance(uint64_t stamp_us) {
     time_us_ = std::min(stamp_us, kLatestStartUs);
   } else {
     const uint64_t step_us = stamp_us - last_stamp_us_;  // Meaningful only if it went on.
-    const bool advanced =
-        stamp_us > last_stamp_us_ && step_us >= kShortestStepUs && step_us <= kLongestStepUs;
-    time_us_ += advanced ? step_us : period_us_;
+    followed_ = stamp_us > last_stamp_us_ && step_us >= kShortestStepUs;
+    time_us_ += followed_ ? std::min(step_us, kLongestStepUs) : period_us_;
   }
   last_stamp_us_ = stamp_us;
   return time_us_;

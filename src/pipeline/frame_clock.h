@@ -7,11 +7,13 @@ namespace qm::pipeline {
 
 /// A channel's own time, made from the host's frame stamps (microseconds). It follows the stamps
 /// exactly while they advance as frames do, so with a sound host clock it is the host's stamp.
-/// A step that is no such advance is a clock fault: the stamp stands still (or moves by less than
-/// `kShortestStepUs`), goes back, or leaps ahead by more than `kLongestStepUs`. On a fault the
-/// time moves on by one frame period of the camera instead, and from there follows the stamps
-/// again. So it never stands still nor goes back, and no single step counts for more than
-/// `kLongestStepUs` of any window. A stamp of 0 throughout makes it count frames at the period.
+/// A step longer than `kLongestStepUs` (a pause of the host, a speed gate, a stalled capture, a
+/// clock set ahead) counts as that long: a pause costs the windows at most its own length, and no
+/// single step counts for more than `kLongestStepUs` of any window. A step that is no advance at
+/// all is a clock fault: the stamp stands still (or moves by less than `kShortestStepUs`) or goes
+/// back. The time then moves on by one frame period of the camera, and from there follows the
+/// stamps again. So it never stands still nor goes back. A stamp of 0 throughout makes it count
+/// frames at the period.
 ///
 /// It sees every frame offered to the channel, also those that the channel thins out or has no
 /// room for, so that a slow host's steps are judged as the camera's and not as several of them.
@@ -31,10 +33,13 @@ class FrameClock {
 
   /// The time of the frame stamped `stamp_us`, in microseconds.
   uint64_t Advance(uint64_t stamp_us);
+  /// False when the last frame's stamp was a fault, and its time one period.
+  [[nodiscard]] bool followed_stamp() const { return followed_; }
 
  private:
   uint64_t period_us_;
   bool started_ = false;
+  bool followed_ = true;
   uint64_t last_stamp_us_ = 0;
   uint64_t time_us_ = 0;
 };

@@ -7,7 +7,8 @@
 namespace fuzz {
 
 /// Plays a scene to one channel of the algorithm layer, and checks what holds whatever the channel
-/// is given: each frame gets a result, results stay within their records, and a stop releases all.
+/// is given: each frame gets a result (but on the forward camera those less than 0.12 s apart,
+/// which it does not all analyse), results stay within their records, and a stop releases all.
 class ChannelDrive : private LayerRig {
  public:
   /// The one rig of the process, since writing its files takes long.
@@ -21,8 +22,10 @@ class ChannelDrive : private LayerRig {
  private:
   ChannelDrive();
   void TestBody() override {}
-  void PlayFrame(int channel, double t_s);
+  void PlayFrame(int channel, double t_s, bool expect_result);
   void ExpectResultsInBounds() const;
+
+  uint64_t offers_ = 0;
 };
 
 }  // namespace fuzz

@@ -365,7 +365,8 @@ TEST_F(ForwardCalibrationExports, LearningEntriesLearnFromAHostThreadAsFromTheCa
   scene_.speed_kmh = 72;
   ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
   // Long enough for the lines to count as paired and old enough to be sampled.
-  Play(DATA_CHANNEL_ADAS, 0, 1);
+  constexpr double kStepS = 0.12;  // The forward channel analyses a frame per 0.12 s.
+  Play(DATA_CHANNEL_ADAS, 0, 1.2, kStepS);
   QmInitalSelfLearningHeadingAngle();
 
   int progress = -1;
@@ -377,7 +378,7 @@ TEST_F(ForwardCalibrationExports, LearningEntriesLearnFromAHostThreadAsFromTheCa
     EXPECT_EQ(QmSelfLearnCameraHeight(&height_mm, &samples, &vanishing), 0);
   };
   in_callback_ = learn;
-  Play(DATA_CHANNEL_ADAS, 1, 1 + kFrames * kFrameS);
+  Play(DATA_CHANNEL_ADAS, 1.2, 1.2 + kFrames * kStepS, kStepS);
   in_callback_ = nullptr;
   // Each frame gives each learner a sample. The two share the vanishing point's sums, which the
   // height learning empties at its first sample, and each of the 1,000 sums that a heading round
@@ -387,7 +388,7 @@ TEST_F(ForwardCalibrationExports, LearningEntriesLearnFromAHostThreadAsFromTheCa
   EXPECT_EQ(progress, sums_after(kFrames) / 10) << "from the callback";
 
   for (int i = 0; i < kFrames; ++i) {
-    ASSERT_EQ(Offer(DATA_CHANNEL_ADAS, 1 + (kFrames + i) * kFrameS), 0);
+    ASSERT_EQ(Offer(DATA_CHANNEL_ADAS, 1.2 + (kFrames + i) * kStepS), 0);
     Settle();
     learn();
   }

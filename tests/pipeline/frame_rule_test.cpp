@@ -1,7 +1,9 @@
 // Which frames a channel takes: the camera's whole 1280 x 720 NV12 picture, packed, in the pool,
 // each frame once. The same rule on every kind of channel, thinned or not, whole or windowed.
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "sim/scene/frames.h"
@@ -30,11 +32,12 @@ class FrameRule : public LayerRig {
  protected:
   // Forward and fisheye take the whole frame; the right-rear blind spot and the driver camera a
   // window of it; the cabin's belt and the cargo box keep one frame in six, the cargo box through
-  // a frame between.
+  // a frame between; the forward camera one frame per 0.12 s, at 25 a second one in three.
   static constexpr int kChannels[] = {DATA_CHANNEL_ADAS, DATA_CHANNEL_BSD_RIGHT_REAR,
                                       DATA_CHANNEL_DSM,  DATA_CHANNEL_FISHEYE_FRONT,
                                       DATA_CHANNEL_BELT, DATA_CHANNEL_CARGO};
   static constexpr int OneIn(int channel) {
+    if (channel == DATA_CHANNEL_ADAS) return 3;
     return channel == DATA_CHANNEL_BELT || channel == DATA_CHANNEL_CARGO ? 6 : 1;
   }
 
@@ -138,7 +141,8 @@ class FrameRule : public LayerRig {
 
 // After a camera frame, each channel is offered the odd frame and then as many camera frames as
 // it keeps one in. Results come for every first frame of each run of that many frames taken, and
-// a frame that is not taken has no place in that count.
+// a frame that is not taken has no place in that count; on the forward camera, for the first
+// frame 0.12 s after the one before.
 TEST_F(FrameRule, EveryChannelTakesTheCameraFrameOnceAndNothingElse) {
   const struct {
     Odd odd;
@@ -170,9 +174,13 @@ TEST_F(FrameRule, EveryChannelTakesTheCameraFrameOnceAndNothingElse) {
         taken.push_back(count_);
         Settle();
       }
+      // The forward camera's pace goes by the stamps, which a refused frame moved on too.
       std::vector<uint32_t> expected;
-      for (size_t i = 0; i < taken.size(); i += OneIn(channel)) {
-        expected.push_back(static_cast<uint32_t>(taken[i]));
+      for (size_t i = 0; i < taken.size(); ++i) {
+        const bool kept = channel == DATA_CHANNEL_ADAS
+                              ? expected.empty() || taken[i] - expected.back() >= 3
+                              : i % OneIn(channel) == 0;
+        if (kept) expected.push_back(static_cast<uint32_t>(taken[i]));
       }
       EXPECT_EQ(ResultFrames(channel), expected);
     }
@@ -180,29 +188,74 @@ TEST_F(FrameRule, EveryChannelTakesTheCameraFrameOnceAndNothingElse) {
   }
 }
 
-// A host whose counter sticks sends new frames under one count. The first is analysed and the next
-// four are taken for the same frame offered again; from the sixth on the count tells nothing, and
-// every frame goes on to the thinning, so that the results come again.
-TEST_F(FrameRule, ACountThatStandsStillLeavesEveryChannelAnalysing) {
-  constexpr int kFrames = 1 + 4 + 12;
+// A capture carries its stamp: under a stamp that moved it is a new frame whatever its count.
+// Under the same stamp it is the same capture, for up to four frames in a row with the same count
+// and for one with a new count. Past those, or with stamps of 0, the count tells in the same way.
+// The new frames then go on to the thinning as any others do. Frames are 40 ms apart where the
+// stamps move.
+TEST_F(FrameRule, AFrameIsTheOneBeforeOnlyUnderItsStamp) {
+  constexpr int kFrames = 17;
+  constexpr uint64_t kStuck = 7;
+  const auto sound = [](int i) { return 5'000'000 + uint64_t{40'000} * i; };
+  const auto rising = [](int i) { return uint64_t(100 + i); };
+  const struct {
+    const char* name;
+    std::function<uint64_t(int)> stamp, count;
+    std::vector<int> repeats;  // the frames that are the one before offered again
+  } cases[] = {
+      {"count stands still", sound, [](int) { return kStuck; }, {}},
+      {"count moves every second frame", sound, [](int i) { return uint64_t(100 + i / 2); }, {}},
+      {"count 0", sound, [](int) { return uint64_t{0}; }, {}},
+      {"each capture twice with a new count",
+       [&](int i) { return sound(i / 2); },
+       rising,
+       {1, 3, 5, 7, 9, 11, 13, 15}},
+      {"each capture twice with a count of 0",
+       [&](int i) { return sound(i / 2); },
+       [](int) { return uint64_t{0}; },
+       {1, 3, 5, 7, 9, 11, 13, 15}},
+      {"stamp stands still", [](int) { return uint64_t{5'000'000}; }, rising, {1}},
+      {"stamp and count stand still",
+       [](int) { return uint64_t{5'000'000}; },
+       [](int) { return kStuck; },
+       {1, 2, 3, 4}},
+      {"stamp 0, count stands still",
+       [](int) { return uint64_t{0}; },
+       [](int) { return kStuck; },
+       {1, 2, 3, 4}},
+      {"stamp 0, count moves every second frame",
+       [](int) { return uint64_t{0}; },
+       [](int i) { return uint64_t(100 + i / 2); },
+       {1, 3, 5, 7, 9, 11, 13, 15}},
+      {"stamp and count 0", [](int) { return uint64_t{0}; }, [](int) { return uint64_t{0}; }, {}},
+  };
   int flags = 0;
   for (const int channel : kChannels) flags |= Flag(channel);
   sim::DrawFrame(scene_, sim::Camera::kForward, 0, *frame_.get());
-  ASSERT_EQ(Start(flags), 0);
-  for (const int channel : kChannels) {
-    SCOPED_TRACE(testing::Message() << "channel " << channel);
-    constexpr uint64_t kStuck = 7;
-    const _CarInfoInput car = {36, {}};
-    for (int i = 0; i < kFrames; ++i) {
-      frame_->count = kStuck;
-      frame_->timestamp = 5'000'000 + uint64_t{40'000} * i;
-      ASSERT_EQ(QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car), 0);
-      Settle();
+  const _CarInfoInput car = {36, {}};
+  for (const auto& [name, stamp, count, repeats] : cases) {
+    ASSERT_EQ(Start(flags), 0);
+    delivered_.clear();
+    for (const int channel : kChannels) {
+      SCOPED_TRACE(testing::Message() << name << ", channel " << channel);
+      std::vector<uint32_t> expected;
+      int new_frames = 0;
+      for (int i = 0; i < kFrames; ++i) {
+        frame_->count = count(i);
+        frame_->timestamp = stamp(i);
+        ASSERT_EQ(QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car), 0);
+        Settle();
+        const bool again = std::find(repeats.begin(), repeats.end(), i) != repeats.end();
+        // Without stamps to time it, the forward camera analyses every frame.
+        const bool timed = stamp(kFrames - 1) != stamp(0);
+        const int one_in = channel == DATA_CHANNEL_ADAS && !timed ? 1 : OneIn(channel);
+        if (!again && new_frames++ % one_in == 0) {
+          expected.push_back(static_cast<uint32_t>(frame_->count));
+        }
+      }
+      EXPECT_EQ(ResultFrames(channel), expected);
     }
-    // The first frame, then 12 that reach the thinning, of which those numbered 6 and 12 are kept
-    // on a channel that keeps one in six.
-    const size_t expected = OneIn(channel) == 1 ? 1 + 12 : 1 + 2;
-    EXPECT_EQ(ResultFrames(channel), std::vector<uint32_t>(expected, kStuck));
+    StopAll();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "src/pipeline/events/decision.h"
 #include "src/pipeline/events/vote_machine.h"
 #include "src/pipeline/frame_clock.h"
+#include "src/pipeline/frame_pace.h"
 #include "tests/pipeline/layer_rig.h"
 
 namespace {
@@ -32,8 +33,15 @@ bool IsFaultFrame(double t_s, double fault_s, double step_s) {
 
 uint64_t Sound(double t_s) { return LayerRig::SceneStampUs(t_s); }
 
-/// Whether, and when, the host hands a frame over a second time with the same count.
-enum class Again { kNever, kEveryFrame, kOnceAtTheFault };
+/// Whether, and when, the host hands a frame over a second time under the same stamp, and with
+/// which count: the same, one more than the last, or 0 both times.
+enum class Again {
+  kNever,
+  kEveryFrame,
+  kOnceAtTheFault,
+  kEveryFrameNewCount,
+  kEveryFrameCountZero
+};
 
 /// Which warning settings the host pushes before the behaviour, and what they ask for.
 enum class Asks {
@@ -51,12 +59,22 @@ struct HostPattern {
   uint64_t (*stamp)(double t_s, double fault_s, double step_s) = nullptr;  // none: a sound clock
   uint64_t (*count)(double t_s, double fault_s, double step_s) = nullptr;  // none: rising by one
   double frames_per_s = 0;                                                 // 0: the row's own pace
+  double burst_pause_s = 0;  // above 0: bursts of 5 frames 40 ms apart, with pauses between
   bool odd_speed = false;
   float odd_kmh = 0;
   Again again = Again::kNever;
   void (*settings)(_EventWarnParamConfig&) = nullptr;
   Asks asks = Asks::kAsBefore;
+  /// A leap of the stamps, which counts as a pause of 1 s: by so much a warning may come early.
+  double leap_counts_s = 0;
 };
+
+HostPattern Leaps(const char* name, uint64_t (*stamp)(double t_s, double fault_s, double step_s)) {
+  HostPattern pattern{name};
+  pattern.stamp = stamp;
+  pattern.leap_counts_s = 1;
+  return pattern;
+}
 
 HostPattern Stamped(const char* name, uint64_t (*stamp)(double, double, double)) {
   HostPattern pattern{name};
@@ -73,6 +91,19 @@ HostPattern Counted(const char* name, uint64_t (*count)(double, double, double))
 HostPattern Paced(const char* name, double frames_per_s) {
   HostPattern pattern{name};
   pattern.frames_per_s = frames_per_s;
+  return pattern;
+}
+
+HostPattern InBursts(const char* name, double pause_s) {
+  HostPattern pattern{name};
+  pattern.burst_pause_s = pause_s;
+  return pattern;
+}
+
+HostPattern PacedAndCounted(const char* name, double frames_per_s,
+                            uint64_t (*count)(double, double, double)) {
+  HostPattern pattern = Paced(name, frames_per_s);
+  pattern.count = count;
   return pattern;
 }
 
@@ -117,20 +148,20 @@ const HostPattern kPatterns[] = {
             [](double t_s, double fault_s, double) {
               return Sound(t_s) - (t_s < fault_s - 1e-6 ? 0 : kHourUs);
             }),
-    Stamped("LeapsAnHourOnce",
-            [](double t_s, double fault_s, double step_s) {
-              return Sound(t_s) + (IsFaultFrame(t_s, fault_s, step_s) ? kHourUs : 0);
-            }),
-    Stamped("LeapsToTheEndOnce",
-            [](double t_s, double fault_s, double step_s) {
-              return IsFaultFrame(t_s, fault_s, step_s) ? std::numeric_limits<uint64_t>::max()
-                                                        : Sound(t_s);
-            }),
+    Leaps("LeapsAnHourOnce",
+          [](double t_s, double fault_s, double step_s) {
+            return Sound(t_s) + (IsFaultFrame(t_s, fault_s, step_s) ? kHourUs : 0);
+          }),
+    Leaps("LeapsToTheEndOnce",
+          [](double t_s, double fault_s, double step_s) {
+            return IsFaultFrame(t_s, fault_s, step_s) ? std::numeric_limits<uint64_t>::max()
+                                                      : Sound(t_s);
+          }),
     Stamped("ZeroThroughout", [](double, double, double) { return uint64_t{0}; }),
-    Stamped("SetAnHourForward",
-            [](double t_s, double fault_s, double) {
-              return Sound(t_s) + (t_s < fault_s - 1e-6 ? 0 : kHourUs);
-            }),
+    Leaps("SetAnHourForward",
+          [](double t_s, double fault_s, double) {
+            return Sound(t_s) + (t_s < fault_s - 1e-6 ? 0 : kHourUs);
+          }),
     Counted("CountZeroThroughout", [](double, double, double) { return uint64_t{0}; }),
     Counted("CountStandsStill",
             [](double t_s, double fault_s, double step_s) {
@@ -147,10 +178,29 @@ const HostPattern kPatterns[] = {
             [](double t_s, double fault_s, double step_s) {
               return (uint64_t{1} << 32) + FrameAt(t_s, step_s) - FrameAt(fault_s, step_s);
             }),
+    // Counts that a host keeps coarser than its frames, with sound stamps.
+    Counted("CountMovesEverySecondFrame",
+            [](double t_s, double, double step_s) { return 1 + FrameAt(t_s, step_s) / 2; }),
+    Counted("CountMovesEveryFifthFrame",
+            [](double t_s, double, double step_s) { return 1 + FrameAt(t_s, step_s) / 5; }),
+    Counted("CountFromA200msTick",
+            [](double t_s, double, double) { return 1 + static_cast<uint64_t>(t_s / 0.2 + 1e-6); }),
     Paced("TwoFramesASecond", 2),
     Paced("FiveFramesASecond", 5),
+    Paced("EightFramesASecond", 8),
+    Paced("OneFrameIn120ms", 1 / 0.12),
+    Paced("TwelveFramesASecond", 12),
     Paced("TwentyFiveFramesASecond", 25),
+    Paced("FiftyFramesASecond", 50),
     Paced("HundredFramesASecond", 100),
+    PacedAndCounted("TwelveFramesASecondCountEverySecond", 12,
+                    [](double t_s, double, double step_s) { return 1 + FrameAt(t_s, step_s) / 2; }),
+    PacedAndCounted("FiftyFramesASecondCountEverySecond", 50,
+                    [](double t_s, double, double step_s) { return 1 + FrameAt(t_s, step_s) / 2; }),
+    InBursts("BurstsPausing500ms", 0.5),
+    InBursts("BurstsPausing1040ms", 1.04),
+    InBursts("BurstsPausing2s", 2),
+    InBursts("BurstsPausing5s", 5),
     Speed("SpeedNaN", std::numeric_limits<float>::quiet_NaN()),
     Speed("SpeedPlusInfinity", kInf),
     Speed("SpeedMinusInfinity", -kInf),
@@ -160,6 +210,8 @@ const HostPattern kPatterns[] = {
     Speed("SpeedBeyondTheRange", 400),
     OfferedTwice("EveryFrameOfferedTwice", Again::kEveryFrame),
     OfferedTwice("OneFrameOfferedTwice", Again::kOnceAtTheFault),
+    OfferedTwice("EveryFrameTwiceWithANewCount", Again::kEveryFrameNewCount),
+    OfferedTwice("EveryFrameTwiceWithCountZero", Again::kEveryFrameCountZero),
     Settings(
         "SwitchesAt255",
         [](_EventWarnParamConfig& params) {
@@ -207,6 +259,9 @@ struct Behaviour {
   double lead_s;            // for a collision: how long before the car the warning is due, else 0
   uint32_t gone_event = 0;  // an earlier warning that must have ended by `gone_by_s`
   double gone_by_s = 0;
+  /// How far the scene's own timing (a learning before the behaviour, an end of it) lets the
+  /// windows stretch in scene time, as pauses that count less than their length do; 0 for any.
+  double most_stretch = 0;
 };
 
 // The cabin, cargo and belt channels look at every sixth frame; forward tracking counts a frame
@@ -237,7 +292,8 @@ const Behaviour kBehaviours[] = {
        scene.speed_kmh = 50;
        scene.driver.eye_opening = Curve::Step(25, 0.3, 0.01);
      },
-     0.04, 29, 26.5, 0.04, Watch::kEvent, EVENT_EYE_CLOSING, 27.95, 28.45, 25, true, 0},
+     0.04, 29, 26.5, 0.04, Watch::kEvent, EVENT_EYE_CLOSING, 27.95, 28.45, 25, true, 0, 0, 0,
+     25.0 / 20},
     {"CabinBelt", DATA_CHANNEL_BELT,
      [](sim::Scene& scene) {
        scene.cabin = {1, 0, 1, 0};
@@ -253,7 +309,8 @@ const Behaviour kBehaviours[] = {
     // count of frames.
     {"DriverCameraBelt", DATA_CHANNEL_DSM_BELT,
      [](sim::Scene& scene) { scene.driver.belt = Curve::During(1, 20, 0, 1); }, 0.04, 12, 5.04,
-     kLookS, Watch::kEvent, EVENT_SEAT_BELT, 11.2 - kLookS, 11.2 + kLookS, 1, false, 0},
+     kLookS, Watch::kEvent, EVENT_SEAT_BELT, 11.2 - kLookS, 11.2 + kLookS, 1, false, 0, 0, 0,
+     19 / (11.2 + kLookS - 1)},
     // Closed from the start: the state is reported once it has held for 10 s.
     {"Cargo", DATA_CHANNEL_CARGO, [](sim::Scene&) {}, 0.04, 11, 5.04, kLookS, Watch::kCargoStatus,
      0, 10, 10 + 2 * kLookS, 0, false, 0},
@@ -264,6 +321,22 @@ const Behaviour kBehaviours[] = {
        scene.road_users = {{sim::Kind::kCar, 60}};
      },
      kForwardStepS, 5.4, 2.4, kForwardStepS, Watch::kEvent, EVENT_FCW, 3.3, 4.0, 0, false, 2.4},
+    // Closing on a car at 3 m/s from 40.5 m: at 20 m/s the gap is 1.2 s, the default headway, at
+    // 24 m, at 5.5 s; the warning is due within 0.3 s of that.
+    {"Headway", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 72;
+       scene.road_users = {{sim::Kind::kCar, 40.5}};
+       scene.road_users[0].speed_kmh = 61.2;
+     },
+     kForwardStepS, 7.2, 3.6, kForwardStepS, Watch::kEvent, EVENT_HMW, 5.2, 5.8, 0, false, 0},
+    // A person standing 60 m ahead at 40 km/h is reached at 5.4 s; the warning is due 2 s before.
+    {"Pedestrian", DATA_CHANNEL_ADAS,
+     [](sim::Scene& scene) {
+       scene.speed_kmh = 40;
+       scene.road_users = {{sim::Kind::kPerson, 60}};
+     },
+     kForwardStepS, 4.8, 2.4, kForwardStepS, Watch::kEvent, EVENT_PCW, 3.1, 3.7, 0, false, 2},
     // The left side is on the line at 4.95 s, and 0.35 m beyond it at 6 s.
     {"LaneDeparture", DATA_CHANNEL_ADAS,
      [](sim::Scene& scene) {
@@ -306,15 +379,88 @@ struct Due {
   double earliest_s, latest_s, until_s;
 };
 
+/// Frames in bursts: five 40 ms apart, then a pause. A pause counts for 1 s at most in the
+/// channel's time, which so runs slower than the scene's where the pauses are longer.
+struct Bursts {
+  static constexpr int kFrames = 5;
+  static constexpr double kStepS = 0.04;
+  double pause_s;
+
+  [[nodiscard]] double CycleS() const { return (kFrames - 1) * kStepS + pause_s; }
+  [[nodiscard]] double ChannelCycleS() const {
+    return (kFrames - 1) * kStepS + std::min(pause_s, 1.0);
+  }
+  [[nodiscard]] double FrameAtS(int i) const {
+    return i / kFrames * CycleS() + i % kFrames * kStepS;
+  }
+  /// The channel's time of the frame at scene time `t_s`.
+  [[nodiscard]] double ChannelS(double t_s) const {
+    const double cycles = std::floor(t_s / CycleS() + 1e-9);
+    return cycles * ChannelCycleS() + (t_s - cycles * CycleS());
+  }
+  [[nodiscard]] double FirstFrameFromS(double t_s) const {
+    int i = 0;
+    while (FrameAtS(i) < t_s - 1e-9) ++i;
+    return FrameAtS(i);
+  }
+  /// The scene time of the first frame at or after the channel's time `channel_s`.
+  [[nodiscard]] double SceneS(double channel_s) const {
+    int i = 0;
+    while (ChannelS(FrameAtS(i)) < channel_s - 1e-9) ++i;
+    return FrameAtS(i);
+  }
+};
+
 /// The row's window, and where the pattern's settings ask for something else, the window they
 /// give by the scene's ground truth. Without a window: why the pattern does not apply to the row.
+/// With bursts the window is in the channel's time, and the scene plays until `until_s`.
 std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPattern& pattern) {
+  if (behaviour.event == EVENT_HMW && pattern.odd_speed && pattern.odd_kmh > 250) {
+    return "the headway is the gap over the speed reported, which a speed beyond any vehicle's "
+           "still shortens: measured, warned at 4.2 s, while it is reported";
+  }
   // A clock that stands still or goes back costs the windows at most the one step to its frame,
-  // so a warning may come one look later than with a sound clock.
-  double late_s = pattern.stamp != nullptr ? behaviour.look_s : 0;
+  // and a clock that stops its first frame after, taken for the one before offered again: a
+  // warning may come two looks later than with a sound clock.
+  double late_s = pattern.stamp != nullptr ? 2 * behaviour.look_s : 0;
+  if (pattern.burst_pause_s > 0) {
+    const Bursts bursts{pattern.burst_pause_s};
+    if (behaviour.channel == DATA_CHANNEL_ADAS) {
+      return "the forward tracking takes each frame it analyses for 0.12 s of driving, which "
+             "frames in bursts are not";
+    }
+    if (behaviour.watch == Watch::kHoldEnd) {
+      return "the frames come further apart than the fisheye hold lasts";
+    }
+    const double stretch = bursts.CycleS() / bursts.ChannelCycleS();
+    if (behaviour.most_stretch > 0 && stretch > behaviour.most_stretch) {
+      return "pauses that count 1 s each stretch the windows beyond the scene's own timing";
+    }
+    // The behaviour is first seen at the frame after it begins, and the windows count from there.
+    // A channel that looks at every frame warns at the frame after the warning is due, at most a
+    // pause later; one that looks at one frame in six looks again six frames on, a burst and one.
+    const double shift_s =
+        bursts.ChannelS(bursts.FirstFrameFromS(behaviour.begins_s)) - behaviour.begins_s;
+    const bool every_frame = std::lround(behaviour.look_s / behaviour.step_s) == 1;
+    const double look_s = every_frame ? std::min(pattern.burst_pause_s, 1.0)
+                                      : bursts.ChannelCycleS() + Bursts::kStepS;
+    // A vote counts until the next one, so the last frame before a pause speaks for all of it: a
+    // warning that waits for a share of its window may come up to a pause early.
+    const double pause_s = std::min(pattern.burst_pause_s, 1.0);
+    Due due{behaviour.earliest_s + shift_s - pause_s, behaviour.latest_s + shift_s + 2 * look_s, 0};
+    due.until_s = bursts.SceneS(due.latest_s) + bursts.CycleS();
+    return due;
+  }
   if (pattern.frames_per_s > 0) {
     if (behaviour.channel == DATA_CHANNEL_ADAS) {
-      return "the forward tracking takes each frame it analyses for 0.12 s of driving";
+      if (pattern.frames_per_s < 8) {
+        return "below 8 frames a second the forward tracking still takes each frame for 0.12 s";
+      }
+      // It analyses one frame per 0.12 s, or every frame of a host that is slower; each may be up
+      // to a frame of the host late, or 10 ms early.
+      const double frame_s = 1 / pattern.frames_per_s;
+      return Due{behaviour.earliest_s - 0.01, behaviour.latest_s + frame_s,
+                 behaviour.until_s + frame_s};
     }
     if (behaviour.watch == Watch::kHoldEnd && 1 / pattern.frames_per_s > kFisheyeHoldS) {
       return "the frames come further apart than the fisheye hold lasts";
@@ -325,11 +471,16 @@ std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPatt
     late_s = 2 * behaviour.look_s / behaviour.step_s / pattern.frames_per_s;
   }
   const double until_s = behaviour.until_s + (pattern.frames_per_s > 0 ? late_s : 0);
-  Due due{behaviour.earliest_s, behaviour.latest_s + late_s, until_s};
+  Due due{behaviour.earliest_s - pattern.leap_counts_s, behaviour.latest_s + late_s, until_s};
   if (pattern.asks == Asks::kLeastEvidence && behaviour.counted)
     due.earliest_s = behaviour.begins_s;
   if (pattern.asks == Asks::kMostEvidence && behaviour.counted) {
     return "the settings ask for 255 s of evidence, longer than the row plays";
+  }
+  if (pattern.asks == Asks::kShortestLead &&
+      (behaviour.event == EVENT_HMW || behaviour.event == EVENT_PCW)) {
+    return "a headway or pedestrian time of 0: measured, no warning (the collision warning takes "
+           "0.5 s for its 0)";
   }
   if (pattern.asks == Asks::kShortestLead && behaviour.lead_s > 0) {
     const double later_s = behaviour.lead_s - 0.5;
@@ -356,6 +507,7 @@ class HostValues : public LayerRig,
         return pattern.count(t_s, behaviour.fault_s, step_s);
       };
     }
+    if (pattern.again == Again::kEveryFrameCountZero) count_ = [](double) { return uint64_t{0}; };
     if (pattern.odd_speed) {
       reported_speed_kmh_ = [this, &behaviour, &pattern](double t_s) {
         const bool odd = t_s >= behaviour.fault_s - 1e-6 && t_s < behaviour.fault_s + kOddSpeedS;
@@ -376,11 +528,9 @@ class HostValues : public LayerRig,
       PlayRow(behaviour, pattern, 0, until_s);
       came_s = FirstSeen(behaviour);
     }
-    // A count that stands still has its next four frames taken as offered again.
-    const double gone_by_s = behaviour.gone_by_s + (pattern.count != nullptr ? 4 * step_s : 0);
     for (const Delivered& call : delivered_) {
       ExpectFinite(call.result, call.t_s);
-      if (behaviour.gone_event != 0 && call.t_s >= gone_by_s) {
+      if (behaviour.gone_event != 0 && call.t_s >= behaviour.gone_by_s) {
         EXPECT_EQ(call.result.nEventType & behaviour.gone_event, 0u) << "still at " << call.t_s;
       }
     }
@@ -400,14 +550,31 @@ class HostValues : public LayerRig,
   void PlayRow(const Behaviour& behaviour, const HostPattern& pattern, double from_s,
                double until_s) {
     const double step_s = StepOf(behaviour, pattern);
-    for (int i = 0; i < std::lround((until_s - from_s) / step_s); ++i) {
-      const double t_s = std::round((from_s + i * step_s) * 1000) / 1000;
+    const Bursts bursts{pattern.burst_pause_s};
+    const auto time_of = [&](int i) {
+      const double t_s = pattern.burst_pause_s > 0 ? bursts.FrameAtS(i) : from_s + i * step_s;
+      return std::round(t_s * 1000) / 1000;
+    };
+    for (int i = 0; time_of(i) < until_s - 1e-6; ++i) {
+      const double t_s = time_of(i);
+      if (t_s < from_s - 1e-6) continue;
       ASSERT_EQ(Offer(behaviour.channel, t_s), 0);
       Settle();
-      if (pattern.again == Again::kEveryFrame || (pattern.again == Again::kOnceAtTheFault &&
-                                                  IsFaultFrame(t_s, behaviour.fault_s, step_s))) {
-        ASSERT_EQ(OfferAgain(behaviour.channel, t_s), 0);
-        Settle();
+      switch (pattern.again) {
+        case Again::kNever:
+          break;
+        case Again::kOnceAtTheFault:
+          if (!IsFaultFrame(t_s, behaviour.fault_s, step_s)) break;
+          [[fallthrough]];
+        case Again::kEveryFrame:
+        case Again::kEveryFrameCountZero:
+          ASSERT_EQ(OfferAgain(behaviour.channel, t_s), 0);
+          Settle();
+          break;
+        case Again::kEveryFrameNewCount:
+          ASSERT_EQ(OfferAgain(behaviour.channel, t_s, frame_->count + 1), 0);
+          Settle();
+          break;
       }
     }
   }
@@ -482,9 +649,10 @@ TEST_P(HostValues, EachWarningComesWhenTheSceneMakesItDue) {
   const std::variant<Due, const char*> due = DueFor(behaviour, pattern);
   if (const char* const* why = std::get_if<const char*>(&due)) GTEST_SKIP() << *why;
   const Due& window = std::get<Due>(due);
-  const std::optional<double> came_s = Run(behaviour, pattern, window.until_s);
+  std::optional<double> came_s = Run(behaviour, pattern, window.until_s);
   RecordProperty("came_s", came_s ? std::to_string(*came_s) : "never");
   ASSERT_TRUE(came_s) << "never";
+  if (pattern.burst_pause_s > 0) came_s = Bursts{pattern.burst_pause_s}.ChannelS(*came_s);
   EXPECT_GE(*came_s, window.earliest_s - 1e-6) << "early";
   EXPECT_LE(*came_s, window.latest_s + 1e-6) << "late";
 }
@@ -503,21 +671,22 @@ namespace qm::pipeline {
 namespace {
 
 // Stamps in microseconds and the channel's times they give, at a period of 40 ms, by hand.
-TEST(FrameClock, FollowsStepsOfAMillisecondToASecondAndCountsAPeriodForAnyOther) {
+TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsAPeriodWhereTheyDoNotAdvance) {
   constexpr uint64_t kEnd = std::numeric_limits<uint64_t>::max();
   const std::pair<uint64_t, uint64_t> kFrames[] = {
-      {5'000'000, 5'000'000},  // the first stamp sets the start
-      {5'040'000, 5'040'000},  //
-      {5'041'000, 5'041'000},  // the shortest step
-      {5'041'999, 5'081'000},  // shorter: it stands still
-      {6'041'999, 6'081'000},  // the longest step
-      {7'042'000, 6'121'000},  // longer: a leap
-      {7'082'000, 6'161'000},  // followed from there
-      {0, 6'201'000},          // back
-      {40'000, 6'241'000},     //
-      {kEnd, 6'281'000},       //
-      {80'000, 6'321'000},     // back from the end of the range, however near it
-      {80'000, 6'361'000},     //
+      {5'000'000, 5'000'000},   // the first stamp sets the start
+      {5'040'000, 5'040'000},   //
+      {5'041'000, 5'041'000},   // the shortest step
+      {5'041'999, 5'081'000},   // shorter: it stands still
+      {6'041'999, 6'081'000},   // the longest step
+      {7'042'000, 7'081'000},   // longer: a pause, or a leap, counts as the longest
+      {7'082'000, 7'121'000},   // followed from there
+      {12'082'000, 8'121'000},  // a pause of 5 s
+      {0, 8'161'000},           // back
+      {40'000, 8'201'000},      //
+      {kEnd, 9'201'000},        //
+      {80'000, 9'241'000},      // back from the end of the range, however near it
+      {80'000, 9'281'000},      //
   };
   FrameClock clock(40'000);
   for (const auto& [stamp_us, time_us] : kFrames) EXPECT_EQ(clock.Advance(stamp_us), time_us);
@@ -525,6 +694,44 @@ TEST(FrameClock, FollowsStepsOfAMillisecondToASecondAndCountsAPeriodForAnyOther)
   FrameClock from_the_end(240'000);
   EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs);
   EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs + 240'000);
+}
+
+// Which frames are analysed at one per 120 ms, by hand: the times of the frames offered, in
+// microseconds, and the indexes of those analysed.
+TEST(FramePace, AnalysesOneFrameEach120msOnAverageAtAnyFasterPace) {
+  const struct {
+    const char* name;
+    std::vector<uint64_t> times_us;
+    std::vector<size_t> analysed;
+  } cases[] = {
+      {"25 a second",
+       {0, 40'000, 80'000, 120'000, 160'000, 200'000, 240'000, 280'000, 320'000, 360'000},
+       {0, 3, 6, 9}},
+      // Two in three, 167 and 83 ms apart: 120 ms on average.
+      {"12 a second",
+       {0, 83'333, 166'666, 250'000, 333'333, 416'666, 500'000, 583'333, 666'666, 750'000},
+       {0, 2, 3, 5, 6, 8, 9}},
+      {"8.33 a second, 5 ms early or late",
+       {0, 115'000, 245'000, 355'000, 485'000},
+       {0, 1, 2, 3, 4}},
+      {"5 a second", {0, 200'000, 400'000, 600'000, 800'000}, {0, 1, 2, 3, 4}},
+      // After a pause the schedule starts afresh at the first frame, not at once a step on.
+      {"a pause",
+       {0, 40'000, 80'000, 120'000, 1'500'000, 1'540'000, 1'580'000, 1'620'000},
+       {0, 3, 4, 7}},
+  };
+  for (const auto& [name, times_us, expected] : cases) {
+    FramePace pace(120'000);
+    std::vector<size_t> analysed;
+    for (size_t i = 0; i < times_us.size(); ++i) {
+      if (!pace.IsDue(times_us[i])) continue;
+      pace.Taken(times_us[i]);
+      analysed.push_back(i);
+    }
+    EXPECT_EQ(analysed, expected) << name;
+  }
+  FramePace every_frame(0);
+  for (const uint64_t time_us : {0, 1, 2}) EXPECT_TRUE(every_frame.IsDue(time_us));
 }
 
 // Times that no channel gives its stages, and that the count alone keeps in bounds.

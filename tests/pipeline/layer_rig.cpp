@@ -118,6 +118,15 @@ int LayerRig::OfferAgain(int channel, double t_s) {
   return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
 }
 
+int LayerRig::OfferAgain(int channel, double t_s, uint64_t count) {
+  frame_->count = count;
+  if (stamp_) {
+    const std::lock_guard lock(mutex_);
+    offered_at_[static_cast<uint32_t>(count)] = t_s;
+  }
+  return OfferAgain(channel, t_s);
+}
+
 _CarInfoInput LayerRig::CarAt(double t_s) const {
   const float speed_kmh =
       reported_speed_kmh_ ? reported_speed_kmh_(t_s) : static_cast<float>(scene_.speed_kmh.At(t_s));

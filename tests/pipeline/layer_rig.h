@@ -49,6 +49,8 @@ class LayerRig : public testing::Test {
   /// Offers the frame just offered once more, with the same count and stamp, as a host that hands
   /// a camera frame over twice; the speed is the one reported at `t_s`. Without waiting.
   int OfferAgain(int channel, double t_s);
+  /// The same, with another count, as a host that counts its hand-overs rather than its captures.
+  int OfferAgain(int channel, double t_s, uint64_t count);
   /// Waits until every worker has dealt with its frames.
   static void Settle();
   /// Offers the frames from `from_s` up to but without `until_s`, waiting for each.

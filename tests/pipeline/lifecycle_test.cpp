@@ -224,7 +224,7 @@ TEST_F(Intake, GivesEachNetworkItsWindowOfEveryNthFrame) {
     std::vector<cv::Size> sizes;  // The steps from the window to the first network's input.
     size_t one_in;
   } cases[] = {
-      {0, whole, {{1024, 512}}, 1},
+      {0, whole, {{1024, 512}}, 3},  // one frame per 0.12 s
       {1, right, {{512, 320}}, 1},
       {2, {100, 0, 1080, 720}, {{768, 512}, {192, 128}}, 1},
       {3, whole, {{640, 320}}, 1},
