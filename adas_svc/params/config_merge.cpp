@@ -204,7 +204,7 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
       ZQ_LOG_ERROR("PInit: blind-spot camera %d calibration impossible, kept as before", position);
       params.bsd_camera[position] = before.bsd_camera[position];
     }
-    if (!IsUsableDemarcation(camera.Demarcate)) {
+    if (!IsUsableDemarcation(camera.Demarcate, position)) {
       ZQ_LOG_ERROR("PInit: blind-spot demarcation %d has no zone, kept as before", position);
       camera.Demarcate = before.bsd[position].Demarcate;
     }

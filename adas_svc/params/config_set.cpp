@@ -261,7 +261,7 @@ int CParamCfgMng::ASI_Set_BSDDemarcateRegin(ByteView record, uint16_t source, bo
   if (!demarcation) return kSetInvalid;
   const int position =
       zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(demarcation->Deviceid, demarcation->Dettype);
-  if (!IsUsableDemarcation(*demarcation) || !IsBsdPosition(position)) {
+  if (!IsUsableDemarcation(*demarcation, position)) {
     ZQ_LOG_ERROR("Pinit: Wrong Bsd device id ver:%u", demarcation->Version);
     return kSetInvalid;
   }

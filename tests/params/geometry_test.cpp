@@ -41,7 +41,8 @@ TEST_F(Conversion, TheForwardCameraBecomesMillimetresAndComesBackUnchanged) {
   const auto lens = As<CVemla_CameraInter>(Hex("00 00 00 00 55 01 00 00 C4 09 00 00 B8 0B 00 00"));
   Store().SetAdapterAdasCamInter(&lens);
   const _CameraCalibration& mm = Store().GetQmAdasCalibParams()->camera;
-  EXPECT_THAT((As<std::array<int32_t, 6>>(Raw(mm))), ElementsAre(6263, 2410, 200, 200, -800, 1500));
+  // The camera stands 1000 mm from the left side of a vehicle 2410 mm wide: 205 mm off its centre.
+  EXPECT_THAT((As<std::array<int32_t, 6>>(Raw(mm))), ElementsAre(6263, 2410, 205, 200, -800, 1500));
   EXPECT_FLOAT_EQ(mm.fCameraFocus, 2.5F);
   EXPECT_FLOAT_EQ(mm.fCameraDx, 0.003F);
   EXPECT_EQ(Raw(*Store().GetAdapterAsiADASCam()), Raw(camera));

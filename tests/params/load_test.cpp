@@ -199,14 +199,33 @@ TEST_F(Loading, OlderExtendedRecordsLeaveTheNewerFieldsAtTheirDefaults) {
   }
 }
 
+// The settings block is judged by the rule that the forward channel starts with: sizes, the
+// vanishing point, the focal lengths across (104) and down (120) and the vehicle, each at its
+// limit and one step past it.
 TEST_F(Loading, OnlyAPlausibleTrackReplacesTheSettingsFile) {
   const std::pair<size_t, Bytes> faults[] = {
-      {0, Raw(0)},    {12, Raw(-1)},   {52, Raw(1281)},   {56, Raw(-1)},      {60, Raw(999)},
-      {64, Raw(999)}, {64, Raw(3001)}, {92, Raw(498.9F)}, {92, Raw(3001.1F)}, {92, Raw(NAN)}};
+      {0, Raw(0)},        {12, Raw(-1)},       {52, Raw(1281)},     {52, Raw(0)},
+      {56, Raw(-1)},      {60, Raw(999)},      {60, Raw(60001)},    {64, Raw(999)},
+      {64, Raw(3001)},    {92, Raw(499.9F)},   {92, Raw(3000.1F)},  {92, Raw(NAN)},
+      {92, Raw(1e9F)},    {104, Raw(0.0F)},    {104, Raw(NAN)},     {104, Raw(1e9F)},
+      {104, Raw(369.9F)}, {120, Raw(4900.1F)}, {120, Raw(-1800.0F)}};
   for (const auto& [offset, value] : faults) {
     Bytes stored = UsedImage();
     Put(stored, 876 + offset, value);
     EXPECT_TRUE(Same(Slice(Boot(Sealed(stored)), 876, 208), Track())) << offset;
+    EXPECT_EQ(zq::platform::ReadFile(kRunTrack), Track()) << offset;
+  }
+  const std::pair<size_t, Bytes> limits[] = {
+      {52, Raw(1280)},    {56, Raw(0)},       {56, Raw(720)},     {60, Raw(1000)},
+      {60, Raw(60000)},   {64, Raw(1000)},    {64, Raw(3000)},    {92, Raw(500.0F)},
+      {92, Raw(3000.0F)}, {104, Raw(370.0F)}, {120, Raw(4900.0F)}};
+  for (const auto& [offset, value] : limits) {
+    Bytes stored = UsedImage();
+    Put(stored, 876 + offset, value);
+    Bytes taken = Track(333);
+    Put(taken, offset, value);
+    Boot(Sealed(stored));
+    EXPECT_EQ(zq::platform::ReadFile(kRunTrack), taken) << offset;
   }
   Boot(UsedImage());
   EXPECT_EQ(zq::platform::ReadFile(kRunTrack), Track(333));

@@ -137,7 +137,7 @@ TEST_F(Frame, TheBlindSpotTargetIsTheNearestAndTheLevelTheInnermost) {
                        "(100,0)(200,0)(200,300)(100,300)(100,300)(100,300)"
                        "(200,0)(300,0)(400,150)(300,300)(200,300)(200,300)\n");
   BlindSpotDecision decision;
-  decision.QmSetBsdWarnRegionConfPathName("areas.ini", "none.ini");
+  decision.QmSetBsdWarnRegionConfPathName("areas.ini", "none.ini", DATA_CHANNEL_TYPE_FISHEYE_FRONT);
   const struct {
     _DATA_CHANNEL_TYPE_ type;
     std::vector<_QM_POINT> feet;
