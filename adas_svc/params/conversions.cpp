@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "adas/layer.h"
 #include "adas_svc/params/param_store.h"
 #include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
@@ -321,15 +322,14 @@ int zq_svc_param_mgr::CvtAsiPassengerParamToQmRegion(const CVemla_tagWATERINJECE
                                 : "PassengerParam: Rear Calibration Point error");
     return UseDefaultDoor(*region);
   }
-  DoorToRegion(rect, Scale::ToRegion(record->uWidth, record->uHeight), *region);
+  _BsdWarnRegion scaled{};
+  DoorToRegion(rect, Scale::ToRegion(record->uWidth, record->uHeight), scaled);
   // The record's own size may scale the rectangle to nothing, or out of the picture.
-  const _CalibrationPoint top_left = region->tFirstRegionPoint[0];
-  const _CalibrationPoint bottom_right = region->tFirstRegionPoint[2];
-  if (top_left.x >= bottom_right.x || top_left.y >= bottom_right.y ||
-      top_left.x >= ASI_REFERENCE_WIDTH || top_left.y >= ASI_REFERENCE_HEIGHT) {
-    ZQ_LOG_INFO("PassengerParam: door %d lies outside the picture", door);
+  if (QmIsWarnRegion(&scaled, QM_AREAS_DOOR) == 0) {
+    ZQ_LOG_INFO("PassengerParam: door %d holds no one within the picture", door);
     return UseDefaultDoor(*region);
   }
+  *region = scaled;
   return 1;
 }
 
