@@ -209,9 +209,11 @@ TEST(Settings, BlindSpotZonesThatNoPointCanFallInAreRefused) {
 }
 
 // Load regions in which the overboard camera could find no whole pixel of its half-size picture
-// are refused, and the region in force reads back as it was.
-TEST(Settings, LoadRegionsWithoutRoomForALoadAreRefused) {
+// are refused, the region in force reads back as it was, and a load that shows above the box's
+// side from 5 s is warned of after four looks in a row, 240 ms apart.
+TEST(Settings, LoadRegionsWithoutRoomForALoadAreRefusedAndTheLoadIsWarnedOf) {
   constexpr uint32_t kSetLoad = 125, kGetLoad = 126;
+  constexpr int kOverboardAlarm = 29;
   const auto region = [](uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
     Bytes record(36);
     record.at(0) = 0x00, record.at(1) = 0x05, record.at(2) = 0xD0, record.at(3) = 0x02;
@@ -224,12 +226,13 @@ TEST(Settings, LoadRegionsWithoutRoomForALoadAreRefused) {
   };
   TerminalSetup setup;
   setup.functions = {"overboard"};
-  Terminal terminal(setup, Scene{});
+  setup.settings["overboard"] = 1;
+  Scene scene;
+  scene.speed_kmh = 40;
+  scene.figures.push_back({Camera::kLoad, Kind::kLoad, 640, 450, 200, 160, 5});
+  Terminal terminal(setup, scene);
   terminal.Boot();
-  ASSERT_EQ(terminal.Common(kSetLoad, region(500, 300, 800, 450)).header.result, 0);
-  terminal.RunUntil(2);
   const Bytes in_force = terminal.Common(kGetLoad).payload;
-  ASSERT_EQ(in_force, region(500, 300, 800, 450));
   const struct {
     const char* name;
     Bytes record;
@@ -241,9 +244,12 @@ TEST(Settings, LoadRegionsWithoutRoomForALoadAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(terminal.Common(kSetLoad, c.record).header.result, kRefused);
-    terminal.RunUntil(terminal.t_s() + 2);
     EXPECT_EQ(terminal.Common(kGetLoad).payload, in_force);
   }
+  terminal.RunUntil(6.4);
+  const std::vector<double> times = AlarmTimes(terminal, kOverboardAlarm);
+  ASSERT_FALSE(times.empty());
+  EXPECT_NEAR(times.front(), 5.9, 0.3);
 }
 
 // A camera at the right side of a vehicle of odd width lies on the vehicle, so the calibration
