@@ -249,6 +249,19 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
     Put<uint32_t>(record, 4, {width, height});
     return record;
   };
+  // Four edges side by side from row 700 down to row `bottom`.
+  const auto side_zones = [&](uint32_t bottom) {
+    Bytes record = zones;
+    Put<uint32_t>(record, 12,
+                  {700, 100, 700, 110, bottom, 400, 700, 410, bottom, 300, 700, 310, bottom, 200,
+                   700, 210, bottom});
+    return record;
+  };
+  const auto load_box = [](uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
+    Bytes record(16);
+    Put<uint16_t>(record, 0, {left, top, right, top, right, bottom, left, bottom});
+    return record;
+  };
   const auto bias = [](float yaw, float pitch) {
     Bytes record(8);
     Put<float>(record, 0, {yaw, pitch});
@@ -274,8 +287,14 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"zones of a 1 x 1 picture", kZones3, sized(1, 1), {}},
       {"zones of a huge picture", kZones3, sized(UINT32_MAX, UINT32_MAX), {}},
       {"zones of a 640 x 360 picture", kZones3, sized(640, 360), sized(640, 360)},
+      {"zones side by side on one row", kZones3, side_zones(700), {}},
+      {"zones side by side two pixels high", kZones3, side_zones(702), side_zones(702)},
       {"blind-spot lens of 0", kBsdCamera1 + 8, Bytes(4), {}},
       {"load region of one point", kLoadRegion + 4, Bytes(16), {}},
+      {"load region a pixel high", kLoadRegion + 4, load_box(100, 300, 1100, 301), {}},
+      {"load region in the last column", kLoadRegion + 4, load_box(1279, 0, 1400, 719), {}},
+      {"camera at the right side of a vehicle 201 cm wide", kCamera, Hex("C8 00 C9 C9 16 03 70 03"),
+       Hex("C8 00 C9 C9 16 03 70 03")},
       {"blind-spot camera 65.5 m high", kBsdCamera1 + 4, Hex("FF FF"), {}},
       {"extended record erased", kExt, Bytes(40, 0xFF), {}},
       {"second extended record erased", kExt2, Bytes(68, 0xFF), {}},
