@@ -126,8 +126,8 @@ void CParamCfgMng::CheckVanishPoint() {
   const _CalibrationPoint current = *LockedParams()->GetAdasCalibVanish();
   uint16_t& x = m_Params.warn.u16AdasX;
   uint16_t& y = m_Params.warn.u16AdasY;
-  const bool x_usable = IsClearOfBorder(x, ASI_REFERENCE_WIDTH);
-  const bool y_usable = IsClearOfBorder(y, ASI_REFERENCE_HEIGHT);
+  const bool x_usable = IsForwardVanishingX(x);
+  const bool y_usable = IsForwardVanishingY(y);
   if (!x_usable) {
     ZQ_LOG_ERROR("Bad adasX=%u", x);
     x = static_cast<uint16_t>(current.x);

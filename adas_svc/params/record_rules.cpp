@@ -148,10 +148,8 @@ void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn) {
   if (warn.u8DaaDetTime == 0 && warn.u8DaaDetTimeHigh == 0) warn.u8DaaDetTime = 1;
 }
 
-bool IsClearOfBorder(uint16_t coordinate, int image_size) {
-  constexpr int kBorderPx = 10;
-  return coordinate >= kBorderPx && coordinate <= image_size - kBorderPx;
-}
+bool IsForwardVanishingX(uint16_t x) { return QmIsForwardVanishingColumn(x) != 0; }
+bool IsForwardVanishingY(uint16_t y) { return QmIsForwardVanishingRow(y) != 0; }
 
 int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera) {
   constexpr double kLengthMmPerAxleCm = 12.5;

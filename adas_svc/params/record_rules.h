@@ -47,9 +47,11 @@ inline constexpr uint16_t kShortestForwardIntervalTenths = 10;
 /// every road speed switches its warning off.
 void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn);
 
-/// Whether a vanishing-point coordinate lies at least 10 pixels inside an image of `image_size`:
-/// nearer the border the road ahead is out of the picture.
-[[nodiscard]] bool IsClearOfBorder(uint16_t coordinate, int image_size);
+/// Whether the forward camera's calibration takes a vanishing point at this column or row, pixels
+/// of the 1280 x 720 image (`QmIsForwardVanishingColumn`, `QmIsForwardVanishingRow`): 322 to 959
+/// across and 12 to 699 down. Nearer the border the road ahead is out of the picture.
+[[nodiscard]] bool IsForwardVanishingX(uint16_t x);
+[[nodiscard]] bool IsForwardVanishingY(uint16_t y);
 
 /// The vehicle's length, mm, that the forward camera's calibration takes from `BWheelBase`.
 [[nodiscard]] int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera);

@@ -98,7 +98,7 @@ typedef struct tagAsiCVemla_WARNPARAM {
   uint8_t u8LdwUpSpeed;
   uint8_t u8Reserved;
   uint8_t u8DaaDetTimeHigh;
-  uint16_t u16AdasX; /* the forward camera's vanishing point, pixels */
+  uint16_t u16AdasX; /* the forward camera's vanishing point, pixels: 322 to 959, 12 to 699 */
   uint16_t u16AdasY;
 } tagAsiCVemla_WARNPARAM;
 ADAS_ASSERT_SIZE(tagAsiCVemla_WARNPARAM, 56);

@@ -58,6 +58,25 @@ static inline int QmIsForwardFocalLength(double focal_px) {
   return focal_px >= QM_FOCAL_LENGTH_MIN_PX && focal_px <= QM_FOCAL_LENGTH_MAX_PX;
 }
 
+/* Where the forward camera's calibration takes the vanishing point: in the half-size image it
+ * works in, 161 to 479 across and 6 to 349 down; nearer the border the road ahead is out of the
+ * picture. */
+enum {
+  QM_VANISHING_COLUMN_MIN = 161,
+  QM_VANISHING_COLUMN_MAX = 479,
+  QM_VANISHING_ROW_MIN = 6,
+  QM_VANISHING_ROW_MAX = 349
+};
+
+/* Whether a calibration takes a vanishing point at this column or row, pixels of the 1280 x 720
+ * image, which it halves to its own: 322 to 959 across, 12 to 699 down. */
+static inline int QmIsForwardVanishingColumn(int x) {
+  return x / 2 >= QM_VANISHING_COLUMN_MIN && x / 2 <= QM_VANISHING_COLUMN_MAX;
+}
+static inline int QmIsForwardVanishingRow(int y) {
+  return y / 2 >= QM_VANISHING_ROW_MIN && y / 2 <= QM_VANISHING_ROW_MAX;
+}
+
 /* Whether the forward functions work with a vehicle of this length and width, mm, whose camera
  * stands this high above the road, mm. 0 when any is NaN. */
 static inline int QmIsForwardVehicleSize(double length_mm, double width_mm, double height_mm) {

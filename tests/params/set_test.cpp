@@ -434,7 +434,11 @@ TEST_F(SetRequest, AMovedVanishingPointStartsACalibrationAndOneAtTheBorderIsNotT
   } steps[] = {{640, 360, true, 640, 360, false},
                {9, 300, true, 640, 300, false},
                {600, 711, true, 600, 300, false},
-               {1270, 10, true, 1270, 10, true},
+               // The calibration takes 322 to 959 across and 12 to 699 down.
+               {321, 500, true, 600, 500, false},
+               {960, 11, true, 600, 500, false},
+               {959, 12, true, 959, 12, true},
+               {322, 699, true, 322, 699, true},
                {500, 400, false, 500, 400, false}};
   for (const auto& step : steps) {
     Bytes warn = Slice(FactoryImage(), 32, 56);
