@@ -183,10 +183,10 @@ void CParamCfgMng::MA_InitParam_Merge_End() {
 void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   CVemla_EepromPayload& params = m_Params;
   ClampWarnParam(params.warn);
-  if (!IsClearOfBorder(params.warn.u16AdasX, ASI_REFERENCE_WIDTH)) {
+  if (!IsForwardVanishingX(params.warn.u16AdasX)) {
     params.warn.u16AdasX = before.warn.u16AdasX;
   }
-  if (!IsClearOfBorder(params.warn.u16AdasY, ASI_REFERENCE_HEIGHT)) {
+  if (!IsForwardVanishingY(params.warn.u16AdasY)) {
     params.warn.u16AdasY = before.warn.u16AdasY;
   }
   ClampAdasCamera(params.adas_cam);
@@ -204,7 +204,7 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
       ZQ_LOG_ERROR("PInit: blind-spot camera %d calibration impossible, kept as before", position);
       params.bsd_camera[position] = before.bsd_camera[position];
     }
-    if (!IsUsableDemarcation(camera.Demarcate)) {
+    if (!IsUsableDemarcation(camera.Demarcate, position)) {
       ZQ_LOG_ERROR("PInit: blind-spot demarcation %d has no zone, kept as before", position);
       camera.Demarcate = before.bsd[position].Demarcate;
     }

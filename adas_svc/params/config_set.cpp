@@ -126,8 +126,8 @@ void CParamCfgMng::CheckVanishPoint() {
   const _CalibrationPoint current = *LockedParams()->GetAdasCalibVanish();
   uint16_t& x = m_Params.warn.u16AdasX;
   uint16_t& y = m_Params.warn.u16AdasY;
-  const bool x_usable = IsClearOfBorder(x, ASI_REFERENCE_WIDTH);
-  const bool y_usable = IsClearOfBorder(y, ASI_REFERENCE_HEIGHT);
+  const bool x_usable = IsForwardVanishingX(x);
+  const bool y_usable = IsForwardVanishingY(y);
   if (!x_usable) {
     ZQ_LOG_ERROR("Bad adasX=%u", x);
     x = static_cast<uint16_t>(current.x);
@@ -261,7 +261,7 @@ int CParamCfgMng::ASI_Set_BSDDemarcateRegin(ByteView record, uint16_t source, bo
   if (!demarcation) return kSetInvalid;
   const int position =
       zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(demarcation->Deviceid, demarcation->Dettype);
-  if (!IsUsableDemarcation(*demarcation) || !IsBsdPosition(position)) {
+  if (!IsUsableDemarcation(*demarcation, position)) {
     ZQ_LOG_ERROR("Pinit: Wrong Bsd device id ver:%u", demarcation->Version);
     return kSetInvalid;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "adas/layer.h"
 #include "adas_svc/params/param_store.h"
 #include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
@@ -66,8 +67,10 @@ struct Scale {
   uint32_t HostY(_CalibrationPoint p) const {
     return SaturateCast<uint32_t>(static_cast<float>(p.y) * y);
   }
+  /// Held at the largest coordinate the field has, not wrapped to a small one.
   CVemla_HostPoint ShortPoint(_CalibrationPoint p) const {
-    return {static_cast<uint16_t>(HostX(p)), static_cast<uint16_t>(HostY(p))};
+    return {SaturateCast<uint16_t>(static_cast<float>(p.x) * x),
+            SaturateCast<uint16_t>(static_cast<float>(p.y) * y)};
   }
   CVemla_BsdLine Line(_CalibrationPoint from, _CalibrationPoint to) const {
     return {HostX(from), HostY(from), HostX(to), HostY(to)};
@@ -195,7 +198,8 @@ int zq_svc_param_mgr::CvtAsiCamToQmAdas(const tagAsiCVemla_ADASCAMPARAM* camera,
   mm.fCarWidth = camera->CarWidth * kMmPerCm;
   mm.fDisLen2Tyre = (camera->FDistance - front_overhang_cm) * kMmPerCm;
   mm.fRefTop = camera->FDistance * kMmPerCm;
-  mm.fRefCenter = (camera->CarWidth / 2 - camera->LeftDistance) * kMmPerCm;
+  // Halved in millimetres, so that a camera at either side of a vehicle of odd width lies on it.
+  mm.fRefCenter = mm.fCarWidth / 2 - camera->LeftDistance * kMmPerCm;
   return 1;
 }
 
@@ -206,7 +210,8 @@ int zq_svc_param_mgr::CvtQmAdasToAsiCam(const _QmAdasCalibParams* calibration,
   camera->High = static_cast<uint8_t>(mm.fCameraHeight / kMmPerCm);
   camera->CarWidth = static_cast<uint8_t>(mm.fCarWidth / kMmPerCm);
   camera->FDistance = static_cast<uint8_t>(mm.fRefTop / kMmPerCm);
-  camera->LeftDistance = static_cast<uint8_t>(camera->CarWidth / 2 - mm.fRefCenter / kMmPerCm);
+  camera->LeftDistance =
+      static_cast<uint8_t>((int64_t{mm.fCarWidth} / 2 - mm.fRefCenter) / kMmPerCm);
   camera->BWheelBase = static_cast<uint16_t>(SaturateCast(mm.fCarLen / kLengthMmPerAxleCm));
   camera->WheelBase =
       static_cast<uint16_t>(camera->BWheelBase + mm.fDisLen2Tyre / kMmPerCm - camera->FDistance);
@@ -249,15 +254,21 @@ void zq_svc_param_mgr::CvtQmCalibToAsiBsdCam(const _QmBsdCalibParams& calibratio
 
 // ---- Regions ----
 
+_BsdWarnRegion DemarcationRegion(const tagAsiCVemla_BSDDEMARCATE& demarcation) {
+  const Scale scale = Scale::ToRegion(demarcation.Width, demarcation.Height);
+  _BsdWarnRegion region{};
+  if (demarcation.Version < ASI_BSD_POLYLINE_VERSION) {
+    BandsToRegion(demarcation.Bands, scale, region);
+  } else {
+    PolylinesToRegion(demarcation.Polylines, scale, region);
+  }
+  return region;
+}
+
 int zq_svc_param_mgr::CvtAsiBsdParamToQmRegion(const tagAsiCVemla_BSDDEMARCATE* demarcation,
                                                _BsdWarnRegion* region, int position) {
   if (!BothGiven(demarcation, region)) return 0;
-  const Scale scale = Scale::ToRegion(demarcation->Width, demarcation->Height);
-  if (demarcation->Version < ASI_BSD_POLYLINE_VERSION) {
-    BandsToRegion(demarcation->Bands, scale, *region);
-  } else {
-    PolylinesToRegion(demarcation->Polylines, scale, *region);
-  }
+  *region = DemarcationRegion(*demarcation);
   if (IsBsdPosition(position)) mDemarcateVer[position] = demarcation->Version;
   return 1;
 }
@@ -311,15 +322,14 @@ int zq_svc_param_mgr::CvtAsiPassengerParamToQmRegion(const CVemla_tagWATERINJECE
                                 : "PassengerParam: Rear Calibration Point error");
     return UseDefaultDoor(*region);
   }
-  DoorToRegion(rect, Scale::ToRegion(record->uWidth, record->uHeight), *region);
+  _BsdWarnRegion scaled{};
+  DoorToRegion(rect, Scale::ToRegion(record->uWidth, record->uHeight), scaled);
   // The record's own size may scale the rectangle to nothing, or out of the picture.
-  const _CalibrationPoint top_left = region->tFirstRegionPoint[0];
-  const _CalibrationPoint bottom_right = region->tFirstRegionPoint[2];
-  if (top_left.x >= bottom_right.x || top_left.y >= bottom_right.y ||
-      top_left.x >= ASI_REFERENCE_WIDTH || top_left.y >= ASI_REFERENCE_HEIGHT) {
-    ZQ_LOG_INFO("PassengerParam: door %d lies outside the picture", door);
+  if (QmIsWarnRegion(&scaled, QM_AREAS_DOOR) == 0) {
+    ZQ_LOG_INFO("PassengerParam: door %d holds no one within the picture", door);
     return UseDefaultDoor(*region);
   }
+  *region = scaled;
   return 1;
 }
 

@@ -115,25 +115,19 @@ ByteView PackageData(ByteView package) {
 
 bool IsValidTrack(const TrackBlock& track) {
   const auto s = ReadRecord<_QM_SETTINGS>(BytesOf(track));
-  if (std::min({s.nSrcWidth, s.nSrcHeight, s.nImgWidth, s.nImgHeight}) <= 0) {
+  if (QmIsForwardSettings(&s) != 0) return true;
+  if (QmHasForwardImageSizes(&s) == 0) {
     ZQ_LOG_ERROR("Bad track:OriginalW,H=(%d,%d) W,H=(%d,%d)", s.nSrcWidth, s.nSrcHeight,
                  s.nImgWidth, s.nImgHeight);
-    return false;
-  }
-  const _QM_POINT vanish = s.ptVanishing;
-  if (vanish.x < 0 || vanish.x > ASI_REFERENCE_WIDTH || vanish.y < 0 ||
-      vanish.y > ASI_REFERENCE_HEIGHT) {
-    ZQ_LOG_ERROR("Bad track:VanishX,Y=(%d,%d)", vanish.x, vanish.y);
-    return false;
-  }
-  const bool is_a_vehicle_mm = s.m_nCarLen >= 1000 && s.m_nCarWidth >= 1000 &&
-                               s.m_nCarWidth <= 3000 && s.fCameraHeight >= 499 &&
-                               s.fCameraHeight <= 3001;
-  if (!is_a_vehicle_mm) {
+  } else if (QmHasForwardVanishingPoint(&s) == 0) {
+    ZQ_LOG_ERROR("Bad track:VanishX,Y=(%d,%d)", s.ptVanishing.x, s.ptVanishing.y);
+  } else if (QmHasForwardCameraMatrix(&s) == 0) {
+    ZQ_LOG_ERROR("Bad track:Fx,Fy=(%f,%f)", s.pfCameParam[0], s.pfCameParam[4]);
+  } else {
     ZQ_LOG_ERROR("Bad track:CarL,W=(%d,%d) CameraH=%f", s.m_nCarLen, s.m_nCarWidth,
                  s.fCameraHeight);
   }
-  return is_a_vehicle_mm;
+  return false;
 }
 
 // ---- Version 3 ----
@@ -270,9 +264,12 @@ bool EepV2_DecodeTrack(ByteView data, CVemla_EepromPayload& params) {
     ZQ_LOG_ERROR("Empty track");
     return false;
   }
-  const ByteView track = data.Sub(0, sizeof params.track);
-  std::fill(std::copy(track.begin(), track.end(), params.track), std::end(params.track),
-            uint8_t{0});
+  const ByteView given = data.Sub(0, sizeof params.track);
+  TrackBlock track{};
+  std::copy(given.begin(), given.end(), track);
+  // A track that the forward channel would not start with leaves the one in force.
+  if (!IsValidTrack(track)) return false;
+  std::copy(std::begin(track), std::end(track), params.track);
   return true;
 }
 

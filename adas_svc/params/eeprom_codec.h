@@ -56,7 +56,8 @@ std::optional<ByteView> EepV2_CheckedData(ByteView package);
 /// Takes over the data of an algorithm package, unless it is short, invalid or of version 0.
 void EepV2_DecodeAlgo(ByteView data, CVemla_EepromPayload& params);
 
-/// Takes over the data of a track package; false when it holds no track.
+/// Takes over the data of a track package; false, and nothing changes, when it holds no track or
+/// one that `IsValidTrack` refuses.
 bool EepV2_DecodeTrack(ByteView data, CVemla_EepromPayload& params);
 
 }  // namespace zq::rpc

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "adas/layer.h"
 #include "adas_svc/base/zq_tool.h"
+#include "adas_svc/params/param_store.h"
 #include "platform/log.h"
 
 namespace zq::rpc {
@@ -42,14 +44,36 @@ tagAsiCVemla_BSDDEMARCATE InReferencePixels(const tagAsiCVemla_BSDDEMARCATE& giv
   return scaled;
 }
 
-}  // namespace
-
-bool IsUsableDemarcation(const tagAsiCVemla_BSDDEMARCATE& given) {
+/// Which layout a camera has is not known here, so any of them will do.
+bool HasUsableLayout(const tagAsiCVemla_BSDDEMARCATE& given) {
   const tagAsiCVemla_BSDDEMARCATE scaled = InReferencePixels(given);
   if (scaled.Version >= ASI_BSD_POLYLINE_VERSION) return ZqTool::IsValidPentagonBsdParam(&scaled);
-  // Which layout a camera has is not known here, so any of them will do.
   return ZqTool::IsValidFishEyeBsdParam(&scaled) || ZqTool::IsValidRightForntBsdParam(&scaled) ||
          ZqTool::IsValidRightBackBsdParam(&scaled);
+}
+
+}  // namespace
+
+bool IsUsableDemarcation(const tagAsiCVemla_BSDDEMARCATE& given, int position) {
+  // How each position's camera reads its areas with either lens it may have: the side cameras at
+  // the front come with a normal or a fisheye lens; -1 for none.
+  constexpr int kShapes[ASI_BSD_POSITION_COUNT][2] = {
+      {QM_AREAS_QUADRILATERALS, QM_AREAS_POLYGONS},  // right front
+      {QM_AREAS_QUADRILATERALS, QM_AREAS_POLYGONS},  // left front
+      {QM_AREAS_QUADRILATERALS, -1},                 // right rear
+      {QM_AREAS_QUADRILATERALS, -1},                 // left rear
+      {QM_AREAS_POLYGONS, -1},                       // front
+      {QM_AREAS_POLYGONS, -1},                       // rear
+  };
+  if (!IsBsdPosition(position) || !HasUsableLayout(given)) return false;
+  const _BsdWarnRegion region = DemarcationRegion(given);
+  for (const int shape : kShapes[position]) {
+    if (shape >= 0 && QmIsWarnRegion(&region, shape) == 0) {
+      ZQ_LOG_INFO("BSD(%d): no object can stand in the region", position);
+      return false;
+    }
+  }
+  return true;
 }
 
 size_t ExtLength(uint16_t version) {
@@ -124,10 +148,8 @@ void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn) {
   if (warn.u8DaaDetTime == 0 && warn.u8DaaDetTimeHigh == 0) warn.u8DaaDetTime = 1;
 }
 
-bool IsClearOfBorder(uint16_t coordinate, int image_size) {
-  constexpr int kBorderPx = 10;
-  return coordinate >= kBorderPx && coordinate <= image_size - kBorderPx;
-}
+bool IsForwardVanishingX(uint16_t x) { return QmIsForwardVanishingColumn(x) != 0; }
+bool IsForwardVanishingY(uint16_t y) { return QmIsForwardVanishingRow(y) != 0; }
 
 int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera) {
   constexpr double kLengthMmPerAxleCm = 12.5;
@@ -135,11 +157,9 @@ int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera) {
 }
 
 bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera) {
-  constexpr int32_t kMmPerCm = 10;
-  const int32_t length_mm = AdasVehicleLengthMm(camera);
-  return camera.High >= kLowestCameraCm && camera.CarWidth >= kNarrowestVehicleCm &&
-         length_mm >= kShortestVehicleMm && length_mm <= kLongestVehicleMm &&
-         camera.FDistance * kMmPerCm <= length_mm;
+  _QmAdasCalibParams calibration{};
+  zq_svc_param_mgr::CvtAsiCamToQmAdas(&camera, &calibration);
+  return QmIsForwardInstallation(&calibration.camera) != 0;
 }
 
 void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera) {
@@ -196,17 +216,17 @@ bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera) {
          edges[0] < edges[1] && edges[1] < edges[2] && edges[3] > 0;
 }
 
-bool HasLoadArea(const CVemla_tagOverloadParm& region) {
-  int64_t twice_area = 0;
-  bool any_x_inside = false, any_y_inside = false;
-  for (size_t i = 0; i < std::size(region.Point); ++i) {
-    const CVemla_HostPoint a = region.Point[i];
-    const CVemla_HostPoint b = region.Point[(i + 1) % std::size(region.Point)];
-    twice_area += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
-    any_x_inside = any_x_inside || a.x < ASI_REFERENCE_WIDTH;
-    any_y_inside = any_y_inside || a.y < ASI_REFERENCE_HEIGHT;
+_OverBoardWarnRegion OverboardRegion(const CVemla_tagOverloadParm& region) {
+  _OverBoardWarnRegion corners{};
+  for (size_t i = 0; i < std::size(corners.tPoint); ++i) {
+    corners.tPoint[i] = {region.Point[i].x, region.Point[i].y};
   }
-  return twice_area != 0 && any_x_inside && any_y_inside;
+  return corners;
+}
+
+bool HasLoadArea(const CVemla_tagOverloadParm& region) {
+  const _OverBoardWarnRegion corners = OverboardRegion(region);
+  return QmIsOverBoardWarnRegion(&corners) != 0;
 }
 
 bool IsFiniteBsdConf(const tagAsiCVemla_BSDCONF& conf) { return std::isfinite(conf.FThreash); }

@@ -47,26 +47,19 @@ inline constexpr uint16_t kShortestForwardIntervalTenths = 10;
 /// every road speed switches its warning off.
 void ClampWarnParam(tagAsiCVemla_WARNPARAM& warn);
 
-/// Whether a vanishing-point coordinate lies at least 10 pixels inside an image of `image_size`:
-/// nearer the border the road ahead is out of the picture.
-[[nodiscard]] bool IsClearOfBorder(uint16_t coordinate, int image_size);
-
-/// The lowest camera and the narrowest vehicle, cm, and the shortest and longest vehicle, mm, as
-/// `BWheelBase` gives its length: those that the forward camera's calibration takes, so that no
-/// record is kept that would never be worked with.
-inline constexpr uint8_t kLowestCameraCm = QM_CAMERA_HEIGHT_MIN_MM / 10;
-inline constexpr uint8_t kNarrowestVehicleCm = QM_CAR_WIDTH_MIN_MM / 10;
-inline constexpr int32_t kShortestVehicleMm = QM_CAR_LENGTH_MIN_MM;
-inline constexpr int32_t kLongestVehicleMm = QM_CAR_LENGTH_MAX_MM;
+/// Whether the forward camera's calibration takes a vanishing point at this column or row, pixels
+/// of the 1280 x 720 image (`QmIsForwardVanishingColumn`, `QmIsForwardVanishingRow`): 322 to 959
+/// across and 12 to 699 down. Nearer the border the road ahead is out of the picture.
+[[nodiscard]] bool IsForwardVanishingX(uint16_t x);
+[[nodiscard]] bool IsForwardVanishingY(uint16_t y);
 
 /// The vehicle's length, mm, that the forward camera's calibration takes from `BWheelBase`.
 [[nodiscard]] int32_t AdasVehicleLengthMm(const tagAsiCVemla_ADASCAMPARAM& camera);
 
-/// Whether the installation, as `ClampAdasCamera` leaves it, is one that a road vehicle can have: a
-/// camera at least kLowestCameraCm high on a vehicle at least kNarrowestVehicleCm wide and
-/// kShortestVehicleMm to kLongestVehicleMm long, with the camera no further behind the front than
-/// the vehicle is long. The held fields put the front tyres within that length too.
-/// The height and width fit their bytes, so they have no upper bound to check.
+/// Whether the installation, as `ClampAdasCamera` leaves it, is one that the forward functions
+/// work with: that of the layer's calibrations (`QmIsForwardInstallation`), in the millimetres
+/// that `CvtAsiCamToQmAdas` gives. The height and width fit their bytes, so only their lower
+/// limits can be missed; the length (`BWheelBase` x 12.5 mm) can lie beyond 60 m.
 [[nodiscard]] bool IsPossibleAdasCamera(const tagAsiCVemla_ADASCAMPARAM& camera);
 
 /// Keeps the installation geometrically possible: no zero sizes, the camera within the vehicle's
@@ -95,10 +88,15 @@ inline constexpr uint8_t kLongestUrbanTimeTenths = kLongestWarnThre;
 /// at 0 a warning would repeat with every analysed frame.
 void ClampExt2(CVemla_tagAlgoParamExt2& ext2);
 
-/// Whether a blind-spot demarcation has zones that a point can fall in: its points, taken to pixels
-/// of the 1280 x 720 frame by the record's own size as the blind-spot stage takes them, pass the
-/// check of their layout.
-[[nodiscard]] bool IsUsableDemarcation(const tagAsiCVemla_BSDDEMARCATE& demarcation);
+/// The warning region that the blind-spot camera is given for a demarcation: its points taken to
+/// pixels of the 1280 x 720 frame by the record's own size.
+[[nodiscard]] _BsdWarnRegion DemarcationRegion(const tagAsiCVemla_BSDDEMARCATE& demarcation);
+
+/// Whether the blind-spot camera at `position` can work with a demarcation: its points, taken to
+/// pixels of the 1280 x 720 frame by the record's own size, pass the check of their layout, and
+/// the layer takes its region (`QmIsWarnRegion`) as every lens that the position may have reads
+/// it. False for a position outside 0 to 5.
+[[nodiscard]] bool IsUsableDemarcation(const tagAsiCVemla_BSDDEMARCATE& demarcation, int position);
 
 /// Whether a blind-spot camera's calibration is one that a camera on a road vehicle can have, and
 /// gives bands that a point can fall in: a height of 100 mm to 5 m, a focal length of 0.5 mm to
@@ -106,9 +104,11 @@ void ClampExt2(CVemla_tagAlgoParamExt2& ext2);
 /// third) and a length ahead above 0. A record that is not valid is not used, and so not judged.
 [[nodiscard]] bool IsPossibleBsdCamera(const CVemla_BSDCameraCalibParam& camera);
 
-/// Whether the load region is one that a point of the 1280 x 720 picture can fall in: its four
-/// points, which are taken as pixels as they stand, enclose an area, and not all of them lie beyond
-/// the picture's right or bottom edge.
+/// The load region as the overboard camera is given it: its four points as pixels, as they stand.
+[[nodiscard]] _OverBoardWarnRegion OverboardRegion(const CVemla_tagOverloadParm& region);
+
+/// Whether the overboard camera can work with the load region: the layer takes it
+/// (`QmIsOverBoardWarnRegion`), since a whole pixel of the picture lies within its four points.
 [[nodiscard]] bool HasLoadArea(const CVemla_tagOverloadParm& region);
 
 /// Whether every number of the blind-spot setting is finite.

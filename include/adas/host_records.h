@@ -98,7 +98,7 @@ typedef struct tagAsiCVemla_WARNPARAM {
   uint8_t u8LdwUpSpeed;
   uint8_t u8Reserved;
   uint8_t u8DaaDetTimeHigh;
-  uint16_t u16AdasX; /* the forward camera's vanishing point, pixels */
+  uint16_t u16AdasX; /* the forward camera's vanishing point, pixels: 322 to 959, 12 to 699 */
   uint16_t u16AdasY;
 } tagAsiCVemla_WARNPARAM;
 ADAS_ASSERT_SIZE(tagAsiCVemla_WARNPARAM, 56);
@@ -274,10 +274,11 @@ ADAS_ASSERT_SIZE(CVemla_tagAlgoAlarmStartTime, 80);
 
 /* Requests 112 and 113: how the forward camera is installed; cm. Request 112 holds the left
  * distance at most the width, the wheel base from 5 to 65,530, and the rear value at least wheel
- * base + 5. It then refuses a camera below 50 cm, a vehicle narrower than 100 cm or shorter than
- * 1 m (a rear value below 80, the length being rear value x 12.5 mm), or a front distance beyond
- * that length: an installation that no road vehicle has, and which the forward camera's
- * calibration would not take. */
+ * base + 5. It then refuses a camera below 50 cm, a vehicle narrower than 100 cm, shorter than
+ * 1 m or longer than 60 m (a rear value below 80 or above 4,800, the length being rear value x
+ * 12.5 mm), or a front distance beyond that length: the limits of `QmIsForwardInstallation`
+ * (adas/layer_calibration.h), which the forward camera's calibration refuses beyond. A camera
+ * higher than the byte's 2.55 m is sent as 255 (docs/host-channel.md). */
 typedef struct tagAsiCVemla_ADASCAMPARAM {
   uint8_t High;
   uint8_t FDistance;    /* from the vehicle's front */
@@ -398,7 +399,8 @@ enum { ASI_BSD_POLYLINE_VERSION = 16 };
 /* Request 101 and indication 51: one camera's warning zones. A point's x and y are multiplied by
  * Width / 1280 and Height / 720 to give pixels of the 1280 x 720 frame; a size of 0 is taken as
  * 1280 x 720. Request 101 checks the zones in those pixels, so a size that scales every point to
- * the corner or out of the frame (1 x 1, 0xFFFFFFFF) is refused. */
+ * the corner or out of the frame (1 x 1, 0xFFFFFFFF) is refused, and so are zones in which the
+ * camera could find no object (`QmIsWarnRegion`, adas/layer.h), such as edges on one row. */
 typedef struct tagAsiCVemla_BSDDEMARCATE {
   uint8_t Deviceid;
   uint8_t Dettype;
@@ -466,7 +468,8 @@ ADAS_ASSERT_SIZE(tagAsiCVemla_BSDRESULT, 36);
 
 /* Requests 125 and 126: the cargo box's side, four points of a Width x Hight image, above which
  * load warns. The points are taken as pixels of the 1280 x 720 picture as they stand. Request 125
- * is refused when they enclose no area, or all lie right of or below the picture. */
+ * is refused when the overboard camera would find no whole pixel of its half-size picture between
+ * them (`QmIsOverBoardWarnRegion`, adas/layer.h). */
 typedef struct CVemla_tagOverloadParm {
   uint16_t Width;
   uint16_t Hight;

@@ -185,6 +185,18 @@ ADAS_API int QmSetFcwWarnSensitivity(int sensitivity);
  * resolution) lies in any of its areas, or for the passenger doors in the bounds of the first
  * area's four corners. */
 ADAS_API int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel);
+/** How a channel reads the areas of its region: the normal-lens blind spots test each area as the
+ * quadrilateral of its first four corners, the fisheye ones as the polygon of its six (a
+ * quadrilateral when its last three coincide), the passenger doors take the bounds of the first
+ * area's first four. */
+typedef enum QmAreaShape {
+  QM_AREAS_QUADRILATERALS = 0,
+  QM_AREAS_POLYGONS = 1,
+  QM_AREAS_DOOR = 2
+} QmAreaShape;
+/** 1 when `QmSetBsdWarnRegion` takes the region for a channel that reads it in this shape, else 0
+ * (also for null, an unknown shape and an all-zero region). Changes nothing. */
+ADAS_API int QmIsWarnRegion(const _BsdWarnRegion* region, int shape);
 /** Projects three bands for camera 0 (right rear) or 1 (right front), and installs them. Any
  * other camera only stores its vanishing point as the right front's, and returns 0. Refused with
  * -1 before anything changes (the record's `fPitch` and `fYaw`, the vanishing points, `out` and
@@ -212,6 +224,9 @@ ADAS_API int QmFishUndistortEnable(uint8_t gate, int32_t hold_ms);
  * region that holds no whole pixel of the image (at half resolution) is refused with -1 and the
  * one in force stays. */
 ADAS_API int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region);
+/** 1 when `QmSetOverBoardWarnRegion` would take the region, else 0 (also for null). Changes
+ * nothing. */
+ADAS_API int QmIsOverBoardWarnRegion(const _OverBoardWarnRegion* region);
 
 /* ---- Driver camera ---- */
 

@@ -4,6 +4,7 @@
 
 #include "adas/export.h"
 #include "adas/geometry.h"
+#include "adas/layer_calibration.h"
 
 /* The geometry of the vehicle and its forward camera. The settings file and the EEPROM's
  * calibration block are these 208 bytes. Lengths are in millimetres. "Source" pixels are those
@@ -41,3 +42,33 @@ typedef struct _QM_SETTINGS {
   uint8_t reserved188[20];
 } _QM_SETTINGS;
 ADAS_ASSERT_SIZE(_QM_SETTINGS, 208);
+
+/* The forward functions start only with settings that a camera can have; the same rule judges the
+ * settings block of the EEPROM image before it becomes the settings file. */
+
+/* Both frame sizes above 0. */
+static inline int QmHasForwardImageSizes(const _QM_SETTINGS* s) {
+  return s->nSrcWidth > 0 && s->nSrcHeight > 0 && s->nImgWidth > 0 && s->nImgHeight > 0;
+}
+
+/* A vanishing point right of the first column and not above the first row, and not beyond 1280 x
+ * 720: further out no road can be seen ahead, and the lane geometry's sums of rows and columns
+ * stay far from overflowing. */
+static inline int QmHasForwardVanishingPoint(const _QM_SETTINGS* s) {
+  return s->ptVanishing.x > 0 && s->ptVanishing.x <= 1280 && s->ptVanishing.y >= 0 &&
+         s->ptVanishing.y <= 720;
+}
+
+/* A camera matrix whose focal lengths across and down are those of a forward lens. */
+static inline int QmHasForwardCameraMatrix(const _QM_SETTINGS* s) {
+  return QmIsForwardFocalLength(s->pfCameParam[0]) && QmIsForwardFocalLength(s->pfCameParam[4]);
+}
+
+/* Whether the forward functions can start with the settings: 0 for null, or for sizes, a vanishing
+ * point, focal lengths or a vehicle (its length, width and camera height, as
+ * `QmIsForwardVehicleSize` takes them) that no forward camera has. */
+static inline int QmIsForwardSettings(const _QM_SETTINGS* s) {
+  return s != 0 && QmHasForwardImageSizes(s) && QmHasForwardVanishingPoint(s) &&
+         QmHasForwardCameraMatrix(s) &&
+         QmIsForwardVehicleSize(s->m_nCarLen, s->m_nCarWidth, s->fCameraHeight);
+}

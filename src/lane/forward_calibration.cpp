@@ -102,7 +102,8 @@ void SetCamera(const _Camera_* given, const _Camera_& defaults, _QM_SETTINGS& se
 
 // A camera that looks this far off the road, or with the horizon at the frame's edge, is of no use.
 bool IsUsableVanishingPoint(_QM_POINT working) {
-  return working.x >= 161 && working.x <= 479 && working.y >= 6 && working.y <= 349;
+  return working.x >= QM_VANISHING_COLUMN_MIN && working.x <= QM_VANISHING_COLUMN_MAX &&
+         working.y >= QM_VANISHING_ROW_MIN && working.y <= QM_VANISHING_ROW_MAX;
 }
 
 void Install(const _QM_SETTINGS& settings) ADAS_REQUIRES(g_forward_state_mutex) {

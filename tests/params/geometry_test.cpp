@@ -41,7 +41,8 @@ TEST_F(Conversion, TheForwardCameraBecomesMillimetresAndComesBackUnchanged) {
   const auto lens = As<CVemla_CameraInter>(Hex("00 00 00 00 55 01 00 00 C4 09 00 00 B8 0B 00 00"));
   Store().SetAdapterAdasCamInter(&lens);
   const _CameraCalibration& mm = Store().GetQmAdasCalibParams()->camera;
-  EXPECT_THAT((As<std::array<int32_t, 6>>(Raw(mm))), ElementsAre(6263, 2410, 200, 200, -800, 1500));
+  // The camera stands 1000 mm from the left side of a vehicle 2410 mm wide: 205 mm off its centre.
+  EXPECT_THAT((As<std::array<int32_t, 6>>(Raw(mm))), ElementsAre(6263, 2410, 205, 200, -800, 1500));
   EXPECT_FLOAT_EQ(mm.fCameraFocus, 2.5F);
   EXPECT_FLOAT_EQ(mm.fCameraDx, 0.003F);
   EXPECT_EQ(Raw(*Store().GetAdapterAsiADASCam()), Raw(camera));
@@ -118,6 +119,21 @@ TEST_F(Conversion, ADoorWithoutAUsableRectangleGetsTheDefaultRegion) {
   SetDoors("01 55 01", {1280, 720, 1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_THAT(door(1), default_door);
   EXPECT_EQ(Store().GetAdapterAsiPassenger()->Rect[1].x2, 960);
+  // In a record of 1 x 1 the default comes back as large as its fields go, not wrapped to a small
+  // rectangle elsewhere: 320 x 1280 is 409,600.
+  SetDoors("01 55 01", {1, 1, 1, 2, 3, 4, 5, 6, 7, 8});
+  const CVemla_HostRect back = Store().GetAdapterAsiPassenger()->Rect[0];
+  EXPECT_THAT((std::array{back.x1, back.y1, back.x2, back.y2}),
+              ElementsAre(65535, 65535, 65535, 65535));
+
+  // The door camera works in half-size pixels: a door of one column or row of the picture halves
+  // to none and is refused as the camera would; one of two is taken.
+  SetDoors("01 55 11", {1280, 720, 100, 40, 101, 400, 100, 40, 400, 41});
+  EXPECT_THAT(door(0), default_door);
+  EXPECT_THAT(door(1), default_door);
+  SetDoors("01 55 11", {1280, 720, 100, 40, 102, 400, 100, 40, 400, 42});
+  EXPECT_THAT(door(0), ElementsAre(100, 40, 100, 400, 102, 400, 102, 40, 102, 40, 102, 40));
+  EXPECT_THAT(door(1), ElementsAre(100, 40, 100, 42, 400, 42, 400, 40, 400, 40, 400, 40));
 }
 
 // ---- Validity ----

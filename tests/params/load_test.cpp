@@ -199,14 +199,33 @@ TEST_F(Loading, OlderExtendedRecordsLeaveTheNewerFieldsAtTheirDefaults) {
   }
 }
 
+// The settings block is judged by the rule that the forward channel starts with: sizes, the
+// vanishing point, the focal lengths across (104) and down (120) and the vehicle, each at its
+// limit and one step past it.
 TEST_F(Loading, OnlyAPlausibleTrackReplacesTheSettingsFile) {
   const std::pair<size_t, Bytes> faults[] = {
-      {0, Raw(0)},    {12, Raw(-1)},   {52, Raw(1281)},   {56, Raw(-1)},      {60, Raw(999)},
-      {64, Raw(999)}, {64, Raw(3001)}, {92, Raw(498.9F)}, {92, Raw(3001.1F)}, {92, Raw(NAN)}};
+      {0, Raw(0)},        {12, Raw(-1)},       {52, Raw(1281)},     {52, Raw(0)},
+      {56, Raw(-1)},      {60, Raw(999)},      {60, Raw(60001)},    {64, Raw(999)},
+      {64, Raw(3001)},    {92, Raw(499.9F)},   {92, Raw(3000.1F)},  {92, Raw(NAN)},
+      {92, Raw(1e9F)},    {104, Raw(0.0F)},    {104, Raw(NAN)},     {104, Raw(1e9F)},
+      {104, Raw(369.9F)}, {120, Raw(4900.1F)}, {120, Raw(-1800.0F)}};
   for (const auto& [offset, value] : faults) {
     Bytes stored = UsedImage();
     Put(stored, 876 + offset, value);
     EXPECT_TRUE(Same(Slice(Boot(Sealed(stored)), 876, 208), Track())) << offset;
+    EXPECT_EQ(zq::platform::ReadFile(kRunTrack), Track()) << offset;
+  }
+  const std::pair<size_t, Bytes> limits[] = {
+      {52, Raw(1280)},    {56, Raw(0)},       {56, Raw(720)},     {60, Raw(1000)},
+      {60, Raw(60000)},   {64, Raw(1000)},    {64, Raw(3000)},    {92, Raw(500.0F)},
+      {92, Raw(3000.0F)}, {104, Raw(370.0F)}, {120, Raw(4900.0F)}};
+  for (const auto& [offset, value] : limits) {
+    Bytes stored = UsedImage();
+    Put(stored, 876 + offset, value);
+    Bytes taken = Track(333);
+    Put(taken, offset, value);
+    Boot(Sealed(stored));
+    EXPECT_EQ(zq::platform::ReadFile(kRunTrack), taken) << offset;
   }
   Boot(UsedImage());
   EXPECT_EQ(zq::platform::ReadFile(kRunTrack), Track(333));
@@ -228,6 +247,19 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
   const auto sized = [&](uint32_t width, uint32_t height) {
     Bytes record = zones;
     Put<uint32_t>(record, 4, {width, height});
+    return record;
+  };
+  // Four edges side by side from row 700 down to row `bottom`.
+  const auto side_zones = [&](uint32_t bottom) {
+    Bytes record = zones;
+    Put<uint32_t>(record, 12,
+                  {700, 100, 700, 110, bottom, 400, 700, 410, bottom, 300, 700, 310, bottom, 200,
+                   700, 210, bottom});
+    return record;
+  };
+  const auto load_box = [](uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
+    Bytes record(16);
+    Put<uint16_t>(record, 0, {left, top, right, top, right, bottom, left, bottom});
     return record;
   };
   const auto bias = [](float yaw, float pitch) {
@@ -255,8 +287,14 @@ TEST_F(Loading, AnImageValueThatNoFunctionCouldWorkWithIsHeldOrGivesWayToTheDefa
       {"zones of a 1 x 1 picture", kZones3, sized(1, 1), {}},
       {"zones of a huge picture", kZones3, sized(UINT32_MAX, UINT32_MAX), {}},
       {"zones of a 640 x 360 picture", kZones3, sized(640, 360), sized(640, 360)},
+      {"zones side by side on one row", kZones3, side_zones(700), {}},
+      {"zones side by side two pixels high", kZones3, side_zones(702), side_zones(702)},
       {"blind-spot lens of 0", kBsdCamera1 + 8, Bytes(4), {}},
       {"load region of one point", kLoadRegion + 4, Bytes(16), {}},
+      {"load region a pixel high", kLoadRegion + 4, load_box(100, 300, 1100, 301), {}},
+      {"load region in the last column", kLoadRegion + 4, load_box(1279, 0, 1400, 719), {}},
+      {"camera at the right side of a vehicle 201 cm wide", kCamera, Hex("C8 00 C9 C9 16 03 70 03"),
+       Hex("C8 00 C9 C9 16 03 70 03")},
       {"blind-spot camera 65.5 m high", kBsdCamera1 + 4, Hex("FF FF"), {}},
       {"extended record erased", kExt, Bytes(40, 0xFF), {}},
       {"second extended record erased", kExt2, Bytes(68, 0xFF), {}},

@@ -198,6 +198,22 @@ Bytes Ext2With(size_t group, const char* six_bytes) {
   return With(Slice(FactoryImage(), 1660, 68), 2 + 6 * group, six_bytes);
 }
 
+/// The right rear camera's zones with every edge from row `top` down to row `bottom`, side by side.
+Bytes ZonesOnRows(uint32_t top, uint32_t bottom) {
+  Bytes record = Demarcation(3, 1);
+  Put<uint32_t>(record, 12, {top});
+  Put<uint32_t>(record, 16, {100, top, 110, bottom});  // the vehicle's edge
+  Put<uint32_t>(record, 32, {400, top, 410, bottom, 300, top, 310, bottom, 200, top, 210, bottom});
+  return record;
+}
+
+/// A load region of the rectangle from (left, top) to (right, bottom), clockwise.
+Bytes LoadBox(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
+  Bytes region = LoadRegion(0);
+  Put<uint16_t>(region, 4, {left, top, right, top, right, bottom, left, bottom});
+  return region;
+}
+
 // Values that fit their fields but with which no function could work as they say: a camera that no
 // vehicle carries, zones that no point falls in once the record's own size scales them, a threshold
 // that is no number, a switched-on event that no speed can warn at, a block of no known type. Each
@@ -226,6 +242,10 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
       {"zones of a 1 x 1 picture", SetDemarcation, Sized(zones, 1, 1)},
       {"zones of a huge picture", SetDemarcation, Sized(zones, UINT32_MAX, UINT32_MAX)},
       {"zones twice too wide", SetDemarcation, Sized(zones, 2560, 720)},
+      // The right rear camera's edges in their order, but all on one row, or on two neighbouring
+      // ones, which the layer halves to one.
+      {"zones on one row", SetDemarcation, ZonesOnRows(700, 700)},
+      {"zones one pixel high", SetDemarcation, ZonesOnRows(700, 701)},
       {"threshold NaN", &Manager::ASI_Set_BSDConfig, With(conf, 4, "00 00 C0 7F")},
       {"threshold infinite", &Manager::ASI_Set_BSDConfig,
        [&] {
@@ -266,6 +286,10 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
          Put<uint16_t>(region, 8, {1300});
          return region;
        }()},
+      {"load region of one pixel", &Manager::ASI_Set_OverLoadParamp, LoadBox(600, 300, 601, 301)},
+      {"load region a pixel high", &Manager::ASI_Set_OverLoadParamp, LoadBox(100, 300, 1100, 301)},
+      {"load region a pixel wide at x 1279", &Manager::ASI_Set_OverLoadParamp,
+       LoadBox(1279, 0, 1400, 719)},
       {"8103 of type 0", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "00 00")},
       {"8103 of type 3", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "03 00")},
       {"8103 items cut", &Manager::ASI_Set_Algo8103ParamExt, With(Ramp(136, 1), 6, "02 22")},
@@ -298,6 +322,13 @@ TEST_F(SetRequest, RefusesWhatNoFunctionCouldWorkWith) {
        Hex("C8 64 7D FA 05 00 50 00")},
       {"vehicle 59,988 mm long", &Manager::ASI_Set_AdasCamParam, With(camera, 4, "65 12 BF 12")},
       {"zones of a 640 x 360 picture", SetDemarcation, Sized(zones, 640, 360)},
+      {"zones two pixels high", SetDemarcation, ZonesOnRows(700, 702)},
+      {"load region of the last four pixels either way", &Manager::ASI_Set_OverLoadParamp,
+       LoadBox(1276, 716, 1279, 719)},
+      {"vehicle 255 cm wide, camera at its right side", &Manager::ASI_Set_AdasCamParam,
+       Hex("C8 00 FF FF 16 03 70 03")},
+      {"vehicle 201 cm wide, camera at its right side", &Manager::ASI_Set_AdasCamParam,
+       Hex("C8 00 C9 C9 16 03 70 03")},
       {"zones without a size", SetDemarcation, Sized(zones, 0, 0)},
       {"blind spot up to 1 km/h", &Manager::ASI_Set_AlgoExtParam,
        With(Slice(FactoryImage(), 656, 40), 33, "01 01 00")},
@@ -403,7 +434,11 @@ TEST_F(SetRequest, AMovedVanishingPointStartsACalibrationAndOneAtTheBorderIsNotT
   } steps[] = {{640, 360, true, 640, 360, false},
                {9, 300, true, 640, 300, false},
                {600, 711, true, 600, 300, false},
-               {1270, 10, true, 1270, 10, true},
+               // The calibration takes 322 to 959 across and 12 to 699 down.
+               {321, 500, true, 600, 500, false},
+               {960, 11, true, 600, 500, false},
+               {959, 12, true, 959, 12, true},
+               {322, 699, true, 322, 699, true},
                {500, 400, false, 500, 400, false}};
   for (const auto& step : steps) {
     Bytes warn = Slice(FactoryImage(), 32, 56);

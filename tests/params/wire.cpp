@@ -57,6 +57,7 @@ Bytes Track(int32_t vanish_x) {
   Put<int32_t>(track, 0, {1280, 720, 640, 360});
   Put<int32_t>(track, 52, {vanish_x, 180, 11001, 2500});
   Put<float>(track, 92, {2000});
+  Put<float>(track, 104, {1800, 0, 640, 0, 1800, 360, 0, 0, 1});  // the camera matrix
   track.back() = 0x77;
   return track;
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <opencv2/core.hpp>
+#include <string>
 
 #include "sim/scene/device_files.h"
 #include "src/common/forward_state.h"
@@ -137,7 +139,7 @@ TEST_F(Frame, TheBlindSpotTargetIsTheNearestAndTheLevelTheInnermost) {
                        "(100,0)(200,0)(200,300)(100,300)(100,300)(100,300)"
                        "(200,0)(300,0)(400,150)(300,300)(200,300)(200,300)\n");
   BlindSpotDecision decision;
-  decision.QmSetBsdWarnRegionConfPathName("areas.ini", "none.ini");
+  decision.QmSetBsdWarnRegionConfPathName("areas.ini", "none.ini", DATA_CHANNEL_TYPE_FISHEYE_FRONT);
   const struct {
     _DATA_CHANNEL_TYPE_ type;
     std::vector<_QM_POINT> feet;
@@ -161,6 +163,25 @@ TEST_F(Frame, TheBlindSpotTargetIsTheNearestAndTheLevelTheInnermost) {
     decision.QmBsdWarnEventDetect(type, {}, &frame_);
     EXPECT_EQ(frame_.tWarnEvent.nWarnLevel, level) << type << " " << feet[0].x;
     EXPECT_EQ(frame_.tWarnEvent.nTargetIndex, chosen) << type << " " << feet[0].x;
+  }
+}
+
+// The areas file is judged as the host's regions are: areas that are lines hold no object, though
+// a foot on the line would count as in them, so they give no areas; the same areas with room
+// below the line are taken.
+TEST_F(Frame, AnAreasFileInWhichNoObjectCanStandGivesNoAreas) {
+  for (const auto& [bottom, level] : {std::pair{200, 0}, std::pair{300, 3}}) {
+    const std::string area = cv::format("(100,200)(300,200)(300,%d)(100,%d)(100,%d)(100,%d)",
+                                        bottom, bottom, bottom, bottom);
+    sim::WriteDeviceFile("./areas.ini", "[right]\nnumber=18\npoint=" + area + area + area + "\n");
+    BlindSpotDecision decision;
+    decision.QmSetBsdWarnRegionConfPathName("areas.ini", "none.ini",
+                                            DATA_CHANNEL_TYPE_BSD_RIGHT_REAR);
+    frame_.nBlindObjNum = 1;
+    frame_.tBlindObj[0] = {};
+    frame_.tBlindObj[0].tRef[CameraSlot(DATA_CHANNEL_TYPE_BSD_RIGHT_REAR)] = {0, 0, 200, 200, 0, 0};
+    decision.QmBsdWarnEventDetect(DATA_CHANNEL_TYPE_BSD_RIGHT_REAR, {}, &frame_);
+    EXPECT_EQ(frame_.tWarnEvent.nWarnLevel, level) << bottom;
   }
 }
 

@@ -246,6 +246,10 @@ TEST_F(Forward, RefusesAnInstallationThatNoVehicleHasAndWarnsAsBefore) {
       {"width 0", [](_CameraCalibration& c) { c.fCarWidth = 0; }},
       {"width 5 cm", [](_CameraCalibration& c) { c.fCarWidth = 50; }},
       {"width INT32_MAX", [](_CameraCalibration& c) { c.fCarWidth = INT32_MAX; }},
+      {"width 3,002 mm", [](_CameraCalibration& c) { c.fCarWidth = 3002; }},
+      {"height 3,001 mm", [](_CameraCalibration& c) { c.fCameraHeight = 3001; }},
+      {"height 499 mm", [](_CameraCalibration& c) { c.fCameraHeight = 499; }},
+      {"length 60,001 mm", [](_CameraCalibration& c) { c.fCarLen = 60001; }},
       {"camera beside the vehicle", [](_CameraCalibration& c) { c.fRefCenter = 901; }},
       {"centre INT32_MIN", [](_CameraCalibration& c) { c.fRefCenter = INT32_MIN; }},
       {"length 0", [](_CameraCalibration& c) { c.fCarLen = 0; }},
@@ -321,9 +325,11 @@ TEST_F(Forward, TakesTheInstallationsOfRealVehicles) {
   };
   const Case kCases[] = {
       {"camera 0.5 m high on a small van", [](_CameraCalibration& c) { c.fCameraHeight = 500; }},
-      {"special vehicle 4 m wide", [](_CameraCalibration& c) { c.fCarWidth = 4000; }},
-      {"road train 54 m long", [](_CameraCalibration& c) { c.fCarLen = 54000; }},
-      {"camera 5 m high on a mining truck", [](_CameraCalibration& c) { c.fCameraHeight = 5000; }},
+      {"special vehicle 3 m wide", [](_CameraCalibration& c) { c.fCarWidth = 3000; }},
+      {"road train 60 m long", [](_CameraCalibration& c) { c.fCarLen = 60000; }},
+      {"camera 3 m high on a coach", [](_CameraCalibration& c) { c.fCameraHeight = 3000; }},
+      {"camera at the right side of a vehicle 2,550 mm wide",
+       [](_CameraCalibration& c) { c.fCarWidth = 2550, c.fRefCenter = -1275; }},
       {"camera at the left edge", [](_CameraCalibration& c) { c.fRefCenter = 900; }},
       {"2.8 mm lens, 3 um pixels: 933 px",
        [](_CameraCalibration& c) { c.fCameraFocus = 2.8f, c.fCameraDx = 0.003f; }},
@@ -392,7 +398,7 @@ TEST_F(Forward, RefusesSettingsWhoseVanishingPointLiesFarOutsideThePicture) {
     _QM_POINT vanishing;
     int start;
   };
-  for (const Case c : {Case{{320, 180}, 0}, Case{{320, -180}, 0}, Case{{320, INT32_MIN + 1}, -1},
+  for (const Case c : {Case{{320, 180}, 0}, Case{{320, -180}, -1}, Case{{320, INT32_MIN + 1}, -1},
                        Case{{320, INT32_MAX}, -1}, Case{{INT32_MAX, 180}, -1}}) {
     SCOPED_TRACE(testing::Message() << c.vanishing.x << ", " << c.vanishing.y);
     _QM_SETTINGS settings = sim::FactorySettings(scene_.rig);
@@ -402,6 +408,58 @@ TEST_F(Forward, RefusesSettingsWhoseVanishingPointLiesFarOutsideThePicture) {
     EXPECT_EQ(Start(Flag(kChannel)), c.start);
     StopAll();
   }
+}
+
+// A settings file that no forward camera has is refused at the start, as one of zeros is: the
+// channel takes no frames, rather than taking them and never warning. The factory's file, and one
+// at each limit, start; the factory's warns of a standing car in time.
+TEST_F(Forward, RefusesASettingsFileThatNoCameraHasAtTheStart) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    void (*change)(_QM_SETTINGS&);
+    int start;
+  };
+  const Case kCases[] = {
+      {"focal length 0", [](_QM_SETTINGS& s) { s.pfCameParam[0] = 0; }, -1},
+      {"focal length NaN", [](_QM_SETTINGS& s) { s.pfCameParam[0] = kNaN; }, -1},
+      {"focal length 1e9", [](_QM_SETTINGS& s) { s.pfCameParam[0] = 1e9f; }, -1},
+      {"focal length down 369 px", [](_QM_SETTINGS& s) { s.pfCameParam[4] = 369; }, -1},
+      {"focal length down 4,901 px", [](_QM_SETTINGS& s) { s.pfCameParam[4] = 4901; }, -1},
+      {"source width 0", [](_QM_SETTINGS& s) { s.nSrcWidth = 0; }, -1},
+      {"working height 0", [](_QM_SETTINGS& s) { s.nImgHeight = 0; }, -1},
+      {"working width -640", [](_QM_SETTINGS& s) { s.nImgWidth = -640; }, -1},
+      {"camera 1e9 mm high", [](_QM_SETTINGS& s) { s.fCameraHeight = 1e9f; }, -1},
+      {"camera 3,001 mm high", [](_QM_SETTINGS& s) { s.fCameraHeight = 3001; }, -1},
+      {"camera 499 mm high", [](_QM_SETTINGS& s) { s.fCameraHeight = 499; }, -1},
+      {"camera NaN high", [](_QM_SETTINGS& s) { s.fCameraHeight = kNaN; }, -1},
+      {"vehicle 3,001 mm wide", [](_QM_SETTINGS& s) { s.m_nCarWidth = 3001; }, -1},
+      {"vehicle 60,001 mm long", [](_QM_SETTINGS& s) { s.m_nCarLen = 60001; }, -1},
+      {"focal lengths 370 px", [](_QM_SETTINGS& s) { s.pfCameParam[0] = s.pfCameParam[4] = 370; },
+       0},
+      {"focal lengths 4,900 px",
+       [](_QM_SETTINGS& s) { s.pfCameParam[0] = s.pfCameParam[4] = 4900; }, 0},
+      {"camera 500 mm high", [](_QM_SETTINGS& s) { s.fCameraHeight = 500; }, 0},
+      {"camera 3,000 mm high", [](_QM_SETTINGS& s) { s.fCameraHeight = 3000; }, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    _QM_SETTINGS settings = sim::FactorySettings(scene_.rig);
+    c.change(settings);
+    sim::WriteDeviceFile(config_.szPathName[QM_PATH_ADAS_SETTINGS],
+                         {reinterpret_cast<const char*>(&settings), sizeof settings});
+    EXPECT_EQ(Start(Flag(kChannel)), c.start);
+    if (c.start != 0) {
+      EXPECT_EQ(Offer(kChannel, 0), -1);
+    }
+    StopAll();
+  }
+  sim::WriteFactorySettings(config_.szPathName[QM_PATH_ADAS_SETTINGS], scene_.rig);
+  scene_.speed_kmh = 36;
+  scene_.road_users = {{sim::Kind::kCar, 60}};
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  Play(kChannel, 0, 5.4, kStepS);
+  ExpectTheStandingCarWarnedInTime();
 }
 
 TEST_F(Forward, ProjectsTheDistanceLine) {

@@ -245,8 +245,11 @@ TEST_F(Regions, ARegionInWhichNoObjectCanStandIsRefused) {
         std::pair{"beyond the image", everywhere(1300, 0, 1500, 700)},
         std::pair{"far beyond", everywhere(INT32_MAX - 9, INT32_MAX - 9, INT32_MAX, INT32_MAX)},
         std::pair{"corners on a line", collinear}}) {
+    EXPECT_EQ(QmIsWarnRegion(&region, QM_AREAS_QUADRILATERALS), 0) << name;
+    EXPECT_EQ(QmIsWarnRegion(&region, QM_AREAS_POLYGONS), 0) << name;
     EXPECT_EQ(QmSetBsdWarnRegion(&region, kChannel), -1) << name;
   }
+  EXPECT_EQ(QmIsWarnRegion(&sound, QM_AREAS_QUADRILATERALS), 1);
   Play(kChannel, 0, 0.4);
   EXPECT_EQ(Last().nDangerLevel, 3) << "the areas in force were lost";
 
@@ -254,6 +257,7 @@ TEST_F(Regions, ARegionInWhichNoObjectCanStandIsRefused) {
   SetBox(door.tFirstRegionPoint, 200, 220, 201, 221);
   EXPECT_EQ(QmSetBsdWarnRegion(&door, DATA_CHANNEL_PASSENGER_FRONT), -1) << "a door of 1 x 1";
   SetBox(door.tFirstRegionPoint, 200, 220, 1100, 220);
+  EXPECT_EQ(QmIsWarnRegion(&door, QM_AREAS_DOOR), 0);
   EXPECT_EQ(QmSetBsdWarnRegion(&door, DATA_CHANNEL_PASSENGER_FRONT), -1) << "a door of no height";
 }
 
@@ -328,9 +332,13 @@ TEST_F(Regions, ALoadIsOverboardOnlyInsideASetRegion) {
        {_OverBoardWarnRegion{},
         _OverBoardWarnRegion{{{600, 400}, {601, 400}, {601, 401}, {600, 401}}},
         _OverBoardWarnRegion{{{1300, 0}, {1500, 0}, {1500, 700}, {1300, 700}}},
-        _OverBoardWarnRegion{{{-900, -900}, {-10, -900}, {-10, -10}, {-900, -10}}}}) {
+        _OverBoardWarnRegion{{{-900, -900}, {-10, -900}, {-10, -10}, {-900, -10}}},
+        _OverBoardWarnRegion{{{100, 300}, {1100, 300}, {1100, 301}, {100, 301}}},
+        _OverBoardWarnRegion{{{1279, 0}, {1400, 0}, {1400, 719}, {1279, 719}}}}) {
+    EXPECT_EQ(QmIsOverBoardWarnRegion(&odd), 0) << odd.tPoint[1].x;
     EXPECT_EQ(QmSetOverBoardWarnRegion(&odd), -1) << odd.tPoint[1].x;
   }
+  EXPECT_EQ(QmIsOverBoardWarnRegion(&region), 1);
   Play(kChannel, 1.92, 3.4);
   EXPECT_NEAR(FirstTime(EVENT_OVERBOARD).value_or(0), 1.92 + 3 * 0.24, 0.01) << "the fourth look";
   Play(kChannel, 3.4, 3.64);

@@ -53,6 +53,7 @@ TEST(Settings, AForwardCameraThatNoVehicleCarriesIsRefusedAndTheLaneWarningStays
       {"all zero", Bytes(8)},
       {"camera 5 cm high", Installation(5, 90, 180)},
       {"vehicle 5 cm wide", Installation(142, 2, 5)},
+      {"vehicle 60,026 mm long (rear value 4,802)", {142, 170, 90, 180, 0x16, 0x03, 0xC2, 0x12}},
       {"every bit set but the height",
        [] {
          Bytes record(8, 0xFF);
@@ -153,6 +154,18 @@ Bytes RightRearZones(uint32_t width, uint32_t height, uint32_t divisor = 1) {
   return request;
 }
 
+/// Zones as a camera that looks along the vehicle's side sees them: four edges side by side, from
+/// the vehicle outwards, each from row `top` down to row `bottom`, in a 1280 x 720 picture.
+Bytes SideZones(uint32_t top, uint32_t bottom) {
+  Bytes request = {3, 1, 0, 0};
+  for (const uint32_t value : {1280u, 720u, top}) AppendU32(request, value);
+  // The vehicle's edge, then the outermost, the middle and the innermost band's outer edge.
+  for (const uint32_t x : {100u, 400u, 300u, 200u}) {
+    for (const uint32_t value : {x, top, x + 10, bottom}) AppendU32(request, value);
+  }
+  return request;
+}
+
 // At 15 km/h a person walks into the right rear camera's outer band at 6 s. Zones that their own
 // size takes to the corner of the picture or beyond it are refused and the zones in force stay;
 // the same zones given at half their coordinates in a picture twice the size are taken. Either way
@@ -174,6 +187,10 @@ TEST(Settings, BlindSpotZonesThatNoPointCanFallInAreRefused) {
       {"in a picture of every bit set", RightRearZones(UINT32_MAX, UINT32_MAX), kRefused},
       {"every bit set", Bytes(80, 0xFF), kRefused},
       {"in a picture twice the size", RightRearZones(2560, 1440, 2), 0},
+      // Edges in their order, but on one row, or on two that the camera's half-size picture
+      // makes one: no object can stand between them.
+      {"side by side on one row", SideZones(700, 700), kRefused},
+      {"side by side one pixel high", SideZones(700, 701), kRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +206,72 @@ TEST(Settings, BlindSpotZonesThatNoPointCanFallInAreRefused) {
     ASSERT_FALSE(times.empty());
     EXPECT_NEAR(times.front(), 6.1, 0.3);
   }
+}
+
+// Load regions in which the overboard camera could find no whole pixel of its half-size picture
+// are refused, the region in force reads back as it was, and a load that shows above the box's
+// side from 5 s is warned of after four looks in a row, 240 ms apart.
+TEST(Settings, LoadRegionsWithoutRoomForALoadAreRefusedAndTheLoadIsWarnedOf) {
+  constexpr uint32_t kSetLoad = 125, kGetLoad = 126;
+  constexpr int kOverboardAlarm = 29;
+  const auto region = [](uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
+    Bytes record(36);
+    record.at(0) = 0x00, record.at(1) = 0x05, record.at(2) = 0xD0, record.at(3) = 0x02;
+    size_t at = 4;
+    for (const uint16_t value : {left, top, right, top, right, bottom, left, bottom}) {
+      record.at(at++) = static_cast<uint8_t>(value);
+      record.at(at++) = static_cast<uint8_t>(value >> 8);
+    }
+    return record;
+  };
+  TerminalSetup setup;
+  setup.functions = {"overboard"};
+  setup.settings["overboard"] = 1;
+  Scene scene;
+  scene.speed_kmh = 40;
+  scene.figures.push_back({Camera::kLoad, Kind::kLoad, 640, 450, 200, 160, 5});
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  const Bytes in_force = terminal.Common(kGetLoad).payload;
+  const struct {
+    const char* name;
+    Bytes record;
+  } cases[] = {
+      {"one pixel", region(600, 300, 601, 301)},
+      {"a pixel high", region(100, 300, 1100, 301)},
+      {"in the last column", region(1279, 0, 1400, 719)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(terminal.Common(kSetLoad, c.record).header.result, kRefused);
+    EXPECT_EQ(terminal.Common(kGetLoad).payload, in_force);
+  }
+  terminal.RunUntil(6.4);
+  const std::vector<double> times = AlarmTimes(terminal, kOverboardAlarm);
+  ASSERT_FALSE(times.empty());
+  EXPECT_NEAR(times.front(), 5.9, 0.3);
+}
+
+// A camera at the right side of a vehicle of odd width lies on the vehicle, so the calibration
+// takes it: 1.71 m wide, with the camera 1.71 m from its left side, in a lane whose left line is
+// well clear of that side. Drifting right at 0.3 m/s from 2 s, the right side reaches the right
+// line, 1.75 m off, at 2 s + 1.75 / 0.3 s = 7.8 s; with the installation before (0.9 m each way)
+// it would be at 4.8 s.
+TEST(Settings, ACameraAtTheRightSideOfAVehicleOfOddWidthIsTaken) {
+  Scene scene = RightDrift();
+  scene.x_m = {{2, 0}, {9, 2.1}};
+  scene.road.lines = {{-2.75}, {1.75}};
+  Terminal terminal(Forward(), scene);
+  terminal.Boot();
+  Bytes installation = Installation(142, 171, 171);
+  ASSERT_EQ(terminal.Common(kSetInstallation, installation).header.result, 0);
+  installation.at(6) = 289 & 0xFF;  // The rear value held at the wheel base + 5.
+  EXPECT_EQ(terminal.Common(kGetInstallation).payload, installation);
+  terminal.Rewind();
+  terminal.RunUntil(9);
+  const std::vector<double> times = AlarmTimes(terminal, kLaneAlarm);
+  ASSERT_FALSE(times.empty());
+  EXPECT_NEAR(times.front(), 7.8, 0.7);
 }
 
 }  // namespace

@@ -181,6 +181,10 @@ int th_bsd::SetBsdRegion(const _BsdWarnRegion* region) {
   const int result = ZqSetBsdWarnRegionFunc(&chosen.points(), nDataChannel, &done);
   ZQ_LOG_DETAIL("BSD(%s)_%dAfter ret %d:%s", name().c_str(), done, result,
                 Describe(chosen.points()).c_str());
+  if (result != 0) {
+    ZQ_LOG_ERROR("BSD(%s): region refused (%d), the one in force stays", name().c_str(), result);
+    return result;
+  }
   const std::lock_guard lock(m_Mutex);
   m_Region = chosen;
   return result;

@@ -7,6 +7,7 @@
 #include "adas_svc/algo/host_reports.h"
 #include "adas_svc/algo/result_record.h"
 #include "adas_svc/params/param_store.h"
+#include "adas_svc/params/record_rules.h"
 #include "platform/log.h"
 
 namespace zq::rpc {
@@ -85,15 +86,14 @@ void th_overboard::OnEnvent() {
 }
 
 int th_overboard::Calibrate() {
-  const CVemla_tagOverloadParm stored = *LockedParams()->GetAdapterAsiOverloadParm();
-  _OverBoardWarnRegion region{};
-  auto& p = region.tPoint;
-  for (size_t i = 0; i < std::size(p); ++i) p[i] = {stored.Point[i].x, stored.Point[i].y};
-  ZqSetOverBoardWarnRegionFunc(&region);
-  ZQ_LOG_DETAIL("Ob region:%u,%u %u,%u %u,%u %u,%u", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y,
+  const _OverBoardWarnRegion region = OverboardRegion(*LockedParams()->GetAdapterAsiOverloadParm());
+  const int result = ZqSetOverBoardWarnRegionFunc(&region);
+  const auto& p = region.tPoint;
+  ZQ_LOG_DETAIL("Ob region:%d,%d %d,%d %d,%d %d,%d", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y,
                 p[3].x, p[3].y);
-  ZQ_LOG_DETAIL("Ob:ret=%d", 0);
-  return 0;
+  if (result != 0) ZQ_LOG_ERROR("Ob:ret=%d, the region in force stays", result);
+  ZQ_LOG_DETAIL("Ob:ret=%d", result);
+  return result;
 }
 
 int th_overboard::ProcessObdAlgResult(int channel, _ObjectTrackEventResult* result, void* user) {

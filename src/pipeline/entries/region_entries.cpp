@@ -131,29 +131,15 @@ _BsdWarnRegion ProjectBands(BsdCamera camera, const _CameraCalibration& installa
   return region;
 }
 
-// Whether an object can stand in the region as the channel reads it: a door is the bounds of the
-// first area's four corners, and a blind spot warns in any of its three areas.
-bool CanHoldAnObject(int channel, const qm::ImgCalibPt& working) {
+// How the channel reads its areas; a channel without a type as a normal-lens blind spot does.
+int ShapeOf(int channel) {
   const qm::pipeline::ChannelInfo* info = qm::pipeline::FindChannelInfo(channel);
-  if (info != nullptr && qm::pipeline::IsPassengerDoor(info->type)) {
-    constexpr int kDoorCorners = 4;
-    const auto [left, right] =
-        std::minmax_element(working.tPoint, working.tPoint + kDoorCorners,
-                            [](_QM_FLOAT_POINT a, _QM_FLOAT_POINT b) { return a.x < b.x; });
-    const auto [top, bottom] =
-        std::minmax_element(working.tPoint, working.tPoint + kDoorCorners,
-                            [](_QM_FLOAT_POINT a, _QM_FLOAT_POINT b) { return a.y < b.y; });
-    const auto spans = [](float low, float high, int size) {
-      return std::min(high, static_cast<float>(size - 1)) > std::max(low, 0.0f);
-    };
-    return spans(left->x, right->x, qm::kWorkingWidth) &&
-           spans(top->y, bottom->y, qm::kWorkingHeight);
-  }
-  const bool polygon = info != nullptr && qm::pipeline::IsFisheye(info->type);
-  for (size_t area = 0; area < std::size(kAreas); ++area) {
-    if (qm::pipeline::HoldsAPixel(working.tPoint + area * kAlarmAreaCorners, polygon)) return true;
-  }
-  return false;
+  return static_cast<int>(
+      qm::pipeline::ShapeOf(info != nullptr ? info->type : DATA_CHANNEL_TYPE_BSD_RIGHT_REAR));
+}
+
+bool IsSet(const _BsdWarnRegion& region) {
+  return AnyCorner(region, [](_QM_POINT corner) { return corner.x != 0 || corner.y != 0; });
 }
 
 // Every band must be able to hold an object; one that lies beyond the image or has no width or
@@ -184,14 +170,14 @@ int QmSetBsdWarnRegion(const _BsdWarnRegion* region, int channel) {
   QM_PRINT("Number:%d\n", qm::kMaxImgCalibPoints);
   qm::pipeline::Channel& target = Layer::Instance().channel(channel);
 
-  if (!AnyCorner(*region, [](_QM_POINT corner) { return corner.x != 0 || corner.y != 0; })) {
+  if (!IsSet(*region)) {
     QM_PRINT("param invalid\n");
     target.WithStages([](Stages& s) { s.events.blind_spot().QmSetBsdWarnAreaPointsClear(); });
     return -1;
   }
   const std::optional<qm::ImgCalibPt> corners = ToWorking(*region);
   if (!corners) return -1;
-  if (!CanHoldAnObject(channel, *corners)) {
+  if (QmIsWarnRegion(region, ShapeOf(channel)) == 0) {
     QM_PRINT("no object can stand in the region\n");
     return -1;
   }
@@ -262,13 +248,13 @@ int QmSetFishBsdDetectConfValue(float confidence) {
 
 int QmSetOverBoardWarnRegion(const _OverBoardWarnRegion* region) {
   if (region == nullptr) return -1;
-  qm::pipeline::OverboardDecision::Region corners;
-  std::transform(std::begin(region->tPoint), std::end(region->tPoint), corners.begin(),
-                 [](_CalibrationPoint corner) { return ToWorking(corner); });
-  if (!qm::pipeline::HoldsAPixel(corners.data(), false)) {
+  if (QmIsOverBoardWarnRegion(region) == 0) {
     QM_PRINT("no load can stand in the region\n");
     return -1;
   }
+  qm::pipeline::OverboardDecision::Region corners;
+  std::transform(std::begin(region->tPoint), std::end(region->tPoint), corners.begin(),
+                 [](_CalibrationPoint corner) { return ToWorking(corner); });
   Layer::Instance().channel(DATA_CHANNEL_OVERBOARD).WithStages([&corners](Stages& stages) {
     stages.events.overboard().QmSetOverBoardRegion(corners);
   });

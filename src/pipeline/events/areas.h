@@ -1,23 +1,23 @@
-// Whether an object stands in a warning area. Working pixels. An area whose corners all coincide,
-// as those of an unset or cleared one do, contains nothing.
+// Whether an object stands in a warning area. Working pixels. The tests are the layer's common
+// ones, which judge the host's regions as well.
 #pragma once
 
+#include "adas/layer_types.h"
+#include "src/common/blind_spot_records.h"
 #include "src/common/forward_records.h"
-#include "src/common/geometry_types.h"
+#include "src/common/warn_areas.h"
 
 namespace qm::pipeline {
 
-/// Of four corners.
-[[nodiscard]] bool QuadrilateralContains(const _QM_FLOAT_POINT* corners, _QM_FLOAT_POINT point);
+using qm::HoldsAPixel;
+using qm::PolygonContains;
+using qm::QuadrilateralContains;
 
-/// Of six corners; a quadrilateral among them repeats its fourth.
-[[nodiscard]] bool PolygonContains(const _QM_FLOAT_POINT* corners, _QM_FLOAT_POINT point);
+/// How a channel of this type reads its areas.
+[[nodiscard]] AreaShape ShapeOf(_DATA_CHANNEL_TYPE_ type);
 
-/// Whether an object's foot point can lie in the area: whether some whole working pixel of the
-/// image does together with its neighbours to the right, below and diagonally, with
-/// `PolygonContains` when `polygon` is set, else `QuadrilateralContains`. False for a corner that
-/// is no finite number.
-[[nodiscard]] bool HoldsAPixel(const _QM_FLOAT_POINT* corners, bool polygon);
+/// `qm::HoldsAnObject` for a channel of this type.
+[[nodiscard]] bool HoldsAnObject(_DATA_CHANNEL_TYPE_ type, const ImgCalibPt& areas);
 
 /// The middle of the box's bottom edge.
 [[nodiscard]] _QM_FLOAT_POINT FootPoint(const _AD_OBJECT_DETECT& object);

@@ -69,13 +69,18 @@ void QmNearRegionWarn(_DATA_CHANNEL_TYPE_ type, out_info* frame) {
 }  // namespace
 
 int BlindSpotDecision::QmSetBsdWarnRegionConfPathName(const char* region_path,
-                                                      const char* muck_path) {
+                                                      const char* muck_path,
+                                                      _DATA_CHANNEL_TYPE_ type) {
   if (region_path == nullptr || muck_path == nullptr) return -1;
   QM_PRINT("pBsdWarnRegionConfPathName=%s\n", region_path);
   QM_PRINT("pBsdWarnConfPathName=%s\n", muck_path);
   const ImgCalibPt corners = LoadImgPointConf(region_path).value_or(ImgCalibPt{});
   QmSetBsdWarnMuckIni(LoadMuckIni(muck_path));
   QmSetBsdWarnAreaPointsClear();
+  if (corners.nPtNum == kMaxImgCalibPoints && !HoldsAnObject(type, corners)) {
+    QM_PRINT("%s: no object can stand in the region\n", region_path);
+    return 0;
+  }
   QmSetBsdWarnAreaPoints(corners);
   return 0;
 }

@@ -10,8 +10,10 @@ namespace qm::pipeline {
 class BlindSpotDecision {
  public:
   /// Takes the areas and the parameters from their INI files; without areas nothing is warned of.
-  /// -1 for a null path.
-  int QmSetBsdWarnRegionConfPathName(const char* region_path, const char* muck_path);
+  /// Areas in which no object can stand on a channel of `type` (`HoldsAnObject`) are not taken
+  /// either. -1 for a null path.
+  int QmSetBsdWarnRegionConfPathName(const char* region_path, const char* muck_path,
+                                     _DATA_CHANNEL_TYPE_ type);
 
   /// -1, changing nothing, unless all 18 corners are given.
   int QmSetBsdWarnAreaPoints(const ImgCalibPt& corners);

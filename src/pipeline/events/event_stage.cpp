@@ -66,7 +66,7 @@ void QmEventWarnProcess::QmEventWarnProcessInit(_DATA_CHANNEL_TYPE_ type) {
     forward::QmResetWarnState();
     forward::QmWarnInit(device.nVideoSource);
   } else if (IsBlindSpot(type)) {
-    blind_spot_.QmSetBsdWarnRegionConfPathName("right_img_point.ini", "right_muck_para.ini");
+    blind_spot_.QmSetBsdWarnRegionConfPathName("right_img_point.ini", "right_muck_para.ini", type);
     if (device.nVideoSource != 0) AssumeSpeed(blind_spot_.muck_params().fCarVel);
   } else if (type == DATA_CHANNEL_TYPE_DSM && device.nVideoSource != 0) {
     AssumeSpeed(kRecordedDriverSpeedKmh);

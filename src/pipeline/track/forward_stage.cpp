@@ -1,5 +1,6 @@
 #include "src/pipeline/track/forward_stage.h"
 
+#include "adas/settings.h"
 #include "src/common/forward_state.h"
 #include "src/common/print.h"
 #include "src/forward/forward_tracking.h"
@@ -37,16 +38,6 @@ void Echo(const _QM_SETTINGS& settings) {
   QM_PRINT("g_Settings.ptVanishing.y=%d\n", settings.ptVanishing.y);
 }
 
-// Far beyond any picture, and small enough that the lane geometry's integer sums of rows and
-// columns cannot overflow: a settings file may hold any int there.
-constexpr int kFarthestVanishingPx = 100'000;
-
-bool IsUsable(const _QM_SETTINGS& settings) {
-  const _QM_POINT& vanishing = settings.ptVanishing;
-  return vanishing.x > 0 && settings.fCameraHeight > 1 && vanishing.x <= kFarthestVanishingPx &&
-         vanishing.y >= -kFarthestVanishingPx && vanishing.y <= kFarthestVanishingPx;
-}
-
 }  // namespace
 
 int ForwardTrackStage::Start() {
@@ -60,7 +51,7 @@ int ForwardTrackStage::Start() {
 
   QmGetSettings(qmGetSettings());
   Echo(*qmGetSettings());
-  if (!IsUsable(*qmGetSettings())) {
+  if (QmIsForwardSettings(qmGetSettings()) == 0) {
     QM_PRINT("g_Settings=======error\n");
     return -1;
   }

@@ -1,8 +1,8 @@
-#include "src/forward/warn/region_tests.h"
+#include "src/common/region_tests.h"
 
 #include <cmath>
 
-namespace qm::forward {
+namespace qm {
 namespace {
 
 using Point = _QM_FLOAT_POINT;
@@ -60,4 +60,4 @@ bool InOrOutPolygon(int count, const float* xs, const float* ys, float px, float
   return crossings_to_the_left % 2 == 1;
 }
 
-}  // namespace qm::forward
+}  // namespace qm
