@@ -261,6 +261,33 @@ TEST_F(HeadPose, LearningRefusesAWindowThatWouldFollowATurnAndASpeedThatIsNoNumb
   EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, 0.15);
 }
 
+// The learning's window lasts its seconds at any frame rate. At the shortest, 10 s, the learnt
+// pose follows a held turn by 1 - e^(-t / 10 s), so after the 2 s that warn it the turn still
+// stands out by e^(-0.2) of itself: above the threshold of 25 degrees from a turn of 30.5 on.
+TEST_F(HeadPose, AHeldTurnIsWarnedBeforeTheShortestWindowLearnsItAtAnyFrameRate) {
+  struct Case {
+    double turn_deg;
+    bool warned;
+  };
+  scene_.speed_kmh = 50;
+  for (const double step_s : {0.04, 0.1, 0.2}) {
+    for (const Case c : {Case{30, false}, Case{31, true}, Case{35, true}, Case{50, true}}) {
+      SCOPED_TRACE(testing::Message() << c.turn_deg << " degrees every " << step_s << " s");
+      scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, c.turn_deg);
+      ASSERT_EQ(Start(Flag(kChannel)), 0);
+      SetDefaults();  // What the last run learnt is kept.
+      ASSERT_EQ(QmSetDsmCalibrationMode(0, 30, 10, 10), 0);
+      Play(kChannel, 0, kTurnWarnedS + 1, step_s);
+      EXPECT_EQ(FirstTime(kTurned).has_value(), c.warned);
+      if (c.warned && FirstTime(kTurned)) {
+        EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, step_s + 0.15);
+      }
+      StopAll();
+      delivered_.clear();
+    }
+  }
+}
+
 // Held for long, a turn becomes the pose of looking ahead while the vehicle is fast enough for
 // the learning, and its warnings end; never while the vehicle stands, nor with a minimum speed
 // above any road speed.
