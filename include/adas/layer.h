@@ -95,11 +95,14 @@ ADAS_API int QmGetCalibrationStatus(int channel);
  * A channel's warnings start afresh with it: what its frames showed before a stop (a lane
  * departure held for its 6 s, a place taken for a fixture) counts for nothing after the next start.
  * The passenger totals and the forward camera's learnt mounting are kept. The driver channel takes
- * a phone or a cigarette that stays at one place, moving by less than a tenth of its size, for
- * over 20 s for something fixed in the cab: while anything stays in view at that place, neither
- * `EVENT_CALL` nor `EVENT_SMOKE` is raised for it. Once nothing has been seen there for over 20 s
- * of the channel's time (see `QmObjectEventDetect`), the place is watched afresh, so a later call
- * there is warned of as the first one was. */
+ * a phone or a cigarette that stays in view at one place, moving by less than a tenth of its size,
+ * for over 20 s for something fixed in the cab: while anything stays in view at that place, neither
+ * `EVENT_CALL` nor `EVENT_SMOKE` is raised for it. Only the time in view counts: one unseen for
+ * over a second (beyond the detector's misses) is watched afresh when it comes back, so the gap
+ * between two calls never adds to it. Once nothing has been seen at a fixed place for over 20 s,
+ * of the channel's time (see `QmObjectEventDetect`) or of the platform's clock, whichever has run
+ * longer, the place is watched afresh, so a later call there is warned of as the first one was;
+ * the clock counts also while no frames come (a pause, a speed gate, a feed window). */
 ADAS_API int QmSetAlgResultFuncCallback(int channel, QmAlgResultFunc callback, void* user);
 ADAS_API int QmSetFishUndistortOutFuncCallback(int channel, int undistort,
                                                QmFishUndistortOutFunc callback, void* user);
