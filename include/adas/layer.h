@@ -62,15 +62,12 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * under one stamp, which make a frame's turn come out wrong.
  * Results carry the frame's own stamp.
  *
- * Three functions count frames rather than time, and so depend on the host's pace:
+ * Two functions count frames rather than time, and so depend on the host's pace:
  * - the forward tracking takes each frame it analyses for 0.12 s of driving: its distances hold
  *   at any pace, but its speeds, and so its times to collision, only at that one;
  * - the passenger count follows each head from one frame to the next, and needs at least 8 frames
  *   a second: below that a head that crosses its own height in 0.3 s is lost between two frames,
- *   and is miscounted or not counted at all;
- * - the load above the side, which looks at one frame in six, takes each second of its evidence
- *   and absence counts as one frame that it looks at: those times hold at 6 frames a second, and
- *   last 6 / n s per second at n frames a second (0.24 s at 25). */
+ *   and is miscounted or not counted at all. */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 
