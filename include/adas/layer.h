@@ -62,7 +62,8 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * under one stamp, which make a frame's turn come out wrong.
  * Results carry the frame's own stamp.
  *
- * Two functions count frames rather than time, and so depend on the host's pace:
+ * Some functions count frames rather than time, and so depend on the host's pace;
+ * docs/host-integration.md lists them all. The two that matter most:
  * - the forward tracking takes each frame it analyses for 0.12 s of driving: its distances hold
  *   at any pace, but its speeds, and so its times to collision, only at that one;
  * - the passenger count follows each head from one frame to the next, and needs at least 8 frames
