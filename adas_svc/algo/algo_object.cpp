@@ -21,7 +21,8 @@ namespace {
 // The status a paused object logs when it refuses a frame.
 constexpr int kPausedStatus = 6;
 
-// The layer counts its durations at 25 frames a second, so it must not get more.
+// The host's thread is held to the camera's period, one frame per 40 ms. The layer times its
+// windows by the frames' stamps, not by this pace.
 constexpr uint64_t kFramePeriodMs = 40;
 
 /// Two frames from about 48 s after the start are kept, for checking a camera's installation.

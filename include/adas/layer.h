@@ -82,13 +82,12 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * warns of nothing. Frames in bursts are no steady pace either. Without stamps that advance (0,
  * standing still) it analyses every frame, and the host must offer one every 0.12 s.
  *
- * Two functions count frames rather than time, and so depend on the host's pace:
+ * Some functions count frames rather than time, and so depend on the host's pace;
+ * docs/host-integration.md lists them all. Besides the forward tracking above, the one that
+ * matters most:
  * - the passenger count follows each head from one frame to the next, and needs at least 8 frames
  *   a second: below that a head that crosses its own height in 0.3 s is lost between two frames,
- *   and is miscounted or not counted at all;
- * - the load above the side, which looks at one frame in six, takes each second of its evidence
- *   and absence counts as one frame that it looks at: those times hold at 6 frames a second, and
- *   last 6 / n s per second at n frames a second (0.24 s at 25). */
+ *   and is miscounted or not counted at all. */
 ADAS_API int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                                  const _CarInfoInput* car_info);
 
@@ -113,11 +112,14 @@ ADAS_API int QmGetCalibrationStatus(int channel);
  * A channel's warnings start afresh with it: what its frames showed before a stop (a lane
  * departure held for its 6 s, a place taken for a fixture) counts for nothing after the next start.
  * The passenger totals and the forward camera's learnt mounting are kept. The driver channel takes
- * a phone or a cigarette that stays at one place, moving by less than a tenth of its size, for
- * over 20 s for something fixed in the cab: while anything stays in view at that place, neither
- * `EVENT_CALL` nor `EVENT_SMOKE` is raised for it. Once nothing has been seen there for over 20 s
- * of the channel's time (see `QmObjectEventDetect`), the place is watched afresh, so a later call
- * there is warned of as the first one was. */
+ * a phone or a cigarette that stays in view at one place, moving by less than a tenth of its size,
+ * for over 20 s for something fixed in the cab: while anything stays in view at that place, neither
+ * `EVENT_CALL` nor `EVENT_SMOKE` is raised for it. Only the time in view counts: one unseen for
+ * over a second (beyond the detector's misses) is watched afresh when it comes back, so the gap
+ * between two calls never adds to it. Once nothing has been seen at a fixed place for over 20 s,
+ * of the channel's time (see `QmObjectEventDetect`) or of the platform's clock, whichever has run
+ * longer, the place is watched afresh, so a later call there is warned of as the first one was;
+ * the clock counts also while no frames come (a pause, a speed gate, a feed window). */
 ADAS_API int QmSetAlgResultFuncCallback(int channel, QmAlgResultFunc callback, void* user);
 ADAS_API int QmSetFishUndistortOutFuncCallback(int channel, int undistort,
                                                QmFishUndistortOutFunc callback, void* user);

@@ -8,7 +8,6 @@ namespace qm::detect {
 namespace {
 
 constexpr ImageSize kDriverCoverSize{96, 64};
-constexpr uint64_t kFramesBetweenChecks = 13;
 
 // Leaves out the filters' blank border, and the lens's dark corners.
 constexpr int32_t kMargin = 10;
@@ -34,8 +33,8 @@ bool CameraCover::InitForDriver() {
 }
 
 bool CameraCover::AllocateCoverFrames(ImageSize size) {
-  // The channel numbers its frames afresh at each start.
-  m_llShieldCheckIndex = 0;
+  // The channel's time and its frame numbers start afresh with it.
+  m_llShieldCheckMs.reset();
   m_nShieldFrameIndex = 0;
   m_fShieldScore = 0.0f;
   if (!m_stSmallVFrame.Allocate(size) || !m_stMedianVFrame.Allocate(size)) return false;
@@ -56,11 +55,11 @@ void CameraCover::UnInit() {
 
 int CameraCover::CheckCameraShield(const _HD_VIDEO_FRAME* frame, const DetectData* data) {
   if (frame == nullptr || data == nullptr || m_pDstEdge.empty()) return -1;
-  // In 32-bit differences, so that the looks go on when the frame index goes round.
-  const auto since_last_look =
-      static_cast<uint32_t>(data->tOutInfo.nFrameIndex - m_llShieldCheckIndex);
-  if (since_last_look <= kFramesBetweenChecks) return -1;
-  m_llShieldCheckIndex = data->tOutInfo.nFrameIndex;
+  // The first look comes one interval after the first frame, as every later one after the last.
+  const int64_t now_ms = data->tOutInfo.llTimeStamp;
+  if (!m_llShieldCheckMs) m_llShieldCheckMs = now_ms;
+  if (now_ms - *m_llShieldCheckMs < kLookEveryMs) return -1;
+  m_llShieldCheckMs = now_ms;
   if (!Shrink(*frame)) return -1;
 
   const bool covered = CountEdges() < (is_driver_camera() ? DriverMinEdges() : kMinEdges);

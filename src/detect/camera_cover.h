@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "src/common/detect_data.h"
@@ -18,8 +19,12 @@ class CameraCover {
   [[nodiscard]] bool InitForDriver();
   void UnInit();
 
-  /// Looks at the frame, at most once in 14 frame indices. 0 when it found the lens covered; -1
-  /// when it did not, or did not look.
+  /// A cover stays for seconds before it is warned of, so a look every half second is enough;
+  /// the finding holds until the next look.
+  static constexpr int64_t kLookEveryMs = 560;
+
+  /// Looks at the frame, at most once in `kLookEveryMs` of the channel's time. 0 when it found the
+  /// lens covered; -1 when it did not, or did not look.
   int CheckCameraShield(const _HD_VIDEO_FRAME* frame, const DetectData* data);
 
   /// Checks, and sets the area's `nCameraShield` by the latest finding.
@@ -35,9 +40,9 @@ class CameraCover {
   WorkFrame m_stSmallVFrame;
   WorkFrame m_stMedianVFrame;
   std::vector<uint8_t> m_pDstEdge;
-  uint64_t m_llShieldCheckIndex = 0;  ///< Frame index of the last look.
-  float m_fShieldScore = 0.0f;        ///< 1 covered, 0 not.
-  uint32_t m_nShieldFrameIndex = 0;   ///< The latest frame reported as covered.
+  std::optional<int64_t> m_llShieldCheckMs;  ///< Channel's time of the last look; none yet.
+  float m_fShieldScore = 0.0f;               ///< 1 covered, 0 not.
+  uint32_t m_nShieldFrameIndex = 0;          ///< The latest frame reported as covered.
 };
 
 }  // namespace qm::detect

@@ -43,36 +43,38 @@ void PaintHorizon(HostFrame& frame, int width) {
   Paint(frame, [&](int x, int y) { return y >= middle && x < width ? 200 : 60; });
 }
 
-TEST(CameraCoverCheck, ForwardLooksEveryFourteenthEmptyFrameAndNeedsThreeHundredEdges) {
+// Whatever the frame rate, the camera is looked at once every 560 ms of the channel's time.
+TEST(CameraCoverCheck, ForwardLooksEveryHalfSecondOfEmptyFramesAndNeedsThreeHundredEdges) {
   HandNetwork model("forward", BoxLayers::Forward().layers);
   DetectorRig rig;
   rig.detector.QmSetModelPathName(model.path());
   ASSERT_EQ(rig.Init(DATA_CHANNEL_TYPE_ADAS), 0);
   HostFrame frame(1024, 512);
-  const auto covered_at = [&](uint64_t index) {
-    frame->count = index;
+  const auto covered_at = [&](uint64_t time_ms) {
+    ++frame->count;
+    frame->timestamp = time_ms;
     rig.Process(frame.get());
     return rig.data->nCameraShield == 1;
   };
 
   SetCoverSensitivity(0.95f);
   PaintHorizon(frame, 1024);  // 2 x 108 edge pixels.
-  EXPECT_TRUE(covered_at(100));
+  EXPECT_FALSE(covered_at(4000)) << "the first look comes after one interval";
+  EXPECT_TRUE(covered_at(4560));
   Paint(frame, [](int, int y) { return y >= 160 && y < 320 ? 200 : 60; });  // Twice as many.
-  EXPECT_TRUE(covered_at(113));
-  EXPECT_FALSE(covered_at(114));
+  for (uint64_t time_ms = 4600; time_ms < 5120; time_ms += 40) {
+    EXPECT_TRUE(covered_at(time_ms)) << "the finding holds until the next look " << time_ms;
+  }
+  EXPECT_FALSE(covered_at(5120));
 
   PaintHorizon(frame, 0);
-  EXPECT_TRUE(covered_at(128));
+  EXPECT_FALSE(covered_at(5600)) << "one frame after another, not an interval after the look";
+  EXPECT_TRUE(covered_at(8000)) << "a frame a few seconds after the last";
   ASSERT_EQ(rig.Init(DATA_CHANNEL_TYPE_ADAS), 0);
-  EXPECT_FALSE(covered_at(1));
-  EXPECT_TRUE(covered_at(14)) << "after a restart the frame count may begin again";
-  // Across the end of the 32-bit frame index, in steps that each come after the last.
-  for (uint64_t index = 1u << 30; index <= 5ull << 30; index += 1u << 30) {
-    EXPECT_TRUE(covered_at(index)) << index;
-  }
+  EXPECT_FALSE(covered_at(40));
+  EXPECT_TRUE(covered_at(600)) << "after a restart the channel's time begins again";
   model.layers = BoxLayers::Forward().Put({20, 20, 1}).layers;
-  EXPECT_FALSE(covered_at(200)) << "a camera that sees a car is not covered";
+  EXPECT_FALSE(covered_at(2000)) << "a camera that sees a car is not covered";
 }
 
 TEST(CameraCoverCheck, TheDriverCamerasLimitFollowsTheSensitivity) {
@@ -80,9 +82,10 @@ TEST(CameraCoverCheck, TheDriverCamerasLimitFollowsTheSensitivity) {
   ASSERT_EQ(rig.Init(DATA_CHANNEL_TYPE_DSM), 0);
   HostFrame frame(768, 512);
   PaintHorizon(frame, 768);  // 2 x 76 edge pixels.
+  ASSERT_EQ(rig.detector.CheckCameraShield(frame.get(), rig.data.get()), -1) << "not yet looked";
   for (const auto& [sensitivity, result] : {std::pair(0.8f, 0), {0.9f, -1}, {0.0f, -1}}) {
     SetCoverSensitivity(sensitivity);
-    rig.data->tOutInfo.nFrameIndex += 14;
+    rig.data->tOutInfo.llTimeStamp += CameraCover::kLookEveryMs;
     EXPECT_EQ(rig.detector.CheckCameraShield(frame.get(), rig.data.get()), result) << sensitivity;
   }
 }

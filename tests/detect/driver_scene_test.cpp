@@ -332,16 +332,16 @@ TEST_F(DriverRig, TheMeasuredSignPicksTheSlotAndTheBiasCorrectsTheSize) {
 TEST_F(DriverRig, LearnsWhereTheDriverLooksWhileTheVehicleMoves) {
   Start(0);
   scene.driver.yaw_deg = 16;
-  // The shortest window, 10 s of a quarter of 25 frames a second: each frame goes 1/62 of the way.
+  // The shortest window, 10 s: a pose held for t s is taken by 1 - e^(-t / 10 s).
   ASSERT_EQ(detector.SetDsmAutoCalibration(true, 30, 10, 10), 0);
   EXPECT_EQ(detector.SetDsmAutoCalibration(true, 30, 0.4f, 10), -1) << "it would follow a turn";
   Watch();
   EXPECT_NEAR(score(kYawPositiveSlot), 16, 2);
   scene.speed_kmh = 50;
-  constexpr int kFrames = 100;
-  for (int frame = 0; frame < kFrames; ++frame) ASSERT_EQ(Look(), 0);
+  constexpr int kFrames = 100;  // 25 a second
+  for (int frame = 1; frame <= kFrames; ++frame) ASSERT_EQ(Look(0.04 * frame), 0);
   // The first frame at speed starts the learning, and each later one moves the pose.
-  EXPECT_NEAR(score(kYawPositiveSlot), data->fHeadYaw * std::pow(61.0 / 62, kFrames - 1), 0.2);
+  EXPECT_NEAR(score(kYawPositiveSlot), data->fHeadYaw * std::exp(-0.04 * (kFrames - 1) / 10), 0.2);
   EXPECT_NEAR(data->fHeadYaw, 16, 2);
 }
 

@@ -4,18 +4,25 @@
 
 #include <vector>
 
+#include "platform/clock_control.h"
+
 namespace qm::detect {
 namespace {
 
 constexpr _QM_RECT kPhone{100, 80, 40, 60};
 
+/// The platform's clock runs with the frames' stamps, as on a host, until a test pauses the frames.
 class FakeBoxFilter : public testing::Test {
  protected:
+  FakeBoxFilter() { zq::platform::HoldClock(); }
+
   /// Shows `box_at(ms)` every 40 ms; gives the time of the first rejection, or -1.
   template <typename BoxAt>
   int64_t Show(int64_t duration_ms, BoxAt box_at) {
     for (int64_t ms = 0; ms < duration_ms; ms += 40, now_ms_ += 40) {
-      if (filter_.QmFakeBoxFilter(box_at(static_cast<int>(ms)), now_ms_) != 0) return ms;
+      const int answer = filter_.QmFakeBoxFilter(box_at(static_cast<int>(ms)), now_ms_);
+      zq::platform::AdvanceClock(40'000);
+      if (answer != 0) return ms;
     }
     return -1;
   }
@@ -61,10 +68,44 @@ TEST_F(FakeBoxFilter, ShortCallsAtTheSamePlaceAllPass) {
   }
 }
 
-TEST_F(FakeBoxFilter, AShortDropOutDoesNotRestartTheWatch) {
-  EXPECT_EQ(ShowStill(10000), -1);
-  now_ms_ += 2000;
-  EXPECT_EQ(ShowStill(30000), 8080);
+// Only the time in view counts: a box unseen for over a second, as between two calls, is watched
+// afresh, while the detector's misses within a second count as in view. So also when the frames
+// stop meanwhile, though the channel's time then counts the pause as a second at most.
+TEST_F(FakeBoxFilter, AGapInSightRestartsTheWatchAndAMissDoesNot) {
+  struct Case {
+    int64_t gap_ms;  // From the frame after the last sighting.
+    bool frames_paused;
+    int64_t rejected_from_ms;
+  };
+  for (const Case c : {Case{0, false, 10080}, Case{960, false, 9120}, Case{1000, false, 20080},
+                       Case{2000, false, 20080}, Case{10000, false, 20080}, Case{2000, true, 20080},
+                       Case{60000, true, 20080}}) {
+    filter_.QmDmsFakeBoxDetectorInit();
+    ASSERT_EQ(ShowStill(10000), -1);
+    now_ms_ += c.frames_paused ? 960 : c.gap_ms;  // 1 s from the last frame when paused.
+    zq::platform::AdvanceClock(static_cast<uint64_t>(c.gap_ms) * 1000);
+    EXPECT_EQ(ShowStill(30000), c.rejected_from_ms)
+        << c.gap_ms << (c.frames_paused ? " paused" : "");
+  }
+}
+
+// While the host pauses the frames the channel's time stands nearly still, but the platform's
+// clock goes on: a fake place unseen on it for longer than it took to judge is forgotten. Without
+// the pause, a thing that stays in view stays fake however long.
+TEST_F(FakeBoxFilter, AFakePlaceIsForgottenAcrossAPauseOfTheFrames) {
+  struct Case {
+    int64_t pause_ms;
+    int64_t rejected_from_ms;
+  };
+  for (const Case c : {Case{0, 0}, Case{19000, 0}, Case{21000, 20080}, Case{120000, 20080}}) {
+    filter_.QmDmsFakeBoxDetectorInit();
+    ASSERT_EQ(ShowStill(21000), 20080);
+    if (c.pause_ms > 0) {
+      now_ms_ += 1000;  // The most that the channel's time counts for a pause.
+      zq::platform::AdvanceClock(static_cast<uint64_t>(c.pause_ms) * 1000);
+    }
+    EXPECT_EQ(ShowStill(120000), c.rejected_from_ms) << c.pause_ms;
+  }
 }
 
 // As after a restart of the channel whose host's clock was set back, or stamps nothing: the box has

@@ -86,29 +86,59 @@ TEST(PointMask, OmitsPointsFromTheProjection) {
   EXPECT_EQ(cv::countNonZero(generate_random_mask(50, 2, 1.0f)), 0);
 }
 
-TEST(HeadBiasLearning, FollowsTheDriverOnlyAtSpeedAndWithinReach) {
+// The learnt pose is a running mean over the window's seconds: a pose held for t s is taken by
+// 1 - e^(-t / window), at any frame rate.
+TEST(HeadBiasLearning, FollowsAHeldPoseInTheWindowsSecondsAtAnyFrameRate) {
+  struct Case {
+    float window_s;
+    int64_t step_ms;
+  };
+  for (const Case c :
+       {Case{60, 40}, Case{60, 160}, Case{60, 10}, Case{60, 1000}, Case{10, 40}, Case{10, 500}}) {
+    HeadBias bias;
+    ASSERT_EQ(bias.SetDsmAutoCalibration(true, 30, c.window_s), 0);
+    ASSERT_EQ(bias.AutoCalibrationDegree(30, {0, 0}, 0), 0) << "the first frame only starts";
+    int64_t held_ms = 0;
+    for (; held_ms < 30000; held_ms += c.step_ms) {
+      ASSERT_EQ(bias.AutoCalibrationDegree(30, {10, -20}, c.step_ms), 0);
+    }
+    const double share = 1 - std::exp(-held_ms / 1000.0 / c.window_s);
+    EXPECT_NEAR(bias.Get().m_fYawDeg, 10 * share, 1e-3) << c.window_s << " s, " << c.step_ms;
+    EXPECT_NEAR(bias.Get().m_fPitchDeg, -20 * share, 2e-3) << c.window_s << " s, " << c.step_ms;
+  }
+}
+
+// A frame after the frames stopped, or after the face was out of sight, stands for no more than
+// the longest step of the channel's time; a step that went back stands for none.
+TEST(HeadBiasLearning, AFrameAfterAGapStandsForOneSecondAtMost) {
   HeadBias bias;
-  EXPECT_EQ(bias.AutoCalibrationDegree(29.9f, {10, 0}), -1);
-  EXPECT_EQ(bias.AutoCalibrationDegree(60, {71, 0}), -1);
-  EXPECT_EQ(bias.AutoCalibrationDegree(60, {0, -71}), -1);
-  for (int frame = 0; frame <= 375; ++frame)
-    ASSERT_EQ(bias.AutoCalibrationDegree(30, {10, -20}), 0);
-  const double share =
-      1 - std::pow(1 - 1 / 375.0, 375);  // One window; the first frame only starts.
-  EXPECT_NEAR(bias.Get().m_fYawDeg, 10 * share, 1e-3);
-  EXPECT_NEAR(bias.Get().m_fPitchDeg, -20 * share, 1e-3);
+  ASSERT_EQ(bias.AutoCalibrationDegree(30, {0, 0}, 0), 0);
+  ASSERT_EQ(bias.AutoCalibrationDegree(30, {30, 0}, -5000), 0);
+  EXPECT_EQ(bias.Get().m_fYawDeg, 0);
+  ASSERT_EQ(bias.AutoCalibrationDegree(30, {30, 0}, 600000), 0);
+  EXPECT_NEAR(bias.Get().m_fYawDeg, 30 * (1 - std::exp(-1 / 60.0)), 1e-4);
+}
+
+TEST(HeadBiasLearning, LearnsOnlyAtSpeedAndWithinReach) {
+  HeadBias bias;
+  EXPECT_EQ(bias.AutoCalibrationDegree(29.9f, {10, 0}, 40), -1);
+  EXPECT_EQ(bias.AutoCalibrationDegree(60, {71, 0}, 40), -1);
+  EXPECT_EQ(bias.AutoCalibrationDegree(60, {0, -71}, 40), -1);
+  EXPECT_EQ(bias.Get().m_fYawDeg, 0);
+  EXPECT_EQ(bias.Get().m_fPitchDeg, 0);
+  ASSERT_EQ(bias.AutoCalibrationDegree(30, {10, -20}, 40), 0) << "at the minimum speed";
 
   bias.SetDsmCalibration(-5, 3);
-  bias.AutoCalibrationDegree(60, {-5, 3});
+  bias.AutoCalibrationDegree(60, {-5, 3}, 40);
   EXPECT_EQ(bias.Get().m_fYawDeg, -5) << "learning goes on from the host's value";
 
-  // Less than one frame: the biases would follow every turn of the head.
-  EXPECT_EQ(bias.SetDsmAutoCalibration(true, 30, 0.1f), -1);
-  bias.AutoCalibrationDegree(60, {7, 8});
-  const double one_frame = -5 + (7 + 5) / 375.0;
+  // Shorter, and the biases would follow every turn of the head.
+  EXPECT_EQ(bias.SetDsmAutoCalibration(true, 30, 9.9f), -1);
+  bias.AutoCalibrationDegree(60, {7, 8}, 40);
+  const double one_frame = -5 + (7 + 5) * (1 - std::exp(-0.04 / 60));
   EXPECT_NEAR(bias.Get().m_fYawDeg, one_frame, 1e-4) << "one frame of the window in force";
   EXPECT_EQ(bias.SetDsmAutoCalibration(false, 30, 10), 0);
-  bias.AutoCalibrationDegree(60, {1, 1});
+  bias.AutoCalibrationDegree(60, {1, 1}, 40);
   EXPECT_NEAR(bias.Get().m_fYawDeg, one_frame, 1e-4) << "learning is off";
 }
 
@@ -116,9 +146,9 @@ TEST(HeadBiasLearning, FollowsTheDriverOnlyAtSpeedAndWithinReach) {
 TEST(HeadBiasLearning, SwitchesOffWhateverValuesComeWithIt) {
   for (const float odd : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
     HeadBias bias;
-    ASSERT_EQ(bias.AutoCalibrationDegree(60, {0, 0}), 0) << "learning is on at first";
+    ASSERT_EQ(bias.AutoCalibrationDegree(60, {0, 0}, 40), 0) << "learning is on at first";
     EXPECT_EQ(bias.SetDsmAutoCalibration(false, odd, odd), 0) << odd;
-    EXPECT_EQ(bias.AutoCalibrationDegree(60, {10, 0}), -1) << odd << ": still learning";
+    EXPECT_EQ(bias.AutoCalibrationDegree(60, {10, 0}, 40), -1) << odd << ": still learning";
     EXPECT_EQ(bias.Get().m_fYawDeg, 0) << odd;
   }
 }

@@ -118,6 +118,47 @@ TEST_P(HeldStill, ASecondLongCallAtThePlaceIsWarnedAsTheFirstWas) {
   }
 }
 
+// Only the time in view counts towards a fixture: a call held still for 18 s, put away, and taken
+// up again at the same place is warned again, whether the frames go on meanwhile or the host
+// pauses them; and a host's long pause lets go of a place judged fake before it. The channel's
+// time counts a pause as a second at most, so what was seen before it and what is seen after add
+// up: the second call may be warned as soon as it is seen. The detector's misses may delay a
+// warning by some seconds, but not past the second call's 10 s.
+TEST_P(HeldStill, ACallAfterAnEarlierOneAtThePlaceIsWarnedAcrossAGapOrAPause) {
+  const HeldThing& thing = GetParam();
+  struct Case {
+    double first_s, gap_s;
+    bool paused;
+  };
+  for (const Case c : {Case{18, 1, false}, Case{18, 2, false}, Case{18, 10, false},
+                       Case{18, 30, false}, Case{18, 60, false}, Case{18, 2, true},
+                       Case{18, 10, true}, Case{18, 60, true}, Case{38, 120, true}}) {
+    SCOPED_TRACE(testing::Message() << c.first_s << " s held, " << c.gap_s << " s away"
+                                    << (c.paused ? ", frames paused" : ""));
+    delivered_.clear();
+    const double away_s = 1 + c.first_s;
+    const double second_s = away_s + c.gap_s;
+    scene_.driver.*
+        thing.held = {{1, 0}, {1, 1}, {away_s, 1}, {away_s, 0}, {second_s, 0}, {second_s, 1}};
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    Play(kChannel, 0, away_s, kCallStepS);
+    if (c.paused) {
+      zq::platform::AdvanceClock(static_cast<uint64_t>(c.gap_s * 1e6));
+    } else {
+      Play(kChannel, away_s, second_s, kCallStepS);
+    }
+    Play(kChannel, second_s, second_s + 10, kCallStepS);
+    StopAll();
+
+    ExpectWarnedAfter(1);
+    const std::optional<double> warned_s = FirstWarnedWithin(second_s, second_s + 10);
+    ASSERT_TRUE(warned_s) << "the second was taken for a fixture";
+    if (!c.paused) {
+      EXPECT_GE(*warned_s, second_s + thing.delay_s - 0.3);
+    }
+  }
+}
+
 TEST_P(HeldStill, AThingThatStaysInViewIsNotWarnedOfAgainUntilTheChannelStarts) {
   const HeldThing& thing = GetParam();
   scene_.driver.*thing.held = Curve::Step(1, 0, 1);
@@ -259,6 +300,33 @@ TEST_F(HeadPose, LearningRefusesAWindowThatWouldFollowATurnAndASpeedThatIsNoNumb
   Play(kChannel, 0, kTurnWarnedS + 0.4, 0.1);
   ASSERT_TRUE(FirstTime(kTurned)) << "the turn was learnt before it was warned";
   EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, 0.15);
+}
+
+// The learning's window lasts its seconds at any frame rate. At the shortest, 10 s, the learnt
+// pose follows a held turn by 1 - e^(-t / 10 s), so after the 2 s that warn it the turn still
+// stands out by e^(-0.2) of itself: above the threshold of 25 degrees from a turn of 30.5 on.
+TEST_F(HeadPose, AHeldTurnIsWarnedBeforeTheShortestWindowLearnsItAtAnyFrameRate) {
+  struct Case {
+    double turn_deg;
+    bool warned;
+  };
+  scene_.speed_kmh = 50;
+  for (const double step_s : {0.04, 0.1, 0.2}) {
+    for (const Case c : {Case{30, false}, Case{31, true}, Case{35, true}, Case{50, true}}) {
+      SCOPED_TRACE(testing::Message() << c.turn_deg << " degrees every " << step_s << " s");
+      scene_.driver.yaw_deg = Curve::Step(kTurnS, 0, c.turn_deg);
+      ASSERT_EQ(Start(Flag(kChannel)), 0);
+      SetDefaults();  // What the last run learnt is kept.
+      ASSERT_EQ(QmSetDsmCalibrationMode(0, 30, 10, 10), 0);
+      Play(kChannel, 0, kTurnWarnedS + 1, step_s);
+      EXPECT_EQ(FirstTime(kTurned).has_value(), c.warned);
+      if (c.warned && FirstTime(kTurned)) {
+        EXPECT_NEAR(*FirstTime(kTurned), kTurnWarnedS, step_s + 0.15);
+      }
+      StopAll();
+      delivered_.clear();
+    }
+  }
 }
 
 // Held for long, a turn becomes the pose of looking ahead while the vehicle is fast enough for

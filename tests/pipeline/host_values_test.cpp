@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -344,14 +345,14 @@ const Behaviour kBehaviours[] = {
        scene.x_m = {{2.4, 0}, {6, -1.2}};
      },
      kForwardStepS, 6, 3.6, kForwardStepS, Watch::kEvent, EVENT_LDW_LEFT, 4.95, 6, 2.4, false, 0},
-    // Covered throughout: the lens is looked at in the 14th frame, at 1.56 s, and every 14th after,
-    // and reported covered in every frame from the first look on.
+    // Covered throughout: the lens is looked at 560 ms of the channel's time after its first frame,
+    // in the frame at 0.6 s, and as often after; reported covered in every frame from then on.
     {"ForwardCover", DATA_CHANNEL_ADAS,
      [](sim::Scene& scene) {
        scene.speed_kmh = 50;
        scene.covers = {{sim::Camera::kForward}};
      },
-     kForwardStepS, 6, 2.4, kForwardStepS, Watch::kEventFromThenOn, EVENT_CAMERA_SHIELD, 1.56, 1.56,
+     kForwardStepS, 6, 2.4, kForwardStepS, Watch::kEventFromThenOn, EVENT_CAMERA_SHIELD, 0.6, 0.6,
      0, false, 0},
     // The right side touches its line at 3.93 s; its warning comes within the 1.05 s that the row
     // above allows, and holds for 6 s. Back in the middle from 6 s, the car drifts left as in the
@@ -472,6 +473,13 @@ std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPatt
   }
   const double until_s = behaviour.until_s + (pattern.frames_per_s > 0 ? late_s : 0);
   Due due{behaviour.earliest_s - pattern.leap_counts_s, behaviour.latest_s + late_s, until_s};
+  // With stamps of 0 the channel's time counts the camera's 40 ms a frame, a third of the forward
+  // frames' 0.12 s: the one thing that the forward channel measures in its time, the cover's look
+  // 560 ms after the first frame, comes in the 14th frame after it.
+  if (std::string_view(pattern.name) == "ZeroThroughout" &&
+      behaviour.channel == DATA_CHANNEL_ADAS && behaviour.event == EVENT_CAMERA_SHIELD) {
+    due = {14 * kForwardStepS, 14 * kForwardStepS, 3 * due.until_s};
+  }
   if (pattern.asks == Asks::kLeastEvidence && behaviour.counted)
     due.earliest_s = behaviour.begins_s;
   if (pattern.asks == Asks::kMostEvidence && behaviour.counted) {

@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Paces, Passengers, testing::Values(8, 10, 100));
 
 TEST_F(Regions, ALoadIsOverboardOnlyInsideASetRegion) {
   constexpr int kChannel = DATA_CHANNEL_OVERBOARD;
-  scene_.figures = {{Camera::kLoad, Kind::kLoad, 640, 400, 200, 150, 0, 3.5}};
+  scene_.figures = {{Camera::kLoad, Kind::kLoad, 640, 400, 200, 150, 0, 6.5}};
   ASSERT_EQ(Start(Flag(kChannel)), 0);
   Play(kChannel, 0, 1.92);
   EXPECT_EQ(Last().nObjectNumber, 1);
@@ -339,10 +339,15 @@ TEST_F(Regions, ALoadIsOverboardOnlyInsideASetRegion) {
     EXPECT_EQ(QmSetOverBoardWarnRegion(&odd), -1) << odd.tPoint[1].x;
   }
   EXPECT_EQ(QmIsOverBoardWarnRegion(&region), 1);
-  Play(kChannel, 1.92, 3.4);
-  EXPECT_NEAR(FirstTime(EVENT_OVERBOARD).value_or(0), 1.92 + 3 * 0.24, 0.01) << "the fourth look";
-  Play(kChannel, 3.4, 3.64);
-  EXPECT_EQ(Last().nEventType, 0u);
+  // The channel looks every 0.24 s. By default the load must stay inside for 4 s, and the warning
+  // ends once it has stayed outside for 1 s.
+  Play(kChannel, 1.92, 6.72);
+  EXPECT_NEAR(FirstTime(EVENT_OVERBOARD).value_or(0), 6, 0.01) << "the first look after 5.92 s";
+  EXPECT_EQ(Last().nEventType, EVENT_OVERBOARD) << "the load gone since the look at 6.72 s";
+  Play(kChannel, 6.72, 7.92);
+  EXPECT_EQ(Last().nEventType, EVENT_OVERBOARD) << "gone for 0.96 s";
+  Play(kChannel, 7.92, 8.16);
+  EXPECT_EQ(Last().nEventType, 0u) << "gone for 1.2 s";
 }
 
 }  // namespace

@@ -97,6 +97,44 @@ TEST(Control, APauseHoldsThroughRecalibratingSettingsUntilItsResume) {
   EXPECT_GT(RunsSoon(terminal), 0);
 }
 
+// A phone held still long enough is taken for a fixture at its place. A pause of the host's that
+// lasts longer than that lets go of the place, though the driver channel sees no frame meanwhile:
+// a call there after the pause is alarmed as the first was.
+TEST(Control, APauseLetsGoOfAPlaceTakenForAFixture) {
+  constexpr int kPhoneAlarm = 8;
+  constexpr double kPauseFromS = 41, kResumeS = 161, kCallS = 165;
+  Scene scene;
+  scene.speed_kmh = 60;
+  scene.driver.phone = {{1, 0}, {1, 1}, {40, 1}, {40, 0}, {kCallS, 0}, {kCallS, 1}};
+  TerminalSetup setup;
+  setup.functions = {"driver"};
+  setup.settings = {{"call_interval_s", 5}};  // Alarmed again every 5 s while a call lasts.
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  terminal.RunUntil(kPauseFromS);
+  const auto alarmed_after = [&](double from_s) {
+    std::optional<double> first_s;
+    for (const Event& event : terminal.events()) {
+      if (event.kind == Event::Kind::kAlarm && event.alarm_id == kPhoneAlarm &&
+          event.t_s >= from_s && !first_s) {
+        first_s = event.t_s;
+      }
+    }
+    return first_s;
+  };
+  ASSERT_TRUE(alarmed_after(1)) << "the first call";
+  EXPECT_NEAR(*alarmed_after(1), 6, 0.3);
+  EXPECT_FALSE(alarmed_after(25)) << "the phone held still for over 20 s";
+
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_PAUSE), 0);
+  terminal.RunUntil(kResumeS);
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+  terminal.RunUntil(kCallS + 12);
+  const std::optional<double> second_s = alarmed_after(kCallS);
+  ASSERT_TRUE(second_s) << "the place was still taken for a fixture";
+  EXPECT_NEAR(*second_s, kCallS + 5, 0.3) << "the first came 5 s after its call too";
+}
+
 TEST(Control, AStopWhileFramesFlowLeavesNoThreadAndFreesThePort) {
   Terminal terminal({}, CarelessDrive());
   terminal.Boot();

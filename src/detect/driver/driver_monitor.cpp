@@ -49,6 +49,8 @@ bool DriverMonitor::Init(const std::string& head_pose_directory, int32_t blur_va
   m_DmsValid.QmDmsValidInit();
   m_DmsValid.QmValidSetDsmBlurCompValue(blur_value);
   m_Bias.Restart();
+  m_llLastFrameMs.reset();
+  m_llFrameStepMs = 0;
   m_EyeMeter.ForgetMaximum();
   m_Features.Reset();
   m_stFaceLandMarks = {};
@@ -76,6 +78,9 @@ void DriverMonitor::UnInit() {
 }
 
 int DriverMonitor::Process(const _HD_VIDEO_FRAME& frame, DetectData& data) {
+  const auto time_ms = static_cast<int64_t>(frame.timestamp);
+  m_llFrameStepMs = m_llLastFrameMs ? std::max<int64_t>(time_ms - *m_llLastFrameMs, 0) : 0;
+  m_llLastFrameMs = time_ms;
   m_Angles = {};
   m_nDsmFlags = 0;
   CleanDetectObject(data);
@@ -242,7 +247,7 @@ bool DriverMonitor::MeasureHeadPose() {
 }
 
 void DriverMonitor::HeadPoseProcess(DetectData& data) {
-  if (MeasureHeadPose()) m_Bias.AutoCalibrationDegree(data.fSpeed, m_Angles);
+  if (MeasureHeadPose()) m_Bias.AutoCalibrationDegree(data.fSpeed, m_Angles, m_llFrameStepMs);
   m_nDsmFlags |= m_DmsValid.QmValidFacePos(m_Angles.m_fYawDeg, m_Angles.m_fPitchDeg);
   if ((m_nDsmFlags & kLandmarksWeak) == 0) {
     WriteHeadAngles(m_Angles, GetCapturePic() == 1 ? HeadAngles{} : m_Bias.Get(), data);

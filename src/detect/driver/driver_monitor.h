@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "src/detect/driver/dms_valid.h"
@@ -78,6 +80,9 @@ class DriverMonitor {
   EyeLandmarks m_stEyeLandMarks;
   HeadAngles m_Angles;
   uint32_t m_nDsmFlags = 0;
+  // The channel's time, ms: of the previous frame (none before the first), and since it.
+  std::optional<int64_t> m_llLastFrameMs;
+  int64_t m_llFrameStepMs = 0;
 
   QmDmsValid m_DmsValid;
   HeadPoseEstimator m_HeadPose;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/clock.h"
+
 namespace qm::detect {
 namespace {
 
 constexpr float fIouThresh = 0.6f;
-constexpr int64_t fMinLife = 1000;   // ms that a box, once seen twice, may go unseen.
+// ms that a box may go unseen and still be the thing watched: the detector misses it now and then,
+// and frames may come as far apart as that. Longer, and it was put away.
+constexpr int64_t fMinLife = 1000;
 constexpr int64_t fFakeAge = 20000;  // ms; no hand stays still for that long.
 // ms. A fixture is in view whenever the driver is; a place unseen for as long as it took to judge
 // it has been let go of, and a later thing there is watched afresh.
@@ -34,6 +38,12 @@ int32_t Smooth(int32_t reference, int32_t seen) {
   return static_cast<int32_t>(0.9 * reference + 0.1 * seen);
 }
 
+// The longer of the two unseen times: the channel's, and the platform clock's since `seen_tick_ms`.
+bool UnseenFor(int64_t unseen_ms, uint64_t seen_tick_ms, uint64_t tick_ms, int64_t limit_ms) {
+  const uint64_t unseen_tick_ms = tick_ms > seen_tick_ms ? tick_ms - seen_tick_ms : 0;
+  return unseen_ms > limit_ms || unseen_tick_ms > static_cast<uint64_t>(limit_ms);
+}
+
 template <typename T, typename Predicate>
 void EraseIf(std::vector<T>& items, Predicate predicate) {
   items.erase(std::remove_if(items.begin(), items.end(), predicate), items.end());
@@ -56,12 +66,13 @@ int QmDmsFakeBoxDetector::QmFakeBoxFilter(const _QM_RECT& box, int64_t time_ms) 
   // The channel's time never goes back while it runs; should it all the same, that counts none.
   const int64_t elapsed_ms = llLastTime == 0 ? 0 : std::max<int64_t>(time_ms - llLastTime, 0);
   llLastTime = time_ms;
+  const uint64_t tick_ms = zq::osal::get_tickcount64();
 
-  DropExpired(elapsed_ms);
-  const bool fake = IsOnFakePlace(box);
-  const bool is_new = !fake && !Match(box, elapsed_ms);
-  Age(elapsed_ms);
-  if (is_new) vecCandidate.push_back({box, box});
+  DropExpired(elapsed_ms, tick_ms);
+  const bool fake = IsOnFakePlace(box, tick_ms);
+  const bool is_new = !fake && !Match(box, tick_ms);
+  Judge(tick_ms);
+  if (is_new) vecCandidate.push_back({box, box, {}, 0, 0, tick_ms});
   KeepNewest(vecCandidate);
   KeepNewest(vecFakeRect);
   return fake ? -1 : 0;
@@ -89,53 +100,59 @@ bool QmDmsFakeBoxDetector::QmDeleteBox(const Candidate& candidate) {
   const _QM_RECT& drift = candidate.drift;
   const double limit_x = kMovedAbove * candidate.reference.width;
   const double limit_y = kMovedAbove * candidate.reference.height;
-  return drift.x > limit_x || drift.y > limit_y || drift.width > limit_x ||
-         drift.height > limit_y || candidate.life_ms < 0;
+  return drift.x > limit_x || drift.y > limit_y || drift.width > limit_x || drift.height > limit_y;
 }
 
-// The filter is not called while nothing is detected. Such a pause must not count as standing
-// still, or the second of two short phone calls would be taken for a fixture.
-void QmDmsFakeBoxDetector::DropExpired(int64_t elapsed_ms) {
-  EraseIf(vecCandidate, [&](const Candidate& candidate) {
-    return elapsed_ms > std::max(candidate.life_ms, fMinLife);
+// The filter is not called while nothing is detected, nor while no frames come. Such a pause must
+// not count as standing still, or the second of two phone calls would be taken for a fixture. The
+// platform's clock goes on while no frames come, which the channel's time does not count.
+void QmDmsFakeBoxDetector::DropExpired(int64_t elapsed_ms, uint64_t tick_ms) {
+  for (Candidate& candidate : vecCandidate) {
+    candidate.unseen_ms = std::min(candidate.unseen_ms + elapsed_ms, fMinLife + 1);
+  }
+  EraseIf(vecCandidate, [tick_ms](const Candidate& candidate) {
+    return UnseenFor(candidate.unseen_ms, candidate.seen_tick_ms, tick_ms, fMinLife);
   });
   for (FakePlace& place : vecFakeRect) {
     place.unseen_ms = std::min(place.unseen_ms + elapsed_ms, kForgetUnseenAfterMs + 1);
   }
-  EraseIf(vecFakeRect,
-          [](const FakePlace& place) { return place.unseen_ms > kForgetUnseenAfterMs; });
+  EraseIf(vecFakeRect, [tick_ms](const FakePlace& place) {
+    return UnseenFor(place.unseen_ms, place.seen_tick_ms, tick_ms, kForgetUnseenAfterMs);
+  });
 }
 
-bool QmDmsFakeBoxDetector::IsOnFakePlace(const _QM_RECT& box) {
+bool QmDmsFakeBoxDetector::IsOnFakePlace(const _QM_RECT& box, uint64_t tick_ms) {
   bool fake = false;
   for (FakePlace& place : vecFakeRect) {
     if (!IsSameBox(box, place.rect)) continue;
     place.unseen_ms = 0;
+    place.seen_tick_ms = tick_ms;
     fake = true;
   }
   return fake;
 }
 
-bool QmDmsFakeBoxDetector::Match(const _QM_RECT& box, int64_t elapsed_ms) {
+// A gap of up to `fMinLife` in sight counts as in view: the detector missed the box.
+bool QmDmsFakeBoxDetector::Match(const _QM_RECT& box, uint64_t tick_ms) {
   bool matched = false;
-  for (auto& [rect, reference, drift, age_ms, life_ms] : vecCandidate) {
+  for (auto& [rect, reference, drift, age_ms, unseen_ms, seen_tick_ms] : vecCandidate) {
     if (!IsSameBox(rect, box)) continue;
     drift = {drift.x + box.x - rect.x, drift.y + box.y - rect.y,
              drift.width + box.width - rect.width, drift.height + box.height - rect.height};
     rect = box;
     reference = {Smooth(reference.x, box.x), Smooth(reference.y, box.y),
                  Smooth(reference.width, box.width), Smooth(reference.height, box.height)};
-    life_ms = std::max(life_ms + 2 * elapsed_ms, fMinLife);
+    age_ms += unseen_ms;
+    unseen_ms = 0;
+    seen_tick_ms = tick_ms;
     matched = true;
   }
   return matched;
 }
 
-void QmDmsFakeBoxDetector::Age(int64_t elapsed_ms) {
-  for (Candidate& candidate : vecCandidate) {
-    candidate.age_ms += elapsed_ms;
-    candidate.life_ms -= elapsed_ms;
-    if (QmFakeBox(candidate)) vecFakeRect.push_back({candidate.rect});
+void QmDmsFakeBoxDetector::Judge(uint64_t tick_ms) {
+  for (const Candidate& candidate : vecCandidate) {
+    if (QmFakeBox(candidate)) vecFakeRect.push_back({candidate.rect, 0, tick_ms});
   }
   EraseIf(vecCandidate, [](const Candidate& candidate) {
     return QmFakeBox(candidate) || QmDeleteBox(candidate);

@@ -5,7 +5,6 @@
 
 #include "platform/clock.h"
 #include "src/common/device_config.h"
-#include "src/common/numeric_cast.h"
 #include "src/common/print.h"
 
 namespace qm::detect {
@@ -15,8 +14,9 @@ constexpr int kCapturePolls = 20;
 constexpr uint32_t kCapturePollMs = 100;
 
 constexpr float kMaxLearntOffsetDeg = 70.0f;
-// The driver channel analyses about a quarter of its camera's 25 frames a second.
-constexpr float kFramesPerSecond = 25.0f * 0.25f;
+// ms. The channel's time never steps by more between two frames; a frame after a longer gap (the
+// driver out of sight, frames stopped) stands for no more of the head's pose than that.
+constexpr int64_t kLongestStepMs = 1000;
 
 // NaN lies within no range.
 bool IsHeadAngle(float degrees) {
@@ -99,7 +99,7 @@ void HeadBias::CaptureIfRequested(const HeadAngles& angles) {
   m_bCalibRequest = false;
 }
 
-int HeadBias::AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles) {
+int HeadBias::AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles, int64_t step_ms) {
   const std::lock_guard lock(m_Mutex);
   if (!m_bAutoCalibration || speed_kmh < m_fAutoCalibMinSpeed) return -1;
   if (std::abs(angles.m_fYawDeg - m_Bias.m_fYawDeg) > kMaxLearntOffsetDeg) {
@@ -115,9 +115,12 @@ int HeadBias::AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles) {
     return 0;
   }
 
-  const int32_t frames = std::max(SaturateCast<int32_t>(m_fAutoCalibWindow * kFramesPerSecond), 1);
-  m_Bias.m_fYawDeg += (angles.m_fYawDeg - m_Bias.m_fYawDeg) / static_cast<float>(frames);
-  m_Bias.m_fPitchDeg += (angles.m_fPitchDeg - m_Bias.m_fPitchDeg) / static_cast<float>(frames);
+  // A running mean over the window: a pose held for t s is taken by 1 - e^(-t / window), however
+  // the frames divide t.
+  const double step_s = static_cast<double>(std::clamp<int64_t>(step_ms, 0, kLongestStepMs)) / 1000;
+  const auto share = static_cast<float>(-std::expm1(-step_s / m_fAutoCalibWindow));
+  m_Bias.m_fYawDeg += (angles.m_fYawDeg - m_Bias.m_fYawDeg) * share;
+  m_Bias.m_fPitchDeg += (angles.m_fPitchDeg - m_Bias.m_fPitchDeg) * share;
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "src/detect/driver/head_angles.h"
@@ -31,17 +32,19 @@ class HeadBias {
   int SetDsmAutoCalibration(bool on, float min_speed_kmh, float window_s);
 
   /// Shorter, and the biases would follow a turn of the head before it is warned. At this window
-  /// the biases take 1/62 of each frame's offset, so over the 2 s after which a turn is warned by
-  /// default (12 to 13 frames) they follow under a fifth of it: a turn has to be some 30 degrees
-  /// rather than the 25 of the default threshold to be warned, and some 36 at a window of 5 s.
+  /// the biases follow a held turn by 1 - e^(-t / 10 s), so over the 2 s after which a turn is
+  /// warned by default they take under a fifth of it: a turn has to be some 30 degrees rather than
+  /// the 25 of the default threshold to be warned, and some 37 at a window of 5 s.
   static constexpr float kShortestWindowS = 10.0f;
 
   /// Adopts `angles` if `GetDsmCalibration` is waiting for them.
   void CaptureIfRequested(const HeadAngles& angles);
 
-  /// Moves the biases a little towards `angles`. -1 when the frame does not count: learning is off,
-  /// the vehicle is slow, or the driver looks far away.
-  int AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles);
+  /// Moves the biases towards `angles` by the share of the window that the frame stands for:
+  /// `step_ms`, the channel's time since the driver channel's previous frame, so that the window
+  /// lasts its seconds at any frame rate. -1 when the frame does not count: learning is off, the
+  /// vehicle is slow, or the driver looks far away.
+  int AutoCalibrationDegree(float speed_kmh, const HeadAngles& angles, int64_t step_ms);
 
  private:
   mutable std::mutex m_Mutex;  ///< Guards all but the request.

@@ -36,5 +36,9 @@ inline float ScoreOf(const out_info& frame, int slot) {
 inline float AbnormalSeconds(const _QmEventWarnParamConfig& params, QmEventIndex event) {
   return static_cast<float>(params.nAbnormalWarnFrameCount[event]) / kNominalFramesPerSecond;
 }
+/// How long an event's cause must be gone before its warning ends.
+inline float NormalSeconds(const _QmEventWarnParamConfig& params, QmEventIndex event) {
+  return static_cast<float>(params.nNormalWarnFrameCount[event]) / kNominalFramesPerSecond;
+}
 
 }  // namespace qm::pipeline

@@ -79,7 +79,8 @@ void WaterDecision::QmGetWaterOutput(out_info* frame) {
 }
 
 void OverboardDecision::Reset() {
-  m_nOverBoardInCount = m_nOverBoardOutCount = 0;
+  m_llOverBoardInSinceMs.reset();
+  m_llOverBoardOutSinceMs.reset();
   alarm_ = false;
 }
 
@@ -102,18 +103,14 @@ void OverboardDecision::QmGetOverBoardOutput(const _QmEventWarnParamConfig& para
     ShowRegion(&frame->tAlarmArea);
     inside = QuadrilateralContains(m_tOverBoardRegion.data(), FootPoint(frame->tObject[load]));
   }
-  // Held at a count that no configured one reaches.
-  constexpr int32_t kMostFrames = 1 << 30;
-  m_nOverBoardInCount = inside ? std::min(m_nOverBoardInCount + 1, kMostFrames) : 0;
-  m_nOverBoardOutCount = inside ? 0 : std::min(m_nOverBoardOutCount + 1, kMostFrames);
+  const int64_t now_ms = frame->tOutInfo.llTimeStamp;
+  std::optional<int64_t>& since_ms = inside ? m_llOverBoardInSinceMs : m_llOverBoardOutSinceMs;
+  if (!since_ms) since_ms = now_ms;
+  (inside ? m_llOverBoardOutSinceMs : m_llOverBoardInSinceMs).reset();
+  const double lasted_s = static_cast<double>(now_ms - *since_ms) / 1000;
 
-  // Each configured second stands for one frame of this thinned channel.
-  const int frames_to_raise =
-      params.nAbnormalWarnFrameCount[OVERBOARD_TYPE] / kNominalFramesPerSecond;
-  const int frames_to_clear =
-      params.nNormalWarnFrameCount[OVERBOARD_TYPE] / kNominalFramesPerSecond;
-  if (inside && m_nOverBoardInCount >= frames_to_raise) alarm_ = true;
-  if (!inside && m_nOverBoardOutCount >= frames_to_clear) alarm_ = false;
+  if (inside && lasted_s >= AbnormalSeconds(params, OVERBOARD_TYPE)) alarm_ = true;
+  if (!inside && lasted_s >= NormalSeconds(params, OVERBOARD_TYPE)) alarm_ = false;
   if (alarm_) Raise(frame, kWarnInArea);
 }
 

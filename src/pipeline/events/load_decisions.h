@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "src/pipeline/events/decision.h"
 #include "src/pipeline/events/score_buffers.h"
@@ -39,7 +40,9 @@ class WaterDecision {
   ScoreRing m_fWaterAbnormalWeightBuf;
 };
 
-/// Raised when the lowest load in the image has stayed inside the region above the box's side.
+/// Raised when the lowest load in the image has stayed inside the region above the box's side for
+/// the event's time, and held until it has stayed outside for its time to clear; both in the
+/// channel's time.
 class OverboardDecision {
  public:
   /// Working pixels. Until it is set nothing is inside.
@@ -54,8 +57,10 @@ class OverboardDecision {
   void ShowRegion(AlarmCtlArea* areas) const;
 
   Region m_tOverBoardRegion{};
-  int32_t m_nOverBoardInCount = 0;
-  int32_t m_nOverBoardOutCount = 0;
+  // The channel's time, ms, of the first frame of the present run inside or outside; none before
+  // the first frame.
+  std::optional<int64_t> m_llOverBoardInSinceMs;
+  std::optional<int64_t> m_llOverBoardOutSinceMs;
   bool alarm_ = false;
 };
 
