@@ -21,6 +21,7 @@ TEST(Requests, BlindSpotFrameRateFollowsTheSpeed) {
   scene.speed_kmh = {{0.2, 0}, {1, 32}, {2, 32}, {2.8, 61}, {3, 61}, {3.8, 30}, {4, 30}, {4, 29}};
   Terminal terminal(setup, scene);
   terminal.Boot();
+  terminal.AwaitEveryResult();  // So that no frame is dropped for a camera thread still drawing.
   // The frames that a camera gives, as a host that obeys the requests, in a second from `from_s`.
   const auto frames_in_a_second = [&](int camera_id, double from_s) {
     terminal.RunUntil(from_s);
