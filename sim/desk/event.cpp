@@ -61,6 +61,17 @@ std::vector<std::vector<double>> Elements(const Message& message, uint32_t field
 
 }  // namespace
 
+bool IsRateFor(int item, Camera camera) {
+  switch (item) {
+    case kBlindSpotRateItem:
+      return camera >= Camera::kRightRear && camera <= Camera::kFisheyeLeft;
+    case kDoorRateItem:
+      return camera == Camera::kFrontDoor || camera == Camera::kRearDoor;
+    default:
+      return false;
+  }
+}
+
 Event AlarmEvent(const ASI_AlarmEvent& alarm, double t_s) {
   const int first_id = alarm.group == ASI_ALARM_GROUP_DRIVER ? kFirstDriverAlarm
                        : alarm.group == ASI_ALARM_GROUP_ROAD ? kFirstRoadAlarm
@@ -77,9 +88,8 @@ std::optional<Event> ReportEvent(const Message& message, double t_s) {
   switch (message.common_id) {
     case kInformation: {
       // Behind a 4-byte head, one item: its id, its length and its value.
-      constexpr int kDoorRate = 4, kBlindSpotRate = 21;
       const bool is_frame_rate =
-          ReadU16(data, 4) == kDoorRate || ReadU16(data, 4) == kBlindSpotRate;
+          ReadU16(data, 4) == kDoorRateItem || ReadU16(data, 4) == kBlindSpotRateItem;
       if (!is_frame_rate) return {};
       return report(Event::Kind::kFrameRate, {ReadU16(data, 4), data.at(8)});
     }

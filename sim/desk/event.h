@@ -17,11 +17,19 @@ inline constexpr int kFirstDriverAlarm = 6;
 inline constexpr int kFirstRoadAlarm = 43;
 inline constexpr int kFirstBlindSpotAlarm = 96;
 
+// The items of indication 61 by which the service asks for a frame rate: of the blind-spot
+// cameras, and of the door cameras that count passengers.
+inline constexpr int kBlindSpotRateItem = 21;
+inline constexpr int kDoorRateItem = 4;
+
+/// Whether a request by that item is for the camera.
+bool IsRateFor(int item, Camera camera);
+
 /// An alarm, or a report that is worth a line in a time line.
 struct Event {
   enum class Kind {
     kAlarm,
-    kFrameRate,    // values: the function's id, frames a second
+    kFrameRate,    // values: the item (above), frames a second
     kPassengers,   // front door on and off, rear door on and off
     kCargo,        // state, closing, lifting, type
     kRecognition,  // match code, driver id

@@ -181,6 +181,12 @@ void Terminal::Step() {
   }
 }
 
+void Terminal::FollowRate(int item, int frames_per_second) {
+  for (auto& [id, camera] : cameras_) {
+    if (IsRateFor(item, camera.camera())) camera.FollowRate(frames_per_second);
+  }
+}
+
 void Terminal::ReportVehicle() {
   VehicleReport report;
   report.bcd_time = BcdTime(elapsed_ms_);
@@ -194,16 +200,22 @@ void Terminal::ReportVehicle() {
 
 void Terminal::ExposeCameras() {
   for (auto& [id, camera] : cameras_) {
-    if ((elapsed_ms_ - scene_start_ms_) % camera.period_ms() == 0) camera.Expose(t_s());
+    if (camera.IsDue(elapsed_ms_ - scene_start_ms_)) camera.Expose(t_s());
   }
 }
 
 void Terminal::Settle() {
-  constexpr std::chrono::microseconds kWatch{1000};
   const auto settled = [this] {
+    constexpr std::chrono::microseconds kWatch{1000};
     return HasCaughtUp() && (!await_every_result_ || AllOtherThreadsAreBlocked(kWatch));
   };
-  while (!settled() && !AllOtherThreadsAreBlocked()) continue;
+  const auto deadline = std::chrono::steady_clock::now() + settle_patience_;
+  while (!settled() && !AllOtherThreadsAreBlocked()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("a thread of the process went on running at " +
+                               std::to_string(t_s()) + " s of scene time");
+    }
+  }
   for (const Message& message : channel_->TakeMessages()) Collect(message);
 }
 
@@ -230,8 +242,11 @@ void Terminal::Collect(const Message& message) {
     return;
   }
   overlay_.Update(message);
-  if (std::optional<Event> event = ReportEvent(message, t_s()))
+  if (std::optional<Event> event = ReportEvent(message, t_s())) {
+    if (event->kind == Event::Kind::kFrameRate)
+      FollowRate(event->values.at(0), event->values.at(1));
     events_.push_back(std::move(*event));
+  }
   if (on_message) on_message(message);
 }
 

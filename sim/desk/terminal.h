@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ class Terminal {
   /// the scene's first speed. Scene time starts here. Throws when the service does not come up.
   void Boot(Bytes eeprom = HostChannel::BlankEeprom());
 
+  /// Moves the clock one step on. Throws when the threads do not settle (`SetSettlePatience`).
   void Step();
   void RunUntil(double t_s);
 
@@ -52,6 +54,11 @@ class Terminal {
   /// service's executors and this host's reader), so only then does every result come in the step
   /// of its frame, whatever the machine's load; the steps take some 3 times as long.
   void AwaitEveryResult() { await_every_result_ = true; }
+
+  /// How long, in real time, a step waits for the threads of the process to settle before it
+  /// throws: a thread that never blocks would hold the drive for ever. Long enough for a loaded
+  /// machine and an emulated one.
+  void SetSettlePatience(std::chrono::milliseconds patience) { settle_patience_ = patience; }
 
   double t_s() const { return static_cast<double>(elapsed_ms_ - scene_start_ms_) / 1000; }
   const Scene& scene() const { return scene_; }
@@ -75,6 +82,8 @@ class Terminal {
 
   void ReportVehicle();
   void ExposeCameras();
+  /// The cameras that the request is for follow it.
+  void FollowRate(int item, int frames_per_second);
   void Settle();
   bool HasCaughtUp();
   void Collect(const Message& message);
@@ -89,6 +98,7 @@ class Terminal {
   int64_t scene_start_ms_;
   bool playing_ = false;
   bool await_every_result_ = false;
+  std::chrono::milliseconds settle_patience_{60'000};
   double boot_speed_kmh_ = 0;
   std::map<uint32_t, std::optional<Message>> answers_;  // awaited, by sequence number
   std::set<uint32_t> unanswered_;

@@ -11,10 +11,10 @@ namespace {
 
 _QM_SETTINGS g_Settings ADAS_GUARDED_BY(g_forward_state_mutex);
 Guarded<_QM_SETTINGS> g_stWarnSettings;
-_QM_PARAS g_Para;
+_QM_PARAS g_Para ADAS_GUARDED_BY(g_forward_state_mutex);
 _QM_PARAS g_Para_BSD;
-__QM_ROAD_INFO g_RoadOutputInfo;
-SelfStatus g_self_status;
+__QM_ROAD_INFO g_RoadOutputInfo ADAS_GUARDED_BY(g_forward_state_mutex);
+SelfStatus g_self_status ADAS_GUARDED_BY(g_forward_state_mutex);
 
 }  // namespace
 

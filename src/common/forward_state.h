@@ -2,9 +2,8 @@
 //
 // The forward state's lock guards them: the forward channel's worker holds it while a frame goes
 // through the forward stages, and whatever reads or changes that state from elsewhere (a host's
-// entry, a calibration, a start or stop) takes it between two frames. The live settings are
-// checked as such by clang; the records handed out by pointer below are guarded by the same lock,
-// which the compiler cannot follow through the pointer.
+// entry, a calibration, a start or stop) takes it between two frames. Clang checks that every
+// accessor is called with it held; what a pointer shows is the caller's only while it holds it.
 #pragma once
 
 #include "src/common/detect_data.h"
@@ -31,11 +30,12 @@ void qmSetSettings(const _QM_SETTINGS* settings) ADAS_REQUIRES(g_forward_state_m
 int QmGetSettings(_QM_SETTINGS* out);
 int QmSetSettings(const _QM_SETTINGS* in);
 
-/// The detections of the frame in hand, for the forward and the blind-spot tracker.
-[[nodiscard]] _QM_PARAS* qmGetParas();
+/// The detections of the frame in hand, for the forward tracker.
+[[nodiscard]] _QM_PARAS* qmGetParas() ADAS_REQUIRES(g_forward_state_mutex);
+/// The same for the blind-spot tracker, on the blind-spot channels' workers.
 [[nodiscard]] _QM_PARAS* qmGetParasBSD();
 
 /// The lanes of the frame in hand.
-[[nodiscard]] __QM_ROAD_INFO* qm_get_roadinfo();
+[[nodiscard]] __QM_ROAD_INFO* qm_get_roadinfo() ADAS_REQUIRES(g_forward_state_mutex);
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "src/common/forward_state.h"
 #include "src/common/road_info.h"
 #include "src/numeric/kalman.h"
 
@@ -59,6 +60,7 @@ struct SelfStatus {
   float fVpUsedY;
 };
 
-[[nodiscard]] SelfStatus* get_self_status();
+/// Under the forward state's lock only (src/common/forward_state.h).
+[[nodiscard]] SelfStatus* get_self_status() ADAS_REQUIRES(g_forward_state_mutex);
 
 }  // namespace qm

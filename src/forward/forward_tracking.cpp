@@ -20,6 +20,7 @@
 #include "src/forward/selection/attributes.h"
 #include "src/forward/selection/main_target.h"
 #include "src/forward/selection/reference_groups.h"
+#include "src/forward/warn/warn_decisions.h"
 #include "src/lane/lane_detector.h"
 
 namespace qm::forward {
@@ -106,7 +107,9 @@ void adUnInit(__AD_DATA_BUS* bus) {
 }
 
 void qmReInit(__AD_DATA_BUS* bus) {
-  if (IsRunning(bus)) InitInnerPara(*bus->pInnerPara);
+  if (!IsRunning(bus)) return;
+  InitInnerPara(*bus->pInnerPara);
+  QmForgetTargets();  // The ids start again from 1.
 }
 
 __AD_DATA_BUS* QmGetBusDataPtr() { return core.g_BusPtr; }

@@ -33,7 +33,8 @@ constexpr int kMaxOutputObjects = 64 + 32 + 1;
 /// Releases all that `adInit` acquired. Harmless when the core is not running.
 void adUnInit(__AD_DATA_BUS* bus) ADAS_REQUIRES(g_forward_state_mutex);
 
-/// Forgets every object and restarts the ego state, as is needed after a calibration.
+/// Forgets every object and restarts the ego state, as is needed after a calibration, and the
+/// warnings' memory of the targets, whose numbers start again.
 void qmReInit(__AD_DATA_BUS* bus) ADAS_REQUIRES(g_forward_state_mutex);
 
 /// The bus of the last frame tracked; null before the first and after `adUnInit`.

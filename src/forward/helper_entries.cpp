@@ -125,7 +125,9 @@ void QmSetVehicleWidth(float width_m, float* compensation_s) {
     const float latency_s = *compensation_s;
     if (!(latency_s >= 0 && latency_s <= kLongestLatencyS)) return;
   }
-  BetweenFrames(__func__, [&] { fwd::QmSetVehicleWidth(width_m, compensation_s); });
+  BetweenFrames(__func__, [&]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
+    fwd::QmSetVehicleWidth(width_m, compensation_s);
+  });
 }
 
 void qm_set_work_mode(int mode) {
@@ -158,7 +160,7 @@ const QmDriveStatus* QmGetVehicleStatusBuffer() {
 }
 
 int qmGetExtMsg(char* text, int size) {
-  return BetweenFrames(__func__, 0, [text, size] {
+  return BetweenFrames(__func__, 0, [text, size]() ADAS_REQUIRES(qm::g_forward_state_mutex) {
     const std::string message = fwd::qmGetExtMsg();
     const int length = static_cast<int>(message.size());
     if (text == nullptr || size < 1) return length;

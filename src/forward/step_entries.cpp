@@ -12,7 +12,9 @@ namespace fwd = qm::forward;
 using qm::BetweenFrames;
 
 void QmProcessObjectBox() {
-  BetweenFrames(__func__, [] { fwd::QmProcessObjectBox(*qm::qmGetParas()); });
+  BetweenFrames(__func__, []() ADAS_REQUIRES(qm::g_forward_state_mutex) {
+    fwd::QmProcessObjectBox(*qm::qmGetParas());
+  });
 }
 
 void QmGetMaskImage() {

@@ -48,14 +48,14 @@ _QM_RECT PlaceCar(int view_width, int view_height) {
 }  // namespace
 
 void SurroundView::Start(const _ObjectEventDetectConfig& config) {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   camera_text_path_ = FieldText(config.szPathName[QM_PATH_CAMERA_INTRINSICS]);
   car_picture_path_ = FieldText(config.szPathName[QM_PATH_CAR_IMAGE]);
   LoadBlock(std::string(FieldText(config.szPathName[QM_PATH_SURROUND_BLOCK])));
 }
 
 void SurroundView::End() {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   block_.reset();
   prepared_type_.reset();
   surround::qmBirdViewUnInit();
@@ -66,12 +66,12 @@ void SurroundView::End() {
 int SurroundView::SetResolutionType(int type) {
   if (type < 0 || type >= surround::kResolutionTypes) type = 0;
   QM_PRINT("[QmSetImageFusionResolutionType]nResolutionType=%d\n", type);
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return surround::qmSetBirdViewResolutionType(type);
 }
 
 int SurroundView::Compose(const _HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* out) {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   if (!block_) {
     QM_PRINT("g_pLutTable == NULL\n");
     return -1;
@@ -94,7 +94,7 @@ int SurroundView::Compose(const _HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAM
 
 int SurroundView::Calibrate(const std::string& block_path,
                             const std::function<int(const std::string&)>& calibrate) {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   if (camera_text_path_.empty()) {
     QM_PRINT("strlen(g_szCameraIntrinsicPathName) <= 0\n");
     return -1;
@@ -105,7 +105,7 @@ int SurroundView::Calibrate(const std::string& block_path,
 }
 
 BirdViewGeometry SurroundView::geometry() const {
-  const std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   return geometry_;
 }
 

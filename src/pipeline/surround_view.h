@@ -1,21 +1,22 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "adas/layer_calibration.h"
 #include "adas/layer_types.h"
 #include "src/camera/calibration_block.h"
+#include "src/common/mutex.h"
 #include "src/common/video_process.h"
 #include "src/pipeline/wheel_paths.h"
 
 namespace qm::pipeline {
 
 /// The bird view as the host sees it: the calibration block, the composed frame and the picture of
-/// the vehicle in it. Everything runs on the caller's thread, one call at a time; that also keeps
-/// the set-up, the composition and a calibration apart, which have no lock of their own.
+/// the vehicle in it. Everything runs on the caller's thread. Its lock keeps a start, an end, a
+/// composition and a calibration apart; it guards every member and is held for the whole call, a
+/// calibration's too. No frame of a channel waits for it.
 class SurroundView {
  public:
   /// Takes the three paths and sets the view up. Without a usable block, `Compose` fails.
@@ -38,20 +39,21 @@ class SurroundView {
   [[nodiscard]] BirdViewGeometry geometry() const;
 
  private:
-  void LoadBlock(const std::string& path);
-  bool Prepare();
-  bool PrepareCarPicture();
-  void PasteCar();
+  void LoadBlock(const std::string& path) ADAS_REQUIRES(mutex_);
+  bool Prepare() ADAS_REQUIRES(mutex_);
+  bool PrepareCarPicture() ADAS_REQUIRES(mutex_);
+  void PasteCar() ADAS_REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  std::string camera_text_path_;
-  std::string car_picture_path_;
-  std::optional<camera::t_bv_init_params> block_;
-  std::optional<int> prepared_type_;  // The type that all of the following were made for.
-  BirdViewGeometry geometry_{};
-  PoolFrame g_stImageFusionFrame;
-  PoolFrame
-      g_stImageCarSecondFrame;  // The size of the vehicle's rectangle; none when that is empty.
+  mutable Mutex mutex_;
+  std::string camera_text_path_ ADAS_GUARDED_BY(mutex_);
+  std::string car_picture_path_ ADAS_GUARDED_BY(mutex_);
+  std::optional<camera::t_bv_init_params> block_ ADAS_GUARDED_BY(mutex_);
+  // The type that all of the following were made for.
+  std::optional<int> prepared_type_ ADAS_GUARDED_BY(mutex_);
+  BirdViewGeometry geometry_ ADAS_GUARDED_BY(mutex_){};
+  PoolFrame g_stImageFusionFrame ADAS_GUARDED_BY(mutex_);
+  // The size of the vehicle's rectangle; none when that is empty.
+  PoolFrame g_stImageCarSecondFrame ADAS_GUARDED_BY(mutex_);
 };
 
 }  // namespace qm::pipeline

@@ -59,16 +59,19 @@ class Drive {
     QmSetSettings(&settings);
     *qmGetCanInfo() = {};
     qmGetCanInfo()->fVelocity = static_cast<float>(scene.speed_kmh.At(0));
+    // As the forward channel starts: nothing an earlier drive has judged or tracked is carried.
+    QmResetWarnState();
     QmWarnInit(0);
     if (adInit(&gQmDataBus) != 0) throw std::runtime_error("the core did not start");
+    lane::QmForgetRoad();
     lane::qmSecondRoadInit();
     planes_.pPlane[_DaxSegDataPointer::kLane] = markings.data();
     planes_.pPlane[_DaxSegDataPointer::kCurb] = curb.data();
     planes_.pPlane[_DaxSegDataPointer::kZebra] = zebra.data();
     planes_.pPlane[_DaxSegDataPointer::kLineColour] = curb.data();
     lane::qmSetSegDataPointer(&planes_);
-    // The frame counter runs on from any earlier drive, as the warnings' memory does.
-    qmGetParas()->nFrameIndex += 1000;
+    // The channel numbers its frames from 1 at every start.
+    qmGetParas()->nFrameIndex = 0;
   }
 
   ~Drive() {

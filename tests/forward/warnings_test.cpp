@@ -91,6 +91,27 @@ TEST(WarnDecisions, FollowTheHostsConfiguration) {
   }
 }
 
+// After a calibration the tracking starts again and numbers its targets from 1 again: the car
+// then ahead, 40 m off at the own 72 km/h, a headway of 2 s, is not judged by the samples of the
+// one followed 15 m behind before.
+TEST(WarnDecisions, ARestartOfTheTrackingTakesNoTargetForTheOneBefore) {
+  Drive drive(SceneOf(72, {User(sim::Kind::kCar, 15, 72)}));
+  ASSERT_TRUE(drive.RunUntil(kWarnHmw));
+  drive.Run(20);
+  const int32_t followed_id = drive.MainTarget()->nId;
+  drive.scene.road_users[0].gap_m = 40;
+  qmReInit(&gQmDataBus);
+  bool found = false;
+  for (int i = 0; i < 15; ++i) {
+    drive.Step();
+    if (drive.MainTarget() == nullptr) continue;
+    found = true;
+    EXPECT_EQ(drive.event.nEventFlags & kWarnHmw, 0u) << i;
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(drive.MainTarget()->nId, followed_id) << "the same number as the one before";
+}
+
 TEST(WarnDecisions, LeaveTheRecordsAloneOnAnInvalidFrame) {
   Drive drive(SceneOf(72, {User(sim::Kind::kCar, 20, 72)}));
   ASSERT_TRUE(drive.RunUntil(kWarnHmw));

@@ -43,13 +43,20 @@ grep -q 'asks for its EEPROM image' "$work/output"
 grep -q 'stores an image of version 0x308 with the installation it was given' "$work/output"
 grep -q 'took 10 frames' "$work/output"
 
-# A host in C speaks the channel through protobuf-c's classes of the installed schemas.
+# A host in C speaks the channel through protobuf-c's classes of the installed schemas, built by
+# the guide's own lines, with warnings as errors.
+route=$(awk '/^```sh$/ { block = ""; inside = 1; next }
+  /^```$/ { if (inside && block ~ /protoc-c/) printf "%s", block; inside = 0; next }
+  inside { block = block $0 "\n" }' "$project/docs/host-integration.md")
+[[ $route == *protoc-c* ]] || { echo "the guide has no C route"; exit 1; }
 mkdir -p "$work/c_channel"
-protoc-c -I"$schemas" --c_out="$work/c_channel" rpc_lib/base_srv.proto rpc_lib/adas_srv.proto
-"${CC:-cc}" -std=c11 -Wall -Wextra -Werror -I"$work/c_channel" $(pkg-config --cflags adas_svc) \
-  -o "$work/c_channel_host" "$project/tests/package/c_channel.c" "$work"/c_channel/rpc_lib/*.pb-c.c \
-  $(pkg-config --libs adas_svc) -lprotobuf-c -Wl,-rpath,"$(pkg-config --variable=libdir adas_svc)"
+cp "$project/tests/package/c_channel.c" "$work/c_channel/host.c"
+(
+  cd "$work/c_channel"
+  cc() { command "${CC:-cc}" -Wall -Wextra -Werror "$@"; }
+  eval "$route"
+)
 rm -rf "$work"/device/{appset,usr_data,tmp,var}
 mkdir -p "$work"/device/{appset/qmconfig/data,usr_data,tmp,var/run}
-env -u LD_LIBRARY_PATH ADAS_ROOT="$PWD" ADAS_CHANNEL_PORT=$((port + 1)) "$work/c_channel_host" \
+env -u LD_LIBRARY_PATH ADAS_ROOT="$PWD" ADAS_CHANNEL_PORT=$((port + 1)) "$work/c_channel/host" \
   >/dev/null

@@ -92,7 +92,8 @@ TEST_F(Forward, WarnsOfADriftOverASolidLine) {
 }
 
 // A departure is held for 6 s; a stop ends the hold with the run, and the next run on a straight
-// road in the lane's middle has nothing to warn of.
+// road in the lane's middle has nothing to warn of. The statuses that a touch is confirmed by are
+// those of the new run alone: one a frame, each of driving normally.
 TEST_F(Forward, ARestartForgetsTheDepartureOfTheRunBefore) {
   scene_.speed_kmh = 80;
   scene_.x_m = {{2.4, 0}, {6, -1.2}};
@@ -108,6 +109,12 @@ TEST_F(Forward, ARestartForgetsTheDepartureOfTheRunBefore) {
   Play(kChannel, 6, 14.4, kStepS);
   EXPECT_EQ(Events() & (EVENT_LDW_LEFT | EVENT_LDW_RIGHT), 0u);
   EXPECT_NEAR(Last().fLeftLineDist, 0.85, 0.1);
+
+  ASSERT_EQ(QmGetStatusCouners(), static_cast<int>(delivered_.size()));
+  const QmDriveStatus* statuses = QmGetVehicleStatusBuffer();
+  for (int i = 0; i < QmGetStatusCouners(); ++i) {
+    EXPECT_EQ(statuses[i], QM_DRIVING_NORMALLY) << i;
+  }
 }
 
 // A frame that a calibration interrupts repeats the last lane lines; after a restart, none of the

@@ -21,14 +21,27 @@ TEST(Requests, BlindSpotFrameRateFollowsTheSpeed) {
   scene.speed_kmh = {{0.2, 0}, {1, 32}, {2, 32}, {2.8, 61}, {3, 61}, {3.8, 30}, {4, 30}, {4, 29}};
   Terminal terminal(setup, scene);
   terminal.Boot();
+  terminal.AwaitEveryResult();  // So that no frame is dropped for a camera thread still drawing.
+  // The frames that a camera gives, as a host that obeys the requests, in a second from `from_s`.
+  const auto frames_in_a_second = [&](int camera_id, double from_s) {
+    terminal.RunUntil(from_s);
+    const uint64_t before = terminal.camera(camera_id).frames_taken();
+    terminal.RunUntil(from_s + 1);
+    return terminal.camera(camera_id).frames_taken() - before;
+  };
+  EXPECT_EQ(frames_in_a_second(ASI_CAMERA_LEFT_REAR, 0), 25u) << "before any request";
+  EXPECT_EQ(frames_in_a_second(ASI_CAMERA_RIGHT_REAR, 2), 12u);
   terminal.RunUntil(5);
 
   std::vector<std::pair<int, int>> rate_by_second;
   for (const Event& event : terminal.events()) {
     if (event.kind != Event::Kind::kFrameRate) continue;
+    EXPECT_EQ(event.values.at(0), kBlindSpotRateItem);
     rate_by_second.emplace_back(static_cast<int>(event.t_s), event.values.at(1));
   }
   EXPECT_THAT(rate_by_second, ElementsAre(std::pair(1, 12), std::pair(4, 6)));
+  EXPECT_EQ(frames_in_a_second(ASI_CAMERA_LEFT_REAR, 5), 6u);
+  EXPECT_EQ(frames_in_a_second(ASI_CAMERA_RIGHT_REAR, 6), 6u);
 }
 
 TEST(Requests, TheFirstDriveCalibratesTheDriverCameraWithoutLosingFrames) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "src/common/self_status.h"
 #include "src/common/settings.h"
@@ -58,8 +59,12 @@ struct Frame {
                                                : static_cast<float>(settings.ptVanishing.x);
   }
 
-  /// Frames since `past`. If the counter has restarted, everything before counts as very old.
-  [[nodiscard]] uint32_t Since(uint32_t past) const { return index - past; }
+  /// Frames since `past`. If the counter has restarted, everything before counts as very old. The
+  /// channel numbers frames from 1, so a `past` of 0 is a frame that never was: a turn or a lane
+  /// line not seen since the start is not one seen just before it.
+  [[nodiscard]] uint32_t Since(uint32_t past) const {
+    return past == 0 ? std::numeric_limits<uint32_t>::max() : index - past;
+  }
   [[nodiscard]] float SecondsSince(uint32_t past) const {
     return static_cast<float>(Since(past)) * kFramePeriodS;
   }

@@ -48,7 +48,7 @@ void ResolveFrontOverhang(_QM_SETTINGS& settings) {
   if (settings.m_nFront < 0) settings.m_nFront = SaturateCast(settings.fFront);
 }
 
-void RefreshYaw(const Frame& frame, SelfStatus& ego) {
+void RefreshYaw(const Frame& frame, SelfStatus& ego) ADAS_REQUIRES(g_forward_state_mutex) {
   const float yaw = frame.yaw_rate_dps;
   const float magnitude = std::fabs(yaw);
   if (!ego.bImuEffective) {
@@ -89,7 +89,7 @@ void FilterSpeed(float speed_kmh, QmKalman2DState& filter) {
   if (!IsFinite(filter)) StartFilter(filter, speed_mps, kSpeedMeasurementNoise);
 }
 
-void RefreshLanes(const Frame& frame, SelfStatus& ego) {
+void RefreshLanes(const Frame& frame, SelfStatus& ego) ADAS_REQUIRES(g_forward_state_mutex) {
   ego.stRoad = *qm_get_roadinfo();
   Fill(ego.fLeftLineHist, ego.fLeftLineDist);
   Fill(ego.fRightLineHist, ego.fRightLineDist);

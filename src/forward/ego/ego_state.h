@@ -22,10 +22,11 @@ void refresh_self_staus(const __AD_DATA_BUS& bus);
 float get_vanish_x();
 
 /// Reported distances are advanced by this latency, s.
-void qm_set_time_compensation(float seconds);
+void qm_set_time_compensation(float seconds) ADAS_REQUIRES(g_forward_state_mutex);
 
 /// Sets the own vehicle's nominal width together with the latency.
-void QmSetVehicleWidth(float width_m, const float* compensation_s);
+void QmSetVehicleWidth(float width_m, const float* compensation_s)
+    ADAS_REQUIRES(g_forward_state_mutex);
 
 /// 1 is the normal mode; see `kPedestrianWorkMode`.
 void qm_set_work_mode(int mode) ADAS_REQUIRES(g_forward_state_mutex);

@@ -15,7 +15,8 @@ namespace qm::forward {
 /// The main target, the other proven groups, the newly confirmed signs and the crosswalk.
 /// Distances are advanced by `latency_s`.
 int qm_set_groupinfo_compensation(const Frame& frame, const __AD_DATA_BUS& bus,
-                                  _AD_OBJECT_DETECT* objects, float latency_s);
+                                  _AD_OBJECT_DETECT* objects, float latency_s)
+    ADAS_REQUIRES(g_forward_state_mutex);
 
 /// An object's standard deviations over its last seven frames, in whole metres and m/s.
 struct _AD_OBJ_EXT_INFO {
@@ -47,7 +48,7 @@ inline constexpr FocusRegion kMiddleOfTheRoad{100, 300, 800, 500, true};
 FocusRegion QmGetNextFrameMainObjPosition(const __AD_DATA_BUS& bus);
 
 /// Writes and reads the frame's diagnostic text.
-void log_ext_msg(const Frame& frame, const __AD_DATA_BUS& bus);
-std::string qmGetExtMsg();
+void log_ext_msg(const Frame& frame, const __AD_DATA_BUS& bus) ADAS_REQUIRES(g_forward_state_mutex);
+std::string qmGetExtMsg() ADAS_REQUIRES(g_forward_state_mutex);
 
 }  // namespace qm::forward

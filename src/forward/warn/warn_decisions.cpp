@@ -177,6 +177,11 @@ int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_R
 
 void QmResetWarnState() { state = {}; }
 
+void QmForgetTargets() {
+  state.collision = {};
+  state.headway = {};
+}
+
 int QmGetWarnEventInfo(_WARN_EVENT_INFO_* event) { return CopyRecord(&state.event, event); }
 int QmSetWarnEventInfo(const _WARN_EVENT_INFO_* event) { return CopyRecord(event, &state.event); }
 int QmGetWarnOutput(_QmWarnInfo_* output) { return CopyRecord(&state.output, output); }

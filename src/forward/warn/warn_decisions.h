@@ -21,6 +21,11 @@ int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_R
 /// decisions, before the channel takes its first frame.
 void QmResetWarnState();
 
+/// Forgets the closing speeds and headway samples of the targets judged so far, when the forward
+/// tracking starts again and numbers its targets anew: a new target must not be judged by those of
+/// the one that had its number before. Under the forward state's lock.
+void QmForgetTargets();
+
 int QmGetWarnEventInfo(_WARN_EVENT_INFO_* event);
 int QmSetWarnEventInfo(const _WARN_EVENT_INFO_* event);
 int QmGetWarnOutput(_QmWarnInfo_* output);
