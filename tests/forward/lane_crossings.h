@@ -56,6 +56,8 @@ struct Crossing {
   double rate_mps;
   int side;      ///< -1 left, 1 right
   double phase;  ///< where in the dash period the drift starts, 0 to 1
+  /// How long the vehicle keeps to the lane's middle first, s, from the channel's start.
+  double keep_s = 10;
 };
 
 struct CrossingResult {
@@ -64,11 +66,11 @@ struct CrossingResult {
   double past_m = 0;        ///< the side past the line's middle when warned
 };
 
-/// Drives along the lane for ten seconds and a part of a dash period, then drifts until the vehicle
-/// is wholly in the next lane. The lane fit has settled from the channel's start by then.
+/// Drives along the lane for a while and a part of a dash period, then drifts until the vehicle is
+/// wholly in the next lane.
 inline CrossingResult Cross(const Crossing& c) {
   const double period_m = c.pattern.solid() ? 15 : c.pattern.period_m;
-  const double start_s = 10 + c.phase * period_m / (c.speed_kmh / 3.6);
+  const double start_s = c.keep_s + c.phase * period_m / (c.speed_kmh / 3.6);
   constexpr double kIntoNextLaneM = 2.2;
   sim::Scene scene = LanesOf(c.speed_kmh, c.pattern);
   scene.x_m = {{start_s, 0}, {start_s + kIntoNextLaneM / c.rate_mps, c.side * kIntoNextLaneM}};

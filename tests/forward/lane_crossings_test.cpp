@@ -93,5 +93,25 @@ TEST(LaneCrossings, DrivesThatKeepTheirLaneRaiseNothing) {
   }
 }
 
+// A forward channel that starts while the vehicle drives between long dashes. In single frames the
+// dashes in view can fit a tight bend as well as the straight road; held on to, such a fit led the
+// lines astray by up to 0.84 m for seconds.
+TEST(LaneCrossings, TheLaneFitHoldsFromTheChannelsStartOverLongDashes) {
+  for (const double speed_kmh : {70.0, 80.0, 90.0}) {
+    Drive drive(LanesOf(speed_kmh, {6, 18}));
+    drive.detect_lanes = true;
+    while (drive.time_s < 12) {
+      drive.Step();
+      // The lines are taken up in the first two seconds.
+      if (drive.time_s < 2) continue;
+      // Within one frame a lone fit may still stray, but not by a lane's fifth.
+      const double tolerance_m = drive.time_s < 3 ? 0.2 : 0.1;
+      const __QM_ROAD_INFO& road = *qm_get_roadinfo();
+      EXPECT_NEAR(road.fLeftDist, 1.75, tolerance_m) << speed_kmh << " km/h, " << drive.time_s;
+      EXPECT_NEAR(road.fRightDist, 1.75, tolerance_m) << speed_kmh << " km/h, " << drive.time_s;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm::forward::test
