@@ -29,7 +29,7 @@ void ExpectWarnedInTime(const Crossing& c) {
 }
 
 // A sample of crossings over every common dash pattern: a grid of speeds and sideways speeds with
-// the dashes at a different place each time, and the crossings that have been lost before.
+// the dashes at a different place each time, and the hardest crossings found in a wider sweep.
 TEST(LaneCrossings, AreWarnedOverEveryDashPatternAndSpeed) {
   int place = 0;
   for (const DashPattern& pattern : kDashPatterns) {
@@ -44,7 +44,7 @@ TEST(LaneCrossings, AreWarnedOverEveryDashPatternAndSpeed) {
   // Over the longest gaps, slow drifts whose sideways speed went unmeasured for up to 2.6 s; and
   // fast drifts whose lane fit stood still in a gap and then passed the touching band in a frame.
   const DashPattern k4in12{4, 12}, k6in15{6, 15}, k6in18{6, 18};
-  const Crossing kLostBefore[] = {
+  const Crossing kHardest[] = {
       {k6in18, 55, 0.1, -1, 7 / 8.0},  {k6in18, 70, 0.1, -1, 6 / 8.0},
       {k6in18, 110, 0.1, -1, 3 / 8.0}, {k6in18, 110, 0.1, -1, 5 / 8.0},
       {k4in12, 55, 1, 1, 7 / 8.0},     {k4in12, 60, 1, -1, 5 / 8.0},
@@ -53,7 +53,7 @@ TEST(LaneCrossings, AreWarnedOverEveryDashPatternAndSpeed) {
       {k6in18, 80, 1, 1, 4 / 8.0},     {k6in18, 100, 1, 1, 1 / 8.0},
       {k6in18, 120, 1, -1, 5 / 8.0},
   };
-  for (const Crossing& c : kLostBefore) ExpectWarnedInTime(c);
+  for (const Crossing& c : kHardest) ExpectWarnedInTime(c);
 }
 
 std::string Describe(const char* drive, DashPattern pattern, double speed_kmh,
