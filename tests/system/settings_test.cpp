@@ -246,10 +246,12 @@ TEST(Settings, LoadRegionsWithoutRoomForALoadAreRefusedAndTheLoadIsWarnedOf) {
     EXPECT_EQ(terminal.Common(kSetLoad, c.record).header.result, kRefused);
     EXPECT_EQ(terminal.Common(kGetLoad).payload, in_force);
   }
-  terminal.RunUntil(6.4);
+  // The load shows from 5 s and must stay above the side for the factory's 4 s.
+  terminal.RunUntil(9.6);
   const std::vector<double> times = AlarmTimes(terminal, kOverboardAlarm);
   ASSERT_FALSE(times.empty());
-  EXPECT_NEAR(times.front(), 5.9, 0.3);
+  EXPECT_GE(times.front(), 9.0);
+  EXPECT_LE(times.front(), 9.4);
 }
 
 // A camera at the right side of a vehicle of odd width lies on the vehicle, so the calibration
