@@ -1,8 +1,8 @@
 // Speed signals as real vehicles deliver them, played by the desk host over the service's channel:
 // sensors that update every 0.02 to 1 s, hosts that report every 10 to 200 ms, and faults of the
-// sensor, in drives whose warnings depend on the speed. Each warning comes when it does with a fresh
-// sensor and a sound signal, later by no more than the sensor's own lag, or, for a fault, at worst
-// once the fault is over.
+// sensor, in drives whose warnings depend on the speed. Each warning comes when it does with a
+// fresh sensor and a sound signal, later by no more than the sensor's own lag, or, for a fault, at
+// worst once the fault is over.
 
 #include <gmock/gmock.h>
 
@@ -62,7 +62,11 @@ Scene BrakeThenMoveOff() {
 }
 
 const DriveCase kDrives[] = {
-    {"StartTowardACar", StartTowardACar, 7, 3.5, {kCollisionAlarm, kPhoneAlarm, kBlindSpotRightAlarm}},
+    {"StartTowardACar",
+     StartTowardACar,
+     7,
+     3.5,
+     {kCollisionAlarm, kPhoneAlarm, kBlindSpotRightAlarm}},
     {"DriftAfterAStart", DriftAfterAStart, 9, 5.5, {kLaneAlarm}},
     {"BrakeThenMoveOff", BrakeThenMoveOff, 11, 7, {kBlindSpotRightAlarm}},
 };
@@ -73,8 +77,9 @@ struct FaultCase {
   double kmh;
 };
 
-const FaultCase kFaults[] = {{"None", 0, 0},      {"ZeroFor400ms", 0.4, 0}, {"ZeroFor1s", 1, 0},
-                             {"ZeroFor3s", 3, 0}, {"ZeroFor10s", 10, 0},    {"Read255For3s", 3, 255}};
+const FaultCase kFaults[] = {{"None", 0, 0},        {"ZeroFor400ms", 0.4, 0},
+                             {"ZeroFor1s", 1, 0},   {"ZeroFor3s", 3, 0},
+                             {"ZeroFor10s", 10, 0}, {"Read255For3s", 3, 255}};
 
 constexpr double kSensorPeriods[] = {0.02, 0.1, 0.2, 0.5, 1};
 constexpr double kReportPeriods[] = {0.01, 0.04, 0.2};
@@ -131,9 +136,10 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
         const double reference_s = reference.at(alarm);
         const auto came = got.find(alarm);
         char cell[64];
-        std::snprintf(cell, sizeof cell, " %d at %s (%.2f)", alarm,
-                      came == got.end() ? "never" : std::to_string(came->second).substr(0, 4).c_str(),
-                      reference_s);
+        std::snprintf(
+            cell, sizeof cell, " %d at %s (%.2f)", alarm,
+            came == got.end() ? "never" : std::to_string(came->second).substr(0, 4).c_str(),
+            reference_s);
         row += cell;
         // A sensor's lag delays what its speed gates by up to its period and a report.
         const double due_s = std::max(reference_s, fault_until_s) + sensor_s + report_s + 0.3;
