@@ -48,7 +48,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_InEpisode = false;
     return Accept(kmh, previous_ms);
   }
-  const uint64_t held_since_ms = HeldSinceMs(now_ms);
+  const uint64_t held_since_ms = HeldSinceMs(now_ms, previous_ms);
   if (CanReach(m_HeldKmh, kmh, now_ms - held_since_ms)) {
     if (m_Holding) {
       // Back near the speed held through the fault, the fault is over; the fault's own value,
@@ -88,15 +88,14 @@ bool SpeedSignal::IsJumping(uint64_t now_ms) const {
          now_ms - m_Episode.since_ms < SpeedModel::kLongestDistrustMs;
 }
 
-// A value that a slow sensor repeats may have been measured up to its period, and one report gap,
-// before the report that last carried it; a value that changed was measured after the report
-// before it.
-uint64_t SpeedSignal::HeldSinceMs(uint64_t now_ms) const {
-  constexpr uint64_t kOldestRepeatMs =
-      SpeedModel::kSlowestSensorMs + SpeedModel::kLongestReportGapMs;
-  const uint64_t repeat_since_ms =
-      m_LastSeenMs > kOldestRepeatMs ? m_LastSeenMs - kOldestRepeatMs : 0;
-  return std::min(now_ms, std::max(m_MeasuredNoEarlierMs, repeat_since_ms));
+// The value held was measured after the report before the one that first brought it. And the
+// sensor's samples are at most its period apart: by the report before this one it had not yet
+// measured anew, or that report would have brought the new value (or a fault hid it). So a report
+// may differ from the value held by what the vehicle does in the shorter of the two times.
+uint64_t SpeedSignal::HeldSinceMs(uint64_t now_ms, uint64_t previous_ms) const {
+  const uint64_t sample_since_ms =
+      previous_ms > SpeedModel::kSlowestSensorMs ? previous_ms - SpeedModel::kSlowestSensorMs : 0;
+  return std::min(now_ms, std::max(m_MeasuredNoEarlierMs, sample_since_ms));
 }
 
 float SpeedSignal::Accept(float kmh, uint64_t previous_ms) {
@@ -104,7 +103,6 @@ float SpeedSignal::Accept(float kmh, uint64_t previous_ms) {
     m_HeldKmh = kmh;
     m_MeasuredNoEarlierMs = previous_ms;
   }
-  m_LastSeenMs = m_PreviousReportMs;
   return kmh;
 }
 
@@ -113,7 +111,7 @@ void SpeedSignal::Restart(float kmh, uint64_t now_ms) {
   m_Holding = m_InEpisode = false;
   m_StillReports = 0;
   m_HeldKmh = kmh;
-  m_MeasuredNoEarlierMs = m_LastSeenMs = now_ms;
+  m_MeasuredNoEarlierMs = now_ms;
 }
 
 }  // namespace zq::vehicle

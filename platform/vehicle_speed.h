@@ -1,5 +1,6 @@
 // The vehicle's speed as real vehicles measure it and real hosts report it, and the one reading of
 // it that the service and the layer both use. Any thread that owns its object; takes no lock.
+// C++ only.
 //
 // What real hosts send, km/h:
 // - A sensor (wheel pulses, the CAN bus, a satellite fix) updates every 0.02 to 1 s. The host
@@ -13,12 +14,14 @@
 //
 // So a report is judged against the speed last accepted and against how old that speed may be:
 // repeats of one value do not make it fresher, since a slow sensor repeats what it measured up to a
-// second before. A report beyond what the vehicle can reach in that time is a fault: the accepted
-// speed holds for at most kLongestHoldMs (or kStillClockReports reports while the clock stands
-// still), and then the report is accepted, for the source has really changed. A report within
-// reach of the speed before a fault ends that fault at once. A rise beyond reach of more than
-// kJumpKmh is a jump (a reset of the source): it is distrusted while its fault lasts, for at most
-// kLongestDistrustMs. A stuck sensor cannot be told from a steady vehicle and is followed.
+// second before; but the sensor measures at least once a second, so a new value follows the one
+// before by what the vehicle does in at most a second and the time since the last report. A report
+// beyond what the vehicle can reach in that time is a fault: the accepted speed holds for at most
+// kLongestHoldMs (or kStillClockReports reports while the clock stands still), and then the report
+// is accepted, for the source has really changed. A report within reach of the speed before a fault
+// ends that fault at once. A rise beyond reach of more than kJumpKmh is a jump (a reset of the
+// source): it is distrusted while its fault lasts, for at most kLongestDistrustMs. A stuck sensor
+// cannot be told from a steady vehicle and is followed.
 //
 // A value that is no finite number carries no speed: the accepted speed stands for kNoSpeedHoldMs,
 // after which the vehicle counts as standing and the next report is taken as it stands.
@@ -74,14 +77,13 @@ class ADAS_API SpeedSignal {
     bool jump = false;
   };
 
-  [[nodiscard]] uint64_t HeldSinceMs(uint64_t now_ms) const;
+  [[nodiscard]] uint64_t HeldSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
   float Accept(float kmh, uint64_t now_ms);
   void Restart(float kmh, uint64_t now_ms);
 
   bool m_HasSpeed = false;
   float m_HeldKmh = 0;
   uint64_t m_MeasuredNoEarlierMs = 0;  ///< The report before the one that first brought it.
-  uint64_t m_LastSeenMs = 0;           ///< The latest report that carried it.
   uint64_t m_PreviousReportMs = 0;
   uint64_t m_LastFiniteMs = 0;
   bool m_Holding = false;

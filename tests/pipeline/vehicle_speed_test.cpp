@@ -1,6 +1,7 @@
 // The speed as the layer's own readers get it, from a host that calls the layer directly.
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -104,5 +105,70 @@ TEST_F(LayerSpeed, EachCameraIsJudgedByItsOwnSpeed) {
     delivered_.clear();
   }
 }
+
+// Sensors that update every 0.02 to 1 s, read with every forward frame, and faults of the sensor:
+// a 5 m/s² start toward a car standing 87 m ahead, and a drift after a start. Each warning comes as
+// with a fresh sound signal, later by no more than the sensor's lag, or for a fault at worst once
+// the fault is over.
+struct LayerDrive {
+  const char* name;
+  uint32_t event;
+  double length_s, fault_from_s;
+};
+
+class LayerTable : public LayerSpeed, public testing::WithParamInterface<LayerDrive> {
+ protected:
+  std::optional<double> Warned(double sensor_s, double fault_s, float fault_kmh) {
+    const LayerDrive drive = GetParam();
+    if (drive.event == EVENT_FCW) {
+      scene_.speed_kmh = sim::Curve({{1, 20}, {1 + 30 / 18.0, 50}});
+      scene_.road_users = {{sim::Kind::kCar, 87}};
+    } else {
+      scene_.speed_kmh = sim::Curve({{1, 30}, {1 + 50 / 18.0, 80}});
+      scene_.x_m = sim::Curve({{4, 0}, {7.6, -1.2}});
+    }
+    const sim::Curve truth = scene_.speed_kmh;
+    reported_speed_kmh_ = [=](double t_s) {
+      if (t_s >= drive.fault_from_s && t_s < drive.fault_from_s + fault_s) return fault_kmh;
+      const double measured_s = sensor_s > 0 ? std::floor(t_s / sensor_s + 1e-9) * sensor_s : t_s;
+      return static_cast<float>(std::round(truth.At(measured_s)));
+    };
+    EXPECT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+    Play(DATA_CHANNEL_ADAS, 0, drive.length_s, kStepS);
+    const std::optional<double> warned_s = FirstTime(drive.event);
+    StopAll();
+    delivered_.clear();
+    scene_ = {};
+    return warned_s;
+  }
+};
+
+TEST_P(LayerTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) {
+  const LayerDrive drive = GetParam();
+  const std::optional<double> reference_s = Warned(0, 0, 0);
+  ASSERT_TRUE(reference_s) << drive.name;
+  const struct {
+    double length_s;
+    float kmh;
+  } faults[] = {{0, 0}, {0.4, 0}, {1, 0}, {3, 0}, {3, 255}, {3, kNaN}};
+  for (const double sensor_s : {0.02, 0.1, 0.2, 0.5, 1.0}) {
+    for (const auto& fault : faults) {
+      const std::optional<double> warned_s = Warned(sensor_s, fault.length_s, fault.kmh);
+      const double due_s =
+          std::max(*reference_s, drive.fault_from_s + fault.length_s) + sensor_s + 3 * kStepS;
+      std::printf("%s sensor %.2f s, fault %.1f s of %.0f: %.2f (fresh %.2f)\n", drive.name,
+                  sensor_s, fault.length_s, fault.kmh, warned_s.value_or(-1), *reference_s);
+      ASSERT_TRUE(warned_s) << drive.name << " " << sensor_s << " " << fault.length_s;
+      EXPECT_LE(*warned_s, due_s) << drive.name << " " << sensor_s << " " << fault.length_s;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, LayerTable,
+                         testing::Values(LayerDrive{"StartTowardACar", EVENT_FCW, 7.2, 3.5},
+                                         LayerDrive{"DriftAfterAStart", EVENT_LDW_LEFT, 9.6, 5.5}),
+                         [](const testing::TestParamInfo<LayerDrive>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
