@@ -481,9 +481,10 @@ TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60s) {
   }
 }
 
-// A host that connects while the load is unfinished has its own load from the start, and its
-// own 60 s; what the host before it answered late is not taken.
-TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartAndHasItsOwnTime) {
+// A host that connects while the load is unfinished has the load begun again from the start, so
+// that it sees every request; what the host before it answered late is not taken. The 60 s count
+// from the first start: a host that boots again and again never holds the algorithms back longer.
+TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartWithinTheFirstStartsTime) {
   PowerOn();
   manager_->EepData_V3_Rsp(View(record_));
   manager_->EepData_V1_Rsp(View(record_));
@@ -493,10 +494,33 @@ TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartAndHasItsOwnTime) {
   EXPECT_EQ(Sent(142).size(), 1U);
   manager_->EepData_V2_Algo_Rsp(View(Package(1, algo_)));
   EXPECT_TRUE(Sent(135).empty());
-  Run(30'000);
+  Run(9'750);
   EXPECT_TRUE(manager_->IsLoading());
   manager_->EepData_V3_Rsp(View(UsedImage()));
   EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
+}
+
+TEST_F(OldGenerations, AnAnswerAfterTheFirstStartsTimeIsTooLateHoweverTheLoadBeganAgain) {
+  PowerOn();
+  manager_->EepData_V3_Rsp(View(record_));
+  Run(50'000);
+  manager_->Start();
+  Run(10'000);
+  EXPECT_FALSE(manager_->IsLoading());
+  manager_->EepData_V3_Rsp(View(UsedImage()));
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage()))) << "a late image is not taken";
+}
+
+TEST_F(OldGenerations, AHostThatBootsEverySecondAndNeverAnswersStillGetsTheAlgorithmsIn60s) {
+  PowerOn();
+  for (int second = 1; second < 60; ++second) {
+    Run(1000);
+    ASSERT_TRUE(manager_->IsLoading()) << second;
+    manager_->Start();
+  }
+  Run(1000);
+  EXPECT_FALSE(manager_->IsLoading());
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage())));
 }
 
 TEST(ImageCheck, FailsAtEveryShorterLength) {

@@ -49,7 +49,8 @@ TEST(Start, ADeviceWithoutFactorySettingsIsCalibratedFromTheHostsFigures) {
 // The EEPROM holds what the service cannot read as its image: another product's, or a header torn
 // by a power cut. It asks for the older generations' record (3) every 3 s; this desk host knows
 // only the current image and never answers. A host that drops boots again, as a new one: here when
-// asked for the third time, some 6 s into its load.
+// asked for the third time, some 6 s into its load. Each boot begins the load again, but the 60 s
+// count from the first: a host that drops for ever does not keep the algorithms from starting.
 struct OldImageCase {
   const char* name;
   int drops;             ///< Times the host boots again.
@@ -62,10 +63,11 @@ class OldImage : public testing::TestWithParam<OldImageCase> {};
 INSTANTIATE_TEST_SUITE_P(, OldImage,
                          testing::Values(OldImageCase{"NeverAnswered", 0, false},
                                          OldImageCase{"DroppedTwiceThenNeverAnswered", 2, false},
+                                         OldImageCase{"DropsEvery6sForEver", 1000, false},
                                          OldImageCase{"DroppedThenAnswered", 1, true}),
                          testing::PrintToStringParamName());
 
-TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
+TEST_P(OldImage, TheServiceStartsWithin60sOfTheFirstBootAndWarns) {
   constexpr uint32_t kAskForRecord = 3, kAnswerRecord = 116, kNotification = 192;
   constexpr int kDropAtAsk = 3;
   const OldImageCase& c = GetParam();
@@ -73,18 +75,18 @@ TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
   std::copy_n("ZQ1\x07", 4, eeprom.begin());
   Terminal terminal({}, CarelessDrive());
   int drops = 0, asked_in_load = 0;
-  std::optional<double> booted_s, started_s;
+  std::optional<double> first_booted_s, booted_s, started_s;
   uint8_t reason = 0;
   terminal.on_message = [&](const Message& message) {
     if (message.header.type != kIndication) return;
-    if (message.common_id == kReadEeprom && !booted_s) booted_s = terminal.t_s();
+    if (message.common_id == kReadEeprom && !booted_s) first_booted_s = booted_s = terminal.t_s();
     if (message.common_id == kNotification && !started_s) {
       reason = message.payload.at(1);
       started_s = terminal.t_s();
     }
     if (message.common_id != kAskForRecord) return;
     ++asked_in_load;
-    if (drops < c.drops && asked_in_load == kDropAtAsk) {
+    if (drops < c.drops && asked_in_load == kDropAtAsk && !started_s) {
       ++drops;
       asked_in_load = 0;
       booted_s = terminal.t_s();
@@ -97,16 +99,21 @@ TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
   };
   terminal.Boot(eeprom);
   ASSERT_TRUE(booted_s && started_s);
-  EXPECT_EQ(drops, c.drops);
+  if (c.drops < 10) {
+    EXPECT_EQ(drops, c.drops);
+  } else {
+    EXPECT_GE(drops, 8) << "one every 6 s";
+  }
   EXPECT_EQ(reason, 4) << "the program's defaults";
   if (c.answers_at_last) {
     EXPECT_LE(*started_s - *booted_s, 3.0) << "at its answer, not at the limit";
   } else {
-    EXPECT_EQ(asked_in_load, 20) << "at 0 s, 3 s, ... 57 s of the last load";
-    // The limit is checked with each real-time message, every 0.2 s, and the host's boot is
-    // served behind what it sent before.
-    EXPECT_GE(*started_s - *booted_s, 59.5);
-    EXPECT_LE(*started_s - *booted_s, 61.0);
+    if (c.drops == 0) {
+      EXPECT_EQ(asked_in_load, 20) << "at 0 s, 3 s, ... 57 s";
+    }
+    // The limit is checked with each real-time message, every 0.2 s.
+    EXPECT_GE(*started_s - *first_booted_s, 59.5);
+    EXPECT_LE(*started_s - *first_booted_s, 61.0);
   }
 
   terminal.RunUntil(kCarelessDriveS);
