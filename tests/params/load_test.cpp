@@ -581,10 +581,11 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   }
   for (const size_t at : {33, 40, 43, 50, 53, 58}) image[at] = std::max<uint8_t>(image[at], 1);
   if (image[63] == 0 && image[83] == 0) image[63] = 1;
-  // A vanishing point within 10 pixels of the border leaves the one before.
+  // A vanishing point where the forward camera's calibration does not take it, outside 322 to 959
+  // across or 12 to 699 down, leaves the one before.
   const int vanish_x = image[84] | image[85] << 8, vanish_y = image[86] | image[87] << 8;
-  if (vanish_x < 10 || vanish_x > 1270) keep(84, 2);
-  if (vanish_y < 10 || vanish_y > 710) keep(86, 2);
+  if (vanish_x < 322 || vanish_x > 959) keep(84, 2);
+  if (vanish_y < 12 || vanish_y > 699) keep(86, 2);
   // A camera below 50 cm, a vehicle narrower than 1 m, shorter than 1 m or longer than 60 m, or a
   // camera further behind the front than the vehicle is long, each as the held fields give them,
   // is not taken.
@@ -635,6 +636,12 @@ TEST_F(Loading, MergesTheMarkedBytesOfEveryVersionOfTheHostsCopy) {
     Put<uint16_t>(host, 6, {7});
     Put<uint16_t>(host, 106, {static_cast<uint16_t>(16 + random() % 4)});
     host[144] = random() % 7;
+    // Every few rounds a vanishing point at an edge of the calibration's window, or one past it.
+    if (round % 3 == 0) {
+      const uint16_t xs[] = {321, 322, 959, 960}, ys[] = {11, 12, 699, 700};
+      Put<uint16_t>(host, 92, {xs[round / 3 % 4], ys[(round / 3 + 1) % 4]});
+      host[14] |= 0xF0;  // the marks of both coordinates
+    }
     const size_t lengths[] = {144, 212, 260, 288, 296, 296};
 
     // It may come before the image or after it.

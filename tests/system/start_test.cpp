@@ -135,6 +135,36 @@ TEST(Start, AMissingModelSwitchesOffOnlyItsFunctionAndStrayCopiesAreRemoved) {
   EXPECT_TRUE(platform::FileExists("/appset/qmconfig/adas_track.bin"));
 }
 
+// The factory's settings file holds what an older calibration of the forward camera took but the
+// forward camera now refuses: a camera 3.5 m high, a vehicle 3.2 m wide, a focal length of 300
+// pixels. The forward camera is calibrated anew from the host's figures, so every function starts:
+// the driver's smoking and the collision are each warned of once, and the factory's file stays.
+TEST(Start, AForwardSettingsFileThatNoCameraHasIsCalibratedAnewAndEveryFunctionStarts) {
+  const std::string kFactoryFile = "/appset/qmconfig/adas_track.bin";
+  constexpr size_t kWidth = 64, kHeight = 92, kFocalAcross = 104;
+  const struct {
+    const char* name;
+    size_t offset;
+    Bytes value;
+  } cases[] = {
+      {"camera 3.5 m high", kHeight, {0x00, 0xC0, 0x5A, 0x45}},         // 3,500.0F
+      {"vehicle 3.2 m wide", kWidth, {0x80, 0x0C, 0x00, 0x00}},         // 3,200
+      {"focal length 300 px", kFocalAcross, {0x00, 0x00, 0x96, 0x43}},  // 300.0F
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal({}, CarelessDrive());
+    Bytes file = platform::ReadFile(kFactoryFile).value();
+    std::copy(c.value.begin(), c.value.end(), file.begin() + static_cast<ptrdiff_t>(c.offset));
+    ASSERT_TRUE(platform::ReplaceFile(kFactoryFile, file.data(), file.size()));
+    terminal.Boot();
+    terminal.RunUntil(kCarelessDriveS);
+    EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
+    EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+    EXPECT_EQ(platform::ReadFile(kFactoryFile), file);
+  }
+}
+
 TEST(Start, AFailedStartOfTheLayerIsRepeated) {
   Terminal terminal({}, CarelessDrive());
   platform::testing::Fail(platform::testing::Call::kNetStart, 2, 3);
