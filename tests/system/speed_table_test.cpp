@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kHeadwayAlarm = 46, kBlindSpotRightAlarm = 99;
 
+// Below this speed the service asks the blind-spot cameras for their slowest rate.
+constexpr double kFasterCameraKmh = 30;
+constexpr double kSlowedCameraS = 1.1;
+
 struct DriveCase {
   const char* name;
   Scene (*scene)();
@@ -64,7 +68,7 @@ Scene BrakeThenMoveOff() {
 const DriveCase kDrives[] = {
     {"StartTowardACar",
      StartTowardACar,
-     7,
+     8.5,
      3.5,
      {kCollisionAlarm, kPhoneAlarm, kBlindSpotRightAlarm}},
     {"DriftAfterAStart", DriftAfterAStart, 9, 5.5, {kLaneAlarm}},
@@ -141,8 +145,15 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
             came == got.end() ? "never" : std::to_string(came->second).substr(0, 4).c_str(),
             reference_s);
         row += cell;
-        // A sensor's lag delays what its speed gates by up to its period and a report.
-        const double due_s = std::max(reference_s, fault_until_s) + sensor_s + report_s + 0.3;
+        // A sensor's lag delays what its speed gates by up to its period and a report. A fault
+        // that reads below 30 km/h also has the service ask the blind-spot cameras for 6 frames a
+        // second, which the desk obeys: the camera is back at 12 a second only some 0.3 s after
+        // the fault, and the person's warning, whose tracking counts frames, comes up to 1.04 s
+        // after it (measured).
+        const bool slowed_camera =
+            alarm == kBlindSpotRightAlarm && fault.length_s > 0 && fault.kmh < kFasterCameraKmh;
+        const double due_s = std::max(reference_s, fault_until_s) + sensor_s + report_s +
+                             (slowed_camera ? kSlowedCameraS : 0.3);
         if (due_s < drive.length_s) {
           EXPECT_NE(came, got.end()) << row;
         }
