@@ -17,7 +17,7 @@
 namespace sim {
 namespace {
 
-constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kHeadwayAlarm = 46, kBlindSpotRightAlarm = 99;
+constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kBlindSpotRightAlarm = 99;
 
 // Below this speed the service asks the blind-spot cameras for their slowest rate.
 constexpr double kFasterCameraKmh = 30;
