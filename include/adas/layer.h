@@ -62,8 +62,11 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * real time. A stamp that stands still, moves by less than 1 ms or goes back is a clock fault, and
  * that frame counts as one frame period of the camera (40 ms) instead: a stamp that stands still
  * or is 0 throughout counts frames at that period; one that goes back costs one period, and the
- * time goes on from there. So the time never stands still nor goes back, no step counts for more
- * than 1 s, and a steady host from 1 to 100 frames a second keeps real time on every channel.
+ * time goes on from there. Stamps that then go on from the last one followed (a host clock that
+ * stopped a while, one frame stamped back) count their step from it less the periods counted
+ * meanwhile, so a stall or a stray stamp gains the windows nothing. So the time never stands
+ * still nor goes back, no step counts for more than 1 s, and a steady host from 1 to 100 frames a
+ * second keeps real time on every channel.
  * Stamps in milliseconds instead of microseconds step by less than 1 ms, so every frame counts one
  * period: at 25 frames a second that is real time by chance and goes unnoticed, at 100 frames a
  * second the windows run 4 times fast and the warnings come 4 times early. The IMU's samples carry

@@ -8,10 +8,34 @@ uint64_t FrameClock::Advance(uint64_t stamp_us) {
   if (!started_) {
     started_ = true;
     time_us_ = std::min(stamp_us, kLatestStartUs);
+    anchor_us_ = stamp_us;
+    last_stamp_us_ = stamp_us;
+    return time_us_;
+  }
+  const bool on_from_anchor = stamp_us > anchor_us_ && stamp_us - anchor_us_ >= kShortestStepUs;
+  const bool on_from_last =
+      stamp_us > last_stamp_us_ && stamp_us - last_stamp_us_ >= kShortestStepUs;
+  followed_ = on_from_anchor || on_from_last;
+  if (followed_) {
+    // Measured from the last stamp followed, the step spans the faults since, which have been
+    // counted already: only the rest of it counts now. A clock set back and running on from
+    // there is followed from its new stamps.
+    const uint64_t step_us =
+        std::min(stamp_us - (on_from_anchor ? anchor_us_ : last_stamp_us_), kLongestStepUs);
+    const uint64_t owed_us = on_from_anchor ? counted_since_anchor_us_ : 0;
+    time_us_ += step_us >= owed_us + kShortestStepUs ? step_us - owed_us : kShortestStepUs;
+    anchor_us_ = stamp_us;
+    counted_since_anchor_us_ = 0;
   } else {
-    const uint64_t step_us = stamp_us - last_stamp_us_;  // Meaningful only if it went on.
-    followed_ = stamp_us > last_stamp_us_ && step_us >= kShortestStepUs;
-    time_us_ += followed_ ? std::min(step_us, kLongestStepUs) : period_us_;
+    time_us_ += period_us_;
+    if (stamp_us > last_stamp_us_) {
+      // Steps too short to tell (a stamp in coarser units): no stamp since is worth measuring
+      // from.
+      anchor_us_ = stamp_us;
+      counted_since_anchor_us_ = 0;
+    } else {
+      counted_since_anchor_us_ += period_us_;
+    }
   }
   last_stamp_us_ = stamp_us;
   return time_us_;

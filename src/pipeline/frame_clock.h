@@ -12,8 +12,11 @@ namespace qm::pipeline {
 /// single step counts for more than `kLongestStepUs` of any window. A step that is no advance at
 /// all is a clock fault: the stamp stands still (or moves by less than `kShortestStepUs`) or goes
 /// back. The time then moves on by one frame period of the camera, and from there follows the
-/// stamps again. So it never stands still nor goes back. A stamp of 0 throughout makes it count
-/// frames at the period.
+/// stamps again. When they go on from the last stamp followed (a host clock that stopped for a
+/// while, one frame stamped back), the step from it counts less what the faults since have counted
+/// already, so that a stall or a stray stamp gains the windows nothing; when they go on from
+/// lower down (a clock set back), they are followed from there. So it never stands still nor goes
+/// back. A stamp of 0 throughout makes it count frames at the period.
 ///
 /// It sees every frame offered to the channel, also those that the channel thins out or has no
 /// room for, so that a slow host's steps are judged as the camera's and not as several of them.
@@ -41,6 +44,8 @@ class FrameClock {
   bool started_ = false;
   bool followed_ = true;
   uint64_t last_stamp_us_ = 0;
+  uint64_t anchor_us_ = 0;  // The last stamp followed, or one too close to the one before to tell.
+  uint64_t counted_since_anchor_us_ = 0;  // By the faults since.
   uint64_t time_us_ = 0;
 };
 

@@ -158,6 +158,17 @@ const HostPattern kPatterns[] = {
                                                       : Sound(t_s);
           }),
     Stamped("ZeroThroughout", [](double, double, double) { return uint64_t{0}; }),
+    // A host clock that stops for half a second while the camera runs on, then goes on as before.
+    Stamped("StopsForHalfASecond",
+            [](double t_s, double fault_s, double) {
+              const bool stopped = t_s >= fault_s - 1e-6 && t_s < fault_s + 0.5 - 1e-6;
+              return Sound(stopped ? fault_s : t_s);
+            }),
+    // One frame stamped a second back, as a clock that is set back and at once forward again.
+    Stamped("OneFrameStampedASecondBack",
+            [](double t_s, double fault_s, double step_s) {
+              return Sound(t_s) - (IsFaultFrame(t_s, fault_s, step_s) ? 1'000'000 : 0);
+            }),
     Leaps("SetAnHourForward",
           [](double t_s, double fault_s, double) {
             return Sound(t_s) + (t_s < fault_s - 1e-6 ? 0 : kHourUs);
@@ -690,6 +701,28 @@ TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsAPeriodWhereTheyDoNotA
   };
   FrameClock clock(40'000);
   for (const auto& [stamp_us, time_us] : kFrames) EXPECT_EQ(clock.Advance(stamp_us), time_us);
+
+  // Stamps that go on from the last one followed count only what the faults since have not.
+  const std::pair<uint64_t, uint64_t> kResumed[] = {
+      {1'000'000, 1'000'000},  //
+      {1'040'000, 1'040'000},  //
+      {1'040'000, 1'080'000},  // the host clock stops
+      {1'040'000, 1'120'000},  //
+      {1'040'000, 1'160'000},  //
+      {1'200'000, 1'200'000},  // and goes on: the channel's time is the stamp again
+      {1'000'000, 1'240'000},  // one frame stamped back
+      {1'280'000, 1'280'000},  //
+      {2'400'000, 2'280'000},  // a pause of 1.12 s
+      {400'000, 2'320'000},    // a clock set back
+      {440'000, 2'360'000},    // followed from there
+      {440'000, 2'400'000},    // stopped at a host faster than the period
+      {440'000, 2'440'000},    //
+      {500'000, 2'441'000},    // counted more than it lasted: the shortest step
+  };
+  FrameClock resumed(40'000);
+  for (const auto& [stamp_us, time_us] : kResumed) {
+    EXPECT_EQ(resumed.Advance(stamp_us), time_us) << stamp_us;
+  }
 
   FrameClock from_the_end(240'000);
   EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs);
