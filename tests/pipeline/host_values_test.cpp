@@ -770,6 +770,9 @@ TEST(FramePace, AnalysesOneFrameEach120msOnAverageAtAnyFasterPace) {
        {0, 115'000, 245'000, 355'000, 485'000},
        {0, 1, 2, 3, 4}},
       {"5 a second", {0, 200'000, 400'000, 600'000, 800'000}, {0, 1, 2, 3, 4}},
+      {"10 ms early is on time, a microsecond more is not",
+       {0, 110'000, 229'999, 240'000},
+       {0, 1, 3}},
       // After a pause the schedule starts afresh at the first frame, not at once a step on.
       {"a pause",
        {0, 40'000, 80'000, 120'000, 1'500'000, 1'540'000, 1'580'000, 1'620'000},
