@@ -477,7 +477,7 @@ std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPatt
     if (behaviour.event == EVENT_FCW && pattern.stamp != nullptr && pattern.frames_per_s == 25) {
       return "the frame after the clock stops is taken for the one before offered again, and the "
              "0.12 s steps then fall 0.16 and 0.08 s apart: measured, warned at 4.2 s, 0.48 s "
-             "later than with a sound clock (4.6 s while a stall counted more than its length)";
+             "later than with a sound clock";
     }
     if (behaviour.channel == DATA_CHANNEL_ADAS) {
       if (pattern.frames_per_s < 8) {
