@@ -89,7 +89,8 @@ enum ASI_CameraId {
  * and every 200th after). A frame is told from the one before by its stamp, as
  * QmObjectEventDetect says: one whose stamp moved is new whatever its `count`, and the same
  * capture handed over again under the same stamp is analysed once. The forward camera analyses
- * one frame per 0.12 s of its stamps. */
+ * one frame per 0.12 s of its stamps, and every frame of a camera slower than that or of stamps
+ * that show no pace, as QmObjectEventDetect says. */
 ADAS_API int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size);
 
 /* ---- Alarms ---- */
