@@ -37,8 +37,8 @@ class FrameClock {
   /// The fastest pace a host is expected to keep, 100 frames a second.
   static constexpr uint64_t kShortestFrameStepUs = 10'000;
 
-  explicit FrameClock(uint64_t period_us = 40'000)
-      : period_us_(period_us), fault_step_us_(period_us) {}
+  /// `period_us` is what a faulty stamp counts until the stamps have shown the host's pace.
+  explicit FrameClock(uint64_t period_us = 40'000) : fault_step_us_(period_us) {}
 
   /// The time of the frame stamped `stamp_us`, in microseconds.
   uint64_t Advance(uint64_t stamp_us);
@@ -46,7 +46,6 @@ class FrameClock {
   [[nodiscard]] bool knows_pace() const { return knows_pace_; }
 
  private:
-  uint64_t period_us_;
   uint64_t fault_step_us_;                    // What a frame whose stamp is a fault counts.
   std::array<uint64_t, 3> sound_steps_us_{};  // The last steps between two sound stamps.
   bool knows_pace_ = false;
