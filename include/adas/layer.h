@@ -60,10 +60,15 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * A step longer than 1 s (a pause of the host, a speed gate, a stalled capture, a clock set ahead)
  * counts as 1 s, so a pause costs the windows at most its own length and frames in bursts keep
  * real time. A stamp that stands still, moves by less than 1 ms or goes back is a clock fault, and
- * that frame counts as one frame period of the camera (40 ms) instead: a stamp that stands still
- * or is 0 throughout counts frames at that period; one that goes back costs one period, and the
- * time goes on from there. So the time never stands still nor goes back, no step counts for more
- * than 1 s, and a steady host from 1 to 100 frames a second keeps real time on every channel.
+ * that frame counts as one step of the host's pace instead, the middle one of the last three steps
+ * between sound stamps (at least 10 ms), or one frame period of the camera (40 ms) while no stamps
+ * have shown a pace: a stamp that stands still counts frames at that pace, one that is 0
+ * throughout at the period; one that goes back costs one step, and the time goes on from there.
+ * Stamps that then go on from the last one followed (a host clock that stopped a while, one frame
+ * stamped back) count their step from it less the steps counted meanwhile, so a stall or a stray
+ * stamp gains the windows nothing. So the time never stands still nor goes back, no step counts
+ * for more than 1 s, and a steady host from 1 to 100 frames a second keeps real time on every
+ * channel.
  * Stamps in milliseconds instead of microseconds step by less than 1 ms, so every frame counts one
  * period: at 25 frames a second that is real time by chance and goes unnoticed, at 100 frames a
  * second the windows run 4 times fast and the warnings come 4 times early. The IMU's samples carry
@@ -79,8 +84,9 @@ ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int
  * frames a second has every frame analysed, each still taken for 0.12 s of driving: relative
  * speeds come out too high by the frame interval over 0.12 s: at 5 frames a second a standing car
  * is warned of some 0.3 s early; at 2 frames a second the tracking loses it between frames and
- * warns of nothing. Frames in bursts are no steady pace either. Without stamps that advance (0,
- * standing still) it analyses every frame, and the host must offer one every 0.12 s.
+ * warns of nothing. Frames in bursts are no steady pace either. Stamps that have never shown a
+ * pace (0, standing still from the start, steps below 1 ms) have every frame analysed, and the host
+ * must offer one every 0.12 s; a clock that stops later keeps the pace it showed.
  *
  * Some functions count frames rather than time, and so depend on the host's pace;
  * docs/host-integration.md lists them all. Besides the forward tracking above, the one that
@@ -279,8 +285,9 @@ ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* ou
  * `max_deviation` is the largest of the cameras' deviations in `errors`, which say how well each
  * camera's eight corners fit one pose. Above 1.0 they do not: mode 1 then answers -1 and reports
  * the target that it takes for the cause as not found in `errors`, though the search found it (a
- * target partly hidden by an object gives that). The other modes take the host's corners at any
- * deviation; above 1.0, pick them again. */
+ * target partly hidden by an object, or laid off its place, gives that; so can a clean floor seen
+ * by cameras about 1.2 m high, which docs/host-integration.md describes). The other modes take the
+ * host's corners at any deviation; above 1.0, pick them again. */
 ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
                                       const _QmFisheyeCameraCalibration* site,
                                       _QmCalibrationCorners* corners, int mode,

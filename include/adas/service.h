@@ -23,7 +23,8 @@ ADAS_API extern uint8_t gReopenPktCh;
 ADAS_API extern uint8_t g_HT6Initted;
 
 enum ASI_AlgoStatus {
-  ASI_ALGO_PAUSE = 1, /* the forward, driver, blind-spot and cabin functions */
+  ASI_ALGO_PAUSE = 1, /* the forward, driver, blind-spot and cabin functions, until RESUME, */
+                      /* whatever settings are given meanwhile */
   ASI_ALGO_RESUME = 2,
   ASI_ALGO_EXIT = 3, /* for good; waits for the workers, so never from ASI_OnEventInd */
 };
@@ -88,7 +89,8 @@ enum ASI_CameraId {
  * and every 200th after). A frame is told from the one before by its stamp, as
  * QmObjectEventDetect says: one whose stamp moved is new whatever its `count`, and the same
  * capture handed over again under the same stamp is analysed once. The forward camera analyses
- * one frame per 0.12 s of its stamps. */
+ * one frame per 0.12 s of its stamps, and every frame of a camera slower than that or of stamps
+ * that show no pace, as QmObjectEventDetect says. */
 ADAS_API int ASI_WriteImageFrame(int status, int camera_id, _HD_VIDEO_FRAME* frame, unsigned size);
 
 /* ---- Alarms ---- */

@@ -77,8 +77,9 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
   const float speed_kmh = host_speed_.Take(car_info->fVelocity);
   const uint64_t time_us = clock_.Advance(frame->timestamp);
   if (frames_offered_++ % info_->keep_one_in != 0) return 0;
-  // A stamp that tells nothing of the frame's time leaves the host to pace the channel itself.
-  if (clock_.followed_stamp() && !pace_.IsDue(time_us)) return 0;
+  // Stamps that have never told the host's pace (0, standing still, coarser than 1 ms) leave the
+  // host to pace the channel itself.
+  if (clock_.knows_pace() && !pace_.IsDue(time_us)) return 0;
 
   _InputDataBufInfo* slot = ring_.GetDetectImageDataBuf();
   if (slot == nullptr) {

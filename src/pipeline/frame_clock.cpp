@@ -1,6 +1,7 @@
 #include "src/pipeline/frame_clock.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qm::pipeline {
 
@@ -8,10 +9,44 @@ uint64_t FrameClock::Advance(uint64_t stamp_us) {
   if (!started_) {
     started_ = true;
     time_us_ = std::min(stamp_us, kLatestStartUs);
+    anchor_us_ = stamp_us;
+    last_stamp_us_ = stamp_us;
+    return time_us_;
+  }
+  const bool on_from_anchor = stamp_us > anchor_us_ && stamp_us - anchor_us_ >= kShortestStepUs;
+  const bool on_from_last =
+      stamp_us > last_stamp_us_ && stamp_us - last_stamp_us_ >= kShortestStepUs;
+  if (on_from_anchor || on_from_last) {
+    // Measured from the last stamp followed, the step spans the faults since, which have been
+    // counted already: only the rest of it counts now. A clock set back and running on from
+    // there is followed from its new stamps.
+    const uint64_t step_us =
+        std::min(stamp_us - (on_from_anchor ? anchor_us_ : last_stamp_us_), kLongestStepUs);
+    const uint64_t owed_us = on_from_anchor ? counted_since_anchor_us_ : 0;
+    time_us_ += step_us >= owed_us + kShortestStepUs ? step_us - owed_us : kShortestStepUs;
+    // Steps between sound stamps show the host's pace: the middle one of the last three, so that
+    // neither one short step nor one pause passes for it.
+    const uint64_t raw_step_us = stamp_us - last_stamp_us_;
+    if (anchor_us_ == last_stamp_us_ && raw_step_us <= kLongestStepUs) {
+      if (!knows_pace_) sound_steps_us_ = {raw_step_us, raw_step_us, raw_step_us};
+      sound_steps_us_ = {sound_steps_us_[1], sound_steps_us_[2], raw_step_us};
+      std::array<uint64_t, 3> sorted = sound_steps_us_;
+      std::sort(sorted.begin(), sorted.end());
+      fault_step_us_ = std::max(sorted[1], kShortestFrameStepUs);
+      knows_pace_ = true;
+    }
+    anchor_us_ = stamp_us;
+    counted_since_anchor_us_ = 0;
   } else {
-    const uint64_t step_us = stamp_us - last_stamp_us_;  // Meaningful only if it went on.
-    followed_ = stamp_us > last_stamp_us_ && step_us >= kShortestStepUs;
-    time_us_ += followed_ ? std::min(step_us, kLongestStepUs) : period_us_;
+    time_us_ += fault_step_us_;
+    if (stamp_us > last_stamp_us_) {
+      // Steps too short to tell (a stamp in coarser units): no stamp since is worth measuring
+      // from.
+      anchor_us_ = stamp_us;
+      counted_since_anchor_us_ = 0;
+    } else {
+      counted_since_anchor_us_ += fault_step_us_;
+    }
   }
   last_stamp_us_ = stamp_us;
   return time_us_;

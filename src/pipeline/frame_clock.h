@@ -1,6 +1,7 @@
 // The time in which a channel's stages and its delivery count.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace qm::pipeline {
@@ -11,9 +12,13 @@ namespace qm::pipeline {
 /// clock set ahead) counts as that long: a pause costs the windows at most its own length, and no
 /// single step counts for more than `kLongestStepUs` of any window. A step that is no advance at
 /// all is a clock fault: the stamp stands still (or moves by less than `kShortestStepUs`) or goes
-/// back. The time then moves on by one frame period of the camera, and from there follows the
-/// stamps again. So it never stands still nor goes back. A stamp of 0 throughout makes it count
-/// frames at the period.
+/// back. The time then moves on by a step of the host's own pace, as the last steps between sound
+/// stamps show it (before any, one frame period of the camera), and from there follows the stamps
+/// again. When they go on from the last stamp followed (a host clock that stopped for a
+/// while, one frame stamped back), the step from it counts less what the faults since have counted
+/// already, so that a stall or a stray stamp gains the windows nothing; when they go on from
+/// lower down (a clock set back), they are followed from there. So it never stands still nor goes
+/// back. A stamp of 0 throughout makes it count frames at the period.
 ///
 /// It sees every frame offered to the channel, also those that the channel thins out or has no
 /// room for, so that a slow host's steps are judged as the camera's and not as several of them.
@@ -29,18 +34,25 @@ class FrameClock {
   /// Far beyond any clock, and far enough from the end of the range never to reach it.
   static constexpr uint64_t kLatestStartUs = uint64_t{1} << 60;
 
-  explicit FrameClock(uint64_t period_us = 40'000) : period_us_(period_us) {}
+  /// The fastest pace a host is expected to keep, 100 frames a second.
+  static constexpr uint64_t kShortestFrameStepUs = 10'000;
+
+  /// `period_us` is what a faulty stamp counts until the stamps have shown the host's pace.
+  explicit FrameClock(uint64_t period_us = 40'000) : fault_step_us_(period_us) {}
 
   /// The time of the frame stamped `stamp_us`, in microseconds.
   uint64_t Advance(uint64_t stamp_us);
-  /// False when the last frame's stamp was a fault, and its time one period.
-  [[nodiscard]] bool followed_stamp() const { return followed_; }
+  /// Whether the stamps have shown the host's pace, so that the time keeps it through faults.
+  [[nodiscard]] bool knows_pace() const { return knows_pace_; }
 
  private:
-  uint64_t period_us_;
+  uint64_t fault_step_us_;                    // What a frame whose stamp is a fault counts.
+  std::array<uint64_t, 3> sound_steps_us_{};  // The last steps between two sound stamps.
+  bool knows_pace_ = false;
   bool started_ = false;
-  bool followed_ = true;
   uint64_t last_stamp_us_ = 0;
+  uint64_t anchor_us_ = 0;  // The last stamp followed, or one too close to the one before to tell.
+  uint64_t counted_since_anchor_us_ = 0;  // By the faults since.
   uint64_t time_us_ = 0;
 };
 

@@ -101,6 +101,18 @@ HostPattern InBursts(const char* name, double pause_s) {
   return pattern;
 }
 
+HostPattern PacedAndStamped(const char* name, double frames_per_s,
+                            uint64_t (*stamp)(double, double, double)) {
+  HostPattern pattern = Paced(name, frames_per_s);
+  pattern.stamp = stamp;
+  return pattern;
+}
+
+uint64_t StopsForHalfASecond(double t_s, double fault_s, double) {
+  const bool stopped = t_s >= fault_s - 1e-6 && t_s < fault_s + 0.5 - 1e-6;
+  return Sound(stopped ? fault_s : t_s);
+}
+
 HostPattern PacedAndCounted(const char* name, double frames_per_s,
                             uint64_t (*count)(double, double, double)) {
   HostPattern pattern = Paced(name, frames_per_s);
@@ -159,6 +171,13 @@ const HostPattern kPatterns[] = {
                                                       : Sound(t_s);
           }),
     Stamped("ZeroThroughout", [](double, double, double) { return uint64_t{0}; }),
+    // A host clock that stops for half a second while the camera runs on, then goes on as before.
+    Stamped("StopsForHalfASecond", StopsForHalfASecond),
+    // One frame stamped a second back, as a clock that is set back and at once forward again.
+    Stamped("OneFrameStampedASecondBack",
+            [](double t_s, double fault_s, double step_s) {
+              return Sound(t_s) - (IsFaultFrame(t_s, fault_s, step_s) ? 1'000'000 : 0);
+            }),
     Leaps("SetAnHourForward",
           [](double t_s, double fault_s, double) {
             return Sound(t_s) + (t_s < fault_s - 1e-6 ? 0 : kHourUs);
@@ -198,6 +217,9 @@ const HostPattern kPatterns[] = {
                     [](double t_s, double, double step_s) { return 1 + FrameAt(t_s, step_s) / 2; }),
     PacedAndCounted("FiftyFramesASecondCountEverySecond", 50,
                     [](double t_s, double, double step_s) { return 1 + FrameAt(t_s, step_s) / 2; }),
+    // The host clock stops for half a second while the camera runs on at its pace.
+    PacedAndStamped("FiftyFramesASecondClockStopsHalfASecond", 50, StopsForHalfASecond),
+    PacedAndStamped("TwentyFiveFramesASecondClockStopsHalfASecond", 25, StopsForHalfASecond),
     InBursts("BurstsPausing500ms", 0.5),
     InBursts("BurstsPausing1040ms", 1.04),
     InBursts("BurstsPausing2s", 2),
@@ -453,6 +475,11 @@ std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPatt
     return due;
   }
   if (pattern.frames_per_s > 0) {
+    if (behaviour.event == EVENT_FCW && pattern.stamp != nullptr && pattern.frames_per_s == 25) {
+      return "the frame after the clock stops is taken for the one before offered again, and the "
+             "0.12 s steps then fall 0.16 and 0.08 s apart: measured, warned at 4.2 s, 0.48 s "
+             "later than with a sound clock";
+    }
     if (behaviour.channel == DATA_CHANNEL_ADAS) {
       if (pattern.frames_per_s < 8) {
         return "below 8 frames a second the forward tracking still takes each frame for 0.12 s";
@@ -678,8 +705,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, HostValues,
 namespace qm::pipeline {
 namespace {
 
-// Stamps in microseconds and the channel's times they give, at a period of 40 ms, by hand.
-TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsAPeriodWhereTheyDoNotAdvance) {
+// Stamps in microseconds and the channel's times they give, by hand: the camera's period is 40 ms.
+TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsTheHostsPaceWhereTheyDoNotAdvance) {
   constexpr uint64_t kEnd = std::numeric_limits<uint64_t>::max();
   const std::pair<uint64_t, uint64_t> kFrames[] = {
       {5'000'000, 5'000'000},   // the first stamp sets the start
@@ -698,6 +725,34 @@ TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsAPeriodWhereTheyDoNotA
   };
   FrameClock clock(40'000);
   for (const auto& [stamp_us, time_us] : kFrames) EXPECT_EQ(clock.Advance(stamp_us), time_us);
+
+  // Stamps that go on from the last one followed count only what the faults since have not.
+  const std::pair<uint64_t, uint64_t> kResumed[] = {
+      {1'000'000, 1'000'000},  //
+      {1'040'000, 1'040'000},  //
+      {1'040'000, 1'080'000},  // the host clock stops: each frame counts a step of its pace
+      {1'040'000, 1'120'000},  //
+      {1'040'000, 1'160'000},  //
+      {1'200'000, 1'200'000},  // and goes on: the channel's time is the stamp again
+      {1'000'000, 1'240'000},  // one frame stamped back
+      {1'280'000, 1'280'000},  //
+      {2'400'000, 2'280'000},  // a pause of 1.12 s
+      {400'000, 2'320'000},    // a clock set back
+      {440'000, 2'360'000},    // followed from there
+      {460'000, 2'380'000},    // at 50 frames a second
+      {480'000, 2'400'000},    // the middle of the last three steps
+      {480'000, 2'420'000},    // stopped
+      {480'000, 2'440'000},    //
+      {540'000, 2'460'000},    //
+      {540'000, 2'480'000},    //
+      {540'000, 2'500'000},    //
+      {540'000, 2'520'000},    //
+      {560'000, 2'521'000},    // counted more than it lasted: the shortest step
+  };
+  FrameClock resumed(40'000);
+  for (const auto& [stamp_us, time_us] : kResumed) {
+    EXPECT_EQ(resumed.Advance(stamp_us), time_us) << stamp_us;
+  }
 
   FrameClock from_the_end(240'000);
   EXPECT_EQ(from_the_end.Advance(kEnd), FrameClock::kLatestStartUs);
@@ -723,6 +778,9 @@ TEST(FramePace, AnalysesOneFrameEach120msOnAverageAtAnyFasterPace) {
        {0, 115'000, 245'000, 355'000, 485'000},
        {0, 1, 2, 3, 4}},
       {"5 a second", {0, 200'000, 400'000, 600'000, 800'000}, {0, 1, 2, 3, 4}},
+      {"10 ms early is on time, a microsecond more is not",
+       {0, 110'000, 229'999, 240'000},
+       {0, 1, 3}},
       // After a pause the schedule starts afresh at the first frame, not at once a step on.
       {"a pause",
        {0, 40'000, 80'000, 120'000, 1'500'000, 1'540'000, 1'580'000, 1'620'000},
