@@ -1,4 +1,4 @@
-#include "platform/vehicle_speed.h"
+#include "adas/vehicle_speed.h"
 
 #include <algorithm>
 #include <cmath>

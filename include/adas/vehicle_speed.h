@@ -1,6 +1,6 @@
 // The vehicle's speed as real vehicles measure it and real hosts report it, and the one reading of
-// it that the service and the layer both use. Any thread that owns its object; takes no lock.
-// C++ only.
+// it that the service and the layer both use; it is the system's own and not offered to hosts. Any
+// thread that owns its object; takes no lock. C++ only.
 //
 // What real hosts send, km/h:
 // - A sensor (wheel pulses, the CAN bus, a satellite fix) updates every 0.02 to 1 s. The host
@@ -30,8 +30,6 @@
 
 #include <cstdint>
 
-#include "adas/export.h"
-
 namespace zq::vehicle {
 
 /// The signals that real hosts send, and the bounds that follow from them.
@@ -55,7 +53,7 @@ struct SpeedModel {
 };
 
 /// One reader's view of one speed signal.
-class ADAS_API SpeedSignal {
+class SpeedSignal {
  public:
   /// Takes a report made at `now_ms` and returns the speed that holds from now, within
   /// kSlowestKmh .. kFastestKmh. Before the first finite report, kSlowestKmh.
@@ -95,6 +93,6 @@ class ADAS_API SpeedSignal {
 };
 
 /// Whether `to_kmh` can follow `from_kmh` measured `elapsed_ms` before.
-[[nodiscard]] ADAS_API bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms);
+[[nodiscard]] bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms);
 
 }  // namespace zq::vehicle
