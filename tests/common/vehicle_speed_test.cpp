@@ -186,6 +186,32 @@ TEST(SpeedSignal, ARiseBeyondReachIsAJumpWhileItsFaultLastsAndAtMostFiveSeconds)
   EXPECT_FALSE(fall.IsJumping(1080)) << "a fall is no jump";
 }
 
+// At a low speed a dead sensor's 0 is within reach, as a hard brake could give it, and is taken;
+// the speed before it ends the fault with the next report.
+TEST(SpeedSignal, ADropoutAtALowSpeedCostsOnlyItsOwnTime) {
+  for (const float kmh : {6.f, 10.f, 15.f, 20.f, 24.f, 30.f, 38.f}) {
+    for (const uint64_t report_ms : {10u, 40u, 200u}) {
+      SpeedSignal speed;
+      uint64_t now_ms = 1000;
+      for (uint64_t i = 0; i < 2000 / report_ms; ++i) speed.Take(kmh, now_ms += report_ms);
+      speed.Take(0, now_ms += report_ms);
+      EXPECT_EQ(speed.Take(kmh, now_ms += report_ms), kmh) << kmh << " km/h, " << report_ms;
+    }
+  }
+}
+
+// Just after a change the vehicle can reach little, so a rise of 24 km/h is refused too; only one
+// of more than 24 km/h is a jump of the source.
+TEST(SpeedSignal, ARiseOfMoreThan24KmhBeyondReachIsAJump) {
+  for (const float rise_kmh : {24.f, 25.f}) {
+    SpeedSignal speed;
+    speed.Take(29, 1000);
+    speed.Take(30, 1040);
+    EXPECT_EQ(speed.Take(30 + rise_kmh, 1080), 30) << rise_kmh;
+    EXPECT_EQ(speed.IsJumping(1080), rise_kmh > SpeedModel::kJumpKmh) << rise_kmh;
+  }
+}
+
 TEST(SpeedSignal, AClockThatStandsStillEndsAHoldAfterFiftyReports) {
   SpeedSignal speed;
   speed.Take(50, 1000);
