@@ -21,7 +21,8 @@
 // is accepted, for the source has really changed. A report within reach of the speed before a fault
 // ends that fault at once. A rise beyond reach of more than kJumpKmh is a jump (a reset of the
 // source): it is distrusted while its fault lasts, for at most kLongestDistrustMs. A stuck sensor
-// cannot be told from a steady vehicle and is followed.
+// cannot be told from a steady vehicle and is followed. A clock that goes back counts as taking no
+// time, and the judging goes on from where it was.
 //
 // A value that is no finite number carries no speed: the accepted speed stands for kNoSpeedHoldMs,
 // after which the vehicle counts as standing and the next report is taken as it stands.
@@ -78,6 +79,7 @@ class SpeedSignal {
   [[nodiscard]] uint64_t HeldSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
   float Accept(float kmh, uint64_t now_ms);
   void Restart(float kmh, uint64_t now_ms);
+  void MoveBack(uint64_t back_ms);
 
   bool m_HasSpeed = false;
   float m_HeldKmh = 0;

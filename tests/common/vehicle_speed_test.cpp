@@ -242,7 +242,21 @@ TEST(SpeedSignal, NoNumberHoldsTheSpeedForASecondThenStandsUntilANewSpeedIsTaken
   EXPECT_EQ(speed.Take(1, 3000), 1);
   EXPECT_EQ(speed.Take(-4, 3040), 0) << "reversing counts as standing";
   EXPECT_EQ(speed.Take(300, 3080), 0) << "beyond reach of 0";
-  EXPECT_EQ(speed.Take(90, 1000), 90) << "a clock that went back starts afresh";
+}
+
+TEST(SpeedSignal, AClockThatGoesBackTakesNoTimeAndKeepsAFaultInHand) {
+  SpeedSignal speed;
+  uint64_t now_ms = 10'000;
+  for (int i = 0; i < 50; ++i) speed.Take(60, now_ms += 40);
+  EXPECT_EQ(speed.Take(0, now_ms += 40), 60) << "a dead sensor";
+  now_ms -= 1000;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(speed.Take(0, now_ms += 40), 60) << "still held " << i;
+  EXPECT_EQ(speed.Take(60, now_ms += 40), 60);
+  EXPECT_FALSE(speed.IsJumping(now_ms)) << "the sound signal again is no jump";
+  for (int i = 0; i < 30; ++i) speed.Take(60, now_ms += 40);
+  EXPECT_EQ(speed.Take(0, now_ms += 40), 60);
+  EXPECT_EQ(speed.Take(0, now_ms + SpeedModel::kLongestHoldMs + 1), 0)
+      << "a fault's hold is bound by the time since it began";
 }
 
 }  // namespace
