@@ -19,6 +19,11 @@ namespace {
 
 constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kHeadwayAlarm = 46, kBlindSpotRightAlarm = 99;
 
+// The blind-spot camera's frames are fed from 1 km/h only, and up to its 60 km/h: while a fault's
+// 0 or 255 holds them back its tracking loses the person, who must be seen anew, some 1.04 s of
+// frames, once the fault is over.
+constexpr double kBlindSpotRegainS = 1.2;
+
 struct DriveCase {
   const char* name;
   Scene (*scene)();
@@ -64,7 +69,7 @@ Scene BrakeThenMoveOff() {
 const DriveCase kDrives[] = {
     {"StartTowardACar",
      StartTowardACar,
-     7,
+     8.5,
      3.5,
      {kCollisionAlarm, kPhoneAlarm, kBlindSpotRightAlarm}},
     {"DriftAfterAStart", DriftAfterAStart, 9, 5.5, {kLaneAlarm}},
@@ -142,7 +147,10 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
             reference_s);
         row += cell;
         // A sensor's lag delays what its speed gates by up to its period and a report.
-        const double due_s = std::max(reference_s, fault_until_s) + sensor_s + report_s + 0.3;
+        const double regain_s =
+            alarm == kBlindSpotRightAlarm && fault.length_s > 0 ? kBlindSpotRegainS : 0;
+        const double due_s =
+            std::max(reference_s, fault_until_s) + regain_s + sensor_s + report_s + 0.3;
         if (due_s < drive.length_s) {
           EXPECT_NE(came, got.end()) << row;
         }
