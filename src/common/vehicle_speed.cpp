@@ -54,10 +54,13 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
       // within reach now that time has passed, is taken as the hold's end would take it.
       m_Holding = false;
       if (std::fabs(kmh - m_HeldKmh) < std::fabs(kmh - m_HoldFirstKmh)) m_InEpisode = false;
-    } else if (!m_InEpisode && kmh < m_HeldKmh && !CanReach(m_HeldKmh, kmh, now_ms - previous_ms)) {
-      // Only hard braking reported by a slow sensor falls this far since the last report; so
-      // might a dead sensor, whose 0 is within reach at a low speed. However small the fall, the
-      // speed before it then ends the fault at once.
+    } else if (!m_InEpisode && kmh < m_HeldKmh &&
+               (kmh == SpeedModel::kSlowestKmh ||
+                !CanReach(m_HeldKmh, kmh, now_ms - previous_ms))) {
+      // A fall to standing, or one that only hard braking reported by a slow sensor makes since
+      // the last report, may be a dead sensor's 0, which is within reach of a low speed. However
+      // small the fall, the speed before it ends the fault at once, even once the vehicle has
+      // moved on beyond the reach of 0.
       m_InEpisode = true;
       m_Episode = {m_HeldKmh, held_since_ms, now_ms, false};
     }

@@ -200,6 +200,26 @@ TEST(SpeedSignal, ADropoutAtALowSpeedCostsOnlyItsOwnTime) {
   }
 }
 
+// A sensor dead at 0 while the vehicle moves off: its 0 is within reach of the low speed, and by
+// the fault's end the vehicle is faster than 0 can reach. The speed before the fault ends it.
+TEST(SpeedSignal, ADeadSensorDuringAStartEndsWithTheSoundSignalAndNoJump) {
+  const Drive start = Ramp(0, 5, 40);
+  for (const double sensor_s : {0.1, 0.5, 1.0}) {
+    for (const double report_s : {0.04, 0.2}) {
+      const Fault fault{1.6, 1, 0};
+      const Played run = Play(start, sensor_s, report_s, 8, fault);
+      for (size_t i = 0; i < run.held.size(); ++i) {
+        const double t = run.t_s[i];
+        ASSERT_FALSE(run.jumping[i]) << sensor_s << " s, " << report_s << " s, at " << t;
+        // A sensor slower than that lags by its own period, which no reader can make good.
+        if (t >= fault.from_s + fault.length_s + report_s && sensor_s <= 0.5) {
+          ASSERT_TRUE(Follows(run, start, i)) << sensor_s << " s, " << report_s << " s, at " << t;
+        }
+      }
+    }
+  }
+}
+
 // Just after a change the vehicle can reach little, so a rise of 24 km/h is refused too; only one
 // of more than 24 km/h is a jump of the source.
 TEST(SpeedSignal, ARiseOfMoreThan24KmhBeyondReachIsAJump) {
