@@ -158,7 +158,7 @@ class zq_envet_filter {
 /// Marks while the speed's source has jumped: a rise that no vehicle can make (a reset of the
 /// source), for as long as its fault lasts and at most 5 s. The objects withhold their warnings
 /// meanwhile, which come when it is over if their cause lasts. The vehicle's speed model
-/// (platform/vehicle_speed.h) tells the jump; a real signal, however slow its sensor, never makes
+/// (adas/vehicle_speed.h) tells the jump; a real signal, however slow its sensor, never makes
 /// one. Fed on the algorithm manager's thread every 200 ms and read on the workers.
 class zq_speed_jump_filter {
  public:

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "adas/vehicle_speed.h"
 #include "platform/clock.h"
-#include "platform/vehicle_speed.h"
 
 namespace zq::rpc {
 
@@ -24,7 +24,7 @@ static_assert(sizeof(tagAsiRealTimeInfo) == 24);
 
 /// Holds the real-time record, which the host-API thread writes and every other thread reads.
 /// A reader gets the values of one report, never a mix of two. Its speed is the one that the
-/// vehicle's speed model makes of the reports (platform/vehicle_speed.h): a sample of 0 or a spike
+/// vehicle's speed model makes of the reports (adas/vehicle_speed.h): a sample of 0 or a spike
 /// from a faulty signal reaches no reader. `m_mutex` guards the record and the speed's history.
 class SharedRealTimeInfo {
  public:

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/vehicle_speed.h"
+#include "adas/vehicle_speed.h"
 
 namespace qm {
 
@@ -53,7 +53,7 @@ class HostSpeed {
 };
 
 /// The speed of the frame that the calling worker is working on, read through the vehicle's speed
-/// model (platform/vehicle_speed.h) from the speeds of that worker's own frames at `now_ms` of its
+/// model (adas/vehicle_speed.h) from the speeds of that worker's own frames at `now_ms` of its
 /// channel's clock: a fault of the signal is held as the model says, and a NaN keeps the last speed
 /// for a second of the channel's time, after which the vehicle counts as standing.
 [[nodiscard]] float TakeFrameSpeed(float reported_kmh, uint64_t now_ms);

@@ -17,11 +17,12 @@
 namespace sim {
 namespace {
 
-constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kBlindSpotRightAlarm = 99;
+constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kHeadwayAlarm = 46, kBlindSpotRightAlarm = 99;
 
-// Below this speed the service asks the blind-spot cameras for their slowest rate.
-constexpr double kFasterCameraKmh = 30;
-constexpr double kSlowedCameraS = 1.1;
+// The blind-spot camera's frames are fed from 1 km/h only, and up to its 60 km/h: while a fault's
+// 0 or 255 holds them back its tracking loses the person, who must be seen anew, some 1.04 s of
+// frames, once the fault is over.
+constexpr double kBlindSpotRegainS = 1.2;
 
 struct DriveCase {
   const char* name;
@@ -145,15 +146,11 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
             came == got.end() ? "never" : std::to_string(came->second).substr(0, 4).c_str(),
             reference_s);
         row += cell;
-        // A sensor's lag delays what its speed gates by up to its period and a report. A fault
-        // that reads below 30 km/h also has the service ask the blind-spot cameras for 6 frames a
-        // second, which the desk obeys: the camera is back at 12 a second only some 0.3 s after
-        // the fault, and the person's warning, whose tracking counts frames, comes up to 1.04 s
-        // after it (measured).
-        const bool slowed_camera =
-            alarm == kBlindSpotRightAlarm && fault.length_s > 0 && fault.kmh < kFasterCameraKmh;
-        const double due_s = std::max(reference_s, fault_until_s) + sensor_s + report_s +
-                             (slowed_camera ? kSlowedCameraS : 0.3);
+        // A sensor's lag delays what its speed gates by up to its period and a report.
+        const double regain_s =
+            alarm == kBlindSpotRightAlarm && fault.length_s > 0 ? kBlindSpotRegainS : 0;
+        const double due_s =
+            std::max(reference_s, fault_until_s) + regain_s + sensor_s + report_s + 0.3;
         if (due_s < drive.length_s) {
           EXPECT_NE(came, got.end()) << row;
         }

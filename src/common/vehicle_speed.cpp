@@ -1,4 +1,4 @@
-#include "platform/vehicle_speed.h"
+#include "adas/vehicle_speed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@ bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms) {
 }
 
 float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
+  if (m_HasSpeed && now_ms < m_PreviousReportMs) MoveBack(m_PreviousReportMs - now_ms);
   if (!std::isfinite(reported_kmh)) {
-    // A clock that went back gives a huge age, and so loses the speed too.
     if (m_HasSpeed && now_ms - m_LastFiniteMs > SpeedModel::kNoSpeedHoldMs) {
       m_HasSpeed = m_Holding = m_InEpisode = false;
     }
@@ -29,10 +29,9 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   }
   const float kmh = std::clamp(reported_kmh, SpeedModel::kSlowestKmh, SpeedModel::kFastestKmh);
   const uint64_t previous_ms = m_PreviousReportMs;
-  const bool clock_went_back = now_ms < previous_ms;
   m_StillReports = m_HasSpeed && now_ms == previous_ms ? m_StillReports + 1 : 0;
   m_PreviousReportMs = m_LastFiniteMs = now_ms;
-  if (!m_HasSpeed || clock_went_back) {
+  if (!m_HasSpeed) {
     Restart(kmh, now_ms);
     return kmh;
   }
@@ -55,10 +54,13 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
       // within reach now that time has passed, is taken as the hold's end would take it.
       m_Holding = false;
       if (std::fabs(kmh - m_HeldKmh) < std::fabs(kmh - m_HoldFirstKmh)) m_InEpisode = false;
-    } else if (!m_InEpisode && kmh < m_HeldKmh - SpeedModel::kJumpKmh &&
-               !CanReach(m_HeldKmh, kmh, now_ms - previous_ms)) {
-      // Only hard braking reported by a slow sensor falls this far since the last report; so
-      // might a dead sensor.
+    } else if (!m_InEpisode && kmh < m_HeldKmh &&
+               (kmh == SpeedModel::kSlowestKmh ||
+                !CanReach(m_HeldKmh, kmh, now_ms - previous_ms))) {
+      // A fall to standing, or one that only hard braking reported by a slow sensor makes since
+      // the last report, may be a dead sensor's 0, which is within reach of a low speed. However
+      // small the fall, the speed before it ends the fault at once, even once the vehicle has
+      // moved on beyond the reach of 0.
       m_InEpisode = true;
       m_Episode = {m_HeldKmh, held_since_ms, now_ms, false};
     }
@@ -104,6 +106,15 @@ float SpeedSignal::Accept(float kmh, uint64_t previous_ms) {
     m_MeasuredNoEarlierMs = previous_ms;
   }
   return kmh;
+}
+
+// A clock that went back took no time: the times kept go back with it, so that a fault held
+// stays held for what is left of its time and the speed before it still ends it.
+void SpeedSignal::MoveBack(uint64_t back_ms) {
+  for (uint64_t* ms : {&m_MeasuredNoEarlierMs, &m_PreviousReportMs, &m_LastFiniteMs, &m_HoldSinceMs,
+                       &m_Episode.before_ms, &m_Episode.since_ms}) {
+    *ms = *ms > back_ms ? *ms - back_ms : 0;
+  }
 }
 
 void SpeedSignal::Restart(float kmh, uint64_t now_ms) {

@@ -1,4 +1,4 @@
-#include "platform/vehicle_speed.h"
+#include "adas/vehicle_speed.h"
 
 #include <gmock/gmock.h>
 
@@ -186,6 +186,52 @@ TEST(SpeedSignal, ARiseBeyondReachIsAJumpWhileItsFaultLastsAndAtMostFiveSeconds)
   EXPECT_FALSE(fall.IsJumping(1080)) << "a fall is no jump";
 }
 
+// At a low speed a dead sensor's 0 is within reach, as a hard brake could give it, and is taken;
+// the speed before it ends the fault with the next report.
+TEST(SpeedSignal, ADropoutAtALowSpeedCostsOnlyItsOwnTime) {
+  for (const float kmh : {6.f, 10.f, 15.f, 20.f, 24.f, 30.f, 38.f}) {
+    for (const uint64_t report_ms : {10u, 40u, 200u}) {
+      SpeedSignal speed;
+      uint64_t now_ms = 1000;
+      for (uint64_t i = 0; i < 2000 / report_ms; ++i) speed.Take(kmh, now_ms += report_ms);
+      speed.Take(0, now_ms += report_ms);
+      EXPECT_EQ(speed.Take(kmh, now_ms += report_ms), kmh) << kmh << " km/h, " << report_ms;
+    }
+  }
+}
+
+// A sensor dead at 0 while the vehicle moves off: its 0 is within reach of the low speed, and by
+// the fault's end the vehicle is faster than 0 can reach. The speed before the fault ends it.
+TEST(SpeedSignal, ADeadSensorDuringAStartEndsWithTheSoundSignalAndNoJump) {
+  const Drive start = Ramp(0, 5, 40);
+  for (const double sensor_s : {0.1, 0.5, 1.0}) {
+    for (const double report_s : {0.04, 0.2}) {
+      const Fault fault{1.6, 1, 0};
+      const Played run = Play(start, sensor_s, report_s, 8, fault);
+      for (size_t i = 0; i < run.held.size(); ++i) {
+        const double t = run.t_s[i];
+        ASSERT_FALSE(run.jumping[i]) << sensor_s << " s, " << report_s << " s, at " << t;
+        // A sensor slower than that lags by its own period, which no reader can make good.
+        if (t >= fault.from_s + fault.length_s + report_s && sensor_s <= 0.5) {
+          ASSERT_TRUE(Follows(run, start, i)) << sensor_s << " s, " << report_s << " s, at " << t;
+        }
+      }
+    }
+  }
+}
+
+// Just after a change the vehicle can reach little, so a rise of 24 km/h is refused too; only one
+// of more than 24 km/h is a jump of the source.
+TEST(SpeedSignal, ARiseOfMoreThan24KmhBeyondReachIsAJump) {
+  for (const float rise_kmh : {24.f, 25.f}) {
+    SpeedSignal speed;
+    speed.Take(29, 1000);
+    speed.Take(30, 1040);
+    EXPECT_EQ(speed.Take(30 + rise_kmh, 1080), 30) << rise_kmh;
+    EXPECT_EQ(speed.IsJumping(1080), rise_kmh > SpeedModel::kJumpKmh) << rise_kmh;
+  }
+}
+
 TEST(SpeedSignal, AClockThatStandsStillEndsAHoldAfterFiftyReports) {
   SpeedSignal speed;
   speed.Take(50, 1000);
@@ -216,7 +262,21 @@ TEST(SpeedSignal, NoNumberHoldsTheSpeedForASecondThenStandsUntilANewSpeedIsTaken
   EXPECT_EQ(speed.Take(1, 3000), 1);
   EXPECT_EQ(speed.Take(-4, 3040), 0) << "reversing counts as standing";
   EXPECT_EQ(speed.Take(300, 3080), 0) << "beyond reach of 0";
-  EXPECT_EQ(speed.Take(90, 1000), 90) << "a clock that went back starts afresh";
+}
+
+TEST(SpeedSignal, AClockThatGoesBackTakesNoTimeAndKeepsAFaultInHand) {
+  SpeedSignal speed;
+  uint64_t now_ms = 10'000;
+  for (int i = 0; i < 50; ++i) speed.Take(60, now_ms += 40);
+  EXPECT_EQ(speed.Take(0, now_ms += 40), 60) << "a dead sensor";
+  now_ms -= 1000;
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(speed.Take(0, now_ms += 40), 60) << "still held " << i;
+  EXPECT_EQ(speed.Take(60, now_ms += 40), 60);
+  EXPECT_FALSE(speed.IsJumping(now_ms)) << "the sound signal again is no jump";
+  for (int i = 0; i < 30; ++i) speed.Take(60, now_ms += 40);
+  EXPECT_EQ(speed.Take(0, now_ms += 40), 60);
+  EXPECT_EQ(speed.Take(0, now_ms + SpeedModel::kLongestHoldMs + 1), 0)
+      << "a fault's hold is bound by the time since it began";
 }
 
 }  // namespace

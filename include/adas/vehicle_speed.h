@@ -1,6 +1,6 @@
 // The vehicle's speed as real vehicles measure it and real hosts report it, and the one reading of
-// it that the service and the layer both use. Any thread that owns its object; takes no lock.
-// C++ only.
+// it that the service and the layer both use; it is the system's own and not offered to hosts. Any
+// thread that owns its object; takes no lock. C++ only.
 //
 // What real hosts send, km/h:
 // - A sensor (wheel pulses, the CAN bus, a satellite fix) updates every 0.02 to 1 s. The host
@@ -21,7 +21,8 @@
 // is accepted, for the source has really changed. A report within reach of the speed before a fault
 // ends that fault at once. A rise beyond reach of more than kJumpKmh is a jump (a reset of the
 // source): it is distrusted while its fault lasts, for at most kLongestDistrustMs. A stuck sensor
-// cannot be told from a steady vehicle and is followed.
+// cannot be told from a steady vehicle and is followed. A clock that goes back counts as taking no
+// time, and the judging goes on from where it was.
 //
 // A value that is no finite number carries no speed: the accepted speed stands for kNoSpeedHoldMs,
 // after which the vehicle counts as standing and the next report is taken as it stands.
@@ -29,8 +30,6 @@
 #pragma once
 
 #include <cstdint>
-
-#include "adas/export.h"
 
 namespace zq::vehicle {
 
@@ -55,7 +54,7 @@ struct SpeedModel {
 };
 
 /// One reader's view of one speed signal.
-class ADAS_API SpeedSignal {
+class SpeedSignal {
  public:
   /// Takes a report made at `now_ms` and returns the speed that holds from now, within
   /// kSlowestKmh .. kFastestKmh. Before the first finite report, kSlowestKmh.
@@ -80,6 +79,7 @@ class ADAS_API SpeedSignal {
   [[nodiscard]] uint64_t HeldSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
   float Accept(float kmh, uint64_t now_ms);
   void Restart(float kmh, uint64_t now_ms);
+  void MoveBack(uint64_t back_ms);
 
   bool m_HasSpeed = false;
   float m_HeldKmh = 0;
@@ -95,6 +95,6 @@ class ADAS_API SpeedSignal {
 };
 
 /// Whether `to_kmh` can follow `from_kmh` measured `elapsed_ms` before.
-[[nodiscard]] ADAS_API bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms);
+[[nodiscard]] bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms);
 
 }  // namespace zq::vehicle
