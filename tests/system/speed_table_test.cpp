@@ -17,7 +17,7 @@
 namespace sim {
 namespace {
 
-constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kHeadwayAlarm = 46, kBlindSpotRightAlarm = 99;
+constexpr int kPhoneAlarm = 8, kLaneAlarm = 45, kBlindSpotRightAlarm = 99;
 
 // The blind-spot camera's frames are fed from 1 km/h only, and up to its 60 km/h: while a fault's
 // 0 or 255 holds them back its tracking loses the person, who must be seen anew, some 1.04 s of
