@@ -283,22 +283,14 @@ void zq_envet_filter::GuardClock(int tag, const char* tag_separator, uint64_t no
   m_PreviousCallMs = 0;
 }
 
-void zq_speed_jump_filter::SetCurSpeed(uint32_t speed_kmh) {
-  constexpr uint32_t kMaxRisePerSampleKmh = 24;
-  constexpr uint32_t kDistrustMs = 5000;
-
+void zq_speed_jump_filter::SetCurSpeed(uint32_t speed_kmh, bool jumping) {
   const uint32_t now_ms = osal::get_tickcount32();
-  const uint32_t last_kmh = m_LastSpeedKmh.value_or(speed_kmh);
-  if (speed_kmh > last_kmh + kMaxRisePerSampleKmh) {
-    m_JumpStartMs = now_ms;
-    m_Jumping = true;
-    ZQ_LOG_INFO("SpeedJump: StartTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh, last_kmh);
+  if (jumping && !m_Jumping) {
+    ZQ_LOG_INFO("SpeedJump: StartTick=%u Curspeed=%u", now_ms, speed_kmh);
+  } else if (!jumping && m_Jumping) {
+    ZQ_LOG_DETAIL("SpeedNormal: EndTick=%u Curspeed=%u", now_ms, speed_kmh);
   }
-  if (m_Jumping && now_ms - m_JumpStartMs >= kDistrustMs) {
-    m_Jumping = false;
-    ZQ_LOG_DETAIL("SpeedNormal: EndTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh, last_kmh);
-  }
-  m_LastSpeedKmh = speed_kmh;
+  m_Jumping = jumping;
 }
 
 }  // namespace zq::rpc

@@ -155,20 +155,19 @@ class zq_envet_filter {
   uint64_t m_LastPreAlarmMs = 0;
 };
 
-/// Marks the 5 s after a rise in speed that no vehicle can make. The speed source is then at
-/// fault, and so the objects withhold their warnings, which come when the 5 s are over if their
-/// cause lasts. Fed on the algorithm manager's thread every 200 ms and read on the workers.
-/// It is fed the plausible speed (plausible_speed.h), so only a fault that outlasts the hold there
-/// reaches it. Its first sample is only a reference: the first speed after a start is no jump.
+/// Marks while the speed's source has jumped: a rise that no vehicle can make (a reset of the
+/// source), for as long as its fault lasts and at most 5 s. The objects withhold their warnings
+/// meanwhile, which come when it is over if their cause lasts. The vehicle's speed model
+/// (platform/vehicle_speed.h) tells the jump; a real signal, however slow its sensor, never makes
+/// one. Fed on the algorithm manager's thread every 200 ms and read on the workers.
 class zq_speed_jump_filter {
  public:
-  void SetCurSpeed(uint32_t speed_kmh);
+  /// `speed_kmh` is for the log only.
+  void SetCurSpeed(uint32_t speed_kmh, bool jumping);
   [[nodiscard]] bool IsJumping() const { return m_Jumping; }
 
  private:
   std::atomic<bool> m_Jumping{false};
-  std::optional<uint32_t> m_LastSpeedKmh;
-  uint32_t m_JumpStartMs = 0;
 };
 
 }  // namespace zq::rpc

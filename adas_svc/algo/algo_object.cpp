@@ -178,9 +178,7 @@ void th_zq_algo::RefreshDetailLog(uint8_t CVemla_tagAlgoParamExt::*angle) {
 
 void th_zq_algo::FeedSpeedJump(zq_speed_jump_filter& filter) const {
   if (m_pRTInfo == nullptr) return;
-  if (const std::optional<uint8_t> speed_kmh = m_pRTInfo->ReportedSpeedKmh()) {
-    filter.SetCurSpeed(*speed_kmh);
-  }
+  filter.SetCurSpeed(m_pRTInfo->ReportedSpeedKmh().value_or(0), m_pRTInfo->SpeedJumping());
 }
 
 tagAsiRealTimeInfo th_zq_algo::VehicleState() const {

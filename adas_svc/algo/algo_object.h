@@ -129,7 +129,7 @@ class th_zq_algo {
 
   /// The plausible speed (real_time_info.h); 0 until the host's first report.
   [[nodiscard]] uint8_t SpeedKmh() const { return VehicleState().uSpeed; }
-  /// Gives `filter` the speed, once the host has reported one: a start is no jump.
+  /// Tells `filter` whether the speed's source has jumped.
   void FeedSpeedJump(zq_speed_jump_filter& filter) const;
   [[nodiscard]] tagAsiRealTimeInfo VehicleState() const;
   [[nodiscard]] const void* real_time_address() const { return m_pRTInfo; }

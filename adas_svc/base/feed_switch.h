@@ -23,7 +23,8 @@ enum FeedAlgoType : int {
 /// Decides from the vehicle's speed which functions get frames. A function is fed once the speed
 /// has stayed in its window for 3 s, and until it has stayed outside for 3 s. The algorithm
 /// manager's loop drives the switch; the host's SET of the windows replaces them on the host-API
-/// thread; the objects ask it on the host's frame threads. `m_Mutex` guards the windows.
+/// thread; the objects ask it on the host's frame threads. `m_Mutex` guards the windows; the record
+/// is put in force under the parameter store's lock, which the switch never takes itself.
 class zq_Algo_Feed_Switch : public zq_singleton<zq_Algo_Feed_Switch> {
  public:
   /// Gives `type` the window [low, high] in km/h. It is not fed until the speed is confirmed.

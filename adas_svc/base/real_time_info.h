@@ -4,8 +4,8 @@
 #include <mutex>
 #include <optional>
 
-#include "adas_svc/base/plausible_speed.h"
 #include "platform/clock.h"
+#include "platform/vehicle_speed.h"
 
 namespace zq::rpc {
 
@@ -23,9 +23,9 @@ struct tagAsiRealTimeInfo {
 static_assert(sizeof(tagAsiRealTimeInfo) == 24);
 
 /// Holds the real-time record, which the host-API thread writes and every other thread reads.
-/// A reader gets the values of one report, never a mix of two. Its speed is the plausible one
-/// (plausible_speed.h): a sample of 0 or a spike from a faulty signal reaches no reader. `m_mutex`
-/// guards the record and the speed's history.
+/// A reader gets the values of one report, never a mix of two. Its speed is the one that the
+/// vehicle's speed model makes of the reports (platform/vehicle_speed.h): a sample of 0 or a spike
+/// from a faulty signal reaches no reader. `m_mutex` guards the record and the speed's history.
 class SharedRealTimeInfo {
  public:
   [[nodiscard]] tagAsiRealTimeInfo Get() const {
@@ -37,20 +37,27 @@ class SharedRealTimeInfo {
   /// Nothing until the host's first report: the speed of 0 until then is no measurement.
   [[nodiscard]] std::optional<uint8_t> ReportedSpeedKmh() const {
     const std::lock_guard lock(m_mutex);
-    return m_speed.speed_kmh();
+    if (!m_speed.has_speed()) return std::nullopt;
+    return static_cast<uint8_t>(m_speed.speed_kmh());
+  }
+  /// True while the speed's source has jumped and the jump's fault lasts (at most 5 s).
+  [[nodiscard]] bool SpeedJumping() const {
+    const std::lock_guard lock(m_mutex);
+    return m_speed.IsJumping(osal::get_tickcount64());
   }
 
   /// Takes a report of the host, made now.
   void Set(const tagAsiRealTimeInfo& info) {
     const std::lock_guard lock(m_mutex);
     m_info = info;
-    m_info.uSpeed = m_speed.Take(info.uSpeed, osal::get_tickcount64());
+    // Every value held is one that was reported, so a whole km/h from 0 to 255.
+    m_info.uSpeed = static_cast<uint8_t>(m_speed.Take(info.uSpeed, osal::get_tickcount64()));
   }
 
  private:
   mutable std::mutex m_mutex;
   tagAsiRealTimeInfo m_info{};
-  PlausibleSpeed m_speed;
+  vehicle::SpeedSignal m_speed;
 };
 
 }  // namespace zq::rpc

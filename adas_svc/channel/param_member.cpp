@@ -88,9 +88,14 @@ int zq_capi_param::ASI_SetAlgoFeedCtrlParam(ByteView payload) {
     ZQ_LOG_ERROR("Asi: a feed window holds no speed");
     return kResultNoRecord;
   }
-  LockedParams()->AsiSetAlgoFeedCtrlInfo(&feed);
-  // In force at once, before the algorithms start as after.
-  zq_Algo_Feed_Switch::GetInstance()->ReplaceWindows(feed);
+  {
+    // In force at once, before the algorithms start as after. One step under the store's lock,
+    // so that the loop, which puts the stored record in force when the algorithms start, can put
+    // no older one over it.
+    const LockedParams store;
+    store->AsiSetAlgoFeedCtrlInfo(&feed);
+    zq_Algo_Feed_Switch::GetInstance()->ReplaceWindows(feed);
+  }
   ZQ_LOG_DETAIL("Asi: set algo Feed Ctrl Info Valid:0x%x", feed.uValid);
   return kResultOk;
 }

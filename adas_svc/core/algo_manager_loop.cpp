@@ -161,9 +161,10 @@ void zq_svc_adasdms_frame::AdaptBlindSpotFrameRate(int speed_kmh) {
 
 void zq_svc_adasdms_frame::LoadFeedWindows() {
   m_bFeedCtrlLoaded = true;
-  // Also without a valid record: windows left by an earlier start of the service go.
-  const CVemla_CtrlAlgoFeed feed = *LockedParams()->AsiGetAlgoFeedCtrlInfo();
-  zq_Algo_Feed_Switch::GetInstance()->ReplaceWindows(feed);
+  // Also without a valid record: windows left by an earlier start of the service go. Under the
+  // store's lock, as the host's SET does, so that the record in force is the one stored last.
+  const LockedParams store;
+  zq_Algo_Feed_Switch::GetInstance()->ReplaceWindows(*store->AsiGetAlgoFeedCtrlInfo());
 }
 
 void zq_svc_adasdms_frame::CycleObjects() {

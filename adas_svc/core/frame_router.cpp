@@ -5,6 +5,7 @@
 
 #include "adas/service.h"
 #include "adas_svc/algo/shared_flags.h"
+#include "adas_svc/base/feed_switch.h"
 #include "adas_svc/core/every_nth.h"
 #include "platform/log.h"
 
@@ -148,9 +149,11 @@ struct {
 
 /// The two driver cameras take turns only while driver monitoring runs with both. Whenever it
 /// does not, the front one is the driver camera for every function, whichever turn monitoring
-/// left behind when it stopped.
+/// left behind when it stopped: also while its feed window holds it back, since monitoring
+/// changes turns only with the frames it takes.
 bool DriverCamerasTakeTurns(Choice choice, const AlgoObjects& objects) {
-  return choice.on.uDmsOn != 0 && choice.on.DmsR != 0 && objects.m_spThDms != nullptr;
+  return choice.on.uDmsOn != 0 && choice.on.DmsR != 0 && objects.m_spThDms != nullptr &&
+         zq_Algo_Feed_Switch::GetInstance()->IsFed(kFeedDms);
 }
 
 bool IsOpen(const Route& route, Choice choice, const AlgoObjects& objects, Refusals& refusals) {

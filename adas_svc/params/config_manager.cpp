@@ -63,6 +63,9 @@ void CParamCfgMng::Start() {
   ReadMarkerFiles();
   ConfigureOcclusionDetector();
   ZQ_LOG_DETAIL("=PInit=");
+  // A load begun again keeps the time of the first: a host that connects again and again, and
+  // never answers, must not hold the algorithms back for ever.
+  const bool begun_again = m_bDoing && IsLoading();
   m_bDoing = true;
   SetState(State::kLoading);
   // A load begun again forgets what the host before gave it.
@@ -73,7 +76,7 @@ void CParamCfgMng::Start() {
   m_Changes = {};
   m_HostInitParams.reset();
   m_nStep_Load = LoadStep::kNotStarted;
-  m_Timers.UpdateTime(kLoadLimitTimer);
+  if (!begun_again) m_Timers.UpdateTime(kLoadLimitTimer);
   ProgramDef_Load();
 }
 

@@ -55,13 +55,15 @@ class CParamCfgMng {
 
   // ---- Life cycle (config_manager.cpp).
 
-  /// Begins loading, or begins it again for a host that has connected while it was unfinished.
+  /// Begins loading, or begins it again for a host that has connected while it was unfinished;
+  /// the time limit counts from the first beginning.
   void Start();
   /// One step of the state machine. The host's real-time messages are its clock.
   void Scan();
 
   /// The longest a load may wait for the host's answers, in the service's milliseconds from its
-  /// start. Then the service starts on what it has: the program's defaults if no image came.
+  /// first start, however often it begins again. Then the service starts on what it has: the
+  /// program's defaults if no image came.
   static constexpr uint32_t kLoadLimitMs = 60'000;
   /// Whether the host may set parameters.
   bool IsReady() const { return m_State > State::kLoaded; }

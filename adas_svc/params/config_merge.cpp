@@ -184,9 +184,11 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   CVemla_EepromPayload& params = m_Params;
   ClampWarnParam(params.warn);
   if (!IsForwardVanishingX(params.warn.u16AdasX)) {
+    ZQ_LOG_ERROR("Bad adasX=%u, kept as before", params.warn.u16AdasX);
     params.warn.u16AdasX = before.warn.u16AdasX;
   }
   if (!IsForwardVanishingY(params.warn.u16AdasY)) {
+    ZQ_LOG_ERROR("Bad adasY=%u, kept as before", params.warn.u16AdasY);
     params.warn.u16AdasY = before.warn.u16AdasY;
   }
   ClampAdasCamera(params.adas_cam);

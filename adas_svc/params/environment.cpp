@@ -1,8 +1,12 @@
 // The store's directories, the unpacked models and the working copies of the calibration files.
 // No shell is involved: the log only names each step by the command that would repeat it by hand.
 
+#include <algorithm>
+
+#include "adas/settings.h"
 #include "adas_svc/base/file_util.h"
 #include "adas_svc/base/zq_tool.h"
+#include "adas_svc/params/eeprom_codec.h"
 #include "adas_svc/params/param_store.h"
 #include "platform/device.h"
 #include "platform/files.h"
@@ -46,6 +50,25 @@ bool CopyLooseModels() {
   return IsDir(kLooseModels) && CopyFolder(kLooseModels, Store::GetConfigPathVar());
 }
 
+/// The forward camera starts only with settings that a camera can have, while without a working
+/// copy it waits for the calibration that the start runs from the host's installation. So settings
+/// that the forward camera would refuse, such as those an older calibration wrote for a camera
+/// above 3 m, leave no working copy, rather than keep every function from starting.
+bool MakeTrackRunCopy() {
+  if (!MakeRunCopy(kTrackFile)) return false;
+  const std::string copy = RunTrackFile();
+  TrackBlock track{};
+  const int length = std::min(GetFileSize(copy), static_cast<int>(sizeof track));
+  if (length < static_cast<int>(sizeof(_QM_SETTINGS)) || ReadFile(copy, track, length) != 1 ||
+      IsValidTrack(track)) {
+    return true;
+  }
+  ZQ_LOG_ERROR("SvcMgr: %s holds no settings of a forward camera, it is calibrated anew",
+               copy.c_str());
+  platform::RemovePath(copy);
+  return false;
+}
+
 int LoggedResult(bool done) {
   const int result = done ? 0 : -1;
   ZQ_LOG_DETAIL("SvcMgr: ret %d", result);
@@ -81,7 +104,7 @@ int zq_svc_param_mgr::SetupEnv(bool restore_default) {
 
 void zq_svc_param_mgr::SetupKeld_KT4() {
   MakeRunCopy(kCalibJson);
-  bool copied = MakeRunCopy(kTrackFile);
+  bool copied = MakeTrackRunCopy();
   platform::SyncFileSystems();
   if (!IsFileExisted(GetRunConfigPath() + kCalibJson, true)) {
     copied = MakeRunCopy(kCalibJson);

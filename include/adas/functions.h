@@ -13,7 +13,8 @@ typedef struct CVemla_AlgoFunc {
   uint8_t uPro;     /* properties: bits that the function's line below names. Face
                      * identification's bit 0 decides from version 20 whether it notices a change
                      * of driver at all, and so whether indication 215 comes; alarm 23 comes only
-                     * below version 20. docs/host-integration.md has the modes. */
+                     * below version 20, or without a valid record. docs/host-integration.md has
+                     * the modes. */
   uint8_t uReserved;
 } CVemla_AlgoFunc;
 

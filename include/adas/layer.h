@@ -279,8 +279,9 @@ ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* ou
  * `max_deviation` is the largest of the cameras' deviations in `errors`, which say how well each
  * camera's eight corners fit one pose. Above 1.0 they do not: mode 1 then answers -1 and reports
  * the target that it takes for the cause as not found in `errors`, though the search found it (a
- * target partly hidden by an object gives that). The other modes take the host's corners at any
- * deviation; above 1.0, pick them again. */
+ * target partly hidden by an object, or laid off its place, gives that; so can a clean floor seen
+ * by cameras about 1.2 m high, which docs/host-integration.md describes). The other modes take the
+ * host's corners at any deviation; above 1.0, pick them again. */
 ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
                                       const _QmFisheyeCameraCalibration* site,
                                       _QmCalibrationCorners* corners, int mode,

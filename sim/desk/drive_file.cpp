@@ -371,14 +371,39 @@ void Read(const Value& value, Expectation& expected) {
       .NothingElse();
 }
 
+/// The speed signal of a drive, whose curve starts from the vehicle's own speed.
+struct DriveSpeedSignal {
+  SpeedSignal& signal;
+  const Curve& scene_kmh;
+};
+
+void Read(const Value& value, DriveSpeedSignal& drive_signal) {
+  SpeedSignal& signal = drive_signal.signal;
+  Curve kmh = drive_signal.scene_kmh;
+  Record record(value);
+  const bool has_kmh = record.Has("kmh");
+  record.May("kmh", kmh)
+      .May("period_s", signal.period_s)
+      .May("report_period_s", signal.report_period_s)
+      .NothingElse();
+  if (has_kmh) signal.kmh = kmh;
+  // The desk's clock counts milliseconds.
+  if (!(signal.period_s >= 0 && signal.period_s <= 60)) value.Refuse("period_s: 0 to 60 s");
+  if (!(signal.report_period_s >= 0.001 && signal.report_period_s <= 10)) {
+    value.Refuse("report_period_s: 0.001 to 10 s");
+  }
+}
+
 void Read(const Value& value, Drive& drive) {
   Scene& scene = drive.scene;
+  DriveSpeedSignal speed_signal{drive.terminal.speed_signal, scene.speed_kmh};
   Record(value)
       .May("about", drive.about)
       .May("duration_s", drive.duration_s)
       .May("terminal", drive.terminal)
       .May("rig", scene.rig)
       .May("speed_kmh", scene.speed_kmh)
+      .May("speed_signal", speed_signal)
       .May("x_m", scene.x_m)
       .May("road", scene.road)
       .May("road_users", scene.road_users)

@@ -16,7 +16,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr uint64_t kUptimeAtBootUs = 600'000'000;
-constexpr int kReportPeriodMs = 200;
 
 // The start takes about 5 s. Giving it always the same time keeps the service's 200 ms cycle in
 // the same phase to every scene.
@@ -29,9 +28,8 @@ constexpr uint32_t kRealPatienceMs = 120'000;
 // After its objects exist the service calibrates the forward camera, with a pause of 1 s.
 constexpr int kCalibrationMs = 1'600;
 
-// The service takes a rise faster than a vehicle's as a fault of the signal: 8 km/h in 200 ms is
-// within what it takes as a vehicle's.
-constexpr double kSpeedRisePerReportKmh = 8;
+// The vehicle gets up to the scene's first speed at 5 m/s², as a vehicle can.
+constexpr double kBootRiseKmhPerS = 18;
 
 /// 08:00:00 on 1 June 2026, plus the time since the boot.
 Bytes BcdTime(int64_t elapsed_ms) {
@@ -47,7 +45,12 @@ Bytes BcdTime(int64_t elapsed_ms) {
 }  // namespace
 
 Terminal::Terminal(TerminalSetup setup, Scene scene)
-    : setup_(std::move(setup)), scene_(std::move(scene)), scene_start_ms_(kBootMs) {
+    : setup_(std::move(setup)),
+      scene_(std::move(scene)),
+      scene_start_ms_(kBootMs),
+      report_period_ms_(
+          std::max(1, static_cast<int>(std::lround(setup_.speed_signal.report_period_s * 1000)))),
+      next_report_ms_(report_period_ms_) {
   LayOutDevice(setup_, scene_.rig);
   PlayScene(scene_);
   zq::platform::HoldClock();
@@ -96,10 +99,11 @@ void Terminal::RegisterDrivers() {
 }
 
 void Terminal::GetUpToSpeed() {
-  const double wanted_kmh = scene_.speed_kmh.At(0);
+  const double wanted_kmh = setup_.speed_signal.kmh.value_or(scene_.speed_kmh).At(0);
+  const double report_s = report_period_ms_ / 1000.0;
   while (boot_speed_kmh_ < wanted_kmh) {
-    boot_speed_kmh_ = std::min(wanted_kmh, boot_speed_kmh_ + kSpeedRisePerReportKmh);
-    RunUntil(t_s() + kReportPeriodMs / 1000.0);
+    boot_speed_kmh_ = std::min(wanted_kmh, boot_speed_kmh_ + kBootRiseKmhPerS * report_s);
+    RunUntil(t_s() + report_s);
   }
   while (scene_start_ms_ <= elapsed_ms_) scene_start_ms_ += kBootMs;
   RunUntil(-kStepMs / 1000.0);
@@ -163,11 +167,26 @@ void Terminal::Rewind() {
   events_.clear();
 }
 
+void Terminal::AdvanceTo(int64_t elapsed_ms) {
+  zq::platform::AdvanceClock(static_cast<uint64_t>(elapsed_ms - elapsed_ms_) * 1000);
+  elapsed_ms_ = elapsed_ms;
+}
+
 void Terminal::Step() {
-  elapsed_ms_ += kStepMs;
-  zq::platform::AdvanceClock(uint64_t{kStepMs} * 1000);
+  // A host that reports more often than the desk steps sends between the steps, each report at
+  // its own time.
+  const int64_t step_end_ms = elapsed_ms_ + kStepMs;
+  for (; next_report_ms_ < step_end_ms; next_report_ms_ += report_period_ms_) {
+    AdvanceTo(next_report_ms_);
+    Settle();
+    ReportVehicle();
+  }
+  AdvanceTo(step_end_ms);
   Settle();
-  if (elapsed_ms_ % kReportPeriodMs == 0) ReportVehicle();
+  if (next_report_ms_ == elapsed_ms_) {
+    ReportVehicle();
+    next_report_ms_ += report_period_ms_;
+  }
   for (const double at_s : setup_.identify_at_s) {
     if (std::llround(at_s * 1000 / kStepMs) * kStepMs == elapsed_ms_ - scene_start_ms_) {
       unanswered_.insert(channel_->SendCommon(kIdentify));
@@ -190,12 +209,21 @@ void Terminal::FollowRate(int item, int frames_per_second) {
 void Terminal::ReportVehicle() {
   VehicleReport report;
   report.bcd_time = BcdTime(elapsed_ms_);
-  double speed_kmh = playing_ ? scene_.speed_kmh.At(t_s()) : boot_speed_kmh_;
-  for (const SpeedFault& fault : setup_.speed_faults) {
-    if (playing_ && fault.from_s <= t_s() && t_s() < fault.until_s) speed_kmh = fault.kmh;
-  }
-  report.speed_kmh = std::lround(speed_kmh);
+  report.speed_kmh = static_cast<uint32_t>(std::lround(std::clamp(ReportedSpeedKmh(), 0.0, 255.0)));
   unanswered_.insert(channel_->Send(kApiRealTime, EncodeVehicleReport(report)));
+}
+
+// The sensor measures at whole periods of scene time; the host repeats its last value.
+double Terminal::ReportedSpeedKmh() const {
+  if (!playing_) return boot_speed_kmh_;
+  const SpeedSignal& signal = setup_.speed_signal;
+  const double measured_s =
+      signal.period_s > 0 ? std::floor(t_s() / signal.period_s + 1e-9) * signal.period_s : t_s();
+  double speed_kmh = signal.kmh.value_or(scene_.speed_kmh).At(measured_s);
+  for (const SpeedFault& fault : setup_.speed_faults) {
+    if (fault.from_s <= t_s() && t_s() < fault.until_s) speed_kmh = fault.kmh;
+  }
+  return speed_kmh;
 }
 
 void Terminal::ExposeCameras() {

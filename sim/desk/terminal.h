@@ -81,6 +81,8 @@ class Terminal {
   void StepUntil(const std::function<bool()>& done, const char* what);
 
   void ReportVehicle();
+  [[nodiscard]] double ReportedSpeedKmh() const;
+  void AdvanceTo(int64_t elapsed_ms);
   void ExposeCameras();
   /// The cameras that the request is for follow it.
   void FollowRate(int item, int frames_per_second);
@@ -100,6 +102,8 @@ class Terminal {
   bool await_every_result_ = false;
   std::chrono::milliseconds settle_patience_{60'000};
   double boot_speed_kmh_ = 0;
+  const int report_period_ms_;
+  int64_t next_report_ms_;
   std::map<uint32_t, std::optional<Message>> answers_;  // awaited, by sequence number
   std::set<uint32_t> unanswered_;
   std::vector<Event> events_;

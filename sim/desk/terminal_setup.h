@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ struct SpeedFault {
   double kmh;
 };
 
+/// The vehicle's speed as the host reports it: a sensor that measures `kmh` every `period_s` (0:
+/// at every report) and a host that sends the vehicle state every `report_period_s`, repeating the
+/// sensor's last value between its updates.
+struct SpeedSignal {
+  std::optional<Curve> kmh;  ///< The scene's own speed when not given.
+  double period_s = 0;
+  double report_period_s = 0.2;
+};
+
 struct TerminalSetup {
   std::set<std::string> functions{"forward", "driver"};
   /// Where they differ from the factory's.
@@ -55,6 +65,7 @@ struct TerminalSetup {
   /// The cameras' frame count moves at every n-th frame only, as with a host that takes it from a
   /// coarser tick; their stamps are sound.
   int count_moves_every = 1;
+  SpeedSignal speed_signal{};
 };
 
 /// The common-API requests and indications that the desk host uses.

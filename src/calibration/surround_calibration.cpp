@@ -200,27 +200,34 @@ int OtherViewer(int camera, int target) {
   return (camera + (target == 0 ? kCameraCount - 1 : 1)) % kCameraCount;
 }
 
+// How badly a camera's corners fit its pose: 0 well, 1 short of good, 2 poor. A deviation that is
+// no number is poor.
+int Misfit(float deviation) {
+  if (!(deviation <= kPoorError)) return 2;
+  return deviation < kGoodError ? 0 : 1;
+}
+
 // The search can take a target that is partly hidden, by a foot or a bag, for a whole one, and
-// then reports corners that lie tens of millimetres off. The camera's eight corners then fit no one
-// pose, and its deviation rises far above that of clean targets. Such a camera is refused as if
-// one of its targets had not been found, so that the host is told which to look at, and the block
-// in force stays. That target is the one that the other camera which sees it cannot fit either;
-// when both or neither can, the one that the camera's pose misses more.
+// then reports corners that lie tens of millimetres off; so does a target laid that far from where
+// the request puts it. The camera's eight corners then fit no one pose, and its deviation rises
+// far above that of clean targets. Such a camera is refused as if one of its targets had not been
+// found, so that the host is told which to look at, and the block in force stays. That target is
+// the one that the other camera which sees it fits worse. The pose of a camera can follow the
+// corners of a displaced target and miss its other target instead, so only when the other cameras
+// fit alike is it the target that the camera's pose misses more.
 bool FitsEveryCamera(const TargetPoints& image, const TargetPoints& ground,
                      const CameraPoses& poses, const float deviation[kCameraCount],
                      _QmCalibrationErrorInfo& report) {
-  // A deviation that is no number is poor too.
-  const auto is_poor = [&](int camera) { return !(deviation[camera] <= kPoorError); };
   bool every_camera_fits = true;
   for (int i = 0; i < kCameraCount; ++i) {
-    if (!is_poor(i)) continue;
+    if (Misfit(deviation[i]) < 2) continue;
     every_camera_fits = false;
-    const bool first_poor_too = is_poor(OtherViewer(i, 0));
-    const bool second_poor_too = is_poor(OtherViewer(i, 1));
+    const int first_misfit = Misfit(deviation[OtherViewer(i, 0)]);
+    const int second_misfit = Misfit(deviation[OtherViewer(i, 1)]);
     const std::array<double, 2> misses =
         TargetMisses(image[i], ground[i], poses[i], camera::Rig().intrinsic[i]);
     int target = misses[1] > misses[0] ? 1 : 0;
-    if (first_poor_too != second_poor_too) target = second_poor_too ? 1 : 0;
+    if (first_misfit != second_misfit) target = second_misfit > first_misfit ? 1 : 0;
     report.nSearchResult[kHostPosition[i]][target] = auto360::kNotFound;
     QM_PRINT("%s camera: deviation %f, its targets miss by %f and %f pixels\n",
              camera::g_camera_name[i], deviation[i], misses[0], misses[1]);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/vehicle_speed.h"
+
 namespace qm {
 
 /// The vehicle CAN record, exchanged as a whole.
@@ -35,31 +37,36 @@ static_assert(sizeof(qm_car_info_input) == 124);
 /// The speeds that the layer works with, km/h: what the host's vehicle record can carry in its
 /// one byte. Reversing, or a sensor's offset about standstill, counts as standing, since every
 /// warning that a speed gates concerns driving forward.
-inline constexpr float kSlowestKmh = 0;
-inline constexpr float kFastestKmh = 255;
+inline constexpr float kSlowestKmh = zq::vehicle::SpeedModel::kSlowestKmh;
+inline constexpr float kFastestKmh = zq::vehicle::SpeedModel::kFastestKmh;
 
 /// A finite speed, clamped to kSlowestKmh .. kFastestKmh. Not for NaN.
 [[nodiscard]] float ClampedSpeedKmh(float speed_kmh);
 
-/// The speed that a channel takes from the host's frames, one after another. A finite speed is
-/// clamped to the range. One that is no finite number (NaN, an infinity) carries no measurement:
-/// the last speed taken stands for it, for up to kHoldFrames frames in a row, after which the
-/// vehicle counts as standing until a finite speed comes. So a single odd value changes nothing,
-/// and a host that stops sending a speed cannot leave an old one standing for good.
+/// The speed that a channel takes from the host's frames as they are offered: a finite speed
+/// clamped to the range, one that is no finite number (NaN, an infinity) passed on as NaN, "no
+/// speed". The worker reads what it is given through the vehicle's speed model
+/// (`TakeFrameSpeed`), on the channel's own clock.
 class HostSpeed {
  public:
-  static constexpr uint32_t kHoldFrames = 25;  // One second at the host's frame rate.
-
   [[nodiscard]] float Take(float reported_kmh);
-
- private:
-  float last_kmh_ = kSlowestKmh;
-  uint32_t held_frames_ = 0;
 };
 
-/// Copy the process-wide CAN record out and in, whole, from any thread. -1 for null, else 0. The
-/// record's speed follows the rule of `ClampedSpeedKmh`; one that is no finite number leaves the
-/// speed that the record held.
+/// The speed of the frame that the calling worker is working on, read through the vehicle's speed
+/// model (platform/vehicle_speed.h) from the speeds of that worker's own frames at `now_ms` of its
+/// channel's clock: a fault of the signal is held as the model says, and a NaN keeps the last speed
+/// for a second of the channel's time, after which the vehicle counts as standing.
+[[nodiscard]] float TakeFrameSpeed(float reported_kmh, uint64_t now_ms);
+
+/// Called by each channel worker as it starts: from then on, on that thread, the CAN record of
+/// `QmGetCanInfo` and `QmSetCanInfo` is the worker's own, so that a frame is judged by its own
+/// camera's vehicle record and speed, never by one that another camera published; and the speed
+/// model starts afresh. Other threads share one process-wide record.
+void UseOwnVehicleRecord();
+
+/// Copy the CAN record (the worker's own on a worker, else the process-wide one) out and in, whole.
+/// -1 for null, else 0. The record's speed follows the rule of `ClampedSpeedKmh`; one that is no
+/// finite number leaves the speed that the record held.
 int QmGetCanInfo(_QM_CAN_INFO_512* out);
 int QmSetCanInfo(const _QM_CAN_INFO_512* in);
 

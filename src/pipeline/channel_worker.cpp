@@ -18,6 +18,7 @@ thread_local bool t_is_worker = false;
 
 void ClearFrameRecord(out_info* frame) { std::memset(frame, 0, sizeof *frame); }
 
+// Into this worker's own records: the frame is judged by its own camera's speed.
 void PublishSpeed(float speed_kmh) {
   *qmGetCanInfo() = {};
   qmGetCanInfo()->fVelocity = speed_kmh;
@@ -32,6 +33,7 @@ bool Channel::OnWorkerThread() { return t_is_worker; }
 
 void Channel::DetectProcess(std::promise<void> up) {
   t_is_worker = true;
+  UseOwnVehicleRecord();
   QM_PRINT("nDataChannel=%d,nDetectSkipNum=%d,nTrackSkipNum=%d\n", info_->channel, 1, 1);
   const auto marked = [this](int channel) { return static_cast<int>(start_marks_ >> channel & 1); };
   QM_PRINT(
@@ -58,6 +60,7 @@ void Channel::ProcessFrame(_InputDataBufInfo& slot) {
   _HD_VIDEO_FRAME frame = *slot.frame.get();  // A copy, since a callback may write to it.
   const uint64_t start_ms = zq::osal::get_tickcount64();
   const uint64_t time_us = slot.time_us;
+  slot.car_info.fVelocity = TakeFrameSpeed(slot.car_info.fVelocity, time_us / kMicrosecondsPerMs);
   ClearFrameRecord(area_.get());
   area_->fSpeed = slot.car_info.fVelocity;
 

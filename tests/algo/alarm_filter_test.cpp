@@ -133,17 +133,5 @@ TEST_F(AlarmFilter, TheFirstOfARowOfWithheldWarningsIsTold) {
   EXPECT_FALSE(filter_.Withdraw()) << "nothing to take back after a refusal";
 }
 
-TEST_F(AlarmFilter, ARiseOf24KmhOrAnyFallIsNoJump) {
-  zq_speed_jump_filter speed;
-  speed.SetCurSpeed(90);
-  EXPECT_FALSE(speed.IsJumping()) << "the first speed is the reference, whatever it is";
-  for (const uint32_t kmh : {0, 24, 48, 72, 0}) {
-    speed.SetCurSpeed(kmh);
-    EXPECT_FALSE(speed.IsJumping()) << kmh;
-  }
-  speed.SetCurSpeed(25);
-  EXPECT_TRUE(speed.IsJumping());
-}
-
 }  // namespace
 }  // namespace test

@@ -111,11 +111,15 @@ class AllObjects : public AlgoTest {
     for (const auto& blind_spot : blind_spots_) blind_spot->OnExtParamChange();
   }
 
-  void StepFrom10To40() {
+  /// A source that jumps from 10 to 40 km/h and stays there; gives the tick of the jump.
+  uint64_t StepFrom10To40() {
+    Advance(2000);  // Time enough for any vehicle to slow down to 10 km/h.
     SetSpeed(10);
     Cycle();
+    const uint64_t jump_ms = zq::osal::get_tickcount64();
     SetSpeed(40);
     Cycle();
+    return jump_ms;
   }
 
   /// One episode of the event, of at most 2.5 s.
@@ -159,16 +163,15 @@ TEST_P(EveryAlarm, SoundsOncePerInterval) {
   EXPECT_THAT(TakeAlarms(), ElementsAre(GetParam().alarm));
 }
 
-// A jump that outlasts the hold of the speed (a fault of the signal that goes on) withholds every
-// alarm for 5 s; one that came due meanwhile has used up nothing, so the next episode warns.
+// A jump of the speed's source withholds every alarm for 5 s from its start while the source stays
+// jumped; one that came due meanwhile has used up nothing, so the next episode warns.
 TEST_P(EveryAlarm, IsWithheldDuringASpeedJumpAndUsesUpNothing) {
   // The lane departures of both sides share one history for the process, which an earlier test may
   // have left inside its interval: a warning now, or the one that refuses it, is over first.
   Trigger(GetParam());
   Advance(GetParam().interval_s * uint64_t{1000});
   TakeAlarms();
-  StepFrom10To40();
-  const uint64_t jump_end_ms = zq::osal::get_tickcount64() + 5000;
+  const uint64_t jump_end_ms = StepFrom10To40() + 5000;
   while (zq::osal::get_tickcount64() < jump_end_ms) {
     Trigger(GetParam());
     Cycle();
@@ -181,15 +184,28 @@ TEST_P(EveryAlarm, IsWithheldDuringASpeedJumpAndUsesUpNothing) {
 INSTANTIATE_TEST_SUITE_P(, EveryAlarm, testing::ValuesIn(kCases),
                          testing::PrintToStringParamName());
 
-TEST_F(AllObjects, ASpeedJumpLastsFiveSeconds) {
-  StepFrom10To40();
-  Advance(4999);
+TEST_F(AllObjects, ASpeedJumpLastsFiveSecondsOrUntilTheSpeedIsBack) {
+  const uint64_t jump_ms = StepFrom10To40();
+  Advance(jump_ms + 4999 - zq::osal::get_tickcount64());
   Cycle();
   layer.Deliver(DATA_CHANNEL_ADAS, ResultOf(EVENT_FCW));
   Advance(1);
   Cycle();
   layer.Deliver(DATA_CHANNEL_ADAS, ResultOf(EVENT_HMW));
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{46}));
+
+  Advance(20'000);
+  ReportSpeed(40);
+  Cycle();
+  ReportSpeed(90);  // A reset of the source.
+  Cycle();
+  layer.Deliver(DATA_CHANNEL_ADAS, ResultOf(EVENT_FCW));
+  EXPECT_THAT(TakeAlarms(), IsEmpty());
+  Advance(1000);
+  ReportSpeed(41);  // Within reach of the speed before the jump.
+  Cycle();
+  layer.Deliver(DATA_CHANNEL_ADAS, ResultOf(EVENT_FCW));
+  EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{44})) << "the jump ends with its fault";
 }
 
 TEST_F(AllObjects, TheHostCanSwitchAlarmsOffWhileTheyRun) {

@@ -92,7 +92,7 @@ void AlgoTest::SetSpeed(uint8_t kmh) {
   ReportSpeed(kmh);
   // A step that no vehicle can make is taken once it has lasted.
   if (vehicle_.SpeedKmh() == kmh) return;
-  Advance(PlausibleSpeed::kLongestFaultMs + 1);
+  Advance(zq::vehicle::SpeedModel::kLongestHoldMs + 1);
   ReportSpeed(kmh);
 }
 

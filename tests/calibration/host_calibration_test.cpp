@@ -219,10 +219,25 @@ TEST_F(HostCalibration, CleanFloorsPassInAnyLightAndFromAnyMounting) {
   }
 }
 
+// Where each target stands in the search results: camera (host order) and target.
+constexpr std::pair<int, int> kSeenAs[4][2] = {
+    {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
+
+// Fails unless the search results name at least one target as not found, and only `corner`.
+void ExpectOnlyRefused(const _QmCalibrationErrorInfo& errors, Corner corner) {
+  int refused = 0;
+  for (int camera = 0; camera < 4; ++camera) {
+    for (int target = 0; target < 3; ++target) {
+      if (errors.nSearchResult[camera][target] == 0) continue;
+      ++refused;
+      EXPECT_THAT(kSeenAs[corner], testing::Contains(std::pair(camera, target)))
+          << camera << " " << target;
+    }
+  }
+  EXPECT_GE(refused, 1);
+}
+
 TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
-  // Where each target stands in the search results: camera (host order) and target.
-  const std::pair<int, int> seen_as[4][2] = {
-      {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
   enum Edge { kLeftEdge, kRightEdge, kNearEdge, kFarEdge };
   // A strip along one edge of the centre cell, as much as a quarter of it, of an object that is
   // neither as light as the floor nor as dark as the marks.
@@ -261,16 +276,7 @@ TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
     EXPECT_EQ(Calibrate(kAutomatic), -1);
     EXPECT_TRUE(BlockIsUnchanged());
     EXPECT_GT(max_deviation_, 1);
-    int refused = 0;
-    for (int camera = 0; camera < 4; ++camera) {
-      for (int target = 0; target < 3; ++target) {
-        if (errors_.nSearchResult[camera][target] == 0) continue;
-        ++refused;
-        EXPECT_THAT(seen_as[corner], testing::Contains(std::pair(camera, target)))
-            << camera << " " << target;
-      }
-    }
-    EXPECT_GE(refused, 1);
+    ExpectOnlyRefused(errors_, corner);
   }
 
   // Dark enough, the object is taken for the cell itself and spoils nothing.
@@ -280,6 +286,48 @@ TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
   errors_ = {};
   ASSERT_EQ(Calibrate(kAutomatic), 0);
   ExpectPoses(20, 0.3);
+}
+
+// The site's floor with one target laid `shift_mm` away from where the request puts it.
+Floor WithTargetMoved(const CalibrationSite& site, Corner corner, cv::Point2d shift_mm) {
+  CalibrationSite others = site, alone = site;
+  others.targets[corner] = false;
+  alone.targets = 0;
+  alone.targets[corner] = true;
+  alone.boards = 0;
+  Floor floor = others.MakeFloor();
+  for (Mark mark : alone.MakeFloor().marks) {
+    mark.area += shift_mm;
+    floor.marks.push_back(mark);
+  }
+  return floor;
+}
+
+// Its corners lie where the request says none are. The pose of a camera that sees it can follow
+// them and miss its other target instead; the other camera that sees it misfits it too.
+TEST_F(HostCalibration, ATargetLaidFarOffItsPlaceIsTheOneRefused) {
+  const struct {
+    Corner corner;
+    cv::Point2d shift_mm;
+  } cases[] = {
+      {kFrontLeft, {0, 140}},  {kFrontLeft, {-100, -100}}, {kFrontRight, {0, 140}},
+      {kFrontRight, {140, 0}}, {kRearLeft, {100, 100}},    {kRearRight, {100, 100}},
+      {kRearRight, {140, 0}},  {kRearRight, {-100, -100}},
+  };
+  for (const auto& [corner, shift_mm] : cases) {
+    SCOPED_TRACE(testing::Message() << "target " << corner << " moved by " << shift_mm << " mm");
+    Photograph(WithTargetMoved(site_, corner, shift_mm));
+    errors_ = {};
+    EXPECT_EQ(Calibrate(kAutomatic), -1);
+    EXPECT_TRUE(BlockIsUnchanged());
+    ExpectOnlyRefused(errors_, corner);
+  }
+
+  // Laid 20 mm off, it is found and passes, and the poses are off by about as much.
+  Photograph(WithTargetMoved(site_, kRearRight, {20, 0}));
+  ASSERT_EQ(Calibrate(kAutomatic), 0);
+  EXPECT_LT(max_deviation_, 1);
+  ExpectPoses(25, 0.35);
 }
 
 TEST_F(HostCalibration, AGrainyFloorIsNoTarget) {

@@ -145,8 +145,8 @@ TEST_F(Dispatch, AReplyThatOutgrowsItsLengthFieldIsNotSent) {
 
 TEST_F(Dispatch, RealTimeDataIsFittedToTheRecordsFields) {
   const auto stored = [&](const sim::VehicleReport& report) {
-    // Reports 10 s apart: any change of speed between them is one that a vehicle can make.
-    zq::platform::AdvanceClock(10'000'000);
+    // Reports a minute apart: any change of speed between them is one that a vehicle can make.
+    zq::platform::AdvanceClock(60'000'000);
     host_->Request(sim::kApiRealTime, sim::EncodeVehicleReport(report));
     const zq::rpc::tagAsiRealTimeInfo info = service_->GetRealTimeInfo()->Get();
     const zq::rpc::ByteView bytes = zq::rpc::BytesOf(info);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
+#include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -26,18 +30,44 @@ TEST(HostSpeed, ClampsFiniteSpeedsToTheVehiclesRange) {
   }
 }
 
-// At 25 frames a second the last speed stands for one second of odd values, then none is known.
-TEST(HostSpeed, HoldsTheLastSpeedForASecondOfValuesThatAreNoNumbers) {
-  qm::HostSpeed speed;
-  EXPECT_EQ(speed.Take(kNaN), 0) << "before any speed";
-  ASSERT_EQ(speed.Take(50), 50);
-  for (int frame = 1; frame <= 25; ++frame) {
-    EXPECT_EQ(speed.Take(frame % 2 == 0 ? kNaN : -kInf), 50) << frame;
-  }
-  EXPECT_EQ(speed.Take(kInf), 0);
-  EXPECT_EQ(speed.Take(kNaN), 0);
-  EXPECT_EQ(speed.Take(40), 40);
-  EXPECT_EQ(speed.Take(kNaN), 40) << "a finite speed starts the hold again";
+TEST(HostSpeed, PassesAValueThatIsNoNumberOnAsNoSpeedForTheModelToHold) {
+  for (const float odd : {kNaN, kInf, -kInf}) EXPECT_TRUE(std::isnan(qm::HostSpeed{}.Take(odd)));
+  std::thread worker([] {
+    qm::UseOwnVehicleRecord();
+    EXPECT_EQ(qm::TakeFrameSpeed(kNaN, 1000), 0) << "before any speed";
+    EXPECT_EQ(qm::TakeFrameSpeed(50, 1000), 50);
+    EXPECT_EQ(qm::TakeFrameSpeed(kNaN, 2000), 50) << "a second of the channel's time";
+    EXPECT_EQ(qm::TakeFrameSpeed(kNaN, 2001), 0);
+  });
+  worker.join();
+}
+
+// Two cameras' workers publish their own speeds; neither sees the other's, nor a thread that is no
+// worker.
+TEST(CanRecord, IsAWorkersOwn) {
+  qm::_QM_CAN_INFO_512 can{};
+  can.fVelocity = 20;
+  ASSERT_EQ(qm::QmSetCanInfo(&can), 0);
+  std::promise<void> both_set;
+  std::shared_future<void> set = both_set.get_future().share();
+  std::atomic<int> ready{0};
+  const auto worker = [&](float kmh) {
+    qm::UseOwnVehicleRecord();
+    qm::_QM_CAN_INFO_512 own{};
+    own.fVelocity = kmh;
+    qm::QmSetCanInfo(&own);
+    if (++ready == 2) both_set.set_value();
+    set.wait();
+    qm::_QM_CAN_INFO_512 read{};
+    qm::QmGetCanInfo(&read);
+    EXPECT_EQ(read.fVelocity, kmh);
+  };
+  std::thread forward(worker, 80.f), belt(worker, 0.f);
+  forward.join();
+  belt.join();
+  qm::_QM_CAN_INFO_512 read{};
+  ASSERT_EQ(qm::QmGetCanInfo(&read), 0);
+  EXPECT_EQ(read.fVelocity, 20);
 }
 
 TEST(CanRecord, KeepsItsSpeedInTheRange) {

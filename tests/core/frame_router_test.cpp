@@ -6,6 +6,7 @@
 
 #include "adas/service.h"
 #include "adas_svc/algo/shared_flags.h"
+#include "adas_svc/base/feed_switch.h"
 
 int ASI_OnEventInd(void*, uint32_t, const ASI_AlarmEvent*) { return 0; }
 
@@ -122,6 +123,24 @@ TEST(FrameRouter, IdentificationKeepsTheFrontDriverCameraWhenMonitoringStopsTaki
     EXPECT_EQ(Reached(2, c.change, false, c.made_for_everything), c.front) << index;
     EXPECT_EQ(Reached(19, c.change, false, c.made_for_everything), c.rear) << index;
   }
+}
+
+// A window of request 58 that holds monitoring back (the speed has not been in it for 3 s) keeps
+// it from changing turns; the front camera is then the driver camera, and once monitoring is fed
+// again the turns go on from where they stood.
+TEST(FrameRouter, IdentificationKeepsTheFrontDriverCameraWhileMonitoringIsHeldBack) {
+  zq_svc_param_mgr::GetInstance()->InitAsiParam();
+  zq_Algo_Feed_Switch& feed = *zq_Algo_Feed_Switch::GetInstance();
+  CVemla_CtrlAlgoFeed record{};
+  record.uValid = ASI_RECORD_VALID;
+  record.Dsm = {0, 1, 20, 120, {}};
+  feed.ReplaceWindows(record);
+  EXPECT_EQ(Reached(2, AsItIs, false), "dms faceid");
+  EXPECT_EQ(Reached(19, AsItIs, false), "");
+
+  feed.ReplaceWindows(CVemla_CtrlAlgoFeed{});  // No windows: monitoring is fed.
+  EXPECT_EQ(Reached(2, AsItIs, false), "");
+  EXPECT_EQ(Reached(19, AsItIs, false), "dms faceid");
 }
 
 }  // namespace

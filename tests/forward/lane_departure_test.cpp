@@ -4,6 +4,7 @@
 
 #include "src/forward/warn/departure_latch.h"
 #include "tests/forward/drive.h"
+#include "tests/forward/lane_crossings.h"
 
 namespace qm::forward::test {
 namespace {
@@ -204,18 +205,6 @@ TEST(LaneDeparture, IsRaisedForTheOtherSideWhileTheFirstIsHeld) {
   }
 }
 
-/// Points of `x_m` = `amplitude_m` sin(phase), the phase advancing at `frequency_hz`, every
-/// quarter second from 0 to `duration_s`.
-sim::Curve Weave(double amplitude_m, double duration_s, double (*frequency_hz)(double)) {
-  std::vector<sim::Curve::Point> points;
-  double phase = 0;
-  for (double t_s = 0; t_s <= duration_s; t_s += 0.25) {
-    points.push_back({t_s, amplitude_m * std::sin(phase)});
-    phase += 2 * M_PI * frequency_hz(t_s) * 0.25;
-  }
-  return sim::Curve(std::move(points));
-}
-
 /// True when no departure is raised in `duration_s` of `x_m` at each of `speeds_kmh`, over solid
 /// and over dashed lines.
 testing::AssertionResult IsSilent(const sim::Curve& x_m, double duration_s,
@@ -286,7 +275,7 @@ std::vector<int> Confirmations(float touch_position_m, std::string_view course) 
 TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
   // n normal, d drifting left, u near the left line with the speed unmeasured, r there but moving
   // right, T touching, O over the line.
-  const std::string unmeasured_for_2s(DepartureDetector::kDriftHeldFrames, 'u');
+  const std::string unmeasured_held(DepartureDetector::kDriftHeldFrames, 'u');
   const struct {
     float position_m;
     std::string course;
@@ -304,13 +293,21 @@ TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
       // A side that reaches the line touches it on and off at first.
       {-0.05f, "nddTdTT", {6}},
       // An unmeasured speed keeps the drift while the vehicle stays near the line, through a first
-      // touch, for two seconds at most.
+      // touch, for the length of the hold at most.
       {-0.05f, "nduuuTT", {6}},
       {-0.05f, "nduTuTT", {6}},
-      {-0.05f,
-       "nd" + unmeasured_for_2s.substr(1) + "TT",
-       {DepartureDetector::kDriftHeldFrames + 2}},
-      {-0.05f, "nd" + unmeasured_for_2s + "TT", {}},
+      {-0.05f, "nd" + unmeasured_held.substr(1) + "TT", {DepartureDetector::kDriftHeldFrames + 2}},
+      {-0.05f, "nd" + unmeasured_held + "TT", {}},
+      // A side that passes the touching band in one frame: the frame over the line stands for the
+      // second touch, once.
+      {-0.05f, "ndTO", {3}},
+      {-0.05f, "ndTOO", {3}},
+      {-0.05f, "ndTTO", {3}},
+      {-0.05f, "nduTO", {4}},
+      {-0.05f, "ndO", {}},
+      {-0.05f, "nTO", {}},
+      {-0.05f, "ndTuO", {}},
+      {0.2f, "ndTO", {2}},
       {-0.05f, "ndnuTT", {}},
       {-0.05f, "ndruTT", {}},
       {-0.05f, "nTuTT", {}},

@@ -481,9 +481,10 @@ TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60s) {
   }
 }
 
-// A host that connects while the load is unfinished has its own load from the start, and its
-// own 60 s; what the host before it answered late is not taken.
-TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartAndHasItsOwnTime) {
+// A host that connects while the load is unfinished has the load begun again from the start, so
+// that it sees every request; what the host before it answered late is not taken. The 60 s count
+// from the first start: a host that boots again and again never holds the algorithms back longer.
+TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartWithinTheFirstStartsTime) {
   PowerOn();
   manager_->EepData_V3_Rsp(View(record_));
   manager_->EepData_V1_Rsp(View(record_));
@@ -493,10 +494,33 @@ TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartAndHasItsOwnTime) {
   EXPECT_EQ(Sent(142).size(), 1U);
   manager_->EepData_V2_Algo_Rsp(View(Package(1, algo_)));
   EXPECT_TRUE(Sent(135).empty());
-  Run(30'000);
+  Run(9'750);
   EXPECT_TRUE(manager_->IsLoading());
   manager_->EepData_V3_Rsp(View(UsedImage()));
   EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
+}
+
+TEST_F(OldGenerations, AnAnswerAfterTheFirstStartsTimeIsTooLateHoweverTheLoadBeganAgain) {
+  PowerOn();
+  manager_->EepData_V3_Rsp(View(record_));
+  Run(50'000);
+  manager_->Start();
+  Run(10'000);
+  EXPECT_FALSE(manager_->IsLoading());
+  manager_->EepData_V3_Rsp(View(UsedImage()));
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage()))) << "a late image is not taken";
+}
+
+TEST_F(OldGenerations, AHostThatBootsEverySecondAndNeverAnswersStillGetsTheAlgorithmsIn60s) {
+  PowerOn();
+  for (int second = 1; second < 60; ++second) {
+    Run(1000);
+    ASSERT_TRUE(manager_->IsLoading()) << second;
+    manager_->Start();
+  }
+  Run(1000);
+  EXPECT_FALSE(manager_->IsLoading());
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage())));
 }
 
 TEST(ImageCheck, FailsAtEveryShorterLength) {
@@ -557,10 +581,11 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   }
   for (const size_t at : {33, 40, 43, 50, 53, 58}) image[at] = std::max<uint8_t>(image[at], 1);
   if (image[63] == 0 && image[83] == 0) image[63] = 1;
-  // A vanishing point within 10 pixels of the border leaves the one before.
+  // A vanishing point where the forward camera's calibration does not take it, outside 322 to 959
+  // across or 12 to 699 down, leaves the one before.
   const int vanish_x = image[84] | image[85] << 8, vanish_y = image[86] | image[87] << 8;
-  if (vanish_x < 10 || vanish_x > 1270) keep(84, 2);
-  if (vanish_y < 10 || vanish_y > 710) keep(86, 2);
+  if (vanish_x < 322 || vanish_x > 959) keep(84, 2);
+  if (vanish_y < 12 || vanish_y > 699) keep(86, 2);
   // A camera below 50 cm, a vehicle narrower than 1 m, shorter than 1 m or longer than 60 m, or a
   // camera further behind the front than the vehicle is long, each as the held fields give them,
   // is not taken.
@@ -611,6 +636,12 @@ TEST_F(Loading, MergesTheMarkedBytesOfEveryVersionOfTheHostsCopy) {
     Put<uint16_t>(host, 6, {7});
     Put<uint16_t>(host, 106, {static_cast<uint16_t>(16 + random() % 4)});
     host[144] = random() % 7;
+    // Every few rounds a vanishing point at an edge of the calibration's window, or one past it.
+    if (round % 3 == 0) {
+      const uint16_t xs[] = {321, 322, 959, 960}, ys[] = {11, 12, 699, 700};
+      Put<uint16_t>(host, 92, {xs[round / 3 % 4], ys[(round / 3 + 1) % 4]});
+      host[14] |= 0xF0;  // the marks of both coordinates
+    }
     const size_t lengths[] = {144, 212, 260, 288, 296, 296};
 
     // It may come before the image or after it.

@@ -32,6 +32,9 @@ TEST(SceneFile, ABadOneIsRefusedWithItsKey) {
        "road.lines[0]: dash_m must be above 0 and at most period_m"},
       {"duration_s: soon", "duration_s: expected a number"},
       {"speed_kmh: [", "scene.yaml"},
+      {"speed_signal: {period: 1}", "speed_signal.period: unknown key"},
+      {"speed_signal: {report_period_s: 0}", "speed_signal: report_period_s: 0.001 to 10 s"},
+      {"speed_signal: {period_s: -1}", "speed_signal: period_s: 0 to 60 s"},
   };
   for (const auto& [text, error] : cases) {
     EXPECT_THAT([text = text] { Load(text); },

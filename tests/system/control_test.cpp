@@ -135,6 +135,40 @@ TEST(Control, APauseLetsGoOfAPlaceTakenForAFixture) {
   EXPECT_NEAR(*second_s, kCallS + 5, 0.3) << "the first came 5 s after its call too";
 }
 
+// The blind-spot settings (100 the warning's times, 101 the zones) are put in force a second after
+// they are answered, each holding the camera's frames for its work; neither ends the host's pause,
+// so the person who walks into the blind spot is not warned of, and one sent after the resume
+// brings the pause not back.
+TEST(Control, APauseHoldsThroughBlindSpotSettingsUntilItsResume) {
+  constexpr uint32_t kSetBlindSpotTimes = 100;
+  TerminalSetup setup;
+  setup.functions = {"right_rear"};
+  setup.settings["blind_spot"] = 1;
+  Scene scene;
+  scene.speed_kmh = 15;
+  scene.figures.push_back({Camera::kRightRear, Kind::kPerson, 700, {{4, 271}, {8, 431}}, 70, 150});
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  Bytes times;
+  for (const uint32_t word : {2u, 0x3F000000u, 0u}) AppendU32(times, word);  // 2 s, 0.5, 0
+  // The zones the desk host gives the right rear camera at its start.
+  constexpr uint32_t kEdges[] = {36,  713, 1243, 713, 145, 351, 1134, 351,
+                                 109, 474, 1170, 474, 72,  597, 1207, 597};
+  Bytes zones = {3, 1, 0, 0};
+  for (const uint32_t value : {1280u, 720u, 713u}) AppendU32(zones, value);
+  for (const uint32_t coordinate : kEdges) AppendU32(zones, coordinate);
+
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_PAUSE), 0);
+  EXPECT_EQ(terminal.Common(kSetBlindSpotTimes, times).header.result, 0);
+  EXPECT_EQ(terminal.Common(kSetBlindSpotRegion, zones).header.result, 0);
+  terminal.RunUntil(7);  // The person is in the outer band from 6 s.
+  EXPECT_THAT(AlarmIds(terminal), testing::IsEmpty());
+
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+  EXPECT_EQ(terminal.Common(kSetBlindSpotRegion, zones).header.result, 0);
+  EXPECT_GT(RunsWithin(terminal, 3.0), 0) << "after the hold";
+}
+
 TEST(Control, AStopWhileFramesFlowLeavesNoThreadAndFreesThePort) {
   Terminal terminal({}, CarelessDrive());
   terminal.Boot();

@@ -93,5 +93,76 @@ TEST_P(FeedWindows, TheLastAnsweredRecordDecidesAtOnce) {
   }
 }
 
+/// At 50 km/h toward a car standing 100 m ahead, a person walking into the right rear camera's
+/// blind spot: the collision warning is due from 4.5 s, the blind-spot one from 5.9 s.
+Scene ForwardAndBlindSpotDrive() {
+  Scene scene;
+  scene.speed_kmh = 50;
+  scene.road_users.push_back({Kind::kCar, 100});
+  Figure walker{Camera::kRightRear};
+  walker.bottom_px = {{4, 271}, {8, 431}};
+  walker.height_px = 150;
+  scene.figures.push_back(walker);
+  return scene;
+}
+
+constexpr int kBlindSpotRightAlarm = 99;
+
+/// A record of request 58 with the forward (first) and blind-spot (third) windows alike.
+Bytes ForwardAndBlindSpotWindows(uint8_t low_kmh, uint8_t high_kmh) {
+  Bytes record(188);
+  record[1] = 0x55;
+  for (const int window : {0, 2}) {
+    record[20 + 24 * window + 1] = 1;
+    record[20 + 24 * window + 2] = low_kmh;
+    record[20 + 24 * window + 3] = high_kmh;
+  }
+  return record;
+}
+
+struct EdgeCase {
+  const char* name;
+  std::optional<Bytes> at_start, at_0s;
+  bool warned;
+};
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class FeedWindowEdges : public testing::TestWithParam<EdgeCase> {};
+
+// The speed stands at a window's edge or one past it; a window sent at 0 s that the speed lies
+// in feeds from 3 s on, before the warnings are due, and one that it has left stops the feed
+// 3 s later, before they are due.
+INSTANTIATE_TEST_SUITE_P(
+    , FeedWindowEdges,
+    testing::Values(EdgeCase{"LowestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(50, 80), {}, true},
+                    EdgeCase{"HighestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(0, 50), {}, true},
+                    EdgeCase{"LowestSpeedOnePast", ForwardAndBlindSpotWindows(51, 80), {}, false},
+                    EdgeCase{"HighestSpeedOnePast", ForwardAndBlindSpotWindows(0, 49), {}, false},
+                    EdgeCase{
+                        "OneSpeedOnlyGivenRunning", {}, ForwardAndBlindSpotWindows(50, 50), true},
+                    EdgeCase{"LeftWhileRunning", ForwardAndBlindSpotWindows(0, 255),
+                             ForwardAndBlindSpotWindows(51, 255), false}),
+    testing::PrintToStringParamName());
+
+TEST_P(FeedWindowEdges, DecideTheForwardAndBlindSpotWarnings) {
+  const EdgeCase& c = GetParam();
+  TerminalSetup setup;
+  setup.functions = {"forward", "right_rear"};
+  setup.settings = {{"blind_spot", 1}, {"blind_spot_until_kmh", 60}, {"collision_ds", 24}};
+  Terminal terminal(setup, ForwardAndBlindSpotDrive());
+  terminal.on_message = [&](const Message& message) {
+    if (c.at_start && message.common_id == kReadEeprom) {
+      terminal.channel().SendCommon(kSetFeedWindows, *c.at_start);
+    }
+  };
+  terminal.Boot();
+  if (c.at_0s) {
+    EXPECT_EQ(terminal.Common(kSetFeedWindows, *c.at_0s).header.result, 0);
+  }
+  terminal.RunUntil(7);
+  EXPECT_EQ(Alarms(terminal, kCollisionAlarm) > 0, c.warned);
+  EXPECT_EQ(Alarms(terminal, kBlindSpotRightAlarm) > 0, c.warned);
+}
+
 }  // namespace
 }  // namespace sim

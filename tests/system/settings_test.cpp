@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "tests/system/drives.h"
 
 namespace sim {
@@ -246,10 +248,12 @@ TEST(Settings, LoadRegionsWithoutRoomForALoadAreRefusedAndTheLoadIsWarnedOf) {
     EXPECT_EQ(terminal.Common(kSetLoad, c.record).header.result, kRefused);
     EXPECT_EQ(terminal.Common(kGetLoad).payload, in_force);
   }
-  terminal.RunUntil(6.4);
+  // The load shows from 5 s and must stay above the side for the factory's 4 s.
+  terminal.RunUntil(9.6);
   const std::vector<double> times = AlarmTimes(terminal, kOverboardAlarm);
   ASSERT_FALSE(times.empty());
-  EXPECT_NEAR(times.front(), 5.9, 0.3);
+  EXPECT_GE(times.front(), 9.0);
+  EXPECT_LE(times.front(), 9.4);
 }
 
 // A camera at the right side of a vehicle of odd width lies on the vehicle, so the calibration
@@ -272,6 +276,72 @@ TEST(Settings, ACameraAtTheRightSideOfAVehicleOfOddWidthIsTaken) {
   const std::vector<double> times = AlarmTimes(terminal, kLaneAlarm);
   ASSERT_FALSE(times.empty());
   EXPECT_NEAR(times.front(), 7.8, 0.7);
+}
+
+// An image that an older service wrote holds values that the rules now refuse: a vanishing point
+// where the forward camera's calibration does not take it, a settings block whose camera stands
+// 3,000.5 mm high and a load region of one pixel. The service starts with the values in force in
+// their place (the program's defaults, and the settings file on the device), and so after a
+// restore (190); either way the lane departure is warned of as the scene makes it due.
+TEST(Settings, AnOlderImageWithValuesNowRefusedStartsAndARestoreKeepsTheWarning) {
+  constexpr uint32_t kGetLoad = 126, kRestore = 190, kNotification = 192;
+  constexpr size_t kVanishing = 32 + 52, kLoad = 776, kCameraHeight = 876 + 92;
+  constexpr size_t kImageBytes = 1944;
+  Bytes image, factory_warnings, factory_load;
+  {
+    Terminal terminal(Forward(), RightDrift());
+    terminal.Boot();
+    factory_warnings = terminal.Common(kGetWarnings).payload;
+    factory_load = terminal.Common(kGetLoad).payload;
+    image = terminal.channel().Eeprom();
+  }
+  ASSERT_GE(image.size(), kImageBytes);
+  const auto put16 = [&](size_t at, uint16_t value) {
+    image.at(at) = static_cast<uint8_t>(value);
+    image.at(at + 1) = static_cast<uint8_t>(value >> 8);
+  };
+  put16(kVanishing, 300);
+  put16(kVanishing + 2, 705);
+  const uint16_t one_pixel[] = {600, 300, 601, 300, 601, 301, 600, 301};
+  for (size_t i = 0; i < std::size(one_pixel); ++i) put16(kLoad + 4 + 2 * i, one_pixel[i]);
+  const float height_mm = 3000.5F;
+  std::memcpy(&image.at(kCameraHeight), &height_mm, sizeof height_mm);
+  // CRC-32 (IEEE 802.3, reflected) of the payload, bytes 32 to 1943, at 28.
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 32; i < kImageBytes; ++i) {
+    crc ^= image[i];
+    for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  crc = ~crc;
+  for (size_t i = 0; i < 4; ++i) image.at(28 + i) = static_cast<uint8_t>(crc >> (8 * i));
+
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restored" : "started");
+    Terminal terminal(Forward(), RightDrift());
+    std::vector<uint8_t> reasons;
+    terminal.on_message = [&](const Message& message) {
+      if (message.header.type == kIndication && message.common_id == kNotification) {
+        reasons.push_back(message.payload.at(1));
+      }
+    };
+    terminal.Boot(image);
+    EXPECT_THAT(reasons, testing::Contains(1)) << "the image was loaded";
+    if (restore) {
+      EXPECT_EQ(terminal.Common(kRestore, {0, 0}).header.result, 0);
+      EXPECT_EQ(reasons.back(), 4) << "the factory's values";
+    }
+    const Bytes warnings = terminal.Common(kGetWarnings).payload;
+    ASSERT_EQ(warnings.size(), 56u);
+    EXPECT_EQ(Bytes(warnings.begin() + 52, warnings.end()),
+              Bytes(factory_warnings.begin() + 52, factory_warnings.end()));
+    EXPECT_EQ(terminal.Common(kGetLoad).payload, factory_load);
+    terminal.Rewind();
+    terminal.RunUntil(5.8);
+    // The side reaches the line (1.75 m - 0.9 m off) at 2 s + 0.85 / 0.3 s = 4.8 s.
+    const std::vector<double> times = AlarmTimes(terminal, kLaneAlarm);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(times.front(), 4.8, 0.7);
+  }
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(Start, ADeviceWithoutFactorySettingsIsCalibratedFromTheHostsFigures) {
 // The EEPROM holds what the service cannot read as its image: another product's, or a header torn
 // by a power cut. It asks for the older generations' record (3) every 3 s; this desk host knows
 // only the current image and never answers. A host that drops boots again, as a new one: here when
-// asked for the third time, some 6 s into its load.
+// asked for the third time, some 6 s into its load. Each boot begins the load again, but the 60 s
+// count from the first: a host that drops for ever does not keep the algorithms from starting.
 struct OldImageCase {
   const char* name;
   int drops;             ///< Times the host boots again.
@@ -62,10 +63,11 @@ class OldImage : public testing::TestWithParam<OldImageCase> {};
 INSTANTIATE_TEST_SUITE_P(, OldImage,
                          testing::Values(OldImageCase{"NeverAnswered", 0, false},
                                          OldImageCase{"DroppedTwiceThenNeverAnswered", 2, false},
+                                         OldImageCase{"DropsEvery6sForEver", 1000, false},
                                          OldImageCase{"DroppedThenAnswered", 1, true}),
                          testing::PrintToStringParamName());
 
-TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
+TEST_P(OldImage, TheServiceStartsWithin60sOfTheFirstBootAndWarns) {
   constexpr uint32_t kAskForRecord = 3, kAnswerRecord = 116, kNotification = 192;
   constexpr int kDropAtAsk = 3;
   const OldImageCase& c = GetParam();
@@ -73,18 +75,18 @@ TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
   std::copy_n("ZQ1\x07", 4, eeprom.begin());
   Terminal terminal({}, CarelessDrive());
   int drops = 0, asked_in_load = 0;
-  std::optional<double> booted_s, started_s;
+  std::optional<double> first_booted_s, booted_s, started_s;
   uint8_t reason = 0;
   terminal.on_message = [&](const Message& message) {
     if (message.header.type != kIndication) return;
-    if (message.common_id == kReadEeprom && !booted_s) booted_s = terminal.t_s();
+    if (message.common_id == kReadEeprom && !booted_s) first_booted_s = booted_s = terminal.t_s();
     if (message.common_id == kNotification && !started_s) {
       reason = message.payload.at(1);
       started_s = terminal.t_s();
     }
     if (message.common_id != kAskForRecord) return;
     ++asked_in_load;
-    if (drops < c.drops && asked_in_load == kDropAtAsk) {
+    if (drops < c.drops && asked_in_load == kDropAtAsk && !started_s) {
       ++drops;
       asked_in_load = 0;
       booted_s = terminal.t_s();
@@ -97,16 +99,21 @@ TEST_P(OldImage, TheServiceStartsWithin60sOfTheLastBootAndWarns) {
   };
   terminal.Boot(eeprom);
   ASSERT_TRUE(booted_s && started_s);
-  EXPECT_EQ(drops, c.drops);
+  if (c.drops < 10) {
+    EXPECT_EQ(drops, c.drops);
+  } else {
+    EXPECT_GE(drops, 8) << "one every 6 s";
+  }
   EXPECT_EQ(reason, 4) << "the program's defaults";
   if (c.answers_at_last) {
     EXPECT_LE(*started_s - *booted_s, 3.0) << "at its answer, not at the limit";
   } else {
-    EXPECT_EQ(asked_in_load, 20) << "at 0 s, 3 s, ... 57 s of the last load";
-    // The limit is checked with each real-time message, every 0.2 s, and the host's boot is
-    // served behind what it sent before.
-    EXPECT_GE(*started_s - *booted_s, 59.5);
-    EXPECT_LE(*started_s - *booted_s, 61.0);
+    if (c.drops == 0) {
+      EXPECT_EQ(asked_in_load, 20) << "at 0 s, 3 s, ... 57 s";
+    }
+    // The limit is checked with each real-time message, every 0.2 s.
+    EXPECT_GE(*started_s - *first_booted_s, 59.5);
+    EXPECT_LE(*started_s - *first_booted_s, 61.0);
   }
 
   terminal.RunUntil(kCarelessDriveS);
@@ -126,6 +133,36 @@ TEST(Start, AMissingModelSwitchesOffOnlyItsFunctionAndStrayCopiesAreRemoved) {
   EXPECT_FALSE(platform::FileExists("/appset/qmconfig/adas_detect.bin"));
   EXPECT_FALSE(platform::FileExists("/appset/qmconfig/water_detect.bin"));
   EXPECT_TRUE(platform::FileExists("/appset/qmconfig/adas_track.bin"));
+}
+
+// The factory's settings file holds what an older calibration of the forward camera took but the
+// forward camera now refuses: a camera 3.5 m high, a vehicle 3.2 m wide, a focal length of 300
+// pixels. The forward camera is calibrated anew from the host's figures, so every function starts:
+// the driver's smoking and the collision are each warned of once, and the factory's file stays.
+TEST(Start, AForwardSettingsFileThatNoCameraHasIsCalibratedAnewAndEveryFunctionStarts) {
+  const std::string kFactoryFile = "/appset/qmconfig/adas_track.bin";
+  constexpr size_t kWidth = 64, kHeight = 92, kFocalAcross = 104;
+  const struct {
+    const char* name;
+    size_t offset;
+    Bytes value;
+  } cases[] = {
+      {"camera 3.5 m high", kHeight, {0x00, 0xC0, 0x5A, 0x45}},         // 3,500.0F
+      {"vehicle 3.2 m wide", kWidth, {0x80, 0x0C, 0x00, 0x00}},         // 3,200
+      {"focal length 300 px", kFocalAcross, {0x00, 0x00, 0x96, 0x43}},  // 300.0F
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal terminal({}, CarelessDrive());
+    Bytes file = platform::ReadFile(kFactoryFile).value();
+    std::copy(c.value.begin(), c.value.end(), file.begin() + static_cast<ptrdiff_t>(c.offset));
+    ASSERT_TRUE(platform::ReplaceFile(kFactoryFile, file.data(), file.size()));
+    terminal.Boot();
+    terminal.RunUntil(kCarelessDriveS);
+    EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
+    EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+    EXPECT_EQ(platform::ReadFile(kFactoryFile), file);
+  }
 }
 
 TEST(Start, AFailedStartOfTheLayerIsRepeated) {

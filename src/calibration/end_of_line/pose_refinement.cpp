@@ -18,7 +18,6 @@ constexpr double kGroundUnitXMm = 8.517629f;
 constexpr double kGroundUnitYMm = 9.701492f;
 
 constexpr int kMaxPasses = 4;
-constexpr float kGoodError = 0.5f;
 constexpr double kMaxCentreOffsetPx = 30;
 constexpr double kMaxScaleOffset = 20;
 

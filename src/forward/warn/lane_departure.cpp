@@ -138,9 +138,20 @@ uint32_t DepartureDetector::QmMainProcessLDWFunction(const _QM_SETTINGS& setting
                                                      const __QM_ROAD_INFO& road) {
   const QmDriveStatus status = QmGetVehicleStatus(settings, road);
   PushRecent(g_VehicleStatusBuffer, g_nCountersStatus, status);
-  if (status != QM_TOUCHING_LEFT && status != QM_TOUCHING_RIGHT) return 0;
-  if (!QmConfirmSingleContinue(status)) return 0;
-  return status == QM_TOUCHING_LEFT ? kWarnLdwLeft : kWarnLdwRight;
+  const QmDriveStatus touch = TouchConfirmedBy(status);
+  if (touch == QM_DRIVING_NORMALLY || !QmConfirmSingleContinue(touch)) return 0;
+  return touch == QM_TOUCHING_LEFT ? kWarnLdwLeft : kWarnLdwRight;
+}
+
+QmDriveStatus DepartureDetector::TouchConfirmedBy(QmDriveStatus status) const {
+  if (status == QM_TOUCHING_LEFT || status == QM_TOUCHING_RIGHT) return status;
+  const QmDriveStatus touch = status == QM_OVER_LEFT    ? QM_TOUCHING_LEFT
+                              : status == QM_OVER_RIGHT ? QM_TOUCHING_RIGHT
+                                                        : QM_DRIVING_NORMALLY;
+  // Only the cautious mode waits for a second touch; the other has warned at the first.
+  const bool after_touch =
+      g_nCountersStatus >= 2 && g_VehicleStatusBuffer[g_nCountersStatus - 2] == touch;
+  return after_touch && IsCautious(g_f_touch_lane_threshold) ? touch : QM_DRIVING_NORMALLY;
 }
 
 bool DepartureDetector::QmJudgeCrossRoad() const {

@@ -44,6 +44,10 @@ void QmShowVeHilceStatus(QmDriveStatus status);
 /// Follows the status over frames. A touch counts only when the vehicle has drifted into it from
 /// normal driving, not when a line jumps or the vehicle comes back from the next lane.
 ///
+/// Where a touch must last two frames, a frame over the line right after the first touch stands
+/// for the second: a fast drift over short dashes can pass the touching band in one frame when the
+/// lane fit has stood still in a gap, and the crossing would otherwise never be confirmed.
+///
 /// A sideways speed of exactly 0 is one the lane detector could not measure (over dashes it often
 /// cannot), not one that says the drift has stopped: such a frame keeps the drift it follows while
 /// the vehicle is still on that drift's side of the lane, for at most `kDriftHeldFrames` after the
@@ -52,9 +56,10 @@ void QmShowVeHilceStatus(QmDriveStatus status);
 class DepartureDetector {
  public:
   static constexpr int kStatusHistory = 320;
-  /// Frames of 0.12 s, so about 2 s. Over lines dashed 6 m in 15 m the speed goes unmeasured for
-  /// up to 1.7 s just before the side reaches the line.
-  static constexpr int kDriftHeldFrames = 16;
+  /// Frames of 0.12 s, so about 2.9 s. Motorway lines dashed 6 m in 18 m leave the longest gaps
+  /// of common markings; over them, drifting at 0.1 m/s from 55 to 130 km/h, the speed goes
+  /// unmeasured for up to 2.6 s just before the side reaches the line (1.6 s over 6 m in 15 m).
+  static constexpr int kDriftHeldFrames = 24;
 
   /// Takes one frame in. Returns `kWarnLdwLeft` or `kWarnLdwRight` in the one frame in which a
   /// touch is confirmed, else 0.
@@ -81,6 +86,8 @@ class DepartureDetector {
   void QmUpdateCrossRoad(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
   [[nodiscard]] QmDriveStatus HeldDrift(const _QM_SETTINGS& settings,
                                         const __QM_ROAD_INFO& road) const;
+  /// The touch that this frame's status may confirm, or normal driving.
+  [[nodiscard]] QmDriveStatus TouchConfirmedBy(QmDriveStatus status) const;
   [[nodiscard]] bool QmConfirmSingleContinue(QmDriveStatus touch) const;
 
   QmDriveStatus g_VehicleStatusBuffer[kStatusHistory] = {};

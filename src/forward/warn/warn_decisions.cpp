@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "src/common/forward_state.h"
 #include "src/forward/core/box.h"
@@ -19,6 +20,7 @@ struct WarnState {
   _QmWarnInfo_ output;
   DepartureDetector departure;
   DepartureLatch latch;
+  uint32_t pending_touch = 0;  ///< A touch that came below the lane warning's speed.
   CollisionTimer collision;
   HeadwayTimer headway;
 } state;
@@ -67,6 +69,27 @@ void BeginFrame(uint32_t frame_index) {
   state.event.nFcwTtc = state.event.nPcwTtc = state.event.nHmwHeadway = kNoWarningTimeMs;
 }
 
+/// Whether the vehicle is still at the line of `touch`: touching it or over it.
+bool StaysAtLine(uint32_t touch, const Inputs& in) {
+  const QmDriveStatus status = QmGetLeftAndRightLaneStatus(in.settings, in.road);
+  if ((touch & kWarnLdwLeft) != 0) return status == QM_TOUCHING_LEFT || status == QM_OVER_LEFT;
+  return status == QM_TOUCHING_RIGHT || status == QM_OVER_RIGHT;
+}
+
+/// The touch to warn of in this frame. The lane detector tells a touch once, on the frame that it
+/// begins; one that comes below the warning's speed waits while the vehicle stays at that line, and
+/// is warned of once the speed is reached, so that a moment of low speed, or a fault of the speed
+/// signal, does not lose the departure. Once the vehicle leaves the line the touch is over.
+uint32_t DueTouch(uint32_t touch, bool speed_ok, const Inputs& in) {
+  if (touch != 0) {
+    state.pending_touch = touch;
+  } else if (state.pending_touch != 0 && !StaysAtLine(state.pending_touch, in)) {
+    state.pending_touch = 0;
+  }
+  if (!speed_ok) return 0;
+  return std::exchange(state.pending_touch, 0);
+}
+
 /// The wheels' distances to the lines are reported whether or not the warning is on.
 void DecideLaneDeparture(const Inputs& in, uint32_t frame_index) {
   const bool on = in.config.bLdwOn == 1;
@@ -74,11 +97,10 @@ void DecideLaneDeparture(const Inputs& in, uint32_t frame_index) {
   const LineGaps gaps = GapsToLines(in.settings, in.road);
   state.event.fLeftWheelDist = gaps.left;
   state.event.fRightWheelDist = gaps.right;
-  // A hold goes on ageing while the warning is off, so that it ends when it would have. A touch
-  // below the warning's speed is not held, so that none is warned of once the vehicle is faster.
+  // A hold goes on ageing while the warning is off, so that it ends when it would have.
   const bool bLdwSpeedOk = in.can.fVelocity >= in.config.fLdwVel;
   const DepartureLatch::Warning warning =
-      state.latch.Update(bLdwSpeedOk ? touch : 0, in.can, in.road, frame_index);
+      state.latch.Update(DueTouch(touch, bLdwSpeedOk, in), in.can, in.road, frame_index);
   if (!on || !bLdwSpeedOk) return;
   state.output.bLaneFound[0] = state.output.bLaneFound[1] =
       in.road.line[kMainLeft].nLineId != kLineAbsent ||

@@ -1,5 +1,6 @@
 #include "src/lane/geometry/arc_fit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm::lane {
@@ -21,7 +22,7 @@ ArcModel FreeModel(const ArcFit& fit) {
 
 ArcModel RegularisedModel(const ArcFit& fit) {
   ArcModel model = FreeModel(fit);
-  model.priors.Push({ArcLayout::kCurvature, fit.result.curvature, fit.weight_smooth});
+  model.priors.Push({ArcLayout::kCurvature, HeldCurvature(fit), fit.weight_smooth});
   model.priors.Push({ArcLayout::kCurvature, 0, fit.weight_radius});
   return model;
 }
@@ -90,6 +91,7 @@ void DaxInitialRadiusAndIntercep(ArcFit& fit) {
   PrepareMinimiser();
   fit.fit_count = 0;
   fit.result = {};
+  fit.recent_curvatures.clear();
   fit.camera_rotation = {};
 }
 
@@ -115,9 +117,18 @@ FitResult QmGetRadiusAndIntercep(const CameraParams& camera, const SelectedSlots
 
   fit.fit_count = std::min(fit.fit_count + 1, kFreeFits);
   fit.result = {parameters[ArcLayout::kCurvature], OffsetsOf(kLayout, parameters)};
+  fit.recent_curvatures.PushRolling(fit.result.curvature);
   fit.camera_rotation = RotationVectorOf(kLayout, parameters.begin());
   fit.car_rotation = DaxUpDateCarRotation(fit.camera_rotation[1] - camera.heading_rad);
   return result;
+}
+
+float HeldCurvature(const ArcFit& fit) {
+  if (!fit.recent_curvatures.full()) return fit.result.curvature;
+  float sorted[3];
+  std::copy(fit.recent_curvatures.begin(), fit.recent_curvatures.end(), sorted);
+  std::sort(std::begin(sorted), std::end(sorted));
+  return sorted[1];
 }
 
 void DaxUpDateCameraRotation(ArcFit& fit) {

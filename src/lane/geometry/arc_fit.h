@@ -2,6 +2,7 @@
 // yaw. Used when there is no inertial data.
 #pragma once
 
+#include "src/lane/bounded_list.h"
 #include "src/lane/geometry/arc_minimiser.h"
 #include "src/lane/geometry/road_view.h"
 
@@ -23,6 +24,8 @@ struct ArcFit {
 
   int fit_count = 0;  ///< Saturates once the weights apply.
   DaxArcFitParam result;
+  /// The curvatures of the last usable fits, 1/m, oldest first.
+  BoundedList<float, 3> recent_curvatures;
   Vec3 camera_rotation;  ///< Pitch, yaw, 0.
   CarRotation car_rotation;
   RoadView view;
@@ -41,6 +44,11 @@ FitResult QmGetRadiusAndIntercep(const CameraParams& camera, const SelectedSlots
 
 /// Brings `view` and `pose` up to the fitted rotation.
 void DaxUpDateCameraRotation(ArcFit& fit);
+
+/// The curvature that the weights hold the next fit to, 1/m: the middle one of the last three
+/// fits. Over long gaps a lone fit can find a tight bend in a straight road, from the dashes that
+/// happen to be in view; held to, it would lead the lines astray for seconds.
+[[nodiscard]] float HeldCurvature(const ArcFit& fit);
 
 [[nodiscard]] inline const DaxArcFitParam& qmGetArcFitParam(const ArcFit& fit) {
   return fit.result;

@@ -27,7 +27,7 @@ void SetCurvatureWeights(const RoadState& road, bool short_lane, ArcFit& arc_fit
   constexpr float kCurvatureFloor = 1e-4f;
   if (road.nPairFrames < kFewestPairFrames) return qmSetArcFitParam(0, 0, arc_fit);
 
-  const float bend = std::abs(qmGetArcFitParam(arc_fit).curvature) + kCurvatureFloor;
+  const float bend = std::abs(HeldCurvature(arc_fit)) + kCurvatureFloor;
   const float smooth = short_lane ? 0.01f : 100.0f;
   const float radius = short_lane ? 0.015f : 150.0f;
   qmSetArcFitParam(smooth / bend + kLeastSmoothWeight, radius / bend, arc_fit);

@@ -1,0 +1,174 @@
+// The speed as the layer's own readers get it, from a host that calls the layer directly.
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "platform/clock_control.h"
+#include "tests/pipeline/layer_rig.h"
+
+namespace {
+
+constexpr double kStepS = 0.12;  // The time base of lane and forward tracking.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class LayerSpeed : public LayerRig {
+ protected:
+  LayerSpeed() { zq::platform::SetClockRate(1000); }
+
+  // A drift to the left at 80 km/h: the left side is on the line at 4.95 s and over it after.
+  void DriftLeft() {
+    scene_.speed_kmh = 80;
+    scene_.x_m = {{2.4, 0}, {6, -1.2}};
+  }
+};
+
+struct SpeedFault {
+  const char* name;
+  double from_s, until_s;
+  float kmh;
+};
+
+constexpr double kTouchS = 4.95;
+
+class LaneTouch : public LayerSpeed, public testing::WithParamInterface<SpeedFault> {};
+
+// A touch that comes while the speed reads below the lane warning's 55 km/h is warned of once the
+// speed is back, as long as the vehicle stays at the line.
+TEST_P(LaneTouch, IsWarnedOfOnceTheSpeedIsBack) {
+  DriftLeft();
+  const SpeedFault fault = GetParam();
+  reported_speed_kmh_ = [fault](double t_s) {
+    return t_s >= fault.from_s && t_s < fault.until_s ? fault.kmh : 80.f;
+  };
+  ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+  Play(DATA_CHANNEL_ADAS, 0, 8.4, kStepS);
+  const std::optional<double> warned_s = FirstTime(EVENT_LDW_LEFT);
+  ASSERT_TRUE(warned_s) << fault.name;
+  EXPECT_GT(*warned_s, kTouchS) << fault.name;
+  // Within three frames of the touch, or of the fault's end when it outlasts the touch.
+  EXPECT_LE(*warned_s, std::max(kTouchS, fault.until_s) + 3 * kStepS) << fault.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LaneTouch,
+    testing::Values(SpeedFault{"None", 0, 0, 80}, SpeedFault{"OneFrameOfZero", 4.92, 5.04, 0},
+                    SpeedFault{"ZeroFor024s", 4.8, 5.04, 0}, SpeedFault{"ZeroFor3s", 3.6, 6.6, 0},
+                    SpeedFault{"SlowFor2sBeforeTheTouch", 3.9, 5.9, 40},
+                    SpeedFault{"NoSpeedFor3s", 3.6, 6.6, kNaN}),
+    [](const testing::TestParamInfo<SpeedFault>& info) { return std::string(info.param.name); });
+
+// The cabin belt and cargo cameras report their own speeds beside the forward camera, which drives
+// at 80 km/h towards a car that stands 100 m ahead: the car is reached at 4.5 s, and the warning is
+// due 2.4 s before. The forward frames are judged by their own speed alone: they warn in the same
+// frames as when every camera reports 80 km/h.
+TEST_F(LayerSpeed, EachCameraIsJudgedByItsOwnSpeed) {
+  constexpr double kWarningDueS = 100 / (80 / 3.6) - 2.4;
+  std::vector<double> baseline;
+  for (const float other_kmh : {80.f, 0.f, kNaN}) {
+    scene_.speed_kmh = 80;
+    scene_.road_users = {{sim::Kind::kCar, 100}};
+    int channel = DATA_CHANNEL_ADAS;
+    reported_speed_kmh_ = [&channel, other_kmh](double) {
+      return channel == DATA_CHANNEL_ADAS ? 80.f : other_kmh;
+    };
+    ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS) | Flag(DATA_CHANNEL_BELT) | Flag(DATA_CHANNEL_CARGO)),
+              0);
+    for (int i = 0; i < 34; ++i) {
+      const double t_s = std::round(i * kStepS * 1000) / 1000;
+      channel = DATA_CHANNEL_ADAS;
+      ASSERT_EQ(Offer(channel, t_s), 0);
+      // The other cameras' frames come while the forward frame is worked on.
+      for (int k = 1; k <= 3; ++k) {
+        for (const int each : {DATA_CHANNEL_BELT, DATA_CHANNEL_CARGO}) {
+          channel = each;
+          ASSERT_EQ(Offer(each, t_s + k * kStepS / 4), 0);
+          Settle();
+        }
+      }
+      Settle();
+    }
+    const std::optional<double> warned_s = FirstTime(EVENT_FCW);
+    ASSERT_TRUE(warned_s) << other_kmh;
+    EXPECT_NEAR(*warned_s, kWarningDueS, 0.4) << other_kmh;
+    std::vector<double> warned;
+    for (const Delivered& call : delivered_) {
+      if (call.channel == DATA_CHANNEL_ADAS && (call.result.nEventType & EVENT_FCW) != 0) {
+        warned.push_back(call.t_s);
+      }
+    }
+    if (baseline.empty()) baseline = warned;
+    EXPECT_GT(warned.size(), 10u) << other_kmh;
+    EXPECT_EQ(warned, baseline) << other_kmh;
+    StopAll();
+    delivered_.clear();
+  }
+}
+
+// Sensors that update every 0.02 to 1 s, read with every forward frame, and faults of the sensor:
+// a 5 m/s² start toward a car standing 87 m ahead, and a drift after a start. Each warning comes as
+// with a fresh sound signal, later by no more than the sensor's lag, or for a fault at worst once
+// the fault is over.
+struct LayerDrive {
+  const char* name;
+  uint32_t event;
+  double length_s, fault_from_s;
+};
+
+class LayerTable : public LayerSpeed, public testing::WithParamInterface<LayerDrive> {
+ protected:
+  std::optional<double> Warned(double sensor_s, double fault_s, float fault_kmh) {
+    const LayerDrive drive = GetParam();
+    if (drive.event == EVENT_FCW) {
+      scene_.speed_kmh = sim::Curve({{1, 20}, {1 + 30 / 18.0, 50}});
+      scene_.road_users = {{sim::Kind::kCar, 87}};
+    } else {
+      scene_.speed_kmh = sim::Curve({{1, 30}, {1 + 50 / 18.0, 80}});
+      scene_.x_m = sim::Curve({{4, 0}, {7.6, -1.2}});
+    }
+    const sim::Curve truth = scene_.speed_kmh;
+    reported_speed_kmh_ = [=](double t_s) {
+      if (t_s >= drive.fault_from_s && t_s < drive.fault_from_s + fault_s) return fault_kmh;
+      const double measured_s = sensor_s > 0 ? std::floor(t_s / sensor_s + 1e-9) * sensor_s : t_s;
+      return static_cast<float>(std::round(truth.At(measured_s)));
+    };
+    EXPECT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+    Play(DATA_CHANNEL_ADAS, 0, drive.length_s, kStepS);
+    const std::optional<double> warned_s = FirstTime(drive.event);
+    StopAll();
+    delivered_.clear();
+    scene_ = {};
+    return warned_s;
+  }
+};
+
+TEST_P(LayerTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) {
+  const LayerDrive drive = GetParam();
+  const std::optional<double> reference_s = Warned(0, 0, 0);
+  ASSERT_TRUE(reference_s) << drive.name;
+  const struct {
+    double length_s;
+    float kmh;
+  } faults[] = {{0, 0}, {0.4, 0}, {1, 0}, {3, 0}, {3, 255}, {3, kNaN}};
+  for (const double sensor_s : {0.02, 0.1, 0.2, 0.5, 1.0}) {
+    for (const auto& fault : faults) {
+      const std::optional<double> warned_s = Warned(sensor_s, fault.length_s, fault.kmh);
+      const double due_s =
+          std::max(*reference_s, drive.fault_from_s + fault.length_s) + sensor_s + 3 * kStepS;
+      std::printf("%s sensor %.2f s, fault %.1f s of %.0f: %.2f (fresh %.2f)\n", drive.name,
+                  sensor_s, fault.length_s, fault.kmh, warned_s.value_or(-1), *reference_s);
+      ASSERT_TRUE(warned_s) << drive.name << " " << sensor_s << " " << fault.length_s;
+      EXPECT_LE(*warned_s, due_s) << drive.name << " " << sensor_s << " " << fault.length_s;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, LayerTable,
+                         testing::Values(LayerDrive{"StartTowardACar", EVENT_FCW, 7.2, 3.5},
+                                         LayerDrive{"DriftAfterAStart", EVENT_LDW_LEFT, 9.6, 5.5}),
+                         [](const testing::TestParamInfo<LayerDrive>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
