@@ -86,7 +86,7 @@ class Drive {
   void Step(const std::vector<_QM_ALGINPUTOBJECT>& detections) {
     time_s = kStepS * frames++;
     _QM_PARAS& input = *qmGetParas();
-    ++input.nFrameIndex;
+    if (++input.nFrameIndex == 0) input.nFrameIndex = 1;  // As the channel, which leaves 0 out.
     input.llTimeStamp = std::lround(1000 * time_s);
     input.nObjectNum = static_cast<int32_t>(detections.size());
     std::copy(detections.begin(), detections.end(), input.mDetectArrObj);

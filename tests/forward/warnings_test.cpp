@@ -112,6 +112,56 @@ TEST(WarnDecisions, ARestartOfTheTrackingTakesNoTargetForTheOneBefore) {
   EXPECT_EQ(drive.MainTarget()->nId, followed_id) << "the same number as the one before";
 }
 
+// The channel's frame numbers wrap from 4,294,967,295 to 1 after some 16 years at 8.3 frames a
+// second. A warning, its hold and its suppression after a turn come at the same frame whether the
+// counter wraps before, during or after them: the frame left out at the wrap moves one by a frame
+// at most.
+TEST(WarnDecisions, ComeAtTheSameFramesWhereverTheFrameNumbersWrap) {
+  constexpr uint32_t kWarnings = kWarnFcw | kWarnHmw | kWarnPcw | kWarnLdwLeft | kWarnLdwRight;
+  sim::Scene drift = SceneOf(72);
+  drift.x_m = {{3, 0}, {8, -1.5}};
+  // A sharp turn from 2.4 to 3.4 s holds back the warning of the car ahead, due at 3.6 s.
+  sim::Scene turn = SceneOf(36, {User(sim::Kind::kCar, 60)});
+  turn.yaw_rate_dps = {{2.3, 0}, {2.4, 6}, {3.3, 6}, {3.4, 0}};
+  const struct {
+    const char* name;
+    sim::Scene scene;
+    int frames;
+  } kScenes[] = {
+      {"a standing car", SceneOf(36, {User(sim::Kind::kCar, 60)}), 60},
+      {"a pedestrian", SceneOf(20, {User(sim::Kind::kPerson, 30)}), 30},
+      {"a drift held for 6 s", drift, 110},
+      {"a turn", turn, 50},
+  };
+  // Each change of the warnings: the frame, and the warnings from then on.
+  const auto changes = [](const sim::Scene& scene, int frames, int wrap_after) {
+    Drive drive(scene);
+    if (wrap_after > 0) qmGetParas()->nFrameIndex = 0 - static_cast<uint32_t>(wrap_after);
+    std::vector<std::pair<int, uint32_t>> seen;
+    uint32_t last = 0;
+    for (int i = 0; i < frames; ++i) {
+      drive.Step();
+      const uint32_t now = drive.event.nEventFlags & kWarnings;
+      if (now != last) seen.emplace_back(i, now);
+      last = now;
+    }
+    return seen;
+  };
+  for (const auto& [name, scene, frames] : kScenes) {
+    const auto unwrapped = changes(scene, frames, 0);
+    ASSERT_FALSE(unwrapped.empty()) << name;
+    for (const int wrap_after : {1, 20, 28, 31, 35, 50, 102}) {
+      SCOPED_TRACE(testing::Message() << name << ", wrapping after frame " << wrap_after);
+      const auto wrapped = changes(scene, frames, wrap_after);
+      ASSERT_EQ(wrapped.size(), unwrapped.size());
+      for (size_t i = 0; i < wrapped.size(); ++i) {
+        EXPECT_EQ(wrapped[i].second, unwrapped[i].second) << i;
+        EXPECT_NEAR(wrapped[i].first, unwrapped[i].first, 1) << i;
+      }
+    }
+  }
+}
+
 TEST(WarnDecisions, LeaveTheRecordsAloneOnAnInvalidFrame) {
   Drive drive(SceneOf(72, {User(sim::Kind::kCar, 20, 72)}));
   ASSERT_TRUE(drive.RunUntil(kWarnHmw));
