@@ -176,12 +176,14 @@ void Terminal::AdvanceTo(int64_t elapsed_ms) {
 
 void Terminal::Step() {
   // A host that reports more often than the desk steps sends between the steps, each report at
-  // its own time.
+  // its own time: the service takes it before the clock moves on, as it would one sent over a
+  // local channel.
   const int64_t step_end_ms = elapsed_ms_ + kStepMs;
   for (; next_report_ms_ < step_end_ms; next_report_ms_ += report_period_ms_) {
     AdvanceTo(next_report_ms_);
     Settle();
     ReportVehicle();
+    Settle();
   }
   AdvanceTo(step_end_ms);
   Settle();

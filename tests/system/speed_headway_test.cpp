@@ -65,7 +65,7 @@ TEST_P(SpeedHeadway, WarnsWhenTheGapIsDueOrOnceTheFaultIsOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     , SpeedHeadway,
-    testing::Combine(testing::Values(0.02, 0.2, 1.0), testing::Values(0.0, 0.4, 3.0)),
+    testing::Combine(testing::Values(0.02, 0.2, 1.0), testing::Values(0.0, 0.4, 1.0, 3.0)),
     [](const testing::TestParamInfo<Param>& info) {
       return "Sensor" + std::to_string(std::lround(std::get<0>(info.param) * 1000)) + "msZeroFor" +
              std::to_string(std::lround(std::get<1>(info.param) * 10)) + "Tenths";
