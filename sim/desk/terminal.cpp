@@ -100,10 +100,12 @@ void Terminal::RegisterDrivers() {
 
 void Terminal::GetUpToSpeed() {
   const double wanted_kmh = setup_.speed_signal.kmh.value_or(scene_.speed_kmh).At(0);
-  const double report_s = report_period_ms_ / 1000.0;
+  // The speed rises once a report, or once a step for a host that reports more often than the
+  // desk steps: a rise that took no time would be a jump of the speed.
+  const double rise_s = std::max(report_period_ms_, kStepMs) / 1000.0;
   while (boot_speed_kmh_ < wanted_kmh) {
-    boot_speed_kmh_ = std::min(wanted_kmh, boot_speed_kmh_ + kBootRiseKmhPerS * report_s);
-    RunUntil(t_s() + report_s);
+    boot_speed_kmh_ = std::min(wanted_kmh, boot_speed_kmh_ + kBootRiseKmhPerS * rise_s);
+    RunUntil(t_s() + rise_s);
   }
   while (scene_start_ms_ <= elapsed_ms_) scene_start_ms_ += kBootMs;
   RunUntil(-kStepMs / 1000.0);
@@ -174,12 +176,14 @@ void Terminal::AdvanceTo(int64_t elapsed_ms) {
 
 void Terminal::Step() {
   // A host that reports more often than the desk steps sends between the steps, each report at
-  // its own time.
+  // its own time: the service takes it before the clock moves on, as it would one sent over a
+  // local channel.
   const int64_t step_end_ms = elapsed_ms_ + kStepMs;
   for (; next_report_ms_ < step_end_ms; next_report_ms_ += report_period_ms_) {
     AdvanceTo(next_report_ms_);
     Settle();
     ReportVehicle();
+    Settle();
   }
   AdvanceTo(step_end_ms);
   Settle();
