@@ -32,18 +32,22 @@ function(adas_module name)
   endif()
 endfunction()
 
-# adas_tests(NAME [TIMEOUT seconds] [LINKS target...])
+# adas_tests(NAME [TIMEOUT seconds] [COST weight] [LINKS target...])
 # The program NAME_tests of the folder's sources. ctest runs each test in a process of its own,
-# under the label NAME.
+# under the label NAME. A higher COST starts the program's tests earlier when ctest has no times of
+# its own yet, as on a fresh clone, so that the longest do not come last and run alone.
 function(adas_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "LINKS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
   add_executable(${name}_tests ${sources})
   target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} test_support)
   adas_use_precompiled(${name}_tests test_headers)
   gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${name} TIMEOUT ${ARG_TIMEOUT})
+                       PROPERTIES LABELS ${name} TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST})
 endfunction()

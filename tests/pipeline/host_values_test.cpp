@@ -18,6 +18,7 @@
 #include "src/pipeline/frame_clock.h"
 #include "src/pipeline/frame_pace.h"
 #include "tests/pipeline/layer_rig.h"
+#include "tests/support/sweep.h"
 
 namespace {
 
@@ -692,9 +693,16 @@ TEST_P(HostValues, EachWarningComesWhenTheSceneMakesItDue) {
   EXPECT_LE(*came_s, window.latest_s + 1e-6) << "late";
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, HostValues,
-                         testing::Combine(testing::ValuesIn(kBehaviours),
-                                          testing::ValuesIn(kPatterns)),
+// Every behaviour against every pattern; where sweeps are sampled, a seeded share of the cells.
+std::vector<HostValues::ParamType> Cells() {
+  std::vector<HostValues::ParamType> cells;
+  for (const Behaviour& behaviour : kBehaviours) {
+    for (const HostPattern& pattern : kPatterns) cells.emplace_back(behaviour, pattern);
+  }
+  return test::SweepSample(std::move(cells), 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, HostValues, testing::ValuesIn(Cells()),
                          [](const testing::TestParamInfo<HostValues::ParamType>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
