@@ -26,6 +26,8 @@ struct Entry {
   // Else the time of the thread that runs it, which other programs' share of the processor leaves
   // out and their share of the memory does not.
   bool on_wall_clock = false;
+  // Times its reference itself, in the same run (`Interleaved`).
+  bool is_interleaved = false;
 };
 
 std::map<std::string, Entry>& Entries() {
@@ -48,6 +50,7 @@ const Reference kYardstickReference(kYardstick, Yardstick);
 // both meet the same load on the machine, and its ratio is the median of its pairs' ratios. Timed
 // apart, a quiet moment can fall to one and not to the other. Which of the two runs first
 // alternates from pair to pair, and the order of the benchmarks is shuffled anew for each round.
+// An interleaved case is one run in each pair, in which it times its reference itself.
 constexpr int kPairs = 9;
 constexpr double kRunSeconds = 0.1;
 
@@ -55,6 +58,8 @@ constexpr double kRunSeconds = 0.1;
 struct Run {
   double cpu_us = 0;   // of the thread that ran it
   double wall_us = 0;  // or the time that it measured itself
+  // What an interleaved case states of itself.
+  double ratio = 0, case_us = 0, reference_us = 0;
   std::string error;
 };
 
@@ -69,6 +74,13 @@ class Collector : public benchmark::BenchmarkReporter {
       } else if (run.run_type == Run::RT_Iteration) {
         result.cpu_us = run.GetAdjustedCPUTime();
         result.wall_us = run.GetAdjustedRealTime();
+        const auto stated = [&run](const char* name) {
+          const auto counter = run.counters.find(name);
+          return counter != run.counters.end() ? counter->second.value : 0.0;
+        };
+        result.ratio = stated(Interleaved::kRatio);
+        result.case_us = stated(Interleaved::kCaseUs);
+        result.reference_us = stated(Interleaved::kReferenceUs);
       }
     }
   }
@@ -104,7 +116,8 @@ std::vector<std::string> RegisterMatching(const std::string& filter) {
   for (const auto& [name, entry] : Entries()) {
     if (entry.reference == nullptr || name.find(filter) == std::string::npos) continue;
     cases.push_back(name);
-    names.insert({name, entry.reference});
+    names.insert(name);
+    if (!entry.is_interleaved) names.insert(entry.reference);
   }
   for (const std::string& name : names) {
     const Entry& entry = Entries().at(name);
@@ -122,6 +135,17 @@ std::vector<std::string> RegisterMatching(const std::string& filter) {
 /// Adds one pair to `pairs`, or the reason that it failed.
 void TimePair(const std::string& name, bool reference_first, Pairs& pairs) {
   const Entry& entry = Entries().at(name);
+  if (entry.is_interleaved) {
+    const Run run = RunOnce(name);
+    if (!run.error.empty() || !(run.ratio > 0)) {
+      pairs.error = run.error.empty() ? "took no time" : run.error;
+      return;
+    }
+    pairs.ratios.push_back(run.ratio);
+    pairs.case_us.push_back(run.case_us);
+    pairs.reference_us.push_back(run.reference_us);
+    return;
+  }
   const std::string reference = entry.reference;
   const Run first = RunOnce(reference_first ? reference : name);
   const Run second = RunOnce(reference_first ? name : reference);
@@ -170,7 +194,8 @@ bool PrintRatios(const std::map<std::string, Pairs>& results, sim::Console& cons
     console.Print(cv::format(
         "%s ratio %.3f limit %g  (pairs %.3f to %.3f; %.1f us, %s %.1f us%s)%s", name.c_str(),
         ratio, entry.limit, *lowest, *highest, Median(pairs.case_us), entry.reference,
-        Median(pairs.reference_us), entry.on_wall_clock ? ", wall clock" : "",
+        Median(pairs.reference_us),
+        entry.is_interleaved ? ", in turns" : (entry.on_wall_clock ? ", wall clock" : ""),
         ratio <= entry.limit ? "" : "  OVER"));
     ok = ok && ratio <= entry.limit;
   }
@@ -189,6 +214,11 @@ WallClockCase::WallClockCase(const char* name, Function function, double limit) 
 
 SelfTimedCase::SelfTimedCase(const char* name, Function function, double limit) {
   Entries()[name] = {function, limit, kYardstick, true, true};
+}
+
+InterleavedCase::InterleavedCase(const char* name, Function function, double limit,
+                                 const char* reference) {
+  Entries()[name] = {function, limit, reference, false, false, true};
 }
 
 Reference::Reference(const char* name, Function function) {

@@ -12,11 +12,13 @@ ADAS_BEGIN_C
 
 /* ---- Configuration ---- */
 
-/** The content of "device_init.ini". Only `nVideoSource` has an effect; the rest is stored. */
+/** The content of "device_init.ini". It is stored and handed out; none of it has an effect. */
 typedef struct _DeviceInit {
   int32_t nWorkMode; /**< 1 to 7, or 16. */
   int32_t nSensorType;
-  int32_t nVideoSource; /**< Not 0: recorded video, so a fixed test speed is injected. */
+  /** Not 0: recorded video. Its frames are judged by the speeds that come with them, as a
+   * camera's are. */
+  int32_t nVideoSource;
   int32_t nAdasFunctionChannel;
   int32_t nDsmFunctionChannel;
   int32_t nRightBsdFunctionChannel;

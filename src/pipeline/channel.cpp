@@ -50,7 +50,7 @@ bool Channel::Start(const ChannelInfo& info, const _ObjectEventDetectConfig& con
   start_marks_ = start_marks;
   output_.Clear();
   {
-    const std::lock_guard lock(intake_mutex_);
+    const MutexLock lock(intake_mutex_);
     identity_ = FrameIdentity();
     clock_ = FrameClock(kCameraFramePeriodUs);
     pace_ = FramePace(info.frame_time_us);
@@ -83,7 +83,10 @@ bool Channel::AllocateBuffers() {
   if (IsFisheye(info_->type)) {
     return Allocate(detector_frame_, kFisheyeDetectorSize) && fisheye_output_.Allocate();
   }
-  if (info_->type == DATA_CHANNEL_TYPE_CARGO) return Allocate(halfway_frame_, kCargoHalfwaySize);
+  if (info_->type == DATA_CHANNEL_TYPE_CARGO) {
+    const MutexLock lock(intake_mutex_);
+    return Allocate(halfway_frame_, kCargoHalfwaySize);
+  }
   return true;
 }
 
@@ -144,7 +147,7 @@ bool Channel::StartWorker() {
 void Channel::Stop() {
   if (!running()) return;
   {
-    const std::lock_guard no_intake(intake_mutex_);
+    const MutexLock no_intake(intake_mutex_);
     state_ = State::kStopped;
     host_speed_ = {};
   }
@@ -177,7 +180,10 @@ void Channel::ReleaseAll() {
 
   area_.reset();
   ring_.Release();
-  halfway_frame_.Release();
+  {
+    const MutexLock lock(intake_mutex_);
+    halfway_frame_.Release();
+  }
   detector_frame_.Release();
   fisheye_output_.Release();
 }
@@ -209,7 +215,7 @@ void Channel::SetCalibrating(bool on) {
 
 void Channel::ResetMarks() {
   SetCalibrating(false);
-  const std::lock_guard lock(intake_mutex_);
+  const MutexLock lock(intake_mutex_);
   frames_offered_ = 0;
 }
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "adas/layer_types.h"
@@ -97,7 +96,7 @@ class Channel {
   // channel_intake.cpp
   [[nodiscard]] const char* Refusal(const _HD_VIDEO_FRAME* frame,
                                     const _CarInfoInput* car_info) const;
-  bool FillSlot(const _HD_VIDEO_FRAME& frame, _HD_VIDEO_FRAME* slot);
+  bool FillSlot(const _HD_VIDEO_FRAME& frame, _HD_VIDEO_FRAME* slot) ADAS_REQUIRES(intake_mutex_);
 
   // channel_worker.cpp
   void DetectProcess(std::promise<void> up);
@@ -115,13 +114,21 @@ class Channel {
   std::atomic<bool> calibrating_{false};
   ResultOutput output_;
 
-  std::mutex intake_mutex_;  // Guards the producer's side of the ring and the next six members.
-  uint32_t frames_offered_ = 0;
-  FrameIdentity identity_;  // Which frames are a capture offered again; they go no further.
-  FrameClock clock_;        // Judges the stamps of the frames offered, before thinning and drops.
-  FramePace pace_;          // Spaces the frames analysed by the time the stages count for each.
-  HostSpeed host_speed_;    // What the stages see of the host's speeds; a start begins at standing.
-  PoolFrame halfway_frame_;  // Cargo box: its slot is too small to be reached in one step.
+  // Keeps the intake to one host thread at a time: the members below it, and the producer's side
+  // of the ring, which takes one producer.
+  Mutex intake_mutex_;
+  uint32_t frames_offered_ ADAS_GUARDED_BY(intake_mutex_) = 0;
+  // Which frames are a capture offered again; they go no further.
+  FrameIdentity identity_ ADAS_GUARDED_BY(intake_mutex_);
+  // Judges the stamps of the frames offered, before thinning and drops.
+  FrameClock clock_ ADAS_GUARDED_BY(intake_mutex_);
+  // Spaces the frames analysed by the time the stages count for each.
+  FramePace pace_ ADAS_GUARDED_BY(intake_mutex_);
+  // What the stages see of the host's speeds; a start begins at standing.
+  HostSpeed host_speed_ ADAS_GUARDED_BY(intake_mutex_);
+  // Cargo box: its slot is too small to be reached in one step.
+  PoolFrame halfway_frame_ ADAS_GUARDED_BY(intake_mutex_);
+  // The worker takes from it without the lock, through its in-use flags.
   _DetectImageDataBufQueue ring_;
 
   Mutex own_stage_mutex_;

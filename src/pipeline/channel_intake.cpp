@@ -59,7 +59,7 @@ bool IsCameraFrame(const _HD_VIDEO_FRAME& frame) {
 }  // namespace
 
 int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info) {
-  const std::lock_guard lock(intake_mutex_);
+  const MutexLock lock(intake_mutex_);
   if (const char* reason = Refusal(frame, car_info)) {
     QM_PRINT("%s", reason);
     return -1;

@@ -61,7 +61,7 @@ class Drive {
     qmGetCanInfo()->fVelocity = static_cast<float>(scene.speed_kmh.At(0));
     // As the forward channel starts: nothing an earlier drive has judged or tracked is carried.
     QmResetWarnState();
-    QmWarnInit(0);
+    QmWarnInit();
     if (adInit(&gQmDataBus) != 0) throw std::runtime_error("the core did not start");
     lane::QmForgetRoad();
     lane::qmSecondRoadInit();

@@ -179,18 +179,16 @@ TEST(WarnConfig, ComesFromTheIniItsKeyDefaultsOrTheBuiltInValues) {
                        "FcwWarnSensitivity=2\n");
   ASSERT_EQ(QmSetWarnConfPathName("/appset/warn.ini"), 0);
   EXPECT_EQ(QmSetWarnConfPathName(std::string(256, 'x').c_str()), -1);
-  QmWarnInit(1);
+  QmWarnInit();
   _QM_WARN_PARA_INI config = ActiveConfig();
   EXPECT_EQ(std::tuple(config.nHmwTime, config.nLdwDistance, config.bPcwOn, config.bLdwOn),
             std::tuple(1250, -5, 0, 1));
   EXPECT_EQ(std::pair(config.nUFcwTime, config.nFcwHighTime), std::pair(1000, 500));
   EXPECT_EQ(QmGetFcwSensitivity(), kFcwEager);
-  _QM_CAN_INFO_512 can;
-  QmGetCanInfo(&can);
-  EXPECT_EQ(can.fVelocity, 42);
+  EXPECT_EQ(config.fCarVel, 42);
 
   QmSetWarnConfPathName("");
-  QmWarnInit(0);
+  QmWarnInit();
   config = ActiveConfig();
   EXPECT_EQ(std::pair(config.nUFcwTime, config.nFcwHighTime), std::pair(1500, 2400));
   EXPECT_EQ(QmGetFcwSensitivity(), kFcwSteady);

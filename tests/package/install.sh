@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# install.sh BUILD: the integration guide's host builds against an installed tree, and boots it.
+# install.sh BUILD OPENCV_INCLUDE: the integration guide's hosts build against an installed tree, from
+# the examples that it ships, and boot it.
 set -euo pipefail
 
 project=$PWD
@@ -11,14 +12,25 @@ PKG_CONFIG_PATH=$(find "$work/prefix" -name pkgconfig)
 export PKG_CONFIG_PATH
 headers=$(pkg-config --cflags-only-I adas_svc | sed -E 's/^-I(\S+).*/\1/')
 schemas=$(pkg-config --variable=schemadir adas_svc)
+examples=$(pkg-config --variable=exampledir adas_svc)
 
 # Every file that the host's documents send it to, by its path, is in the installed tree.
 missing=0
 for name in $(grep -ohE '`[^` ]+/[^` ]+\.(h|cpp|proto)`' docs/host-integration.md \
   docs/host-channel.md docs/parameter-image.md docs/files.md | tr -d '`' | sort -u); do
-  [[ -f $headers/$name || -f $schemas/$name ]] || { echo "not installed: $name"; missing=1; }
+  [[ -f $headers/$name || -f $headers/internal/$name || -f $schemas/$name ]] ||
+    { echo "not installed: $name"; missing=1; }
 done
 ((missing == 0))
+
+# Each header that a host is given compiles with the package's flags alone, but the one that uses
+# OpenCV's types, which needs OpenCV's too.
+for header in $(cd "$headers" && find adas platform -name '*.h'); do
+  opencv=()
+  [[ $header == adas/box_groups.h ]] && opencv=(-isystem "$2")
+  "${CXX:-c++}" -std=c++17 -Wall -Wextra -Werror -fsyntax-only $(pkg-config --cflags adas_svc) \
+    "${opencv[@]}" -x c++ - <<<"#include \"$header\""
+done
 
 # A host in C finds the image laid out as its document says.
 "${CC:-cc}" -std=c11 -Wall -Wextra -Werror -c $(pkg-config --cflags adas_svc) -o /dev/null \
@@ -31,7 +43,7 @@ done
 env -u LD_LIBRARY_PATH "$work/c_host"
 
 # Given the prefix alone, the host finds everything, and runs without LD_LIBRARY_PATH.
-env -u PKG_CONFIG_PATH make -s -C "$work" -f "$project/docs/minimal_host/Makefile" PREFIX="$work/prefix"
+env -u PKG_CONFIG_PATH make -s -C "$work" -f "$examples/minimal_host/Makefile" PREFIX="$work/prefix"
 
 # Below the range that the kernel hands out, which the other tests take their ports from.
 port=$((20000 + $$ % 10000))
@@ -50,7 +62,7 @@ route=$(awk '/^```sh$/ { block = ""; inside = 1; next }
   inside { block = block $0 "\n" }' "$project/docs/host-integration.md")
 [[ $route == *protoc-c* ]] || { echo "the guide has no C route"; exit 1; }
 mkdir -p "$work/c_channel"
-cp "$project/tests/package/c_channel.c" "$work/c_channel/host.c"
+cp "$examples/c_channel.c" "$work/c_channel/host.c"
 (
   cd "$work/c_channel"
   cc() { command "${CC:-cc}" -Wall -Wextra -Werror "$@"; }

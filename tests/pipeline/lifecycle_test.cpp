@@ -169,6 +169,31 @@ TEST_F(Lifecycle, StartsAndStopsWhileAnotherThreadFeeds) {
   ExpectNothingHeld();
 }
 
+// A host that hands each capture over from two threads: the intake keeps the two apart, which the
+// thread sanitizer sees.
+TEST_F(Lifecycle, TwoHostThreadsFeedOneCamera) {
+  constexpr int kChannel = DATA_CHANNEL_PASSENGER_REAR;
+  constexpr int kCaptures = 200;
+  ASSERT_EQ(Start(Flag(kChannel)), 0);
+  std::atomic<int> refused{0};
+  const auto feed = [&refused] {
+    zq::platform::PoolFrame frame(sim::kFrameWidth, sim::kFrameHeight);
+    const _CarInfoInput car{50, {}};
+    for (int capture = 1; capture <= kCaptures; ++capture) {
+      frame->count = static_cast<uint64_t>(capture);
+      frame->timestamp = SceneStampUs(capture * kFrameS);
+      refused += QmObjectEventDetect(kChannel, frame.get(), &car) != 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  };
+  std::thread first(feed), second(feed);
+  first.join();
+  second.join();
+  Settle();
+  EXPECT_EQ(refused, 0);
+  EXPECT_FALSE(delivered_.empty());
+}
+
 TEST_F(Lifecycle, ACallbackCannotStopItsOwnChannel) {
   ASSERT_EQ(Start(Flag(DATA_CHANNEL_CARGO)), 0);
   int result = 0;

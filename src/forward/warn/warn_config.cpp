@@ -123,14 +123,6 @@ void ApplyTouchPosition(const Config& config) {
   qmLDW_with_set_pos(static_cast<float>(config.nLdwDistance / 100.0));
 }
 
-void SetBenchSpeed(float speed_kmh) {
-  _QM_CAN_INFO_512 can;
-  QmGetCanInfo(&can);
-  can.fVelocity = speed_kmh;
-  QM_PRINT("tCanInfo.fVelocity=%f\n", can.fVelocity);
-  QmSetCanInfo(&can);
-}
-
 /// A path that is cut short would name another file, so one that does not fit is refused.
 bool StorePath(const char* path, char (&stored)[kPathSize]) {
   if (path == nullptr || strnlen(path, kPathSize) >= kPathSize) return false;
@@ -146,7 +138,7 @@ std::string StoredPath(const char (&stored)[kPathSize]) {
 
 }  // namespace
 
-int QmWarnInit(int use_car_vel) {
+int QmWarnInit() {
   CProfile ini;
   const bool has_file = ini.load(StoredPath(state.g_szWarnConfPathName).c_str()) >= 0;
   const Config config = has_file ? LoadWarnConfigure(ini) : BuiltInConfig();
@@ -156,7 +148,6 @@ int QmWarnInit(int use_car_vel) {
     ApplyTouchPosition(config);
   }
   QmSetFcwSensitivity(static_cast<uint8_t>(config.nFcwWarnSensitivity));
-  if (use_car_vel != 0) SetBenchSpeed(config.fCarVel);
   return 0;
 }
 

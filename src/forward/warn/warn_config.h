@@ -17,8 +17,7 @@ enum FcwSensitivity : uint8_t {
 };
 
 /// Loads the configuration from the warning INI, or the built-in values when there is none.
-/// With `use_car_vel` set, the configured bench speed is also written to the CAN record.
-int QmWarnInit(int use_car_vel);
+int QmWarnInit();
 int QmWarnUnInit();
 
 /// Takes the switches, speeds, times and the lane-departure distance from `config`.

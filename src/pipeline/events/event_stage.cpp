@@ -1,6 +1,5 @@
 #include "src/pipeline/events/event_stage.h"
 
-#include "adas/layer_device.h"
 #include "src/common/print.h"
 #include "src/forward/warn/warn_config.h"
 #include "src/forward/warn/warn_decisions.h"
@@ -9,15 +8,6 @@
 
 namespace qm::pipeline {
 namespace {
-
-// Recorded video comes without a vehicle, so a speed is made up.
-void AssumeSpeed(float speed_kmh) {
-  _QM_CAN_INFO_512 can;
-  QmGetCanInfo(&can);
-  can.fVelocity = speed_kmh;
-  QM_PRINT("tCanInfo.fVelocity=%f\n", can.fVelocity);
-  QmSetCanInfo(&can);
-}
 
 void DecideForward(out_info* frame) {
   forward::QmWarnEventDetect(&frame->tCanInfo, frame, &frame->tRoadInfo);
@@ -50,10 +40,6 @@ void QmCrossWalkPerson(out_info* frame) {
 }
 
 void QmEventWarnProcess::QmEventWarnProcessInit(_DATA_CHANNEL_TYPE_ type) {
-  constexpr float kRecordedDriverSpeedKmh = 60;
-  _DeviceInit device;
-  QmGetDeviceInitInfo(&device);
-
   m_nChannelType = type;
   driver_ = {};
   cabin_ = {};
@@ -64,12 +50,9 @@ void QmEventWarnProcess::QmEventWarnProcessInit(_DATA_CHANNEL_TYPE_ type) {
 
   if (type == DATA_CHANNEL_TYPE_ADAS) {
     forward::QmResetWarnState();
-    forward::QmWarnInit(device.nVideoSource);
+    forward::QmWarnInit();
   } else if (IsBlindSpot(type)) {
     blind_spot_.QmSetBsdWarnRegionConfPathName("right_img_point.ini", "right_muck_para.ini", type);
-    if (device.nVideoSource != 0) AssumeSpeed(blind_spot_.muck_params().fCarVel);
-  } else if (type == DATA_CHANNEL_TYPE_DSM && device.nVideoSource != 0) {
-    AssumeSpeed(kRecordedDriverSpeedKmh);
   }
 }
 

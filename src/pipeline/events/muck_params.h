@@ -4,8 +4,9 @@
 
 namespace qm::pipeline {
 
-/// The muck-truck blind-spot parameters, with the values that hold without their INI file. Only
-/// `fCarVel` has an effect: it is the speed assumed while recorded video is played.
+/// The muck-truck blind-spot parameters, with the values that hold without their INI file. They
+/// are loaded and printed, and none has an effect: a frame is judged by the speed that came with
+/// it, from a camera or from recorded video alike.
 struct _MuckParaIni {
   int32_t bFreeSpaceLimitEnable = 0;
   int32_t bAlarmEnableFlag = 1;
