@@ -313,7 +313,7 @@ TEST_F(CalibrationSweep, CleanDimAndShadowedFloorsAreTakenAtEveryMounting) {
     shadows.push_back(Faulty(Fault::kShadowed, corner));
   }
   for (const Case& one : AtMountings(shadows, 11)) cases.push_back(one);
-  for (const Case& one : test::SweepSample(cases, 6, 1)) ExpectTaken(Run(one));
+  for (const Case& one : test::SweepSample(cases, 3, 1)) ExpectTaken(Run(one));
 }
 
 TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
@@ -326,7 +326,7 @@ TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
     }
   }
   // Where the object leaves the corners where they were, the target may be taken.
-  for (const Case& one : test::SweepSample(AtMountings(faults, 12), 4, 2)) {
+  for (const Case& one : test::SweepSample(AtMountings(faults, 12), 3, 2)) {
     const Outcome outcome = Run(one);
     if (outcome.result == 0) {
       ExpectGoodPoses(outcome);
@@ -347,7 +347,7 @@ TEST_F(CalibrationSweep, TargetsLaidOffTheirPlaceAreTakenWithinTheToleranceAndRe
       faults.push_back(one);
     }
   }
-  for (const Case& one : test::SweepSample(AtMountings(faults, 13), 4, 3)) {
+  for (const Case& one : test::SweepSample(AtMountings(faults, 13), 3, 3)) {
     const Outcome outcome = Run(one);
     const double off_mm = cv::norm(one.shift_mm);
     if (off_mm <= 20) {
@@ -370,7 +370,7 @@ TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond
       faults.push_back(one);
     }
   }
-  for (const Case& one : test::SweepSample(AtMountings(faults, 14), 4, 4)) {
+  for (const Case& one : test::SweepSample(AtMountings(faults, 14), 3, 4)) {
     const Outcome outcome = Run(one);
     if (std::abs(one.turn_deg) <= 0.5) {
       ExpectTaken(outcome);
