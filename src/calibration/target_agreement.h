@@ -24,7 +24,8 @@ inline constexpr int kTargetCount = kCameraCount;
 /// Clean corners are found to within about this, in pixels, where each cell of a target spans many
 /// more pixels than the corner search's window.
 inline constexpr double kCleanCornerPx = 0.1;
-/// The corner search's window, in pixels. Where a cell's narrowest side spans fewer, the window
+/// The window in which the search refines a corner in the frame, in pixels (a reach of 5 each
+/// way, the widest it uses). Where a cell's narrowest side spans fewer, the window
 /// takes in the target's neighbouring edges, which pull the corner by a share that grows with the
 /// square of the window's reach beyond the cell: from cameras 0.8 m high the far cells of the
 /// front targets span 8 to 10 pixels, and clean corners there miss by up to 0.4 pixels, where from
