@@ -283,11 +283,12 @@ ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* ou
  * `max_deviation`, `errors`, and the 640 x 720 NV12 `debug` frame (691,200 bytes; another size is
  * not drawn into). Returns the calibration's code; after -1 the block in force stays.
  * `max_deviation` is the largest of the cameras' deviations in `errors`, which say how well each
- * camera's eight corners fit one pose. Above 1.0 they do not: mode 1 then answers -1 and reports
- * the target that it takes for the cause as not found in `errors`, though the search found it (a
- * target partly hidden by an object, or laid off its place, gives that; so can a clean floor seen
- * by cameras about 1.2 m high, which docs/host-integration.md describes). The other modes take the
- * host's corners at any deviation; above 1.0, pick them again. */
+ * camera's eight corners fit one pose. Mode 1 judges the targets by what the two cameras that see
+ * each make of it, against what clean corners give from that mounting: beyond the tolerance that
+ * docs/host-integration.md states (a target partly hidden by an object that moves its corners,
+ * laid 50 mm or more off its place, or turned by a degree) it answers -1 and reports that target
+ * as not found by both its cameras in `errors`, though the search found it. The other modes take
+ * the host's corners at any deviation; above 1.0 they do not fit one pose: pick them again. */
 ADAS_API int QmImageFusionCalibration(const char* block_path, _HD_VIDEO_FRAME* const frames[4],
                                       const _QmFisheyeCameraCalibration* site,
                                       _QmCalibrationCorners* corners, int mode,

@@ -62,14 +62,14 @@ class View {
       : caster_(camera), background_(floor.background) {
     std::copy_if(floor.marks.rbegin(), floor.marks.rend(), std::back_inserter(marks_),
                  [side](const Mark& mark) { return mark.seen_by[side]; });
-    for (const Mark& mark : marks_) marked_ |= mark.area;
+    for (const Mark& mark : marks_) marked_ |= mark.Bounds();
   }
 
   [[nodiscard]] Yuv At(double u, double v) const {
     const std::optional<cv::Point2d> ground = caster_.Cast(u, v);
     if (!ground || !marked_.contains(*ground)) return background_;
     for (const Mark& mark : marks_) {
-      if (mark.area.contains(*ground)) return mark.colour;
+      if (mark.Covers(*ground)) return mark.colour;
     }
     return background_;
   }
@@ -95,6 +95,32 @@ class View {
 zq::platform::PoolFrame CameraFrame() { return {kFrameWidth, kFrameHeight}; }
 
 }  // namespace
+
+bool Mark::Covers(cv::Point2d ground) const {
+  if (turn_deg == 0) return area.contains(ground);
+  // Turned back by the mark's own turn, the point falls in the upright rectangle.
+  const double turn = -turn_deg * CV_PI / 180;
+  const cv::Point2d from = ground - pivot;
+  const cv::Point2d back(from.x * std::cos(turn) - from.y * std::sin(turn),
+                         from.x * std::sin(turn) + from.y * std::cos(turn));
+  return area.contains(pivot + back);
+}
+
+cv::Rect2d Mark::Bounds() const {
+  if (turn_deg == 0) return area;
+  const double turn = turn_deg * CV_PI / 180;
+  double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
+  for (const cv::Point2d corner : {area.tl(), area.br(), cv::Point2d(area.x + area.width, area.y),
+                                   cv::Point2d(area.x, area.y + area.height)}) {
+    const cv::Point2d from = corner - pivot;
+    const cv::Point2d to = pivot + cv::Point2d(from.x * std::cos(turn) - from.y * std::sin(turn),
+                                               from.x * std::sin(turn) + from.y * std::cos(turn));
+    left = std::min(left, to.x), right = std::max(right, to.x);
+    bottom = std::min(bottom, to.y), top = std::max(top, to.y);
+  }
+  // Inclusive of its far edges, as the upright test of `Covers` is not.
+  return {left, bottom, right - left + 1e-9, top - bottom + 1e-9};
+}
 
 cv::Mat Render(const Floor& floor, const Cameras& cameras, Side side) {
   const View view(floor, cameras[side], side);

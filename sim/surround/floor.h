@@ -22,6 +22,13 @@ struct Mark {
   cv::Rect2d area;  ///< on the ground, millimetres
   Yuv colour = kDark;
   std::bitset<4> seen_by = 0b1111;  ///< by `Side`; the body hides it from the others
+  double turn_deg = 0;              ///< about `pivot`, anticlockwise seen from above
+  cv::Point2d pivot = {0, 0};
+
+  /// Whether the mark covers a ground point.
+  [[nodiscard]] bool Covers(cv::Point2d ground) const;
+  /// The upright rectangle that holds the whole mark.
+  [[nodiscard]] cv::Rect2d Bounds() const;
 };
 
 struct Floor {

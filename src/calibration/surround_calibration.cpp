@@ -13,6 +13,7 @@
 #include "src/calibration/end_of_line/pose_refinement.h"
 #include "src/calibration/fisheye.h"
 #include "src/calibration/search/auto_calibration.h"
+#include "src/calibration/target_agreement.h"
 #include "src/camera/camera_text_file.h"
 #include "src/camera/rig.h"
 #include "src/common/print.h"
@@ -170,69 +171,31 @@ std::optional<CameraPoses> SolvePoses(const TargetPoints& image, const TargetPoi
   return poses;
 }
 
-// How far, in pixels on average, a camera's pose puts the corners of each of its two targets from
-// where they were found. `ground` is in metres.
-std::array<double, 2> TargetMisses(const std::array<cv::Point2f, kTargetPoints>& image,
-                                   const std::array<cv::Point2f, kTargetPoints>& ground,
-                                   const camera::Camera_Model_Ext_Struct& pose,
-                                   const camera::FisheyeLens& lens) {
-  std::vector<cv::Point3d> on_floor;
-  for (const cv::Point2f& point : ground) {
-    on_floor.emplace_back(point.x * 1000.0, point.y * 1000.0, 0);
+// A target that is partly hidden, by a foot or a bag, can be taken by the search for a whole one,
+// and its corners then lie tens of millimetres off; so do those of a target laid off its place or
+// turned. Such a target is refused as if it had not been found, by both cameras that see it, so
+// that the host is told which to look at, and the block in force stays.
+bool TargetsAgree(const TargetPoints& image, const TargetPoints& ground, const CameraPoses& poses,
+                  _QmCalibrationErrorInfo& report) {
+  const std::array<TargetVerdict, kTargetCount> verdicts =
+      JudgeTargets(image, ground, poses, camera::Rig().intrinsic);
+  const int fault = TargetAtFault(verdicts);
+  if (fault < 0) return true;
+  for (int t = 0; t < kTargetCount; ++t) {
+    const TargetVerdict& verdict = verdicts[t];
+    QM_PRINT(
+        "target %d: misses %f and %f pixels, clean %f and %f, places %f mm and %f degrees "
+        "apart\n",
+        t, verdict.sightings[0].miss_px, verdict.sightings[1].miss_px,
+        verdict.sightings[0].clean_px, verdict.sightings[1].clean_px, verdict.apart_mm,
+        verdict.apart_deg);
   }
-  cv::Vec3d turn;
-  cv::Rodrigues(cv::Matx33d(pose.world_to_camera.rotation), turn);
-  const Fisheye fisheye(lens);
-  std::vector<cv::Point2d> projected;
-  cv::fisheye::projectPoints(on_floor, projected, turn, cv::Vec3d(pose.world_to_camera.translation),
-                             fisheye.K, fisheye.D);
-  constexpr int kCorners = kTargetPoints / 2;
-  std::array<double, 2> misses{};
-  for (int i = 0; i < kTargetPoints; ++i) {
-    misses[i / kCorners] += cv::norm(projected[i] - cv::Point2d(image[i])) / kCorners;
-  }
-  return misses;
-}
-
-// The other camera that sees a camera's first or second target: the one before it in camera
-// order, or the one after it.
-int OtherViewer(int camera, int target) {
-  return (camera + (target == 0 ? kCameraCount - 1 : 1)) % kCameraCount;
-}
-
-// How badly a camera's corners fit its pose: 0 well, 1 short of good, 2 poor. A deviation that is
-// no number is poor.
-int Misfit(float deviation) {
-  if (!(deviation <= kPoorError)) return 2;
-  return deviation < kGoodError ? 0 : 1;
-}
-
-// The search can take a target that is partly hidden, by a foot or a bag, for a whole one, and
-// then reports corners that lie tens of millimetres off; so does a target laid that far from where
-// the request puts it. The camera's eight corners then fit no one pose, and its deviation rises
-// far above that of clean targets. Such a camera is refused as if one of its targets had not been
-// found, so that the host is told which to look at, and the block in force stays. That target is
-// the one that the other camera which sees it fits worse. The pose of a camera can follow the
-// corners of a displaced target and miss its other target instead, so only when the other cameras
-// fit alike is it the target that the camera's pose misses more.
-bool FitsEveryCamera(const TargetPoints& image, const TargetPoints& ground,
-                     const CameraPoses& poses, const float deviation[kCameraCount],
-                     _QmCalibrationErrorInfo& report) {
-  bool every_camera_fits = true;
-  for (int i = 0; i < kCameraCount; ++i) {
-    if (Misfit(deviation[i]) < 2) continue;
-    every_camera_fits = false;
-    const int first_misfit = Misfit(deviation[OtherViewer(i, 0)]);
-    const int second_misfit = Misfit(deviation[OtherViewer(i, 1)]);
-    const std::array<double, 2> misses =
-        TargetMisses(image[i], ground[i], poses[i], camera::Rig().intrinsic[i]);
-    int target = misses[1] > misses[0] ? 1 : 0;
-    if (first_misfit != second_misfit) target = second_misfit > first_misfit ? 1 : 0;
-    report.nSearchResult[kHostPosition[i]][target] = auto360::kNotFound;
-    QM_PRINT("%s camera: deviation %f, its targets miss by %f and %f pixels\n",
-             camera::g_camera_name[i], deviation[i], misses[0], misses[1]);
-  }
-  return every_camera_fits;
+  const int before = fault, after = (fault + 1) % kCameraCount;
+  report.nSearchResult[kHostPosition[before]][1] = auto360::kNotFound;
+  report.nSearchResult[kHostPosition[after]][0] = auto360::kNotFound;
+  QM_PRINT("the target between the %s and %s cameras does not lie where the request puts it\n",
+           camera::g_camera_name[before], camera::g_camera_name[after]);
+  return false;
 }
 
 // The vehicle in the bird view's grid.
@@ -283,8 +246,7 @@ int QmFusionCalibrationProcess(const std::string& block_path, const std::string&
 
   const std::optional<CameraPoses> poses = SolvePoses(points, ground, report.fDeviation);
   if (!poses) return -1;
-  if (mode == kAutomaticMode &&
-      !FitsEveryCamera(points, ground, *poses, report.fDeviation, report)) {
+  if (mode == kAutomaticMode && !TargetsAgree(points, ground, *poses, report)) {
     return -1;
   }
   for (int i = 0; i < kCameraCount; ++i) {

@@ -25,10 +25,9 @@ using HostImages = PerCamera<cv::Mat>;
 
 /// Solves the poses and replaces the block file: 0, or -1 with the file as it was.
 ///
-/// The automatic mode refuses a camera whose deviation is above `kPoorError`, as if one of its
-/// targets had not been found: the one that the other camera which sees it fits worse, or, when
-/// they fit alike, the one that its pose misses more. The other modes take the operator's points
-/// however large the deviations.
+/// The automatic mode refuses a calibration whose targets do not lie where the request puts them
+/// (`TargetAtFault`), and reports the target at fault as not found by both cameras that see it.
+/// The other modes take the operator's points however large the deviations.
 ///
 /// `points` and the deviations of `report` are in camera order, the search results in the order of
 /// `images`. Each camera has its left target, then its right one, and each target the corners far

@@ -9,8 +9,8 @@
 namespace qm::calibration {
 
 /// A camera whose error is above this has points that do not fit one pose: the refinement starts
-/// it again, the estimator's verdict names it, and the surround calibration refuses it. Points
-/// found well on a clean floor, from cameras 1.5 m high or more, stay below a third of it.
+/// it again and the estimator's verdict names it. Points found well on a clean floor, from cameras
+/// 1.5 m high or more, stay below a third of it.
 inline constexpr float kPoorError = 1.0f;
 /// The refinement stops early once every camera's error is below this.
 inline constexpr float kGoodError = 0.5f;

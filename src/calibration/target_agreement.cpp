@@ -1,0 +1,160 @@
+#include "src/calibration/target_agreement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+#include <vector>
+
+#include "src/calibration/fisheye.h"
+
+namespace qm::calibration {
+namespace {
+
+constexpr int kCorners = kTargetPoints / 2;
+
+struct PoseView {
+  cv::Matx33d to_camera;  // world to camera
+  cv::Vec3d shift;        // world to camera
+  cv::Vec3d position;     // of the camera
+  Fisheye fisheye;
+
+  PoseView(const camera::Camera_Model_Ext_Struct& pose, const camera::FisheyeLens& lens)
+      : to_camera(pose.world_to_camera.rotation),
+        shift(pose.world_to_camera.translation),
+        position(pose.camera_to_world.translation),
+        fisheye(lens) {}
+
+  [[nodiscard]] std::vector<cv::Point2d> Project(const std::vector<cv::Point3d>& floor) const {
+    cv::Vec3d turn;
+    cv::Rodrigues(to_camera, turn);
+    std::vector<cv::Point2d> pixels;
+    cv::fisheye::projectPoints(floor, pixels, turn, shift, fisheye.K, fisheye.D);
+    return pixels;
+  }
+
+  // Where the pixels' lines of sight meet the floor; NaN for one that does not.
+  [[nodiscard]] std::vector<cv::Point2d> Cast(const std::vector<cv::Point2f>& pixels) const {
+    std::vector<cv::Point2d> floor;
+    for (const cv::Point2d& ray : fisheye.Normalise(pixels)) {
+      const cv::Vec3d way = to_camera.t() * cv::Vec3d(ray.x, ray.y, 1);
+      if (!(way[2] < 0)) {
+        floor.emplace_back(NAN, NAN);
+        continue;
+      }
+      const double reach = -position[2] / way[2];
+      floor.emplace_back(position[0] + reach * way[0], position[1] + reach * way[1]);
+    }
+    return floor;
+  }
+};
+
+// Wraps an angle in radians into [-pi, pi).
+double Wrapped(double angle) {
+  return angle - 2 * CV_PI * std::floor((angle + CV_PI) / (2 * CV_PI));
+}
+
+// The rigid turn (radians) and the centre that carry `from` onto `to` at best, by least squares.
+std::pair<double, cv::Point2d> RigidFit(const std::vector<cv::Point2d>& from,
+                                        const std::vector<cv::Point2d>& to) {
+  cv::Point2d from_centre, to_centre;
+  for (size_t i = 0; i < from.size(); ++i) from_centre += from[i], to_centre += to[i];
+  from_centre /= static_cast<double>(from.size());
+  to_centre /= static_cast<double>(to.size());
+  double cross = 0, dot = 0;
+  for (size_t i = 0; i < from.size(); ++i) {
+    const cv::Point2d a = from[i] - from_centre, b = to[i] - to_centre;
+    dot += a.dot(b);
+    cross += a.x * b.y - a.y * b.x;
+  }
+  return {std::atan2(cross, dot), to_centre};
+}
+
+TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTargetPoints>& image,
+                     const std::array<cv::Point2f, kTargetPoints>& ground, int target) {
+  std::vector<cv::Point2f> found(image.begin() + target * kCorners,
+                                 image.begin() + (target + 1) * kCorners);
+  std::vector<cv::Point2d> nominal;
+  std::vector<cv::Point3d> on_floor;
+  for (int i = 0; i < kCorners; ++i) {
+    const cv::Point2f metres = ground[target * kCorners + i];
+    nominal.emplace_back(metres.x * 1000.0, metres.y * 1000.0);
+    for (const cv::Point2d step : {cv::Point2d(0, 0), cv::Point2d(1, 0), cv::Point2d(0, 1)}) {
+      on_floor.emplace_back(nominal.back().x + step.x, nominal.back().y + step.y, 0);
+    }
+  }
+  const std::vector<cv::Point2d> projected = view.Project(on_floor);
+
+  TargetSighting sighting;
+  double narrowest_px = HUGE_VAL;
+  const double side_mm = cv::norm(nominal[1] - nominal[0]);
+  for (int i = 0; i < kCorners; ++i) {
+    const cv::Point2d at = projected[3 * i];
+    sighting.miss_px += cv::norm(at - cv::Point2d(found[i])) / kCorners;
+    // Pixels per millimetre of floor, across and along.
+    const cv::Matx22d jacobian(projected[3 * i + 1].x - at.x, projected[3 * i + 2].x - at.x,
+                               projected[3 * i + 1].y - at.y, projected[3 * i + 2].y - at.y);
+    cv::Vec2d stretch;
+    cv::SVD::compute(jacobian, stretch, cv::SVD::NO_UV);
+    narrowest_px = std::min(narrowest_px, side_mm * stretch[1]);
+  }
+  // A target seen edge on has no clean figure, and is beyond any tolerance.
+  sighting.clean_px =
+      narrowest_px > 0 ? kCleanCornerPx * (1 + std::pow(kSearchWindowPx / narrowest_px, 2)) : NAN;
+
+  const std::vector<cv::Point2d> cast = view.Cast(found);
+  const auto [turn, centre] = RigidFit(nominal, cast);
+  sighting.centre_mm = centre;
+  sighting.turn_deg = turn * 180 / CV_PI;
+  return sighting;
+}
+
+}  // namespace
+
+std::array<TargetVerdict, kTargetCount> JudgeTargets(
+    const TargetPoints& image, const TargetPoints& ground,
+    const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
+    const PerCamera<camera::FisheyeLens>& lenses) {
+  std::array<TargetVerdict, kTargetCount> verdicts;
+  for (int t = 0; t < kTargetCount; ++t) {
+    const int before = t, after = (t + 1) % kCameraCount;
+    TargetVerdict& verdict = verdicts[t];
+    verdict.sightings[0] =
+        Sight(PoseView(poses[before], lenses[before]), image[before], ground[before], 1);
+    verdict.sightings[1] =
+        Sight(PoseView(poses[after], lenses[after]), image[after], ground[after], 0);
+    const TargetSighting &a = verdict.sightings[0], &b = verdict.sightings[1];
+    verdict.apart_mm = cv::norm(a.centre_mm - b.centre_mm);
+    verdict.apart_deg = std::abs(Wrapped((a.turn_deg - b.turn_deg) * CV_PI / 180)) * 180 / CV_PI;
+    const double badness =
+        std::max({std::sqrt(Misfit(a) * Misfit(b)), verdict.apart_mm / kPlaceToleranceMm,
+                  verdict.apart_deg / kTurnToleranceDeg});
+    // A corner that casts onto no floor is beyond any tolerance.
+    verdict.badness = std::isnan(badness) ? HUGE_VAL : badness;
+  }
+  return verdicts;
+}
+
+int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts) {
+  // Camera c sees target c - 1 first and target c second.
+  std::array<double, kCameraCount> camera_misfit;
+  bool within = true;
+  for (int c = 0; c < kCameraCount; ++c) {
+    const TargetSighting& first = verdicts[(c + kTargetCount - 1) % kTargetCount].sightings[1];
+    const TargetSighting& second = verdicts[c].sightings[0];
+    camera_misfit[c] = std::sqrt(Misfit(first) * Misfit(second));
+    if (!(camera_misfit[c] <= 1) || !(verdicts[c].badness <= 1)) within = false;
+  }
+  if (within) return -1;
+  // A target that both its cameras miss, between two cameras that both bend.
+  int fault = 0;
+  double worst = -1;
+  for (int t = 0; t < kTargetCount; ++t) {
+    double blame =
+        std::sqrt(camera_misfit[t] * camera_misfit[(t + 1) % kCameraCount]) + verdicts[t].badness;
+    if (std::isnan(blame)) blame = HUGE_VAL;
+    if (blame > worst) worst = blame, fault = t;
+  }
+  return fault;
+}
+
+}  // namespace qm::calibration

@@ -1,0 +1,383 @@
+// The surround calibration over the installations and floors that vehicles bring to it: camera
+// heights 0.8 to 2.5 m, tilts 30 to 60 degrees, cameras off the middle of their side either way;
+// targets clean, dim, shadowed, partly hidden, laid off their place or turned. A target within
+// the tolerance is taken at every mounting, one beyond it is never taken, and a refusal names it.
+//
+// Each case prints one line: the mounting, the floor, the result, the named targets and how far
+// the poses solved from the found corners lie from the truth.
+
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cstdio>
+#include <cstring>
+#include <opencv2/calib3d.hpp>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "adas/layer.h"
+#include "platform/files.h"
+#include "sim/surround/calibration_site.h"
+#include "src/camera/calibration_block.h"
+#include "tests/support/sweep.h"
+
+namespace {
+
+using namespace sim::surround;
+
+constexpr char kBlockPath[] = "/appset/block.bin";
+constexpr char kCameraTextPath[] = "/appset/cameras.txt";
+constexpr int kManual = 0, kAutomatic = 1;
+
+struct Mounting {
+  double height_mm, tilt_deg, offset_mm;  // offset: along the camera's side of the vehicle
+};
+
+std::vector<Mounting> AllMountings() {
+  std::vector<Mounting> all;
+  for (const double height : {800, 1100, 1500, 2000, 2500}) {
+    for (const double tilt : {30, 45, 60}) {
+      for (const double offset : {-300, 300}) all.push_back({height, tilt, offset});
+    }
+  }
+  return all;
+}
+
+enum class Fault { kClean, kDim, kShadowed, kHidden, kLaidOff, kTurned };
+
+struct Case {
+  Mounting mounting;
+  Fault fault = Fault::kClean;
+  Corner corner = kFrontLeft;  // the target at fault
+  cv::Point2d shift_mm;        // kLaidOff
+  double turn_deg = 0;         // kTurned
+  int variant = 0;             // kHidden: which corner of the cell, and grey or dark
+};
+
+Case Faulty(Fault fault, Corner corner = kFrontLeft) {
+  Case one{};
+  one.fault = fault;
+  one.corner = corner;
+  return one;
+}
+
+// Where each target stands in the search results: camera (host order) and target.
+constexpr std::pair<int, int> kSeenAs[4][2] = {
+    {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
+constexpr const char* kCornerNames[] = {"FL", "FR", "RL", "RR"};
+
+struct Outcome {
+  int result = 0;
+  bool found_all = false;  // the search found every corner, so the targets were judged
+  std::bitset<4> named;    // targets reported as not found
+  bool board_named = false;
+  std::optional<std::pair<double, double>> pose_error;  // mm, degrees: worst camera
+};
+
+class CalibrationSweep : public testing::Test {
+ protected:
+  CalibrationSweep() {
+    _ObjectEventDetectConfig config{};
+    std::strcpy(config.szPathName[QM_PATH_SURROUND_BLOCK], kBlockPath);
+    std::strcpy(config.szPathName[QM_PATH_CAMERA_INTRINSICS], kCameraTextPath);
+    WriteCameraTextFile(kCameraTextPath, MountCameras());
+    WriteCalibrationBlock(kBlockPath, site_.vehicle, MountCameras());
+    EXPECT_EQ(QmObjectEventDetectInit(&config, 1 << DATA_CHANNEL_SURROUND), 0);
+  }
+
+  static Cameras Mount(const Vehicle& vehicle, double offset_mm) {
+    Cameras cameras = MountCameras(vehicle);
+    for (const Side side : kHostOrder) {
+      const cv::Vec3d along =
+          side == kLeft || side == kRight ? cv::Vec3d(0, 1, 0) : cv::Vec3d(1, 0, 0);
+      cameras[side] = cameras[side].Moved({0, 0, 0}, along * offset_mm);
+    }
+    return cameras;
+  }
+
+  Floor MakeFloor(const Case& one) const {
+    Floor floor = site_.MakeFloor();
+    const cv::Rect2d cell = site_.TargetCell(one.corner);
+    switch (one.fault) {
+      case Fault::kClean:
+        break;
+      case Fault::kDim:
+        floor.background.y = 100;
+        for (Mark& mark : floor.marks) mark.colour.y = 45;
+        break;
+      case Fault::kShadowed: {
+        // The shadow of a pillar across the target: the floor there is grey, the dark cells as
+        // dark as before. It lies under the marks, crosses the centre cell's sides midway and ends
+        // short of the chessboards.
+        const cv::Rect2d shadow(cell.x - 900, cell.y + cell.height / 4, cell.width + 1800,
+                                cell.height / 2);
+        Mark grey;
+        grey.area = shadow;
+        grey.colour = Yuv{110};
+        floor.marks.insert(floor.marks.begin(), grey);
+        break;
+      }
+      case Fault::kHidden: {
+        // An object over one corner of the centre cell, reaching into the light gap around it.
+        const int which = one.variant % 4;
+        const double x = which % 2 == 0 ? cell.x - 150 : cell.x + cell.width / 2;
+        const double y = which / 2 == 0 ? cell.y - 150 : cell.y + cell.height / 2;
+        const Yuv colour{static_cast<uint8_t>(one.variant / 4 % 2 == 0 ? 150 : 40)};
+        Mark object;
+        object.area = {x, y, cell.width / 2 + 150, cell.height / 2 + 150};
+        object.colour = colour;
+        floor.marks.push_back(object);
+        break;
+      }
+      case Fault::kLaidOff:
+      case Fault::kTurned: {
+        CalibrationSite others = site_, alone = site_;
+        others.targets[one.corner] = false;
+        alone.targets = 0;
+        alone.targets[one.corner] = true;
+        alone.boards = 0;
+        floor = others.MakeFloor();
+        const cv::Point2d centre = (cell.tl() + cell.br()) / 2;
+        for (Mark mark : alone.MakeFloor().marks) {
+          mark.area += one.shift_mm;
+          mark.turn_deg = one.turn_deg;
+          mark.pivot = centre;
+          floor.marks.push_back(mark);
+        }
+        break;
+      }
+    }
+    return floor;
+  }
+
+  // The poses in the block, against the true cameras: the worst camera's position and turn.
+  [[nodiscard]] std::pair<double, double> PoseError(const Cameras& truth) const {
+    const std::vector<uint8_t> bytes = *zq::platform::ReadFile(kBlockPath);
+    qm::camera::t_bv_init_params block;
+    std::memcpy(&block, bytes.data(), sizeof block);
+    double mm = 0, deg = 0;
+    for (const Side side : kHostOrder) {
+      const qm::camera::_intrin_extrin_param& record = block.cameras[side];
+      cv::Vec3d turn;
+      cv::Rodrigues(cv::Matx33d(record.world_to_camera.rotation) * truth[side].rotation.t(), turn);
+      mm = std::max(mm,
+                    cv::norm(cv::Vec3d(record.camera_to_world.translation) - truth[side].position));
+      deg = std::max(deg, cv::norm(turn) * 180 / CV_PI);
+    }
+    return {mm, deg};
+  }
+
+  Outcome Run(const Case& one) {
+    site_.vehicle.camera_height = one.mounting.height_mm;
+    site_.vehicle.camera_pitch_deg = one.mounting.tilt_deg;
+    const Cameras design = Mount(site_.vehicle, one.mounting.offset_mm);
+    const Cameras truth = Misaligned(design);
+    WriteCameraTextFile(kCameraTextPath, design);
+    WriteCalibrationBlock(kBlockPath, site_.vehicle, design);
+    const std::vector<uint8_t> old_block = *zq::platform::ReadFile(kBlockPath);
+
+    const HostFrames frames(MakeFloor(one), truth);
+    if (one.fault == Fault::kDim) {
+      for (const Side side : kHostOrder) {
+        cv::Mat image = frames.image(side);
+        AddNoise(image, 3, side + 1);
+      }
+    }
+    _QmFisheyeCameraCalibration request = site_.Request();
+    _QmCalibrationCorners corners{};
+    _QmCalibrationSearchRects rects{};
+    _QmCalibrationErrorInfo errors{};
+    float deviation = 0;
+    Outcome outcome;
+    outcome.result = ZqImageFusionCalibrationFunc(kBlockPath, frames.get(), &request, &corners,
+                                                  kAutomatic, &deviation, &rects, &errors, nullptr);
+    for (int camera = 0; camera < 4; ++camera) {
+      if (errors.nSearchResult[camera][2] != 0) outcome.board_named = true;
+      for (int corner = 0; corner < 4; ++corner) {
+        for (const auto& [seen_camera, target] : kSeenAs[corner]) {
+          if (seen_camera == camera && errors.nSearchResult[camera][target] != 0) {
+            outcome.named[corner] = true;
+          }
+        }
+      }
+    }
+    outcome.found_all =
+        std::all_of(std::begin(corners.tPoint), std::end(corners.tPoint), [](const auto& group) {
+          return std::all_of(std::begin(group), std::end(group),
+                             [](_QM_FLOAT_POINT point) { return point.x != 0 || point.y != 0; });
+        });
+    if (outcome.result != 0) {
+      EXPECT_EQ(*zq::platform::ReadFile(kBlockPath), old_block);
+      // What the found corners would have given: the operator's mode takes them as they are.
+      if (outcome.found_all &&
+          ZqImageFusionCalibrationFunc(kBlockPath, frames.get(), &request, &corners, kManual,
+                                       &deviation, &rects, &errors, nullptr) == 0) {
+        outcome.pose_error = PoseError(truth);
+      }
+    } else {
+      outcome.pose_error = PoseError(truth);
+    }
+    Print(one, outcome);
+    return outcome;
+  }
+
+  static void Print(const Case& one, const Outcome& outcome) {
+    static constexpr const char* kFaults[] = {"clean",  "dim",      "shadowed",
+                                              "hidden", "laid off", "turned"};
+    std::string fault = kFaults[static_cast<int>(one.fault)];
+    char detail[64] = "";
+    if (one.fault == Fault::kHidden) {
+      std::snprintf(detail, sizeof detail, " %s corner %d %s", kCornerNames[one.corner],
+                    one.variant % 4, one.variant / 4 % 2 == 0 ? "grey" : "dark");
+    } else if (one.fault == Fault::kLaidOff) {
+      std::snprintf(detail, sizeof detail, " %s %+.0f,%+.0f mm", kCornerNames[one.corner],
+                    one.shift_mm.x, one.shift_mm.y);
+    } else if (one.fault == Fault::kTurned) {
+      std::snprintf(detail, sizeof detail, " %s %+.1f deg", kCornerNames[one.corner], one.turn_deg);
+    }
+    std::string named;
+    for (int corner = 0; corner < 4; ++corner) {
+      if (outcome.named[corner])
+        named += std::string(named.empty() ? "" : "+") + kCornerNames[corner];
+    }
+    if (outcome.board_named) named += named.empty() ? "board" : "+board";
+    char poses[48] = "-";
+    if (outcome.pose_error) {
+      std::snprintf(poses, sizeof poses, "%.0f mm %.2f deg", outcome.pose_error->first,
+                    outcome.pose_error->second);
+    }
+    std::printf("| %4.0f | %2.0f | %+4.0f | %s%s | %s | %s | %s |\n", one.mounting.height_mm,
+                one.mounting.tilt_deg, one.mounting.offset_mm, fault.c_str(), detail,
+                outcome.result == 0 ? "taken" : "refused", named.empty() ? "-" : named.c_str(),
+                poses);
+  }
+
+  CalibrationSite site_;
+};
+
+// A calibration that is taken gives poses as good as clean floors give from every mounting: from
+// cameras 0.8 m high, or looking down steeply on dim and shadowed floors, the search finds the far
+// corners up to a pixel or two off, and the poses are off by up to 70 mm and 0.7 degrees.
+void ExpectGoodPoses(const Outcome& outcome) {
+  if (outcome.result != 0) return;
+  ASSERT_TRUE(outcome.pose_error);
+  EXPECT_LT(outcome.pose_error->first, 70);
+  EXPECT_LT(outcome.pose_error->second, 0.7);
+}
+
+// Taken, where the search found every corner. (From cameras 0.8 m high tilted by 60 degrees it
+// finds no chessboard, and on some dim floors from there not every target.)
+void ExpectTaken(const Outcome& outcome) {
+  if (outcome.found_all) {
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_TRUE(outcome.named.none()) << outcome.named;
+  }
+  ExpectGoodPoses(outcome);
+}
+
+// Refused, and where the search found every corner, naming that target alone.
+void ExpectRefused(const Outcome& outcome, Corner corner) {
+  EXPECT_NE(outcome.result, 0);
+  if (outcome.found_all) {
+    EXPECT_EQ(outcome.named, std::bitset<4>().set(corner));
+  }
+}
+
+// Faulty floors at a seeded spread of the mountings, two each, so that every mounting meets faults
+// of every kind over the sweep.
+std::vector<Case> AtMountings(std::vector<Case> faults, uint32_t seed) {
+  const std::vector<Mounting> mountings = AllMountings();
+  std::mt19937 random(seed);
+  std::vector<Case> cases;
+  for (Case one : faults) {
+    for (int i = 0; i < 2; ++i) {
+      one.mounting = mountings[random() % mountings.size()];
+      cases.push_back(one);
+    }
+  }
+  return cases;
+}
+
+TEST_F(CalibrationSweep, CleanDimAndShadowedFloorsAreTakenAtEveryMounting) {
+  std::vector<Case> cases;
+  for (const Mounting& mounting : AllMountings()) {
+    for (const Fault fault : {Fault::kClean, Fault::kDim}) {
+      Case one = Faulty(fault);
+      one.mounting = mounting;
+      cases.push_back(one);
+    }
+  }
+  std::vector<Case> shadows;
+  for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
+    shadows.push_back(Faulty(Fault::kShadowed, corner));
+  }
+  for (const Case& one : AtMountings(shadows, 11)) cases.push_back(one);
+  for (const Case& one : test::SweepSample(cases, 3, 1)) ExpectTaken(Run(one));
+}
+
+TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
+  std::vector<Case> faults;
+  for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
+    for (int variant = 0; variant < 8; variant += 3) {
+      Case one = Faulty(Fault::kHidden, corner);
+      one.variant = variant;
+      faults.push_back(one);
+    }
+  }
+  // Where the object leaves the corners where they were, the target may be taken.
+  for (const Case& one : test::SweepSample(AtMountings(faults, 12), 3, 2)) {
+    const Outcome outcome = Run(one);
+    if (outcome.result == 0) {
+      ExpectGoodPoses(outcome);
+    } else if (outcome.found_all) {
+      EXPECT_EQ(outcome.named, std::bitset<4>().set(one.corner));
+    }
+  }
+}
+
+TEST_F(CalibrationSweep, TargetsLaidOffTheirPlaceAreTakenWithinTheToleranceAndRefusedBeyond) {
+  std::vector<Case> faults;
+  int next = 0;
+  for (const double mm : {10, 20, 30, 50, 70, 100}) {
+    for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
+      const cv::Point2d directions[] = {{mm, 0}, {0, -mm}, {-mm, 0}, {0, mm}};
+      Case one = Faulty(Fault::kLaidOff, corner);
+      one.shift_mm = directions[next++ % 4];
+      faults.push_back(one);
+    }
+  }
+  for (const Case& one : test::SweepSample(AtMountings(faults, 13), 3, 3)) {
+    const Outcome outcome = Run(one);
+    const double off_mm = cv::norm(one.shift_mm);
+    if (off_mm <= 20) {
+      ExpectTaken(outcome);
+    } else if (off_mm >= 50) {
+      ExpectRefused(outcome, one.corner);
+    } else {
+      ExpectGoodPoses(outcome);  // between the two, either
+    }
+  }
+}
+
+TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond) {
+  std::vector<Case> faults;
+  int next = 0;
+  for (const double deg : {0.5, 1.0, 1.5, 2.0, 3.0}) {
+    for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
+      Case one = Faulty(Fault::kTurned, corner);
+      one.turn_deg = next++ % 2 == 0 ? deg : -deg;
+      faults.push_back(one);
+    }
+  }
+  for (const Case& one : test::SweepSample(AtMountings(faults, 14), 3, 4)) {
+    const Outcome outcome = Run(one);
+    if (std::abs(one.turn_deg) <= 0.5) {
+      ExpectTaken(outcome);
+    } else {
+      ExpectRefused(outcome, one.corner);
+    }
+  }
+}
+
+}  // namespace
