@@ -12,7 +12,8 @@ ADAS_BEGIN_C
 
 /* ---- Configuration ---- */
 
-/** The content of "device_init.ini". It is stored and handed out; none of it has an effect. */
+/** The content of "device_init.ini". It is stored and handed out; only `nCapturePic` has an
+ * effect (docs/files.md). */
 typedef struct _DeviceInit {
   int32_t nWorkMode; /**< 1 to 7, or 16. */
   int32_t nSensorType;

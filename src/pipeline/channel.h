@@ -128,7 +128,7 @@ class Channel {
   HostSpeed host_speed_ ADAS_GUARDED_BY(intake_mutex_);
   // Cargo box: its slot is too small to be reached in one step.
   PoolFrame halfway_frame_ ADAS_GUARDED_BY(intake_mutex_);
-  // The worker takes from it without the lock, through its in-use flags.
+  // The worker takes from it without the lock, through its atomic count of filled slots.
   _DetectImageDataBufQueue ring_;
 
   Mutex own_stage_mutex_;

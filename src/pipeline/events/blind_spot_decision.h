@@ -20,7 +20,6 @@ class BlindSpotDecision {
   void QmSetBsdWarnAreaPointsClear() { m_tAlarmCtlArea = {}; }
 
   void QmSetBsdWarnMuckIni(const _MuckParaIni& params) { m_tMuckIni = params; }
-  [[nodiscard]] const _MuckParaIni& muck_params() const { return m_tMuckIni; }
 
   /// The level is 3, 4 or 5 by the innermost area that holds an object. The event's target is the
   /// object nearest to the vehicle, which may stand in an outer area.
