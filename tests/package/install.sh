@@ -66,7 +66,7 @@ cp "$examples/c_channel.c" "$work/c_channel/host.c"
 (
   cd "$work/c_channel"
   cc() { command "${CC:-cc}" -Wall -Wextra -Werror "$@"; }
-  eval "$route"
+  eval "${route//DIR/$work/prefix}"
 )
 rm -rf "$work"/device/{appset,usr_data,tmp,var}
 mkdir -p "$work"/device/{appset/qmconfig/data,usr_data,tmp,var/run}
