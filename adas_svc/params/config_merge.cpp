@@ -127,7 +127,8 @@ void RestoreDefaults(const CVemla_EepromPayload& defaults, CVemla_EepromPayload&
 }  // namespace
 
 void CParamCfgMng::MA_InitParam_Set(ByteView params) {
-  if (!IsLoading()) {
+  // Without the host's image its copy is kept, to be laid over the image when it comes.
+  if (!IsLoading() && !m_bAwaitingLateImage) {
     ZQ_LOG_INFO("PInit: Ma: Init: set param, no loading, ignore it");
     return;
   }
@@ -145,7 +146,9 @@ void CParamCfgMng::MA_InitParam_Set(ByteView params) {
   LockedParams()->SetDefaultParam(&*m_HostInitParams);
 
   const auto step = static_cast<unsigned>(m_nStep_Load);
-  if (m_nStep_Load == LoadStep::kWaitInitParams) {
+  if (!IsLoading()) {
+    ZQ_LOG_DETAIL("PInit: kept for the host's image");
+  } else if (m_nStep_Load == LoadStep::kWaitInitParams) {
     ZQ_LOG_DETAIL("PInit: m_nStep_Load=%u will merge", step);
     MA_InitParam_Merge();
   } else {
@@ -155,6 +158,12 @@ void CParamCfgMng::MA_InitParam_Set(ByteView params) {
 
 int CParamCfgMng::MA_InitParam_Merge() {
   m_nStep_Load = LoadStep::kMerging;
+  MergeHostCopy();
+  MA_InitParam_Merge_End();
+  return 1;
+}
+
+void CParamCfgMng::MergeHostCopy() {
   if (!m_HostInitParams) {
     ZQ_LOG_INFO("data is empty");
   } else if (const auto& host = *m_HostInitParams; NeedsMerge(host, m_Header.sync_seq)) {
@@ -167,8 +176,6 @@ int CParamCfgMng::MA_InitParam_Merge() {
     m_bMergeEverything = false;
   }
   Param_Mem_Print(m_Params);
-  MA_InitParam_Merge_End();
-  return 1;
 }
 
 void CParamCfgMng::MA_InitParam_Merge_End() {
@@ -176,6 +183,7 @@ void CParamCfgMng::MA_InitParam_Merge_End() {
   ZQ_LOG_DETAIL("PInit: is loaded");
   TakePendingWarnParam();
   OnInitParamReady();
+  if (m_bAwaitingLateImage) m_StartedOn = m_Params;
   SendToAlgoManager(e_ZQ_SVC_MSG_INIT_ALGO);
   SetState(State::kLoaded);
 }

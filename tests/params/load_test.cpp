@@ -448,9 +448,11 @@ TEST_F(OldGenerations, EachRequestIsRepeatedUntilAnsweredAndTakenOnce) {
   EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(expected)));
 }
 
-// However far the host gets, 60 s after the start the service starts on the program's defaults
-// and tells the host so (reason 4); what a version-1 record gave without its packages goes too.
-TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60s) {
+// However far the host gets, 60 s after the start the service starts without its image: on the
+// program's defaults (reason 4), what a version-1 record gave without its packages gone too, but
+// writes nothing back to a host whose image it has not read.
+TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60sAndNoWriteBack) {
+  zq::platform::RemovePath(kGoodCopy);
   const std::function<void()> answers_until[] = {
       [] {},
       [&] { manager_->EepData_V3_Rsp(View(record_)); },
@@ -477,13 +479,80 @@ TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60s) {
     ASSERT_EQ(notifications.size(), 2U) << index;
     EXPECT_TRUE(Same(notifications[0], NotificationOf(FactoryImage(), 4))) << index;
     EXPECT_TRUE(Same(notifications[1], NotificationOf(FactoryImage(), 2))) << index;
-    EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage()))) << index;
+    EXPECT_TRUE(FinishLoading().empty()) << index;
+  }
+}
+
+// The host's start-up, with its EEPROM holding an image that differs from the defaults in every
+// record (the installation, the driver camera's calibration, the load region among them). Real-time
+// messages come four a second while the host is connected; a host that drops sends none until it
+// comes back with a new initialisation. Whatever the host does, the algorithms start within 63 s
+// of the first start, nothing but the host's own image is ever written back to it, and once it has
+// answered its image is in force.
+TEST_F(Loading, NoHostsImageIsReplacedByWhatTheServiceDidNotReadFromIt) {
+  const Bytes used = UsedImage();
+  // The device's copy of an older image of the host's, with another load region.
+  Bytes own_copy = used;
+  Put(own_copy, 776, LoadRegion(60));
+  own_copy = Sealed(own_copy);
+  struct Case {
+    const char* name;
+    std::optional<int> answer_ms;  ///< When the host answers the image request.
+    std::optional<int> back_ms;    ///< A host that drops at 0.25 s comes back then.
+  };
+  const Case cases[] = {
+      {"at once", 0, {}},
+      {"after 30 s", 30'000, {}},
+      {"after 59 s", 59'000, {}},
+      {"after 61 s", 61'000, {}},
+      {"after 65 s", 65'000, {}},
+      {"after 90 s", 90'000, {}},
+      {"back after 10 s", 11'500, 10'000},
+      {"back after 59 s", 60'500, 59'000},
+      {"back after 70 s", 71'500, 70'000},
+      {"back after 150 s", 151'500, 150'000},
+      {"never", {}, {}},
+      {"back after 70 s, never", {}, 70'000},
+  };
+  for (const bool has_copy : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (has_copy ? ", own copy" : ", no copy"));
+      zq::platform::RemovePath(kBadCopy);
+      zq::platform::RemovePath(kGoodCopy);
+      if (has_copy) Save(kGoodCopy, own_copy);
+      Save(kRunTrack, Track());
+      PowerOn();
+      std::optional<int> started_ms;
+      Bytes in_force;
+      std::vector<Bytes> written;
+      for (int t_ms = 0; t_ms <= 160'000; t_ms += 250) {
+        const bool away = c.back_ms && t_ms > 0 && t_ms < *c.back_ms;
+        if (c.back_ms && t_ms == *c.back_ms) manager_->OnHostConnected();
+        if (c.answer_ms && t_ms == *c.answer_ms) manager_->EepData_V3_Rsp(View(used));
+        if (!away) manager_->Scan();
+        for (const auto& indication : link_->Take().indications) {
+          if (indication.id == 192) in_force = indication.payload;
+          if (indication.id == 143) written.push_back(Slice(indication.payload, 0, 1944));
+        }
+        if (!started_ms && !manager_->IsLoading()) started_ms = t_ms;
+        zq::platform::AdvanceClock(250'000);
+      }
+      ASSERT_TRUE(started_ms);
+      // The start-up's clock is the host's real-time messages: a host away sends none.
+      EXPECT_LE(*started_ms, std::max(63'000, c.back_ms.value_or(0)));
+      ASSERT_FALSE(in_force.empty());
+      const Bytes expected = c.answer_ms ? used : has_copy ? own_copy : FactoryImage();
+      EXPECT_TRUE(Same(in_force, NotificationOf(expected, in_force.at(1))));
+      EXPECT_EQ(written.empty(), !c.answer_ms) << "written back once the host has answered";
+      for (const Bytes& image : written) EXPECT_TRUE(Same(image, used));
+    }
   }
 }
 
 // A host that connects while the load is unfinished has the load begun again from the start, so
 // that it sees every request; what the host before it answered late is not taken. The 60 s count
-// from the first start: a host that boots again and again never holds the algorithms back longer.
+// from the first start: a host that boots again and again never holds the algorithms back longer
+// than that and one request period.
 TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartWithinTheFirstStartsTime) {
   PowerOn();
   manager_->EepData_V3_Rsp(View(record_));
@@ -500,27 +569,31 @@ TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartWithinTheFirstStartsTime) 
   EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
 }
 
-TEST_F(OldGenerations, AnAnswerAfterTheFirstStartsTimeIsTooLateHoweverTheLoadBeganAgain) {
+TEST_F(OldGenerations, AnImageAnsweredAfterTheStartIsTakenAndWrittenBack) {
+  zq::platform::RemovePath(kGoodCopy);
   PowerOn();
   manager_->EepData_V3_Rsp(View(record_));
   Run(50'000);
-  manager_->Start();
+  manager_->OnHostConnected();
   Run(10'000);
   EXPECT_FALSE(manager_->IsLoading());
+  EXPECT_TRUE(LastSent(143).empty());
+  manager_->OnHostConnected();
+  EXPECT_EQ(Sent(142).size(), 1U) << "the new connection is asked at once";
   manager_->EepData_V3_Rsp(View(UsedImage()));
-  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage()))) << "a late image is not taken";
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
 }
 
-TEST_F(OldGenerations, AHostThatBootsEverySecondAndNeverAnswersStillGetsTheAlgorithmsIn60s) {
+TEST_F(OldGenerations, AHostThatBootsEverySecondAndNeverAnswersStillGetsTheAlgorithmsIn63s) {
   PowerOn();
   for (int second = 1; second < 60; ++second) {
     Run(1000);
     ASSERT_TRUE(manager_->IsLoading()) << second;
-    manager_->Start();
+    manager_->OnHostConnected();
   }
-  Run(1000);
+  Run(3000);
   EXPECT_FALSE(manager_->IsLoading());
-  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage())));
+  EXPECT_TRUE(FinishLoading().empty());
 }
 
 TEST(ImageCheck, FailsAtEveryShorterLength) {

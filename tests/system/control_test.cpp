@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "adas/server.h"
 #include "platform/clock_control.h"
@@ -95,6 +96,45 @@ TEST(Control, APauseHoldsThroughRecalibratingSettingsUntilItsResume) {
 
   EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
   EXPECT_GT(RunsSoon(terminal), 0);
+}
+
+// The host pauses at some point of the start-up: as the service asks for each thing (the image,
+// ...), and as it tells the host that it has loaded, merged and started. Whenever it came, the
+// pause holds until the resume: no function runs, no warning comes, then both do.
+TEST(Control, APauseGivenAnywhereInTheStartUpHoldsUntilItsResume) {
+  std::vector<uint32_t> indications;
+  {
+    Terminal terminal({}, CarelessDrive());
+    terminal.on_message = [&](const Message& message) {
+      if (message.header.type == kIndication) indications.push_back(message.common_id);
+    };
+    terminal.Boot();
+  }
+  ASSERT_GE(indications.size(), 3U);
+  for (size_t at = 0; at <= indications.size(); ++at) {
+    const uint32_t after = at == 0 ? 0 : indications[at - 1];
+    SCOPED_TRACE(testing::Message() << "after indication " << at << " (" << after << ")");
+    Terminal terminal({}, CarelessDrive());
+    size_t seen = 0;
+    int paused = -2;
+    terminal.on_message = [&](const Message& message) {
+      if (message.header.type != kIndication || ++seen != at) return;
+      paused = Control(terminal, 0, ASI_ALGO_PAUSE);
+    };
+    if (at == 0) {
+      SERVICE_SYMBOL(terminal.library(), ASI_InitSvcInstance)();
+      paused = Control(terminal, 0, ASI_ALGO_PAUSE);
+    }
+    terminal.Boot();
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(RunsWithin(terminal, kCarelessDriveS), 0);
+    EXPECT_THAT(AlarmIds(terminal), testing::IsEmpty());
+
+    EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+    EXPECT_GT(RunsSoon(terminal), 0);
+    terminal.RunUntil(terminal.t_s() + kCarelessDriveS);
+    EXPECT_GT(Alarms(terminal, kSmokingAlarm), 0);
+  }
 }
 
 // A phone held still long enough is taken for a fixture at its place. A pause of the host's that
