@@ -143,14 +143,12 @@ void CParamCfgMng::CheckVanishPoint() {
 }
 
 int CParamCfgMng::ASI_Set_AlgoExtParam(ByteView record, uint16_t source) {
-  // The service adds this to the switch it reports when it forces the default regions.
-  constexpr uint8_t kForcedRegionsMark = 10;
   auto ext = ReadRecord<CVemla_tagAlgoParamExt>(record);
   if (const char* objection = Objection(record, ExtLength(ext.uVersion), ext.uValid)) {
     ZQ_LOG_ERROR("Pinit:%s", objection);
     return kSetInvalid;
   }
-  if (ext.u8BsdEnable >= kForcedRegionsMark) ext.u8BsdEnable -= kForcedRegionsMark;
+  DropForcedRegionsMark(ext);
   LogExt(ext);
   CVemla_tagAlgoParamExt taken = m_Params.ext;
   TakeExt(ext, taken);

@@ -96,6 +96,10 @@ size_t InitParamLength(uint8_t version) {
   return offsetof(capi_SendInitParamToSvc, Ext2);
 }
 
+void DropForcedRegionsMark(CVemla_tagAlgoParamExt& ext) {
+  if (ext.u8BsdEnable >= kForcedRegionsMark) ext.u8BsdEnable -= kForcedRegionsMark;
+}
+
 void TakeExt(const CVemla_tagAlgoParamExt& incoming, CVemla_tagAlgoParamExt& working) {
   const CVemla_tagAlgoParamExt before = working;
   std::memcpy(&working, &incoming, ExtLength(incoming.uVersion));

@@ -18,6 +18,12 @@ size_t Ext2Length(uint8_t version);
 /// The bytes of a `capi_SendInitParamToSvc` of this version: 144 to 296.
 size_t InitParamLength(uint8_t version);
 
+/// The blind-spot switch as the host reads it back (109) carries this mark when the default regions
+/// are forced; a host that sends the read-back again means the switch without it.
+inline constexpr uint8_t kForcedRegionsMark = 10;
+/// Takes the forced regions' mark off the blind-spot switch, at every door that takes the record.
+void DropForcedRegionsMark(CVemla_tagAlgoParamExt& ext);
+
 /// Takes over what the incoming record's version defines. An older record leaves the working copy's
 /// version and validity as they are, so that the newer fields stay in force.
 void TakeExt(const CVemla_tagAlgoParamExt& incoming, CVemla_tagAlgoParamExt& working);

@@ -23,6 +23,7 @@ Bytes UsedImage() {
   Put(image, 96, Ramp(8, 70));
   Put(image, 104 + 2 * 92 + 12, Demarcation(3, 1));
   Put(image, 660, Ramp(36, 80));
+  Put(image, 689, Hex("01"));     // the blind-spot warning on
   Put(image, 690, Hex("6F 6E"));  // blind-spot speeds up to 111 km/h from 110
   Put(image, 700, Ramp(76, 3));
   Put(image, 776, LoadRegion(120));
@@ -637,6 +638,10 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   Put(image, 8, Bytes{host[6], host[7], 0, 0, host[4], host[5], 0, 0});
   merge(40, 32, 64, 0);
   merge(104, 656, host[106] > 17 ? 40 : host[106] == 17 ? 38 : 8, 4);
+  // An older record leaves the version and the size in force; the blind-spot switch loses the
+  // mark (10) of the forced regions that the read-back carries.
+  if ((host[106] | host[107] << 8) < (before[658] | before[659] << 8)) keep(657, 3);
+  if (image[689] >= 10) image[689] -= 10;
   if (host[0] > 0x21) {
     image[1660] = std::max(image[1660], host[144]);
     image[1661] = host[145];

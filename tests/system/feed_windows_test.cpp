@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <optional>
+#include <utility>
 
 #include "tests/system/drives.h"
 
@@ -150,7 +151,7 @@ class FeedWindowEdges : public testing::TestWithParam<EdgeCase> {};
 // 3 s later, before they are due.
 INSTANTIATE_TEST_SUITE_P(
     , FeedWindowEdges,
-    testing::Values(EdgeCase{"NoWindow", {}, {}, true}, EdgeCase{"LowestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(50, 80), {}, true},
+    testing::Values(EdgeCase{"LowestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(50, 80), {}, true},
                     EdgeCase{"HighestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(0, 50), {}, true},
                     EdgeCase{"LowestSpeedOnePast", ForwardAndBlindSpotWindows(51, 80), {}, false},
                     EdgeCase{"HighestSpeedOnePast", ForwardAndBlindSpotWindows(0, 49), {}, false},
@@ -167,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                              4.5}),
     testing::PrintToStringParamName());
 
-TEST_P(FeedWindowEdges, DecideTheForwardAndBlindSpotWarnings) {
-  const EdgeCase& c = GetParam();
+/// The first collision and blind-spot warnings of the drive, with the windows of `c` sent.
+std::pair<std::optional<double>, std::optional<double>> FirstWarnings(const EdgeCase& c) {
   TerminalSetup setup;
   setup.functions = {"forward", "right_rear"};
   setup.settings = {{"blind_spot", 1}, {"blind_spot_until_kmh", 60}, {"collision_ds", 24}};
@@ -184,11 +185,21 @@ TEST_P(FeedWindowEdges, DecideTheForwardAndBlindSpotWarnings) {
     EXPECT_EQ(terminal.Common(kSetFeedWindows, *c.at_0s).header.result, 0);
   }
   terminal.RunUntil(7);
-  const std::optional<double> collision_s = FirstAlarm(terminal, kCollisionAlarm);
-  const std::optional<double> blind_spot_s = FirstAlarm(terminal, kBlindSpotRightAlarm);
-  fprintf(stderr, "MEASURE %s %f %f\n", c.name, collision_s.value_or(-1), blind_spot_s.value_or(-1));
+  return {FirstAlarm(terminal, kCollisionAlarm), FirstAlarm(terminal, kBlindSpotRightAlarm)};
+}
+
+// What is warned of is warned of when it is without any window: a window that holds the speed
+// costs no time, whenever it was sent.
+TEST_P(FeedWindowEdges, DecideTheForwardAndBlindSpotWarnings) {
+  const EdgeCase& c = GetParam();
+  const auto [collision_s, blind_spot_s] = FirstWarnings(c);
   EXPECT_EQ(collision_s.has_value(), c.warned);
   EXPECT_EQ(blind_spot_s.has_value(), c.warned);
+  if (!c.warned || !c.at_0s) return;
+  const auto [sound_collision_s, sound_blind_spot_s] = FirstWarnings({"sound", {}, {}, true});
+  ASSERT_TRUE(sound_collision_s && sound_blind_spot_s);
+  EXPECT_LE(*collision_s, *sound_collision_s + 0.05);
+  EXPECT_LE(*blind_spot_s, *sound_blind_spot_s + 0.05);
 }
 
 }  // namespace
