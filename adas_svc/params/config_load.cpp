@@ -305,7 +305,8 @@ void CParamCfgMng::StartWithoutHostImage() {
   m_Params = m_ProgramDefaults;
   m_bAwaitingLateImage = true;
   const std::vector<uint8_t> copy = LoadGoodImage();
-  if (!copy.empty() && EepV3_Decode({copy.data(), copy.size()}, m_Header, m_Params) != Decoded::kNothing) {
+  if (!copy.empty() &&
+      EepV3_Decode({copy.data(), copy.size()}, m_Header, m_Params) != Decoded::kNothing) {
     ZQ_LOG_ERROR("PInit: start on the device's own copy of the host's last image");
     KeepWorkableRecords(m_ProgramDefaults);
     ParamChgNotify(ASI_NOTIFY_IMAGE_LOADED);

@@ -82,9 +82,9 @@ void CParamCfgMng::Start() {
     m_LoadUntilMs = now_ms + kLoadLimitMs;
   } else {
     // Elapsed times, so that the comparison survives the clock's wrap.
-    const uint32_t given_ms = std::max(m_LoadUntilMs - m_FirstStartMs,
-                                       std::min(now_ms - m_FirstStartMs + kNewConnectionMs,
-                                                kLoadLimitMs + kNewConnectionMs));
+    const uint32_t given_ms = std::max(
+        m_LoadUntilMs - m_FirstStartMs,
+        std::min(now_ms - m_FirstStartMs + kNewConnectionMs, kLoadLimitMs + kNewConnectionMs));
     m_LoadUntilMs = m_FirstStartMs + given_ms;
   }
   ProgramDef_Load();

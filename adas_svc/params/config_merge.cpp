@@ -42,13 +42,13 @@ class ChangeMask {
 void MA_InitParam_Merge_AlgoExt(const CVemla_tagAlgoParamExt& host, ChangeMask& mask,
                                 CVemla_tagAlgoParamExt& working) {
   if (host.uVersion < ASI_EXT_VERSION_EVENTS) ZQ_LOG_DETAIL("Old ext");
-  // As at a SET: an older copy leaves the newer fields, and the version that defines them, in force.
+  // As at a SET: an older copy leaves the newer fields, and the version that defines them, in
+  // force.
   const CVemla_tagAlgoParamExt before = working;
   mask.Merge(host, working, ExtLength(host.uVersion));
   working.uValid = host.uValid;
   working.uSize = host.uVersion < before.uVersion ? before.uSize : host.uSize;
   working.uVersion = std::max(before.uVersion, host.uVersion);
-  DropForcedRegionsMark(working);
 }
 
 void MA_InitParam_Merge_AlgoExt2(const CVemla_tagAlgoParamExt2& host, ChangeMask& mask,
@@ -193,6 +193,7 @@ void CParamCfgMng::MA_InitParam_Merge_End() {
 
 void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   CVemla_EepromPayload& params = m_Params;
+  DropForcedRegionsMark(params.ext);
   ClampWarnParam(params.warn);
   if (!IsForwardVanishingX(params.warn.u16AdasX)) {
     ZQ_LOG_ERROR("Bad adasX=%u, kept as before", params.warn.u16AdasX);
@@ -237,6 +238,10 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   }
   if (!HasOpenSpeedWindows(params.ext)) {
     ZQ_LOG_ERROR("PInit: ext has a blind-spot warning without a speed to warn at, kept as before");
+    params.ext = before.ext;
+  }
+  if (!HasWorkableFaceSimilarities(params.ext)) {
+    ZQ_LOG_ERROR("PInit: ext has face similarities no face reaches, kept as before");
     params.ext = before.ext;
   }
   if (!HasOpenSpeedWindows(params.ext2)) {
@@ -293,7 +298,6 @@ void CParamCfgMng::Ma_Recover_Merge() {
   m_Params.warn = host.Warn;
   m_Params.adas_cam = host.AdasCam;
   TakeExt(host.Ext, m_Params.ext);
-  DropForcedRegionsMark(m_Params.ext);
   if (host.Ver >= ASI_INIT_VERSION_EXT2) TakeExt2(host.Ext2, m_Params.ext2);
   if (host.Ver >= ASI_INIT_VERSION_SPEED2) m_Params.speed2 = host.Speed2;
   if (host.Ver >= ASI_INIT_VERSION_DUA_HIGH) m_Params.dua_high = host.DuaHigh;

@@ -156,6 +156,11 @@ int CParamCfgMng::ASI_Set_AlgoExtParam(ByteView record, uint16_t source) {
     ZQ_LOG_ERROR("Pinit: the blind-spot warning has no speed to warn at");
     return kSetInvalid;
   }
+  if (!HasWorkableFaceSimilarities(taken)) {
+    ZQ_LOG_ERROR("Pinit: a face similarity of %u/%u %% no face reaches", taken.u8FaceSimUp,
+                 taken.u8FaceSimDown);
+    return kSetInvalid;
+  }
   m_Params.ext = taken;
   m_Params.algo_crc.ext = Crc32(BytesOf(m_Params.ext));
   m_Changes.ext = true;

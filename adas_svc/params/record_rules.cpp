@@ -190,6 +190,12 @@ bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext) {
          (ext.u8BsdMaxSpeed > 0 && ext.u8BsdMaxSpeed >= ext.u8BsdMinSpeed);
 }
 
+bool HasWorkableFaceSimilarities(const CVemla_tagAlgoParamExt& ext) {
+  return ext.uVersion < ASI_EXT_VERSION_SIMILARITY ||
+         (ext.u8FaceSimUp <= kHighestFaceSimilarityPercent &&
+          ext.u8FaceSimDown <= kHighestFaceSimilarityPercent);
+}
+
 bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed) {
   if (feed.uValid != ASI_RECORD_VALID) return true;
   for (const CVemla_FeedWindow& window :

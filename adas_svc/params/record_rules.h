@@ -80,6 +80,13 @@ void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);
 /// The same for the blind-spot warning of the extended record, from the version that defines it.
 [[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext);
 
+/// The highest face similarity, percent, that a face can reach: above it identification would
+/// never match anyone. 0 keeps the thresholds in force.
+inline constexpr uint8_t kHighestFaceSimilarityPercent = 99;
+/// Whether the extended record's face similarities, from the version that defines them, are 0 or
+/// at most `kHighestFaceSimilarityPercent`.
+[[nodiscard]] bool HasWorkableFaceSimilarities(const CVemla_tagAlgoParamExt& ext);
+
 /// Whether every window of a valid feed record that is on has a speed that falls in it: a highest
 /// speed not below the lowest. A window that no speed falls in would stop its function for good.
 [[nodiscard]] bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed);

@@ -132,7 +132,7 @@ TEST_F(Feeding, ARecordOfWindowsReplacesThoseInForceAtOnce) {
 
     feed.ReplaceWindows(record(true, false, 0, 0));  // Switched off: no window.
     EXPECT_TRUE(IsFed(*adas_));
-    EXPECT_FALSE(IsFed(*dms));  // Its own window stays.
+    EXPECT_FALSE(IsFed(*dms));                       // Its own window stays.
     feed.ReplaceWindows(record(false, true, 0, 0));  // Not valid: no windows at all.
     EXPECT_TRUE(IsFed(*adas_));
     EXPECT_TRUE(IsFed(*dms));
@@ -140,7 +140,8 @@ TEST_F(Feeding, ARecordOfWindowsReplacesThoseInForceAtOnce) {
     feed.ReplaceWindows(record(true, true, 0, 0));
     scan_for(4000);
     EXPECT_FALSE(IsFed(*adas_));
-    feed.ReplaceWindows(record(true, true, 0, 255));  // Widened while unfed: the speed must stay 3 s.
+    feed.ReplaceWindows(
+        record(true, true, 0, 255));  // Widened while unfed: the speed must stay 3 s.
     scan_for(2800);
     EXPECT_FALSE(IsFed(*adas_));
     scan_for(400);

@@ -25,6 +25,7 @@ Bytes UsedImage() {
   Put(image, 660, Ramp(36, 80));
   Put(image, 689, Hex("01"));     // the blind-spot warning on
   Put(image, 690, Hex("6F 6E"));  // blind-spot speeds up to 111 km/h from 110
+  Put(image, 694, Hex("50 46"));  // face similarities 80 % and 70 %
   Put(image, 700, Ramp(76, 3));
   Put(image, 776, LoadRegion(120));
   Put(image, 876, Track(333));
@@ -682,6 +683,8 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   if (bsd_defined && image[689] != 0 && (image[690] == 0 || image[690] < image[691])) {
     keep(656, 40);
   }
+  // nor one with a face similarity that no face reaches,
+  if ((image[658] | image[659] << 8) >= 18 && (image[694] > 99 || image[695] > 99)) keep(656, 40);
   // or a second extended record with a switched-on event that no speed can warn at.
   std::vector<size_t> events = {1662, 1668, 1680, 1686, 1710};
   if (image[1660] >= 4) events.insert(events.end(), {1692, 1716});
@@ -785,6 +788,65 @@ TEST_F(Loading, AWarningRecordSetBeforeReadinessKeepsEveryWarningAlive) {
   Run(2000);
   EXPECT_TRUE(Same(Slice(LastSent(143), 32, 56), clamped));
   EXPECT_TRUE(Same(Raw(*Store().GetAdapterAsiWarnParam()), clamped));
+}
+
+// The extended record at each door that takes it: a SET (108), the image, the host's copy (196)
+// and a restore. At every door the blind-spot switch loses the mark of the forced regions (10)
+// that its read-back (109) carries, an older version leaves the newer one and its fields in force,
+// and a face similarity that no face reaches (above 99 %) leaves the whole record in force.
+TEST_F(Loading, TheExtendedRecordIsJudgedAlikeAtEveryDoor) {
+  const Bytes factory = FactoryImage();
+  const Bytes in_factory = Slice(factory, 656, 40);
+  ASSERT_EQ(in_factory[2], 18) << "the factory's version";
+  const Bytes record = With(With(in_factory, 33, "01"), 38, "50 46");
+  const struct {
+    const char* name;
+    Bytes sent;
+    Bytes in_force;
+  } cases[] = {
+      {"switch 1", record, record},
+      {"switch 11: 1 and the mark", With(record, 33, "0B"), record},
+      {"switch 10: off and the mark", With(record, 33, "0A"), With(record, 33, "00")},
+      {"similarities 99 and 0", With(record, 38, "63 00"), With(record, 38, "63 00")},
+      {"similarity 100", With(record, 38, "64"), in_factory},
+      {"similarity 255", With(record, 39, "FF"), in_factory},
+      {"version 17, similarities 255", With(With(record, 2, "11"), 38, "FF FF"),
+       [&] {
+         Bytes kept = record;
+         Put(kept, 38, Slice(in_factory, 38, 2));
+         return kept;
+       }()},
+  };
+  const auto ext_in_force = [] { return Raw(*Store().GetAdapterAsiAlgoParamExt()); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Save(kRunTrack, Track());
+    zq::platform::RemovePath(kGoodCopy);
+    Boot(factory);
+    const int result = manager_->ASI_Set_AlgoExtParam(View(c.sent), kSourceHost);
+    EXPECT_EQ(result, c.in_force == in_factory ? -3 : 0);
+    EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the SET";
+
+    // The image of a version 17 record holds no similarity, so that case is the SET's alone.
+    if (c.sent[2] == 18) {
+      Bytes image = factory;
+      Put(image, 656, c.sent);
+      Boot(Sealed(image));
+      EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the image";
+    }
+
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(factory));
+    Bytes hosts_copy = InitParamsOf(factory, 3);
+    Put(hosts_copy, 8, Bytes(32, 0xFF));  // every byte marked as changed
+    Put(hosts_copy, 104, c.sent);
+    manager_->MA_InitParam_Set(View(hosts_copy));
+    FinishLoading();
+    EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the host's copy";
+    manager_->MA_RestoreAlgoParam(View(Hex("00 07")));
+    Run(1250);
+    EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the restore";
+  }
 }
 
 TEST_F(Loading, RestoreReturnsToTheHostsCopyOverTheDefaultsAndKeepsWhatWasMeasured) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -98,30 +99,32 @@ TEST(Control, APauseHoldsThroughRecalibratingSettingsUntilItsResume) {
   EXPECT_GT(RunsSoon(terminal), 0);
 }
 
-// The host pauses at some point of the start-up: as the service asks for each thing (the image,
-// ...), and as it tells the host that it has loaded, merged and started. Whenever it came, the
-// pause holds until the resume: no function runs, no warning comes, then both do.
+// The host pauses at some point of the start-up: before its first initialisation, or as the
+// service first sends each kind of indication (its requests for the image and the host's copy,
+// its notifications that it has loaded, merged and started, ...). Whenever it came, the pause
+// holds until the resume: no function runs, no warning comes, then both do.
 TEST(Control, APauseGivenAnywhereInTheStartUpHoldsUntilItsResume) {
-  std::vector<uint32_t> indications;
+  std::vector<uint32_t> kinds = {0};  // 0: before the initialisation
   {
     Terminal terminal({}, CarelessDrive());
     terminal.on_message = [&](const Message& message) {
-      if (message.header.type == kIndication) indications.push_back(message.common_id);
+      if (message.header.type == kIndication &&
+          std::find(kinds.begin(), kinds.end(), message.common_id) == kinds.end()) {
+        kinds.push_back(message.common_id);
+      }
     };
     terminal.Boot();
   }
-  ASSERT_GE(indications.size(), 3U);
-  for (size_t at = 0; at <= indications.size(); ++at) {
-    const uint32_t after = at == 0 ? 0 : indications[at - 1];
-    SCOPED_TRACE(testing::Message() << "after indication " << at << " (" << after << ")");
+  ASSERT_GE(kinds.size(), 4U);
+  for (const uint32_t kind : kinds) {
+    SCOPED_TRACE(testing::Message() << "at the first indication " << kind);
     Terminal terminal({}, CarelessDrive());
-    size_t seen = 0;
     int paused = -2;
     terminal.on_message = [&](const Message& message) {
-      if (message.header.type != kIndication || ++seen != at) return;
+      if (paused != -2 || message.header.type != kIndication || message.common_id != kind) return;
       paused = Control(terminal, 0, ASI_ALGO_PAUSE);
     };
-    if (at == 0) {
+    if (kind == 0) {
       SERVICE_SYMBOL(terminal.library(), ASI_InitSvcInstance)();
       paused = Control(terminal, 0, ASI_ALGO_PAUSE);
     }

@@ -68,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A first window, given while the phone is at the driver's ear, that holds the speed
         // leaves the warning on time.
         Case{"FirstOnceDueThatHoldsTheSpeed", {}, DriverWindow(true, true, 0, 255), 5.8, 6.6, 5.5},
-        Case{"FirstWhilePhoningThatHoldsTheSpeed", {}, DriverWindow(true, true, 40, 80), 5.8, 6.6,
+        Case{"FirstWhilePhoningThatHoldsTheSpeed",
+             {},
+             DriverWindow(true, true, 40, 80),
+             5.8,
+             6.6,
              3}),
     testing::PrintToStringParamName());
 
@@ -151,21 +155,19 @@ class FeedWindowEdges : public testing::TestWithParam<EdgeCase> {};
 // 3 s later, before they are due.
 INSTANTIATE_TEST_SUITE_P(
     , FeedWindowEdges,
-    testing::Values(EdgeCase{"LowestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(50, 80), {}, true},
-                    EdgeCase{"HighestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(0, 50), {}, true},
-                    EdgeCase{"LowestSpeedOnePast", ForwardAndBlindSpotWindows(51, 80), {}, false},
-                    EdgeCase{"HighestSpeedOnePast", ForwardAndBlindSpotWindows(0, 49), {}, false},
-                    EdgeCase{
-                        "OneSpeedOnlyGivenRunning", {}, ForwardAndBlindSpotWindows(50, 50), true},
-                    EdgeCase{"LeftWhileRunning", ForwardAndBlindSpotWindows(0, 255),
-                             ForwardAndBlindSpotWindows(51, 255), false},
-                    // A first window given while driving, just before or as the warnings are
-                    // due, that holds the speed leaves them on time.
-                    EdgeCase{"FirstWideOneAt3s", {}, ForwardAndBlindSpotWindows(0, 255), true, 3},
-                    EdgeCase{"FirstWideOneAt4_5s", {}, ForwardAndBlindSpotWindows(0, 255), true,
-                             4.5},
-                    EdgeCase{"FirstNarrowOneAt4_5s", {}, ForwardAndBlindSpotWindows(40, 80), true,
-                             4.5}),
+    testing::Values(
+        EdgeCase{"LowestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(50, 80), {}, true},
+        EdgeCase{"HighestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(0, 50), {}, true},
+        EdgeCase{"LowestSpeedOnePast", ForwardAndBlindSpotWindows(51, 80), {}, false},
+        EdgeCase{"HighestSpeedOnePast", ForwardAndBlindSpotWindows(0, 49), {}, false},
+        EdgeCase{"OneSpeedOnlyGivenRunning", {}, ForwardAndBlindSpotWindows(50, 50), true},
+        EdgeCase{"LeftWhileRunning", ForwardAndBlindSpotWindows(0, 255),
+                 ForwardAndBlindSpotWindows(51, 255), false},
+        // A first window given while driving, just before or as the warnings are
+        // due, that holds the speed leaves them on time.
+        EdgeCase{"FirstWideOneAt3s", {}, ForwardAndBlindSpotWindows(0, 255), true, 3},
+        EdgeCase{"FirstWideOneAt4_5s", {}, ForwardAndBlindSpotWindows(0, 255), true, 4.5},
+        EdgeCase{"FirstNarrowOneAt4_5s", {}, ForwardAndBlindSpotWindows(40, 80), true, 4.5}),
     testing::PrintToStringParamName());
 
 /// The first collision and blind-spot warnings of the drive, with the windows of `c` sent.
