@@ -285,6 +285,12 @@ int CParamCfgMng::ASI_Set_BSDCamCalibParam(ByteView record, uint16_t source) {
     ZQ_LOG_ERROR("Pinit: Invalid nBsdDEvID:%d", position);
     return kSetInvalid;
   }
+  // An unmarked record would be stored and never applied.
+  if (camera->uValid != ASI_RECORD_VALID) {
+    ZQ_LOG_ERROR("Pinit: blind-spot camera %d: the calibration is marked %#x, not valid", position,
+                 camera->uValid);
+    return kSetInvalid;
+  }
   if (!IsPossibleBsdCamera(*camera)) {
     ZQ_LOG_ERROR("Pinit: blind-spot camera %d: no camera has this calibration", position);
     return kSetInvalid;
