@@ -40,7 +40,9 @@ void zq_Algo_Feed_Switch::ReplaceWindows(const CVemla_CtrlAlgoFeed& record) {
         in_force->second.high_kmh == window.high_kmh) {
       window = in_force->second;
     } else {
-      if (!is_new && IsFeeding(in_force->second.state)) window.state = State::kConfirmed;
+      // A function without a window was fed at any speed, so a new window, like a changed one,
+      // keeps it fed; the speed then decides as for any window.
+      if (is_new || IsFeeding(in_force->second.state)) window.state = State::kConfirmed;
       ZQ_LOG_DETAIL("AlgoSwitch: %s add detect speed:%u-%u", TypeName(type), window.low_kmh,
                     window.high_kmh);
     }

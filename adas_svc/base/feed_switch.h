@@ -32,8 +32,9 @@ class zq_Algo_Feed_Switch : public zq_singleton<zq_Algo_Feed_Switch> {
 
   /// Puts the windows of `record` in force in place of all others: a record that is not valid
   /// gives none, and a window that is off is removed, so that its function is fed. A window
-  /// whose speeds are unchanged keeps its state; a changed one keeps feeding its function if it
-  /// did, and the speed then decides as for any window.
+  /// whose speeds are unchanged keeps its state; a new or changed one keeps feeding its function
+  /// if it was fed (a function without a window always is), and the speed then decides as for any
+  /// window: a window that holds the current speed never interrupts its function.
   void ReplaceWindows(const CVemla_CtrlAlgoFeed& record);
 
   /// Advances every window with the current speed; does nothing while there is none.

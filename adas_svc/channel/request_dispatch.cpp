@@ -55,7 +55,7 @@ api::CVemla_DEVICEINFO DeviceInfo() {
 /// begins again for it.
 bool StartConfigManager() {
   if (g_pParamInit) {
-    if (g_pParamInit->IsLoading()) g_pParamInit->Start();
+    g_pParamInit->OnHostConnected();
     return true;
   }
   g_pParamInit.reset(new (std::nothrow) CParamCfgMng());

@@ -35,11 +35,15 @@ zq_svc_adasdms_frame::~zq_svc_adasdms_frame() {
 }
 
 void zq_svc_adasdms_frame::StopAlgo() {
+  const std::lock_guard lock(m_PauseMutex);
+  m_bHostPaused = true;
   objects().PauseWarnings();
   ZQ_LOG_DETAIL("AlgoMng: stop done");
 }
 
 void zq_svc_adasdms_frame::ResumeAlgo() {
+  const std::lock_guard lock(m_PauseMutex);
+  m_bHostPaused = false;
   objects().ResumeAll();
   ZQ_LOG_DETAIL("AlgoMng: resume done");
 }
@@ -124,6 +128,12 @@ int zq_svc_adasdms_frame::CreateAlgoInst() {
   const LockedParams params;
   CreateAlgoObjects(FunctionChoice::FromStore(), {m_pRealTimeInfo.get(), m_spDeviceSn, m_sExecutor},
                     m_Objects);
+  // A pause that came before the objects holds for them from their first frame.
+  const std::lock_guard lock(m_PauseMutex);
+  if (m_bHostPaused) {
+    m_Objects.PauseWarnings();
+    ZQ_LOG_DETAIL("AlgoMng: created paused");
+  }
   m_pPublished = &m_Objects;
   return 0;
 }

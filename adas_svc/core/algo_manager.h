@@ -31,6 +31,8 @@ class zq_svc_adasdms_frame : public zq_svc_member_base {
 
   // ---- Control (algo_manager.cpp).
 
+  /// The host's PAUSE and RESUME. A pause holds from its call to the next resume, also for objects
+  /// that are created meanwhile: they start paused.
   void StopAlgo();
   void ResumeAlgo();
   /// Ends the loop and then the algorithm layer, and waits for both. From none of their threads.
@@ -102,6 +104,9 @@ class zq_svc_adasdms_frame : public zq_svc_member_base {
   const AlgoObjects m_NoObjects{};
   AlgoObjects m_Objects;
   std::atomic<const AlgoObjects*> m_pPublished{&m_NoObjects};
+  /// Orders the host's pause against the objects' publication, so that none is missed.
+  std::mutex m_PauseMutex;
+  bool m_bHostPaused = false;  ///< Guarded by `m_PauseMutex`.
 
   std::atomic<InitStatus> m_InitStatus{kInitNotStarted};
   std::atomic<Request> m_InitReq{kNotRequested};

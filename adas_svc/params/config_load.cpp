@@ -2,6 +2,7 @@
 // generation of the EEPROM image the host has.
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "adas_svc/params/config_link.h"
@@ -131,6 +132,10 @@ int CParamCfgMng::EepData_V3_Req() {
 }
 
 void CParamCfgMng::EepData_V3_Rsp(ByteView answer) {
+  if (!IsLoading() && m_bAwaitingLateImage) {
+    TakeLateImage(answer);
+    return;
+  }
   if (!IsLoading()) {
     ZQ_LOG_ERROR("PInit: EepV3: Rsp: err, no loading state, ignore it (State=%u)",
                  static_cast<unsigned>(m_State));
@@ -262,6 +267,8 @@ void CParamCfgMng::EepData_V2_Kt4_Rsp(ByteView package) {
 }
 
 void CParamCfgMng::Eep_Load_End() {
+  // Every way here is an answer of the host's.
+  m_bHostImageRead = true;
   KeepWorkableRecords(m_ProgramDefaults);
   Param_Mem_Print(m_Params);
   ZQ_LOG_DETAIL("PInit: Eep: load end");
@@ -271,6 +278,100 @@ void CParamCfgMng::Eep_Load_End() {
     ZQ_LOG_DETAIL("PInit: Merge: wait MA set param");
     m_nStep_Load = LoadStep::kWaitInitParams;
   }
+}
+
+// ---- Started without the host's image ----
+
+namespace {
+
+/// Lays over `image` each record that differs between `before` and `now`.
+template <typename... Record>
+void KeepChanged(const CVemla_EepromPayload& before, const CVemla_EepromPayload& now,
+                 CVemla_EepromPayload& image, Record CVemla_EepromPayload::*... records) {
+  const auto keep = [&](auto member) {
+    if (std::memcmp(&(before.*member), &(now.*member), sizeof(now.*member)) != 0) {
+      std::memcpy(&(image.*member), &(now.*member), sizeof(now.*member));
+    }
+  };
+  (keep(records), ...);
+}
+
+}  // namespace
+
+void CParamCfgMng::StartWithoutHostImage() {
+  // Half an older image is no image: what the version-1 record gave goes too.
+  m_Header = {};
+  m_Header.sync_seq = kNeverSynced;
+  m_Params = m_ProgramDefaults;
+  m_bAwaitingLateImage = true;
+  const std::vector<uint8_t> copy = LoadGoodImage();
+  if (!copy.empty() &&
+      EepV3_Decode({copy.data(), copy.size()}, m_Header, m_Params) != Decoded::kNothing) {
+    ZQ_LOG_ERROR("PInit: start on the device's own copy of the host's last image");
+    KeepWorkableRecords(m_ProgramDefaults);
+    ParamChgNotify(ASI_NOTIFY_IMAGE_LOADED);
+  } else {
+    ZQ_LOG_ERROR("PInit: start on the program defaults");
+    m_Header = {};
+    m_Header.sync_seq = kNeverSynced;
+    m_Params = m_ProgramDefaults;
+    m_bMergeEverything = true;
+    ParamChgNotify(ASI_NOTIFY_FACTORY_VALUES);
+  }
+}
+
+void CParamCfgMng::TakeLateImage(ByteView answer) {
+  if (answer.empty()) return;
+  const ByteView image = EepV3_Extent(answer);
+  const bool is_image = Eep_IsV3(image);
+  if (!is_image && !Eep_IsEmpty(answer)) {
+    // An older generation would have to be asked for record by record; it stays unwritten.
+    ZQ_LOG_ERROR("PInit: EepV3: late answer holds no image of this layout, kept unwritten");
+    m_bAwaitingLateImage = false;
+    return;
+  }
+  m_bAwaitingLateImage = false;
+  m_bHostImageRead = true;
+  if (!is_image) {
+    ZQ_LOG_INFO("PInit: EepV3: late answer: a blank EEPROM, what is in force is stored");
+    SetState(State::kChanged);
+    return;
+  }
+  if (!EepV3_IsChkOK(image)) {
+    // As during the load: a damaged image gives way to what the service has, which it stores.
+    ZQ_LOG_ERROR("PInit: EepV3: late answer: check err, what is in force is stored");
+    SaveBadImage(image);
+    SetState(State::kChanged);
+    return;
+  }
+  ZQ_LOG_INFO("PInit: EepV3: late answer taken");
+  SaveGoodImage(image);
+  const CVemla_EepromPayload in_force = m_Params;
+  m_Header = {};
+  m_Header.sync_seq = kNeverSynced;
+  m_Params = m_ProgramDefaults;
+  if (EepV3_Decode(image, m_Header, m_Params) != Decoded::kAll) UseDefaultTrack();
+  KeepWorkableRecords(in_force);
+  using P = CVemla_EepromPayload;
+  KeepChanged(m_StartedOn, in_force, m_Params, &P::warn, &P::adas_cam, &P::wid_map, &P::bsd,
+              &P::ext, &P::algo_inter, &P::overload, &P::track, &P::bsd_camera, &P::dua_high,
+              &P::ext2, &P::ext8103, &P::speed2, &P::water_regions, &P::water_conf);
+  MergeHostCopy();
+  ParamChgNotify(ASI_NOTIFY_IMAGE_LOADED);
+
+  // Everything is put in force again, as after a restore; a moved camera is calibrated anew.
+  m_Changes.restored = true;
+  m_Changes.ext = m_Changes.ext2 = m_Changes.ext8103 = m_Changes.warn = true;
+  m_Changes.overload = m_Changes.bsd_camera = m_Changes.passenger_regions = true;
+  for (uint32_t position = 0; position < ASI_BSD_POSITION_COUNT; ++position) {
+    m_Changes.bsd_positions.push_back(position);
+  }
+  if (std::memcmp(&in_force.adas_cam, &m_Params.adas_cam, sizeof m_Params.adas_cam) != 0 ||
+      in_force.warn.u16AdasX != m_Params.warn.u16AdasX ||
+      in_force.warn.u16AdasY != m_Params.warn.u16AdasY) {
+    m_Changes.adas_manual_calibration = true;
+  }
+  SetState(State::kChanged);
 }
 
 }  // namespace zq::rpc

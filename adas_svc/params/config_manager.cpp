@@ -8,6 +8,7 @@
 #include "adas_svc/params/eeprom_codec.h"
 #include "adas_svc/params/occlusion_config.h"
 #include "adas_svc/params/param_store.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 
 namespace zq::rpc {
@@ -56,7 +57,6 @@ CParamCfgMng::CParamCfgMng() {
   m_Timers.SetDuration(kSettleTimer, kSettleMs);
   m_Timers.SetDuration(kAdasCalibTimer, kCalibrationLimitMs);
   m_Timers.SetDuration(kDmsCalibTimer, kCalibrationLimitMs);
-  m_Timers.SetDuration(kLoadLimitTimer, kLoadLimitMs);
 }
 
 void CParamCfgMng::Start() {
@@ -76,8 +76,28 @@ void CParamCfgMng::Start() {
   m_Changes = {};
   m_HostInitParams.reset();
   m_nStep_Load = LoadStep::kNotStarted;
-  if (!begun_again) m_Timers.UpdateTime(kLoadLimitTimer);
+  const uint32_t now_ms = osal::get_tickcount32();
+  if (!begun_again) {
+    m_FirstStartMs = now_ms;
+    m_LoadUntilMs = now_ms + kLoadLimitMs;
+  } else {
+    // Elapsed times, so that the comparison survives the clock's wrap.
+    const uint32_t given_ms = std::max(
+        m_LoadUntilMs - m_FirstStartMs,
+        std::min(now_ms - m_FirstStartMs + kNewConnectionMs, kLoadLimitMs + kNewConnectionMs));
+    m_LoadUntilMs = m_FirstStartMs + given_ms;
+  }
   ProgramDef_Load();
+}
+
+void CParamCfgMng::OnHostConnected() {
+  if (IsLoading()) {
+    Start();
+  } else if (m_bAwaitingLateImage) {
+    ZQ_LOG_INFO("PInit: EepV3: a new connection, asked for the image");
+    EepData_V3_Req();
+    m_Timers.UpdateTime(kImageRetryTimer);
+  }
 }
 
 void CParamCfgMng::OnFinish(bool result, uint32_t error_code) {
@@ -93,6 +113,9 @@ void CParamCfgMng::SetState(State state) {
 
 void CParamCfgMng::Scan() {
   if (++m_nScans % kScansPerLog == 0) ZQ_LOG_DETAIL("PInit:scan%d", static_cast<int>(m_nScans));
+  if (m_bAwaitingLateImage && !IsLoading() && m_Timers.IsTimeUp(kImageRetryTimer)) {
+    EepData_V3_Req();
+  }
   if (!m_bDoing) return;
   switch (m_State) {
     case State::kLoading:
@@ -121,7 +144,7 @@ void CParamCfgMng::Scan() {
 }
 
 void CParamCfgMng::ScanLoading() {
-  if (m_Timers.IsTimeUp(kLoadLimitTimer)) {
+  if (osal::get_tickcount32() - m_FirstStartMs >= m_LoadUntilMs - m_FirstStartMs) {
     GiveUpLoading();
     return;
   }
@@ -148,11 +171,9 @@ void CParamCfgMng::ScanLoading() {
 
 void CParamCfgMng::GiveUpLoading() {
   if (m_nStep_Load != LoadStep::kWaitInitParams) {
-    // Half an older image is no image: what the version-1 record gave goes too.
-    ZQ_LOG_ERROR("PInit: no image in %u s, start on the program defaults (Step=%u)",
-                 kLoadLimitMs / 1000, static_cast<unsigned>(m_nStep_Load));
-    m_Params = m_ProgramDefaults;
-    LoadFactoryValues();
+    ZQ_LOG_ERROR("PInit: no image in %u s (Step=%u)", kLoadLimitMs / 1000,
+                 static_cast<unsigned>(m_nStep_Load));
+    StartWithoutHostImage();
   }
   if (IsLoading()) {
     ZQ_LOG_ERROR("PInit: MA: no init param in %u s, start without", kLoadLimitMs / 1000);
@@ -181,6 +202,11 @@ void CParamCfgMng::ScanSettling() {
 }
 
 int CParamCfgMng::Mem_To_Eep() {
+  if (!m_bHostImageRead) {
+    // The host's EEPROM holds an image the service has not read: writing would replace it.
+    ZQ_LOG_INFO("PInit: mem to eep: withheld until the host's image is read");
+    return 0;
+  }
   constexpr uint8_t kErased = 0xFF;
   const Cvemla_EepromDataV3 image = EepV3_Encode(m_Header, m_Params);
   const ByteView bytes = BytesOf(image);

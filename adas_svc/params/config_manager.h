@@ -56,8 +56,12 @@ class CParamCfgMng {
   // ---- Life cycle (config_manager.cpp).
 
   /// Begins loading, or begins it again for a host that has connected while it was unfinished;
-  /// the time limit counts from the first beginning.
+  /// the time limit counts from the first beginning, and a host that connects again near its end
+  /// still has one request period (`kNewConnectionMs`) to answer.
   void Start();
+  /// A host's initialisation after the first: a load that is unfinished begins again, and a
+  /// service that started without the host's image asks the new connection for it at once.
+  void OnHostConnected();
   /// One step of the state machine. The host's real-time messages are its clock.
   void Scan();
 
@@ -65,6 +69,12 @@ class CParamCfgMng {
   /// first start, however often it begins again. Then the service starts on what it has: the
   /// program's defaults if no image came.
   static constexpr uint32_t kLoadLimitMs = 60'000;
+  /// What a connection that begins the load again has at least, within `kLoadLimitMs` of the
+  /// first start plus this: one period of the image request.
+  static constexpr uint32_t kNewConnectionMs = 3'000;
+  /// Whether the working copies hold the host's image (or what the service took for a host whose
+  /// EEPROM was blank): only then is anything written back to the host.
+  bool HasHostImage() const { return m_bHostImageRead; }
   /// Whether the host may set parameters.
   bool IsReady() const { return m_State > State::kLoaded; }
   bool IsLoading() const { return m_State == State::kLoading; }
@@ -179,9 +189,17 @@ class CParamCfgMng {
   void LoadImage(ByteView image);
   void LoadFactoryValues();
   void Eep_Load_End();
+  /// With no image by the limit: the device's own copy of the host's last image, else the
+  /// program's defaults; the host is asked on for its image, and nothing is written back to it.
+  void StartWithoutHostImage();
+  /// The host's image, answered after the service has started without it: taken, with what the
+  /// host has set since and its own copy laid over it, applied, and written back.
+  void TakeLateImage(ByteView answer);
 
   // config_merge.cpp
   int MA_InitParam_Merge();
+  /// Lays the host's copy, when there is one and it is newer, over the working copies.
+  void MergeHostCopy();
   void MA_InitParam_Merge_End();
   /// Holds what the image or the host's copy gave to the ranges that a SET keeps to; a record that
   /// a SET would refuse gives way to its copy in `before`, the records in force until then.
@@ -217,6 +235,13 @@ class CParamCfgMng {
   LoadStep m_nStep_Load = LoadStep::kNotStarted;
   bool m_bDoing = false;
   CMultiTimeUp m_Timers;
+  uint32_t m_FirstStartMs = 0;  ///< The service's clock at the first start
+  uint32_t m_LoadUntilMs = 0;   ///< When the load gives up waiting for the host
+  bool m_bHostImageRead = false;
+  bool m_bAwaitingLateImage = false;  ///< Started without the host's image; asking on for it.
+  /// The working copies as the start without the image left them; what differs from them since
+  /// has been set by the host and is kept over its late image.
+  CVemla_EepromPayload m_StartedOn{};
   uint32_t m_nScans = 0;
   uint32_t m_nInitParamsTimeouts = 0;
 

@@ -42,10 +42,13 @@ class ChangeMask {
 void MA_InitParam_Merge_AlgoExt(const CVemla_tagAlgoParamExt& host, ChangeMask& mask,
                                 CVemla_tagAlgoParamExt& working) {
   if (host.uVersion < ASI_EXT_VERSION_EVENTS) ZQ_LOG_DETAIL("Old ext");
-  working.uValid = host.uValid;
-  working.uSize = host.uSize;
-  working.uVersion = host.uVersion;
+  // As at a SET: an older copy leaves the newer fields, and the version that defines them, in
+  // force.
+  const CVemla_tagAlgoParamExt before = working;
   mask.Merge(host, working, ExtLength(host.uVersion));
+  working.uValid = host.uValid;
+  working.uSize = host.uVersion < before.uVersion ? before.uSize : host.uSize;
+  working.uVersion = std::max(before.uVersion, host.uVersion);
 }
 
 void MA_InitParam_Merge_AlgoExt2(const CVemla_tagAlgoParamExt2& host, ChangeMask& mask,
@@ -127,7 +130,8 @@ void RestoreDefaults(const CVemla_EepromPayload& defaults, CVemla_EepromPayload&
 }  // namespace
 
 void CParamCfgMng::MA_InitParam_Set(ByteView params) {
-  if (!IsLoading()) {
+  // Without the host's image its copy is kept, to be laid over the image when it comes.
+  if (!IsLoading() && !m_bAwaitingLateImage) {
     ZQ_LOG_INFO("PInit: Ma: Init: set param, no loading, ignore it");
     return;
   }
@@ -145,7 +149,9 @@ void CParamCfgMng::MA_InitParam_Set(ByteView params) {
   LockedParams()->SetDefaultParam(&*m_HostInitParams);
 
   const auto step = static_cast<unsigned>(m_nStep_Load);
-  if (m_nStep_Load == LoadStep::kWaitInitParams) {
+  if (!IsLoading()) {
+    ZQ_LOG_DETAIL("PInit: kept for the host's image");
+  } else if (m_nStep_Load == LoadStep::kWaitInitParams) {
     ZQ_LOG_DETAIL("PInit: m_nStep_Load=%u will merge", step);
     MA_InitParam_Merge();
   } else {
@@ -155,6 +161,12 @@ void CParamCfgMng::MA_InitParam_Set(ByteView params) {
 
 int CParamCfgMng::MA_InitParam_Merge() {
   m_nStep_Load = LoadStep::kMerging;
+  MergeHostCopy();
+  MA_InitParam_Merge_End();
+  return 1;
+}
+
+void CParamCfgMng::MergeHostCopy() {
   if (!m_HostInitParams) {
     ZQ_LOG_INFO("data is empty");
   } else if (const auto& host = *m_HostInitParams; NeedsMerge(host, m_Header.sync_seq)) {
@@ -167,8 +179,6 @@ int CParamCfgMng::MA_InitParam_Merge() {
     m_bMergeEverything = false;
   }
   Param_Mem_Print(m_Params);
-  MA_InitParam_Merge_End();
-  return 1;
 }
 
 void CParamCfgMng::MA_InitParam_Merge_End() {
@@ -176,12 +186,14 @@ void CParamCfgMng::MA_InitParam_Merge_End() {
   ZQ_LOG_DETAIL("PInit: is loaded");
   TakePendingWarnParam();
   OnInitParamReady();
+  if (m_bAwaitingLateImage) m_StartedOn = m_Params;
   SendToAlgoManager(e_ZQ_SVC_MSG_INIT_ALGO);
   SetState(State::kLoaded);
 }
 
 void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   CVemla_EepromPayload& params = m_Params;
+  DropForcedRegionsMark(params.ext);
   ClampWarnParam(params.warn);
   if (!IsForwardVanishingX(params.warn.u16AdasX)) {
     ZQ_LOG_ERROR("Bad adasX=%u, kept as before", params.warn.u16AdasX);
@@ -226,6 +238,10 @@ void CParamCfgMng::KeepWorkableRecords(const CVemla_EepromPayload& before) {
   }
   if (!HasOpenSpeedWindows(params.ext)) {
     ZQ_LOG_ERROR("PInit: ext has a blind-spot warning without a speed to warn at, kept as before");
+    params.ext = before.ext;
+  }
+  if (!HasWorkableFaceSimilarities(params.ext)) {
+    ZQ_LOG_ERROR("PInit: ext has face similarities no face reaches, kept as before");
     params.ext = before.ext;
   }
   if (!HasOpenSpeedWindows(params.ext2)) {

@@ -143,19 +143,22 @@ void CParamCfgMng::CheckVanishPoint() {
 }
 
 int CParamCfgMng::ASI_Set_AlgoExtParam(ByteView record, uint16_t source) {
-  // The service adds this to the switch it reports when it forces the default regions.
-  constexpr uint8_t kForcedRegionsMark = 10;
   auto ext = ReadRecord<CVemla_tagAlgoParamExt>(record);
   if (const char* objection = Objection(record, ExtLength(ext.uVersion), ext.uValid)) {
     ZQ_LOG_ERROR("Pinit:%s", objection);
     return kSetInvalid;
   }
-  if (ext.u8BsdEnable >= kForcedRegionsMark) ext.u8BsdEnable -= kForcedRegionsMark;
+  DropForcedRegionsMark(ext);
   LogExt(ext);
   CVemla_tagAlgoParamExt taken = m_Params.ext;
   TakeExt(ext, taken);
   if (!HasOpenSpeedWindows(taken)) {
     ZQ_LOG_ERROR("Pinit: the blind-spot warning has no speed to warn at");
+    return kSetInvalid;
+  }
+  if (!HasWorkableFaceSimilarities(taken)) {
+    ZQ_LOG_ERROR("Pinit: a face similarity of %u/%u %% no face reaches", taken.u8FaceSimUp,
+                 taken.u8FaceSimDown);
     return kSetInvalid;
   }
   m_Params.ext = taken;
@@ -280,6 +283,12 @@ int CParamCfgMng::ASI_Set_BSDCamCalibParam(ByteView record, uint16_t source) {
   const int position = zq_svc_param_mgr::CvtBsdTypeAsiToQmtype(camera->Deviceid, camera->Dettype);
   if (!IsBsdPosition(position)) {
     ZQ_LOG_ERROR("Pinit: Invalid nBsdDEvID:%d", position);
+    return kSetInvalid;
+  }
+  // An unmarked record would be stored and never applied.
+  if (camera->uValid != ASI_RECORD_VALID) {
+    ZQ_LOG_ERROR("Pinit: blind-spot camera %d: the calibration is marked %#x, not valid", position,
+                 camera->uValid);
     return kSetInvalid;
   }
   if (!IsPossibleBsdCamera(*camera)) {

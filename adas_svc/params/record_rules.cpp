@@ -96,6 +96,10 @@ size_t InitParamLength(uint8_t version) {
   return offsetof(capi_SendInitParamToSvc, Ext2);
 }
 
+void DropForcedRegionsMark(CVemla_tagAlgoParamExt& ext) {
+  if (ext.u8BsdEnable >= kForcedRegionsMark) ext.u8BsdEnable -= kForcedRegionsMark;
+}
+
 void TakeExt(const CVemla_tagAlgoParamExt& incoming, CVemla_tagAlgoParamExt& working) {
   const CVemla_tagAlgoParamExt before = working;
   std::memcpy(&working, &incoming, ExtLength(incoming.uVersion));
@@ -184,6 +188,12 @@ bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt2& ext2) {
 bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext) {
   return ext.uVersion < ASI_EXT_VERSION_EVENTS || ext.u8BsdEnable == 0 ||
          (ext.u8BsdMaxSpeed > 0 && ext.u8BsdMaxSpeed >= ext.u8BsdMinSpeed);
+}
+
+bool HasWorkableFaceSimilarities(const CVemla_tagAlgoParamExt& ext) {
+  return ext.uVersion < ASI_EXT_VERSION_SIMILARITY ||
+         (ext.u8FaceSimUp <= kHighestFaceSimilarityPercent &&
+          ext.u8FaceSimDown <= kHighestFaceSimilarityPercent);
 }
 
 bool HasOpenFeedWindows(const CVemla_CtrlAlgoFeed& feed) {

@@ -18,6 +18,12 @@ size_t Ext2Length(uint8_t version);
 /// The bytes of a `capi_SendInitParamToSvc` of this version: 144 to 296.
 size_t InitParamLength(uint8_t version);
 
+/// The blind-spot switch as the host reads it back (109) carries this mark when the default regions
+/// are forced; a host that sends the read-back again means the switch without it.
+inline constexpr uint8_t kForcedRegionsMark = 10;
+/// Takes the forced regions' mark off the blind-spot switch, at every door that takes the record.
+void DropForcedRegionsMark(CVemla_tagAlgoParamExt& ext);
+
 /// Takes over what the incoming record's version defines. An older record leaves the working copy's
 /// version and validity as they are, so that the newer fields stay in force.
 void TakeExt(const CVemla_tagAlgoParamExt& incoming, CVemla_tagAlgoParamExt& working);
@@ -73,6 +79,13 @@ void ClampAdasCamera(tagAsiCVemla_ADASCAMPARAM& camera);
 
 /// The same for the blind-spot warning of the extended record, from the version that defines it.
 [[nodiscard]] bool HasOpenSpeedWindows(const CVemla_tagAlgoParamExt& ext);
+
+/// The highest face similarity, percent, that a face can reach: above it identification would
+/// never match anyone. 0 keeps the thresholds in force.
+inline constexpr uint8_t kHighestFaceSimilarityPercent = 99;
+/// Whether the extended record's face similarities, from the version that defines them, are 0 or
+/// at most `kHighestFaceSimilarityPercent`.
+[[nodiscard]] bool HasWorkableFaceSimilarities(const CVemla_tagAlgoParamExt& ext);
 
 /// Whether every window of a valid feed record that is on has a speed that falls in it: a highest
 /// speed not below the lowest. A window that no speed falls in would stop its function for good.

@@ -24,9 +24,14 @@ ADAS_BEGIN_C
 /* ---- Start, frames, stop ---- */
 
 /** Starts the channels whose bits (1 << channel) are set; those that run already are left alone.
- * Bit 9 sets up the surround view; bits 21 and above are ignored. After a failure the channels
- * before the failing one run. */
+ * Bit 9 sets up the surround view; bits 21 and above are ignored. Every channel that can start
+ * starts, whichever other fails (a forward settings file that no camera has stops the forward
+ * channel only); -1 when one or more could not, and QmGetRunningChannels says which run. A later
+ * call with the same bits tries again those that failed. */
 ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags);
+
+/** The channels that run, bit (1 << channel) each. */
+ADAS_API int QmGetRunningChannels(void);
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the
  * worker is two frames behind. The speed is taken as `_CarInfoInput` in adas/layer_types.h

@@ -24,7 +24,8 @@ ADAS_API extern uint8_t g_HT6Initted;
 
 enum ASI_AlgoStatus {
   ASI_ALGO_PAUSE = 1, /* the forward, driver, blind-spot and cabin functions, until RESUME, */
-                      /* whatever settings are given meanwhile */
+                      /* whatever settings are given meanwhile; given before the functions */
+                      /* have started (while the parameters load), they start paused */
   ASI_ALGO_RESUME = 2,
   ASI_ALGO_EXIT = 3, /* for good; waits for the workers, so never from ASI_OnEventInd */
 };

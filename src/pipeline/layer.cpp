@@ -47,13 +47,28 @@ int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
     const bool asked_for = (flags >> number & 1) != 0 && FindChannelInfo(number) != nullptr;
     if (asked_for || channels_[number].running()) start_marks |= 1u << number;
   }
+  // A channel that cannot start (a settings file that no camera has, say) costs only itself.
+  bool all_started = true;
   for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) {
     const ChannelInfo* info = FindChannelInfo(number);
     if ((flags >> number & 1) == 0 || info == nullptr || channels_[number].running()) continue;
-    if (!channels_[number].Start(*info, config, DetectorFor(*info), start_marks)) return -1;
+    if (!channels_[number].Start(*info, config, DetectorFor(*info), start_marks)) {
+      QM_PRINT("QmObjectEventDetectInit: channel %d failed\n", number);
+      all_started = false;
+    }
   }
+  if (!all_started) return -1;
   QM_PRINT("QmObjectEventDetectInit ok\n");
   return 0;
+}
+
+uint32_t Layer::RunningMask() {
+  const std::lock_guard lock(mutex_);
+  uint32_t mask = 0;
+  for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) {
+    if (channels_[number].running()) mask |= 1u << number;
+  }
+  return mask;
 }
 
 bool Layer::SetUp() {

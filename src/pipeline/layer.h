@@ -18,7 +18,10 @@ class Layer {
 
   Layer();
 
+  /// Starts every channel of `flags` that can start; -1 when one of them could not.
   int Start(const _ObjectEventDetectConfig& config, uint32_t flags);
+  /// The running channels, bit (1 << channel) each.
+  [[nodiscard]] uint32_t RunningMask();
   int StopChannel(int number);
   /// Does nothing while a channel runs.
   int ReleaseEngines();

@@ -116,22 +116,32 @@ TEST_F(Feeding, ARecordOfWindowsReplacesThoseInForceAtOnce) {
       }
     };
     const auto dms = Start<th_dms>(DATA_CHANNEL_DSM);
-    feed.ReplaceWindows(record(true, true, 0, 0));
+    // A function without a window is fed, so a first window that holds the speed keeps it fed,
+    // and one that does not stops it once the speed has stayed outside for 3 s.
+    feed.ReplaceWindows(record(true, true, 0, 255));
+    EXPECT_TRUE(IsFed(*adas_));
     scan_for(4000);
-    EXPECT_FALSE(IsFed(*adas_));
+    EXPECT_TRUE(IsFed(*adas_));
     EXPECT_FALSE(IsFed(*dms));
+    feed.ReplaceWindows(record(true, false, 0, 0));  // Switched off: no window.
+    feed.ReplaceWindows(record(true, true, 0, 0));
+    scan_for(2800);
+    EXPECT_TRUE(IsFed(*adas_));
+    scan_for(400);
+    EXPECT_FALSE(IsFed(*adas_));
 
     feed.ReplaceWindows(record(true, false, 0, 0));  // Switched off: no window.
     EXPECT_TRUE(IsFed(*adas_));
-    EXPECT_FALSE(IsFed(*dms));  // Its own window stays.
-    feed.ReplaceWindows(record(true, true, 0, 0));
-    EXPECT_FALSE(IsFed(*adas_));
+    EXPECT_FALSE(IsFed(*dms));                       // Its own window stays.
     feed.ReplaceWindows(record(false, true, 0, 0));  // Not valid: no windows at all.
     EXPECT_TRUE(IsFed(*adas_));
     EXPECT_TRUE(IsFed(*dms));
 
     feed.ReplaceWindows(record(true, true, 0, 0));
-    feed.ReplaceWindows(record(true, true, 0, 255));  // Widened: the speed must stay 3 s.
+    scan_for(4000);
+    EXPECT_FALSE(IsFed(*adas_));
+    feed.ReplaceWindows(
+        record(true, true, 0, 255));  // Widened while unfed: the speed must stay 3 s.
     scan_for(2800);
     EXPECT_FALSE(IsFed(*adas_));
     scan_for(400);

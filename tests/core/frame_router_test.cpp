@@ -131,10 +131,7 @@ TEST(FrameRouter, IdentificationKeepsTheFrontDriverCameraWhenMonitoringStopsTaki
 TEST(FrameRouter, IdentificationKeepsTheFrontDriverCameraWhileMonitoringIsHeldBack) {
   zq_svc_param_mgr::GetInstance()->InitAsiParam();
   zq_Algo_Feed_Switch& feed = *zq_Algo_Feed_Switch::GetInstance();
-  CVemla_CtrlAlgoFeed record{};
-  record.uValid = ASI_RECORD_VALID;
-  record.Dsm = {0, 1, 20, 120, {}};
-  feed.ReplaceWindows(record);
+  feed.AddDetectAlgo(kFeedDms, 20, 120);  // not fed until the speed has stayed in it
   EXPECT_EQ(Reached(2, AsItIs, false), "dms faceid");
   EXPECT_EQ(Reached(19, AsItIs, false), "");
 

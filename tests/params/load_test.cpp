@@ -23,7 +23,9 @@ Bytes UsedImage() {
   Put(image, 96, Ramp(8, 70));
   Put(image, 104 + 2 * 92 + 12, Demarcation(3, 1));
   Put(image, 660, Ramp(36, 80));
+  Put(image, 689, Hex("01"));     // the blind-spot warning on
   Put(image, 690, Hex("6F 6E"));  // blind-spot speeds up to 111 km/h from 110
+  Put(image, 694, Hex("50 46"));  // face similarities 80 % and 70 %
   Put(image, 700, Ramp(76, 3));
   Put(image, 776, LoadRegion(120));
   Put(image, 876, Track(333));
@@ -448,9 +450,11 @@ TEST_F(OldGenerations, EachRequestIsRepeatedUntilAnsweredAndTakenOnce) {
   EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(expected)));
 }
 
-// However far the host gets, 60 s after the start the service starts on the program's defaults
-// and tells the host so (reason 4); what a version-1 record gave without its packages goes too.
-TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60s) {
+// However far the host gets, 60 s after the start the service starts without its image: on the
+// program's defaults (reason 4), what a version-1 record gave without its packages gone too, but
+// writes nothing back to a host whose image it has not read.
+TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60sAndNoWriteBack) {
+  zq::platform::RemovePath(kGoodCopy);
   const std::function<void()> answers_until[] = {
       [] {},
       [&] { manager_->EepData_V3_Rsp(View(record_)); },
@@ -477,13 +481,80 @@ TEST_F(OldGenerations, AHostThatStopsAnsweringGetsTheProgramDefaultsAfter60s) {
     ASSERT_EQ(notifications.size(), 2U) << index;
     EXPECT_TRUE(Same(notifications[0], NotificationOf(FactoryImage(), 4))) << index;
     EXPECT_TRUE(Same(notifications[1], NotificationOf(FactoryImage(), 2))) << index;
-    EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage()))) << index;
+    EXPECT_TRUE(FinishLoading().empty()) << index;
+  }
+}
+
+// The host's start-up, with its EEPROM holding an image that differs from the defaults in every
+// record (the installation, the driver camera's calibration, the load region among them). Real-time
+// messages come four a second while the host is connected; a host that drops sends none until it
+// comes back with a new initialisation. Whatever the host does, the algorithms start within 63 s
+// of the first start, nothing but the host's own image is ever written back to it, and once it has
+// answered its image is in force.
+TEST_F(Loading, NoHostsImageIsReplacedByWhatTheServiceDidNotReadFromIt) {
+  const Bytes used = UsedImage();
+  // The device's copy of an older image of the host's, with another load region.
+  Bytes own_copy = used;
+  Put(own_copy, 776, LoadRegion(60));
+  own_copy = Sealed(own_copy);
+  struct Case {
+    const char* name;
+    std::optional<int> answer_ms;  ///< When the host answers the image request.
+    std::optional<int> back_ms;    ///< A host that drops at 0.25 s comes back then.
+  };
+  const Case cases[] = {
+      {"at once", 0, {}},
+      {"after 30 s", 30'000, {}},
+      {"after 59 s", 59'000, {}},
+      {"after 61 s", 61'000, {}},
+      {"after 65 s", 65'000, {}},
+      {"after 90 s", 90'000, {}},
+      {"back after 10 s", 11'500, 10'000},
+      {"back after 59 s", 60'500, 59'000},
+      {"back after 70 s", 71'500, 70'000},
+      {"back after 150 s", 151'500, 150'000},
+      {"never", {}, {}},
+      {"back after 70 s, never", {}, 70'000},
+  };
+  for (const bool has_copy : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (has_copy ? ", own copy" : ", no copy"));
+      zq::platform::RemovePath(kBadCopy);
+      zq::platform::RemovePath(kGoodCopy);
+      if (has_copy) Save(kGoodCopy, own_copy);
+      Save(kRunTrack, Track());
+      PowerOn();
+      std::optional<int> started_ms;
+      Bytes in_force;
+      std::vector<Bytes> written;
+      for (int t_ms = 0; t_ms <= 160'000; t_ms += 250) {
+        const bool away = c.back_ms && t_ms > 0 && t_ms < *c.back_ms;
+        if (c.back_ms && t_ms == *c.back_ms) manager_->OnHostConnected();
+        if (c.answer_ms && t_ms == *c.answer_ms) manager_->EepData_V3_Rsp(View(used));
+        if (!away) manager_->Scan();
+        for (const auto& indication : link_->Take().indications) {
+          if (indication.id == 192) in_force = indication.payload;
+          if (indication.id == 143) written.push_back(Slice(indication.payload, 0, 1944));
+        }
+        if (!started_ms && !manager_->IsLoading()) started_ms = t_ms;
+        zq::platform::AdvanceClock(250'000);
+      }
+      ASSERT_TRUE(started_ms);
+      // The start-up's clock is the host's real-time messages: a host away sends none.
+      EXPECT_LE(*started_ms, std::max(63'000, c.back_ms.value_or(0)));
+      ASSERT_FALSE(in_force.empty());
+      const Bytes expected = c.answer_ms ? used : has_copy ? own_copy : FactoryImage();
+      EXPECT_TRUE(Same(in_force, NotificationOf(expected, in_force.at(1))));
+      EXPECT_EQ(written.empty(), !c.answer_ms) << "written back once the host has answered";
+      for (const Bytes& image : written) EXPECT_TRUE(Same(image, used));
+    }
   }
 }
 
 // A host that connects while the load is unfinished has the load begun again from the start, so
 // that it sees every request; what the host before it answered late is not taken. The 60 s count
-// from the first start: a host that boots again and again never holds the algorithms back longer.
+// from the first start: a host that boots again and again never holds the algorithms back longer
+// than that and one request period.
 TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartWithinTheFirstStartsTime) {
   PowerOn();
   manager_->EepData_V3_Rsp(View(record_));
@@ -500,27 +571,31 @@ TEST_F(OldGenerations, ALoadBegunAgainAsksFromTheStartWithinTheFirstStartsTime) 
   EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
 }
 
-TEST_F(OldGenerations, AnAnswerAfterTheFirstStartsTimeIsTooLateHoweverTheLoadBeganAgain) {
+TEST_F(OldGenerations, AnImageAnsweredAfterTheStartIsTakenAndWrittenBack) {
+  zq::platform::RemovePath(kGoodCopy);
   PowerOn();
   manager_->EepData_V3_Rsp(View(record_));
   Run(50'000);
-  manager_->Start();
+  manager_->OnHostConnected();
   Run(10'000);
   EXPECT_FALSE(manager_->IsLoading());
+  EXPECT_TRUE(LastSent(143).empty());
+  manager_->OnHostConnected();
+  EXPECT_EQ(Sent(142).size(), 1U) << "the new connection is asked at once";
   manager_->EepData_V3_Rsp(View(UsedImage()));
-  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage()))) << "a late image is not taken";
+  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
 }
 
-TEST_F(OldGenerations, AHostThatBootsEverySecondAndNeverAnswersStillGetsTheAlgorithmsIn60s) {
+TEST_F(OldGenerations, AHostThatBootsEverySecondAndNeverAnswersStillGetsTheAlgorithmsIn63s) {
   PowerOn();
   for (int second = 1; second < 60; ++second) {
     Run(1000);
     ASSERT_TRUE(manager_->IsLoading()) << second;
-    manager_->Start();
+    manager_->OnHostConnected();
   }
-  Run(1000);
+  Run(3000);
   EXPECT_FALSE(manager_->IsLoading());
-  EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(FactoryImage())));
+  EXPECT_TRUE(FinishLoading().empty());
 }
 
 TEST(ImageCheck, FailsAtEveryShorterLength) {
@@ -564,6 +639,10 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   Put(image, 8, Bytes{host[6], host[7], 0, 0, host[4], host[5], 0, 0});
   merge(40, 32, 64, 0);
   merge(104, 656, host[106] > 17 ? 40 : host[106] == 17 ? 38 : 8, 4);
+  // An older record leaves the version and the size in force; the blind-spot switch loses the
+  // mark (10) of the forced regions that the read-back carries.
+  if ((host[106] | host[107] << 8) < (before[658] | before[659] << 8)) keep(657, 3);
+  if (image[689] >= 10) image[689] -= 10;
   if (host[0] > 0x21) {
     image[1660] = std::max(image[1660], host[144]);
     image[1661] = host[145];
@@ -604,6 +683,8 @@ Bytes MergeModel(Bytes image, const Bytes& host, bool everything) {
   if (bsd_defined && image[689] != 0 && (image[690] == 0 || image[690] < image[691])) {
     keep(656, 40);
   }
+  // nor one with a face similarity that no face reaches,
+  if ((image[658] | image[659] << 8) >= 18 && (image[694] > 99 || image[695] > 99)) keep(656, 40);
   // or a second extended record with a switched-on event that no speed can warn at.
   std::vector<size_t> events = {1662, 1668, 1680, 1686, 1710};
   if (image[1660] >= 4) events.insert(events.end(), {1692, 1716});
@@ -707,6 +788,65 @@ TEST_F(Loading, AWarningRecordSetBeforeReadinessKeepsEveryWarningAlive) {
   Run(2000);
   EXPECT_TRUE(Same(Slice(LastSent(143), 32, 56), clamped));
   EXPECT_TRUE(Same(Raw(*Store().GetAdapterAsiWarnParam()), clamped));
+}
+
+// The extended record at each door that takes it: a SET (108), the image, the host's copy (196)
+// and a restore. At every door the blind-spot switch loses the mark of the forced regions (10)
+// that its read-back (109) carries, an older version leaves the newer one and its fields in force,
+// and a face similarity that no face reaches (above 99 %) leaves the whole record in force.
+TEST_F(Loading, TheExtendedRecordIsJudgedAlikeAtEveryDoor) {
+  const Bytes factory = FactoryImage();
+  const Bytes in_factory = Slice(factory, 656, 40);
+  ASSERT_EQ(in_factory[2], 18) << "the factory's version";
+  const Bytes record = With(With(in_factory, 33, "01"), 38, "50 46");
+  const struct {
+    const char* name;
+    Bytes sent;
+    Bytes in_force;
+  } cases[] = {
+      {"switch 1", record, record},
+      {"switch 11: 1 and the mark", With(record, 33, "0B"), record},
+      {"switch 10: off and the mark", With(record, 33, "0A"), With(record, 33, "00")},
+      {"similarities 99 and 0", With(record, 38, "63 00"), With(record, 38, "63 00")},
+      {"similarity 100", With(record, 38, "64"), in_factory},
+      {"similarity 255", With(record, 39, "FF"), in_factory},
+      {"version 17, similarities 255", With(With(record, 2, "11"), 38, "FF FF"),
+       [&] {
+         Bytes kept = record;
+         Put(kept, 38, Slice(in_factory, 38, 2));
+         return kept;
+       }()},
+  };
+  const auto ext_in_force = [] { return Raw(*Store().GetAdapterAsiAlgoParamExt()); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Save(kRunTrack, Track());
+    zq::platform::RemovePath(kGoodCopy);
+    Boot(factory);
+    const int result = manager_->ASI_Set_AlgoExtParam(View(c.sent), kSourceHost);
+    EXPECT_EQ(result, c.in_force == in_factory ? -3 : 0);
+    EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the SET";
+
+    // The image of a version 17 record holds no similarity, so that case is the SET's alone.
+    if (c.sent[2] == 18) {
+      Bytes image = factory;
+      Put(image, 656, c.sent);
+      Boot(Sealed(image));
+      EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the image";
+    }
+
+    PowerOn();
+    manager_->EepData_V3_Rsp(View(factory));
+    Bytes hosts_copy = InitParamsOf(factory, 3);
+    Put(hosts_copy, 8, Bytes(32, 0xFF));  // every byte marked as changed
+    Put(hosts_copy, 104, c.sent);
+    manager_->MA_InitParam_Set(View(hosts_copy));
+    FinishLoading();
+    EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the host's copy";
+    manager_->MA_RestoreAlgoParam(View(Hex("00 07")));
+    Run(1250);
+    EXPECT_TRUE(Same(ext_in_force(), c.in_force)) << "the restore";
+  }
 }
 
 TEST_F(Loading, RestoreReturnsToTheHostsCopyOverTheDefaultsAndKeepsWhatWasMeasured) {

@@ -174,6 +174,8 @@ TEST_F(SetRequest, CutShortOrInvalidChangesNothing) {
   EXPECT_EQ(manager_->ASI_Set_AlgoExtParam2(View(Ramp(68, 0x55)), kSourceHost), -3);
   EXPECT_EQ(manager_->ASI_Set_AlgoWarnSpeed2(View(Ramp(48, 0x55)), kSourceHost), -3);
   EXPECT_EQ(manager_->ASI_Set_BSDCamCalibParam(View(With(BsdCamera(), 1, "05")), kSourceHost), -3);
+  EXPECT_EQ(manager_->ASI_Set_BSDCamCalibParam(View(With(BsdCamera(), 0, "54")), kSourceHost), -3)
+      << "not marked valid";
   EXPECT_EQ(SetDemarcation(*manager_, View(Demarcation(5, 1)), kSourceHost), -3);
   EXPECT_EQ(SetDemarcation(*manager_, View(With(Demarcation(3, 1), 12, "33")), kSourceHost), -3);
   EXPECT_EQ(SetDemarcation(*manager_, View(With(Demarcation(3, 1), 2, "10")), kSourceHost), -3);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/testing.h"
+#include "sim/scene/device_files.h"
 #include "sim/scene/scripted_networks.h"
 #include "tests/pipeline/layer_rig.h"
 
@@ -73,7 +74,7 @@ TEST_F(Lifecycle, AllTwentyChannelsRunStopAndRunAgain) {
   }
 }
 
-TEST_F(Lifecycle, AStartThatFailsAnywhereLeavesNothingAndCanBeRetried) {
+TEST_F(Lifecycle, AStartThatFailsAnywhereLeavesNothingOnceStoppedAndCanBeRetried) {
   constexpr int kFlags = Flag(DATA_CHANNEL_DSM) | Flag(DATA_CHANNEL_FISHEYE_FRONT) |
                          Flag(DATA_CHANNEL_CARGO) | Flag(DATA_CHANNEL_FISHEYE_LEFT);
   for (const auto call : {probe::Call::kGetBlock, probe::Call::kNetOpen}) {
@@ -83,7 +84,14 @@ TEST_F(Lifecycle, AStartThatFailsAnywhereLeavesNothingAndCanBeRetried) {
       const int result = Start(kFlags);
       probe::ClearFailures();
       if (result == 0) break;
-      EXPECT_EQ(Offer(DATA_CHANNEL_FISHEYE_LEFT, 0), -1);
+      // The channels that could start run and take their frames; the others refuse them.
+      const int running = QmGetRunningChannels();
+      EXPECT_NE(running, kFlags);
+      for (const int channel : {DATA_CHANNEL_DSM, DATA_CHANNEL_FISHEYE_FRONT, DATA_CHANNEL_CARGO,
+                                DATA_CHANNEL_FISHEYE_LEFT}) {
+        EXPECT_EQ(Offer(channel, 0), (running & Flag(channel)) != 0 ? 0 : -1) << channel;
+      }
+      Settle();
       for (int channel = 0; channel < DATA_CHANNEL_COUNT; ++channel) {
         QmObjectEventDetectChannelUnInit(channel);
       }
@@ -93,6 +101,29 @@ TEST_F(Lifecycle, AStartThatFailsAnywhereLeavesNothingAndCanBeRetried) {
     EXPECT_EQ(Offer(DATA_CHANNEL_FISHEYE_LEFT, 0), 0);
     StopAll();
   }
+}
+
+// Forward, driver and cargo started in one call with a forward settings file that the layer
+// refuses (a camera 3.2 m high, on a double-deck bus): the driver and cargo channels run and take
+// their frames; the call says -1 and which run, and starts the forward one once its file is sound.
+// (A failure of any other channel's start is swept in the test above.)
+TEST_F(Lifecycle, AChannelThatCannotStartCostsOnlyItself) {
+  constexpr int kFlags =
+      Flag(DATA_CHANNEL_ADAS) | Flag(DATA_CHANNEL_DSM) | Flag(DATA_CHANNEL_CARGO);
+  const std::string settings_file = config_.szPathName[QM_PATH_ADAS_SETTINGS];
+  _QM_SETTINGS settings = sim::FactorySettings(scene_.rig);
+  settings.fCameraHeight = 3200;
+  sim::WriteDeviceFile(settings_file, {reinterpret_cast<const char*>(&settings), sizeof settings});
+  EXPECT_EQ(Start(kFlags), -1);
+  EXPECT_EQ(QmGetRunningChannels(), kFlags & ~Flag(DATA_CHANNEL_ADAS));
+  for (const int channel : {DATA_CHANNEL_ADAS, DATA_CHANNEL_DSM, DATA_CHANNEL_CARGO}) {
+    EXPECT_EQ(Offer(channel, 0), channel == DATA_CHANNEL_ADAS ? -1 : 0) << channel;
+  }
+  Settle();
+  sim::WriteFactorySettings(settings_file, scene_.rig);
+  EXPECT_EQ(Start(kFlags), 0) << "the one that failed starts when tried again";
+  EXPECT_EQ(QmGetRunningChannels(), kFlags);
+  StopAll();
 }
 
 TEST_F(Lifecycle, TellsAStoppedChannelFromOneThatFailedToStart) {

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "platform/files.h"
 #include "sim/scene/device_files.h"
 #include "tests/pipeline/layer_rig.h"
 
@@ -83,6 +85,46 @@ TEST_F(Regions, OnlyASetAreaWarns) {
   EXPECT_EQ(level_with(&region, -1), 3);
   region = {};
   EXPECT_EQ(level_with(&region, -1), 0);
+}
+
+// The areas file (in working pixels, area by area) and the entry (in camera pixels) take the same
+// corners: the bands with the first corner's column changed, taken at both doors or at neither.
+TEST_F(Regions, TheAreasFileTakesWhatTheEntryTakes) {
+  constexpr int kChannel = DATA_CHANNEL_BSD_RIGHT_REAR;
+  scene_.figures = {{Camera::kRightRear, Kind::kPerson, 720}};
+  const struct {
+    const char* column;               ///< As the file gives it.
+    std::optional<int> entry_column;  ///< The same in camera pixels, where an entry can give it.
+    bool taken;
+  } cases[] = {
+      {"175", 350, true},  {"0", 0, true},     {"-5", -10, false}, {"-0.5", -1, false},
+      {"1e30", {}, false}, {"nan", {}, false}, {"inf", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    const _BsdWarnRegion bands = Bands();
+    std::string points;
+    for (const auto* area :
+         {&bands.tFirstRegionPoint, &bands.tSecondRegionPoint, &bands.tThirdRegionPoint}) {
+      for (const _CalibrationPoint& corner : *area) {
+        const bool changed = points.empty();
+        points += "(" + (changed ? std::string(c.column) : std::to_string(corner.x / 2)) + "," +
+                  std::to_string(corner.y / 2) + ")";
+      }
+    }
+    sim::WriteDeviceFile("./right_img_point.ini", "[right]\nnumber=18\npoint=" + points + "\n");
+    ASSERT_EQ(Start(Flag(kChannel)), 0);
+    Play(kChannel, 0, 0.4);
+    ASSERT_EQ(Last().nObjectNumber, 1);
+    EXPECT_EQ(Last().nDangerLevel, c.taken ? 3 : 0) << "from the file";
+    if (c.entry_column) {
+      _BsdWarnRegion region = bands;
+      region.tFirstRegionPoint[0].x = *c.entry_column;
+      EXPECT_EQ(QmSetBsdWarnRegion(&region, kChannel), c.taken ? 0 : -1) << "at the entry";
+    }
+    StopAll();
+  }
+  zq::platform::RemovePath("./right_img_point.ini");
 }
 
 TEST_F(Regions, AreLoggedCornerByCornerAcrossTheThreeAreas) {

@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "adas/server.h"
 #include "platform/clock_control.h"
@@ -95,6 +97,47 @@ TEST(Control, APauseHoldsThroughRecalibratingSettingsUntilItsResume) {
 
   EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
   EXPECT_GT(RunsSoon(terminal), 0);
+}
+
+// The host pauses at some point of the start-up: before its first initialisation, or as the
+// service first sends each kind of indication (its requests for the image and the host's copy,
+// its notifications that it has loaded, merged and started, ...). Whenever it came, the pause
+// holds until the resume: no function runs, no warning comes, then both do.
+TEST(Control, APauseGivenAnywhereInTheStartUpHoldsUntilItsResume) {
+  std::vector<uint32_t> kinds = {0};  // 0: before the initialisation
+  {
+    Terminal terminal({}, CarelessDrive());
+    terminal.on_message = [&](const Message& message) {
+      if (message.header.type == kIndication &&
+          std::find(kinds.begin(), kinds.end(), message.common_id) == kinds.end()) {
+        kinds.push_back(message.common_id);
+      }
+    };
+    terminal.Boot();
+  }
+  ASSERT_GE(kinds.size(), 4U);
+  for (const uint32_t kind : kinds) {
+    SCOPED_TRACE(testing::Message() << "at the first indication " << kind);
+    Terminal terminal({}, CarelessDrive());
+    int paused = -2;
+    terminal.on_message = [&](const Message& message) {
+      if (paused != -2 || message.header.type != kIndication || message.common_id != kind) return;
+      paused = Control(terminal, 0, ASI_ALGO_PAUSE);
+    };
+    if (kind == 0) {
+      SERVICE_SYMBOL(terminal.library(), ASI_InitSvcInstance)();
+      paused = Control(terminal, 0, ASI_ALGO_PAUSE);
+    }
+    terminal.Boot();
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(RunsWithin(terminal, kCarelessDriveS), 0);
+    EXPECT_THAT(AlarmIds(terminal), testing::IsEmpty());
+
+    EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+    EXPECT_GT(RunsSoon(terminal), 0);
+    terminal.RunUntil(terminal.t_s() + kCarelessDriveS);
+    EXPECT_GT(Alarms(terminal, kSmokingAlarm), 0);
+  }
 }
 
 // A phone held still long enough is taken for a fixture at its place. A pause of the host's that

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <optional>
+#include <utility>
 
 #include "tests/system/drives.h"
 
@@ -43,8 +44,9 @@ std::optional<double> FirstPhoneWarning(const Terminal& terminal) {
 struct Case {
   const char* name;
   std::optional<Bytes> at_start;  ///< Sent when the service asks for its image.
-  std::optional<Bytes> at_0s;     ///< Sent at scene time 0, with the algorithms running.
+  std::optional<Bytes> at_0s;     ///< Sent at scene time `at_s`, with the algorithms running.
   std::optional<double> warned_from_s, warned_by_s;
+  double at_s = 0;
 };
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
@@ -62,7 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StandingOnlyThenNotValid", kStandingOnly, DriverWindow(false, true, 0, 0), 5.8, 6.6},
         // A new window feeds once the speed has stayed in it for 3 s.
         Case{"StandingOnlyThenWidened", kStandingOnly, DriverWindow(true, true, 0, 255), 7.8, 9.6},
-        Case{"WidenedFromTheStart", DriverWindow(true, true, 0, 255), {}, 5.8, 6.6}),
+        Case{"WidenedFromTheStart", DriverWindow(true, true, 0, 255), {}, 5.8, 6.6},
+        // A first window, given while the phone is at the driver's ear, that holds the speed
+        // leaves the warning on time.
+        Case{"FirstOnceDueThatHoldsTheSpeed", {}, DriverWindow(true, true, 0, 255), 5.8, 6.6, 5.5},
+        Case{"FirstWhilePhoningThatHoldsTheSpeed",
+             {},
+             DriverWindow(true, true, 40, 80),
+             5.8,
+             6.6,
+             3}),
     testing::PrintToStringParamName());
 
 TEST_P(FeedWindows, TheLastAnsweredRecordDecidesAtOnce) {
@@ -78,6 +89,7 @@ TEST_P(FeedWindows, TheLastAnsweredRecordDecidesAtOnce) {
   };
   terminal.Boot();
   EXPECT_EQ(sent, c.at_start.has_value());
+  terminal.RunUntil(c.at_s);
   if (c.at_0s) {
     EXPECT_EQ(terminal.Common(kSetFeedWindows, *c.at_0s).header.result, 0);
   }
@@ -124,7 +136,16 @@ struct EdgeCase {
   const char* name;
   std::optional<Bytes> at_start, at_0s;
   bool warned;
+  double at_s = 0;  ///< When `at_0s` is sent.
 };
+
+/// The first time of the alarm, in scene seconds.
+std::optional<double> FirstAlarm(const Terminal& terminal, int alarm_id) {
+  for (const Event& event : terminal.events()) {
+    if (event.kind == Event::Kind::kAlarm && event.alarm_id == alarm_id) return event.t_s;
+  }
+  return std::nullopt;
+}
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
 class FeedWindowEdges : public testing::TestWithParam<EdgeCase> {};
@@ -134,18 +155,23 @@ class FeedWindowEdges : public testing::TestWithParam<EdgeCase> {};
 // 3 s later, before they are due.
 INSTANTIATE_TEST_SUITE_P(
     , FeedWindowEdges,
-    testing::Values(EdgeCase{"LowestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(50, 80), {}, true},
-                    EdgeCase{"HighestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(0, 50), {}, true},
-                    EdgeCase{"LowestSpeedOnePast", ForwardAndBlindSpotWindows(51, 80), {}, false},
-                    EdgeCase{"HighestSpeedOnePast", ForwardAndBlindSpotWindows(0, 49), {}, false},
-                    EdgeCase{
-                        "OneSpeedOnlyGivenRunning", {}, ForwardAndBlindSpotWindows(50, 50), true},
-                    EdgeCase{"LeftWhileRunning", ForwardAndBlindSpotWindows(0, 255),
-                             ForwardAndBlindSpotWindows(51, 255), false}),
+    testing::Values(
+        EdgeCase{"LowestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(50, 80), {}, true},
+        EdgeCase{"HighestSpeedIsTheSpeed", ForwardAndBlindSpotWindows(0, 50), {}, true},
+        EdgeCase{"LowestSpeedOnePast", ForwardAndBlindSpotWindows(51, 80), {}, false},
+        EdgeCase{"HighestSpeedOnePast", ForwardAndBlindSpotWindows(0, 49), {}, false},
+        EdgeCase{"OneSpeedOnlyGivenRunning", {}, ForwardAndBlindSpotWindows(50, 50), true},
+        EdgeCase{"LeftWhileRunning", ForwardAndBlindSpotWindows(0, 255),
+                 ForwardAndBlindSpotWindows(51, 255), false},
+        // A first window given while driving, just before or as the warnings are
+        // due, that holds the speed leaves them on time.
+        EdgeCase{"FirstWideOneAt3s", {}, ForwardAndBlindSpotWindows(0, 255), true, 3},
+        EdgeCase{"FirstWideOneAt4_5s", {}, ForwardAndBlindSpotWindows(0, 255), true, 4.5},
+        EdgeCase{"FirstNarrowOneAt4_5s", {}, ForwardAndBlindSpotWindows(40, 80), true, 4.5}),
     testing::PrintToStringParamName());
 
-TEST_P(FeedWindowEdges, DecideTheForwardAndBlindSpotWarnings) {
-  const EdgeCase& c = GetParam();
+/// The first collision and blind-spot warnings of the drive, with the windows of `c` sent.
+std::pair<std::optional<double>, std::optional<double>> FirstWarnings(const EdgeCase& c) {
   TerminalSetup setup;
   setup.functions = {"forward", "right_rear"};
   setup.settings = {{"blind_spot", 1}, {"blind_spot_until_kmh", 60}, {"collision_ds", 24}};
@@ -156,12 +182,26 @@ TEST_P(FeedWindowEdges, DecideTheForwardAndBlindSpotWarnings) {
     }
   };
   terminal.Boot();
+  terminal.RunUntil(c.at_s);
   if (c.at_0s) {
     EXPECT_EQ(terminal.Common(kSetFeedWindows, *c.at_0s).header.result, 0);
   }
   terminal.RunUntil(7);
-  EXPECT_EQ(Alarms(terminal, kCollisionAlarm) > 0, c.warned);
-  EXPECT_EQ(Alarms(terminal, kBlindSpotRightAlarm) > 0, c.warned);
+  return {FirstAlarm(terminal, kCollisionAlarm), FirstAlarm(terminal, kBlindSpotRightAlarm)};
+}
+
+// What is warned of is warned of when it is without any window: a window that holds the speed
+// costs no time, whenever it was sent.
+TEST_P(FeedWindowEdges, DecideTheForwardAndBlindSpotWarnings) {
+  const EdgeCase& c = GetParam();
+  const auto [collision_s, blind_spot_s] = FirstWarnings(c);
+  EXPECT_EQ(collision_s.has_value(), c.warned);
+  EXPECT_EQ(blind_spot_s.has_value(), c.warned);
+  if (!c.warned || !c.at_0s) return;
+  const auto [sound_collision_s, sound_blind_spot_s] = FirstWarnings({"sound", {}, {}, true});
+  ASSERT_TRUE(sound_collision_s && sound_blind_spot_s);
+  EXPECT_LE(*collision_s, *sound_collision_s + 0.05);
+  EXPECT_LE(*blind_spot_s, *sound_blind_spot_s + 0.05);
 }
 
 }  // namespace

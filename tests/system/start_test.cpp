@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/testing.h"
@@ -50,7 +51,8 @@ TEST(Start, ADeviceWithoutFactorySettingsIsCalibratedFromTheHostsFigures) {
 // by a power cut. It asks for the older generations' record (3) every 3 s; this desk host knows
 // only the current image and never answers. A host that drops boots again, as a new one: here when
 // asked for the third time, some 6 s into its load. Each boot begins the load again, but the 60 s
-// count from the first: a host that drops for ever does not keep the algorithms from starting.
+// count from the first (and 3 s more for a boot near their end): a host that drops for ever does
+// not keep the algorithms from starting.
 struct OldImageCase {
   const char* name;
   int drops;             ///< Times the host boots again.
@@ -111,14 +113,142 @@ TEST_P(OldImage, TheServiceStartsWithin60sOfTheFirstBootAndWarns) {
     if (c.drops == 0) {
       EXPECT_EQ(asked_in_load, 20) << "at 0 s, 3 s, ... 57 s";
     }
-    // The limit is checked with each real-time message, every 0.2 s.
+    // The limit is checked with each real-time message, every 0.2 s; a boot near its end still
+    // has 3 s to answer.
     EXPECT_GE(*started_s - *first_booted_s, 59.5);
-    EXPECT_LE(*started_s - *first_booted_s, 61.0);
+    EXPECT_LE(*started_s - *first_booted_s, c.drops == 0 ? 61.0 : 63.5);
   }
 
   terminal.RunUntil(kCarelessDriveS);
   EXPECT_EQ(Alarms(terminal, kSmokingAlarm), 1);
   EXPECT_EQ(Alarms(terminal, kCollisionAlarm), 1);
+}
+
+// The host's EEPROM holds an image with the forward camera 20 cm higher than the factory's; the
+// device may hold its own copy of an older one, 40 cm higher. The host answers the service's
+// image request (142, every 3 s until answered) that comes at or after `answer_s` from the first,
+// or, having dropped, boots again at `back_s` and answers at once. Whatever it does, what is in
+// force in the end is the host's image if it answered, else the device's copy, else the factory's;
+// and the service asks the host to store (143) nothing before the host's image is in, and then
+// only images that hold the host's installation.
+struct HostStartUp {
+  const char* name;
+  std::optional<double> answer_s, back_s;
+  bool own_copy;
+};
+void PrintTo(const HostStartUp& c, std::ostream* out) { *out << c.name; }
+
+std::vector<HostStartUp> AllHostStartUps() {
+  std::vector<HostStartUp> cases;
+  const HostStartUp kinds[] = {
+      {"AtOnce", 0, {}, false},        {"After30s", 30, {}, false},
+      {"After57s", 57, {}, false},     {"After60s", 60, {}, false},
+      {"After63s", 63, {}, false},     {"After66s", 66, {}, false},
+      {"After90s", 90, {}, false},     {"BackAfter10s", {}, 10, false},
+      {"BackAfter70s", {}, 70, false}, {"BackAfter150s", {}, 150, false},
+      {"Never", {}, {}, false},
+  };
+  for (const bool own_copy : {false, true}) {
+    for (HostStartUp c : kinds) {
+      c.own_copy = own_copy;
+      cases.push_back(c);
+    }
+  }
+  return cases;
+}
+
+class HostStartUps : public testing::TestWithParam<HostStartUp> {};
+
+INSTANTIATE_TEST_SUITE_P(, HostStartUps, testing::ValuesIn(AllHostStartUps()),
+                         [](const testing::TestParamInfo<HostStartUp>& info) {
+                           return std::string(info.param.name) +
+                                  (info.param.own_copy ? "WithOwnCopy" : "");
+                         });
+
+/// `image` resealed: the CRC-32 (IEEE 802.3, reflected) of the payload, bytes 32 to 1943, at 28.
+Bytes Resealed(Bytes image) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 32; i < 1944; ++i) {
+    crc ^= image.at(i);
+    for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  crc = ~crc;
+  for (size_t i = 0; i < 4; ++i) image.at(28 + i) = static_cast<uint8_t>(crc >> (8 * i));
+  return image;
+}
+
+TEST_P(HostStartUps, NoHostDataIsReplacedByWhatTheServiceDidNotReadFromIt) {
+  constexpr size_t kHeightInImage = 88;  // cm, in the 143 payload and the image
+  const HostStartUp& c = GetParam();
+  Bytes image;
+  uint8_t factory_cm = 0;
+  {
+    Terminal terminal({}, CarelessDrive());
+    terminal.Boot();
+    Bytes installation = terminal.Common(kGetInstallation).payload;
+    factory_cm = installation.at(0);
+    installation.at(0) = static_cast<uint8_t>(factory_cm + 20);
+    ASSERT_EQ(terminal.Common(kSetInstallation, installation).header.result, 0);
+    terminal.RunUntil(terminal.t_s() + 2);
+    image = terminal.channel().Eeprom();
+  }
+  const uint8_t hosts_cm = static_cast<uint8_t>(factory_cm + 20);
+  ASSERT_EQ(image.at(kHeightInImage), hosts_cm);
+  const std::string own_copy = "/appset/qmconfig/data/EepV3_Data.bin";
+  platform::RemovePath(own_copy);
+  if (c.own_copy) {
+    Bytes copy = image;
+    copy.at(kHeightInImage) = static_cast<uint8_t>(factory_cm + 40);
+    copy = Resealed(Bytes(copy.begin(), copy.begin() + 1944));
+    ASSERT_TRUE(platform::ReplaceFile(own_copy, copy.data(), copy.size()));
+  }
+
+  Terminal terminal({}, CarelessDrive());
+  // The platform's clock, s: scene time is moved on as the desk gets the vehicle up to speed.
+  const auto now_s = [] { return static_cast<double>(zq::osal::get_tickcount64()) / 1000; };
+  std::optional<double> first_asked_s, answered_s, back_at_s;
+  std::vector<std::pair<bool, uint8_t>> stored;  // each 143: after the answer? its camera height
+  const auto answer = [&] {
+    answered_s = now_s();
+    terminal.channel().KeepEeprom(image);
+    terminal.channel().SendCommon(kReadEeprom, image);
+  };
+  terminal.on_message = [&](const Message& message) {
+    if (message.header.type != kIndication) return;
+    if (message.common_id == kWriteEeprom) {
+      stored.emplace_back(answered_s.has_value(), message.payload.at(kHeightInImage));
+    }
+    if (message.common_id != kReadEeprom || answered_s) return;
+    if (!first_asked_s) first_asked_s = now_s();
+    const double asked_s = now_s() - *first_asked_s;
+    if (c.answer_s && asked_s >= *c.answer_s - 0.01) answer();
+    if (c.back_s && back_at_s) answer();  // asked by the new connection
+    if (c.back_s && !back_at_s && asked_s >= *c.back_s - 0.01) {
+      back_at_s = now_s();
+      terminal.channel().Send(kApiInit);
+      terminal.channel().SendCommon(kSetInitialParameters,
+                                    InitialParametersRequest({}, terminal.scene().rig));
+    }
+  };
+  terminal.Boot(Bytes{});
+  ASSERT_TRUE(first_asked_s);
+  const double end_s = *first_asked_s + std::max(c.answer_s.value_or(0), c.back_s.value_or(0)) + 8;
+  if (now_s() < end_s) terminal.RunUntil(terminal.t_s() + end_s - now_s());
+
+  const bool answers = c.answer_s || c.back_s;
+  EXPECT_EQ(answered_s.has_value(), answers);
+  const uint8_t expected_cm = answers ? hosts_cm : c.own_copy ? factory_cm + 40 : factory_cm;
+  EXPECT_EQ(terminal.Common(kGetInstallation).payload.at(0), expected_cm);
+  for (const auto& [after_answer, height_cm] : stored) {
+    EXPECT_TRUE(after_answer) << "stored before the host's image was in";
+    EXPECT_EQ(height_cm, hosts_cm);
+  }
+  EXPECT_EQ(stored.empty(), !answers);
+  if (answers) {
+    EXPECT_EQ(terminal.channel().Eeprom().at(kHeightInImage), hosts_cm);
+  }
+  terminal.RunUntil(terminal.t_s() + kCarelessDriveS);
+  EXPECT_GT(Alarms(terminal, kSmokingAlarm), 0);
 }
 
 TEST(Start, AMissingModelSwitchesOffOnlyItsFunctionAndStrayCopiesAreRemoved) {

@@ -15,6 +15,10 @@ int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags) {
       __func__, [&] { return Layer::Instance().Start(*config, static_cast<uint32_t>(flags)); });
 }
 
+int QmGetRunningChannels(void) {
+  return qm::NoThrow(__func__, [] { return static_cast<int>(Layer::Instance().RunningMask()); });
+}
+
 int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
                         const _CarInfoInput* car_info) {
   if (channel >= DATA_CHANNEL_COUNT) return -1;

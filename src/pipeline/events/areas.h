@@ -19,6 +19,10 @@ using qm::QuadrilateralContains;
 /// `qm::HoldsAnObject` for a channel of this type.
 [[nodiscard]] bool HoldsAnObject(_DATA_CHANNEL_TYPE_ type, const ImgCalibPt& areas);
 
+/// Whether every corner is one that the region entries could have given: a number, not negative
+/// and no larger than a camera coordinate can be, so that a file and an entry take the same areas.
+[[nodiscard]] bool AreEntryCorners(const ImgCalibPt& areas);
+
 /// The middle of the box's bottom edge.
 [[nodiscard]] _QM_FLOAT_POINT FootPoint(const _AD_OBJECT_DETECT& object);
 

@@ -77,7 +77,8 @@ int BlindSpotDecision::QmSetBsdWarnRegionConfPathName(const char* region_path,
   const ImgCalibPt corners = LoadImgPointConf(region_path).value_or(ImgCalibPt{});
   QmSetBsdWarnMuckIni(LoadMuckIni(muck_path));
   QmSetBsdWarnAreaPointsClear();
-  if (corners.nPtNum == kMaxImgCalibPoints && !HoldsAnObject(type, corners)) {
+  if (corners.nPtNum == kMaxImgCalibPoints &&
+      (!AreEntryCorners(corners) || !HoldsAnObject(type, corners))) {
     QM_PRINT("%s: no object can stand in the region\n", region_path);
     return 0;
   }
