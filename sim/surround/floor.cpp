@@ -94,27 +94,28 @@ class View {
 
 zq::platform::PoolFrame CameraFrame() { return {kFrameWidth, kFrameHeight}; }
 
+// A ground point turned about `pivot` by `deg`, anticlockwise seen from above.
+cv::Point2d TurnedAbout(cv::Point2d point, cv::Point2d pivot, double deg) {
+  const double turn = deg * CV_PI / 180;
+  const cv::Point2d from = point - pivot;
+  return pivot + cv::Point2d(from.x * std::cos(turn) - from.y * std::sin(turn),
+                             from.x * std::sin(turn) + from.y * std::cos(turn));
+}
+
 }  // namespace
 
 bool Mark::Covers(cv::Point2d ground) const {
   if (turn_deg == 0) return area.contains(ground);
   // Turned back by the mark's own turn, the point falls in the upright rectangle.
-  const double turn = -turn_deg * CV_PI / 180;
-  const cv::Point2d from = ground - pivot;
-  const cv::Point2d back(from.x * std::cos(turn) - from.y * std::sin(turn),
-                         from.x * std::sin(turn) + from.y * std::cos(turn));
-  return area.contains(pivot + back);
+  return area.contains(TurnedAbout(ground, pivot, -turn_deg));
 }
 
 cv::Rect2d Mark::Bounds() const {
   if (turn_deg == 0) return area;
-  const double turn = turn_deg * CV_PI / 180;
   double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
   for (const cv::Point2d corner : {area.tl(), area.br(), cv::Point2d(area.x + area.width, area.y),
                                    cv::Point2d(area.x, area.y + area.height)}) {
-    const cv::Point2d from = corner - pivot;
-    const cv::Point2d to = pivot + cv::Point2d(from.x * std::cos(turn) - from.y * std::sin(turn),
-                                               from.x * std::sin(turn) + from.y * std::cos(turn));
+    const cv::Point2d to = TurnedAbout(corner, pivot, turn_deg);
     left = std::min(left, to.x), right = std::max(right, to.x);
     bottom = std::min(bottom, to.y), top = std::max(top, to.y);
   }

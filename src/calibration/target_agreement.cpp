@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <opencv2/calib3d.hpp>
 #include <vector>
 
@@ -125,11 +126,14 @@ std::array<TargetVerdict, kTargetCount> JudgeTargets(
     const TargetSighting &a = verdict.sightings[0], &b = verdict.sightings[1];
     verdict.apart_mm = cv::norm(a.centre_mm - b.centre_mm);
     verdict.apart_deg = std::abs(Wrapped((a.turn_deg - b.turn_deg) * CV_PI / 180)) * 180 / CV_PI;
-    const double badness =
-        std::max({std::sqrt(Misfit(a) * Misfit(b)), verdict.apart_mm / kPlaceToleranceMm,
-                  verdict.apart_deg / kTurnToleranceDeg});
-    // A corner that casts onto no floor is beyond any tolerance.
-    verdict.badness = std::isnan(badness) ? HUGE_VAL : badness;
+    const double shares[] = {std::sqrt(Misfit(a) * Misfit(b)), verdict.apart_mm / kPlaceToleranceMm,
+                             verdict.apart_deg / kTurnToleranceDeg};
+    // A corner that casts onto no floor, or a target seen edge on, is beyond any tolerance. (A
+    // figure that is no number would be passed over by a plain maximum.)
+    verdict.badness = std::any_of(std::begin(shares), std::end(shares),
+                                  [](double share) { return std::isnan(share); })
+                          ? HUGE_VAL
+                          : *std::max_element(std::begin(shares), std::end(shares));
   }
   return verdicts;
 }

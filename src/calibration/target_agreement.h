@@ -39,7 +39,8 @@ inline constexpr double kSearchWindowPx = 11;
 /// beyond it.
 inline constexpr double kMissTolerance = 2.5;
 /// And the two places of a target may lie this far apart. Clean targets stay within a third of
-/// it; this catches corners found on the wrong cells, which fit a pose about as well as the right.
+/// the distance, and within half the turn (three quarters under a shadow seen from 1.1 m);
+/// this catches corners found on the wrong cells, which fit a pose about as well as the right.
 inline constexpr double kPlaceToleranceMm = 25;
 inline constexpr double kTurnToleranceDeg = 1.5;
 

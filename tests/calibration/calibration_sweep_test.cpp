@@ -266,9 +266,14 @@ void ExpectGoodPoses(const Outcome& outcome) {
   EXPECT_LT(outcome.pose_error->second, 0.7);
 }
 
+// Cameras lower than this can see the chessboards and far targets too small for the search.
+constexpr double kSearchedFromMm = 1000;
+
 // Taken, where the search found every corner. (From cameras 0.8 m high tilted by 60 degrees it
-// finds no chessboard, and on some dim floors from there not every target.)
-void ExpectTaken(const Outcome& outcome) {
+// finds no chessboard, and on some dim floors from there not every target; from higher ones it
+// finds them all.)
+void ExpectTaken(const Case& one, const Outcome& outcome) {
+  EXPECT_TRUE(outcome.found_all || one.mounting.height_mm < kSearchedFromMm);
   if (outcome.found_all) {
     EXPECT_EQ(outcome.result, 0);
     EXPECT_TRUE(outcome.named.none()) << outcome.named;
@@ -313,7 +318,7 @@ TEST_F(CalibrationSweep, CleanDimAndShadowedFloorsAreTakenAtEveryMounting) {
     shadows.push_back(Faulty(Fault::kShadowed, corner));
   }
   for (const Case& one : AtMountings(shadows, 11)) cases.push_back(one);
-  for (const Case& one : test::SweepSample(cases, 3, 1)) ExpectTaken(Run(one));
+  for (const Case& one : test::SweepSample(cases, 3, 1)) ExpectTaken(one, Run(one));
 }
 
 TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
@@ -338,20 +343,22 @@ TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
 
 TEST_F(CalibrationSweep, TargetsLaidOffTheirPlaceAreTakenWithinTheToleranceAndRefusedBeyond) {
   std::vector<Case> faults;
-  int next = 0;
+  int distance = 0;
   for (const double mm : {10, 20, 30, 50, 70, 100}) {
+    // Each target is laid off in every direction over the distances.
     for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
       const cv::Point2d directions[] = {{mm, 0}, {0, -mm}, {-mm, 0}, {0, mm}};
       Case one = Faulty(Fault::kLaidOff, corner);
-      one.shift_mm = directions[next++ % 4];
+      one.shift_mm = directions[(corner + distance) % 4];
       faults.push_back(one);
     }
+    ++distance;
   }
   for (const Case& one : test::SweepSample(AtMountings(faults, 13), 3, 3)) {
     const Outcome outcome = Run(one);
     const double off_mm = cv::norm(one.shift_mm);
     if (off_mm <= 20) {
-      ExpectTaken(outcome);
+      ExpectTaken(one, outcome);
     } else if (off_mm >= 50) {
       ExpectRefused(outcome, one.corner);
     } else {
@@ -362,18 +369,20 @@ TEST_F(CalibrationSweep, TargetsLaidOffTheirPlaceAreTakenWithinTheToleranceAndRe
 
 TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond) {
   std::vector<Case> faults;
-  int next = 0;
+  int angle = 0;
   for (const double deg : {0.5, 1.0, 1.5, 2.0, 3.0}) {
+    // Each target is turned both ways over the angles.
     for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
       Case one = Faulty(Fault::kTurned, corner);
-      one.turn_deg = next++ % 2 == 0 ? deg : -deg;
+      one.turn_deg = (corner + angle) % 2 == 0 ? deg : -deg;
       faults.push_back(one);
     }
+    ++angle;
   }
   for (const Case& one : test::SweepSample(AtMountings(faults, 14), 3, 4)) {
     const Outcome outcome = Run(one);
     if (std::abs(one.turn_deg) <= 0.5) {
-      ExpectTaken(outcome);
+      ExpectTaken(one, outcome);
     } else {
       ExpectRefused(outcome, one.corner);
     }

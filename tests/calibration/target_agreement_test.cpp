@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+#include "sim/surround/calibration_site.h"
+#include "sim/surround/cameras.h"
+
 namespace {
 
 using namespace qm::calibration;
@@ -61,6 +64,98 @@ TEST(TargetAtFault, TwoPlacesApartOrFiguresThatAreNoNumbersAreBeyondTheTolerance
   verdicts = Missing(clean);
   verdicts[1].sightings[0].clean_px = NAN;  // seen edge on
   EXPECT_NE(TargetAtFault(verdicts), -1);
+}
+
+// The site's four cameras at their true poses, and every corner found where its camera sees it.
+struct Seen {
+  Seen() {
+    const sim::surround::CalibrationSite site;
+    const sim::surround::Cameras truth = sim::surround::MountCameras(site.vehicle);
+    for (int c = 0; c < kCameraCount; ++c) {
+      cameras[c] = truth[c];
+      const cv::Matx33d to_world = cameras[c].rotation.t();
+      const cv::Vec3d shift = cameras[c].translation();
+      for (int i = 0; i < 9; ++i) {
+        poses[c].world_to_camera.rotation[i] = cameras[c].rotation.val[i];
+        poses[c].camera_to_world.rotation[i] = to_world.val[i];
+        lenses[c].matrix[i] = cameras[c].matrix.val[i];
+      }
+      for (int i = 0; i < 3; ++i) {
+        poses[c].world_to_camera.translation[i] = shift[i];
+        poses[c].camera_to_world.translation[i] = cameras[c].position[i];
+      }
+      for (int i = 0; i < 4; ++i) lenses[c].k[i] = cameras[c].k[i];
+      ground_mm[c] = site.GroundPoints(static_cast<sim::surround::Side>(c));
+      for (int i = 0; i < kTargetPoints; ++i) {
+        ground[c][i] = cv::Point2f(ground_mm[c][i] / 1000);
+        image[c][i] = cv::Point2f(cameras[c].Project(ground_mm[c][i]));
+      }
+    }
+  }
+
+  // Camera `c` finds the corners of its target `which` (0 or 1) where the floor, moved by `move`,
+  // would put them.
+  template <typename Move>
+  void FindMoved(int c, int which, Move move) {
+    for (int i = 4 * which; i < 4 * which + 4; ++i) {
+      image[c][i] = cv::Point2f(cameras[c].Project(move(ground_mm[c][i])));
+    }
+  }
+
+  [[nodiscard]] std::array<TargetVerdict, kTargetCount> Judge() const {
+    return JudgeTargets(image, ground, poses, lenses);
+  }
+
+  sim::surround::Cameras cameras;
+  std::array<std::array<cv::Point2d, kTargetPoints>, kCameraCount> ground_mm;
+  TargetPoints image, ground;
+  PerCamera<qm::camera::Camera_Model_Ext_Struct> poses;
+  PerCamera<qm::camera::FisheyeLens> lenses;
+};
+
+TEST(JudgeTargets, PlacesTheTargetsWhereTheirCamerasSeeThem) {
+  const Seen exact;
+  for (const TargetVerdict& verdict : exact.Judge()) {
+    EXPECT_LT(verdict.apart_mm, 0.5);
+    EXPECT_LT(verdict.apart_deg, 0.01);
+    for (const TargetSighting& sighting : verdict.sightings) {
+      EXPECT_LT(sighting.miss_px, 0.01);
+      EXPECT_GT(sighting.clean_px, kCleanCornerPx);
+    }
+  }
+  EXPECT_EQ(TargetAtFault(exact.Judge()), -1);
+
+  // The front camera sees the front-left target (its first, target 0) 40 mm further right.
+  Seen shifted;
+  shifted.FindMoved(1, 0, [](cv::Point2d at) { return at + cv::Point2d(40, 0); });
+  EXPECT_NEAR(shifted.Judge()[0].apart_mm, 40, 1);
+  EXPECT_EQ(TargetAtFault(shifted.Judge()), 0);
+
+  // The right camera sees the front-right target (its first, target 1) turned by 2 degrees
+  // about its centre.
+  Seen turned;
+  const std::array<cv::Point2d, kTargetPoints>& right = turned.ground_mm[2];
+  const cv::Point2d centre = (right[0] + right[1] + right[2] + right[3]) / 4;
+  const double turn = 2 * CV_PI / 180;
+  turned.FindMoved(2, 0, [&](cv::Point2d at) {
+    const cv::Point2d from = at - centre;
+    return centre + cv::Point2d(from.x * std::cos(turn) - from.y * std::sin(turn),
+                                from.x * std::sin(turn) + from.y * std::cos(turn));
+  });
+  EXPECT_NEAR(turned.Judge()[1].apart_deg, 2, 0.05);
+  EXPECT_LT(turned.Judge()[1].apart_mm, 1);
+  EXPECT_EQ(TargetAtFault(turned.Judge()), 1);
+}
+
+TEST(JudgeTargets, ACornerFoundAboveTheHorizonIsBeyondTheTolerance) {
+  // The top of the front camera's frame looks above the horizon: that corner meets no floor,
+  // however well the other camera sees its target.
+  Seen sky;
+  sky.image[1][0] = {640, 1};
+  const std::array<TargetVerdict, kTargetCount> verdicts = sky.Judge();
+  EXPECT_TRUE(std::isnan(verdicts[0].apart_mm));
+  EXPECT_GT(verdicts[0].badness, 1);
+  EXPECT_EQ(TargetAtFault(verdicts), 0);
 }
 
 }  // namespace
