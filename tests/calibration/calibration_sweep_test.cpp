@@ -50,9 +50,12 @@ struct Case {
   Mounting mounting;
   Fault fault = Fault::kClean;
   Corner corner = kFrontLeft;  // the target at fault
+  std::optional<Corner> also;  // kLaidOff, kTurned: a second target at fault, moved alike
   cv::Point2d shift_mm;        // kLaidOff
   double turn_deg = 0;         // kTurned
   int variant = 0;             // kHidden: which corner of the cell, and grey or dark
+  /// By `Side`: each camera's own mounting, in place of `mounting`.
+  std::optional<std::array<Mounting, 4>> each;
 };
 
 Case Faulty(Fault fault, Corner corner = kFrontLeft) {
@@ -86,12 +89,15 @@ class CalibrationSweep : public testing::Test {
     EXPECT_EQ(QmObjectEventDetectInit(&config, 1 << DATA_CHANNEL_SURROUND), 0);
   }
 
-  static Cameras Mount(const Vehicle& vehicle, double offset_mm) {
-    Cameras cameras = MountCameras(vehicle);
+  static Cameras Mount(const Vehicle& vehicle, const std::array<Mounting, 4>& each) {
+    Cameras cameras;
     for (const Side side : kHostOrder) {
+      Vehicle own = vehicle;
+      own.camera_height = each[side].height_mm;
+      own.camera_pitch_deg = each[side].tilt_deg;
       const cv::Vec3d along =
           side == kLeft || side == kRight ? cv::Vec3d(0, 1, 0) : cv::Vec3d(1, 0, 0);
-      cameras[side] = cameras[side].Moved({0, 0, 0}, along * offset_mm);
+      cameras[side] = MountCameras(own)[side].Moved({0, 0, 0}, along * each[side].offset_mm);
     }
     return cameras;
   }
@@ -132,18 +138,24 @@ class CalibrationSweep : public testing::Test {
       }
       case Fault::kLaidOff:
       case Fault::kTurned: {
-        CalibrationSite others = site_, alone = site_;
-        others.targets[one.corner] = false;
-        alone.targets = 0;
-        alone.targets[one.corner] = true;
-        alone.boards = 0;
+        CalibrationSite others = site_;
+        std::vector<Corner> moved = {one.corner};
+        if (one.also) moved.push_back(*one.also);
+        for (const Corner corner : moved) others.targets[corner] = false;
         floor = others.MakeFloor();
-        const cv::Point2d centre = (cell.tl() + cell.br()) / 2;
-        for (Mark mark : alone.MakeFloor().marks) {
-          mark.area += one.shift_mm;
-          mark.turn_deg = one.turn_deg;
-          mark.pivot = centre;
-          floor.marks.push_back(mark);
+        for (const Corner corner : moved) {
+          CalibrationSite alone = site_;
+          alone.targets = 0;
+          alone.targets[corner] = true;
+          alone.boards = 0;
+          const cv::Rect2d own_cell = site_.TargetCell(corner);
+          const cv::Point2d centre = (own_cell.tl() + own_cell.br()) / 2;
+          for (Mark mark : alone.MakeFloor().marks) {
+            mark.area += one.shift_mm;
+            mark.turn_deg = one.turn_deg;
+            mark.pivot = centre;
+            floor.marks.push_back(mark);
+          }
         }
         break;
       }
@@ -169,9 +181,9 @@ class CalibrationSweep : public testing::Test {
   }
 
   Outcome Run(const Case& one) {
-    site_.vehicle.camera_height = one.mounting.height_mm;
-    site_.vehicle.camera_pitch_deg = one.mounting.tilt_deg;
-    const Cameras design = Mount(site_.vehicle, one.mounting.offset_mm);
+    const Mounting& m = one.mounting;
+    const Cameras design =
+        Mount(site_.vehicle, one.each.value_or(std::array<Mounting, 4>{m, m, m, m}));
     const Cameras truth = Misaligned(design);
     WriteCameraTextFile(kCameraTextPath, design);
     WriteCalibrationBlock(kBlockPath, site_.vehicle, design);
@@ -231,8 +243,9 @@ class CalibrationSweep : public testing::Test {
       std::snprintf(detail, sizeof detail, " %s corner %d %s", kCornerNames[one.corner],
                     one.variant % 4, one.variant / 4 % 2 == 0 ? "grey" : "dark");
     } else if (one.fault == Fault::kLaidOff) {
-      std::snprintf(detail, sizeof detail, " %s %+.0f,%+.0f mm", kCornerNames[one.corner],
-                    one.shift_mm.x, one.shift_mm.y);
+      std::snprintf(detail, sizeof detail, " %s%s%s %+.0f,%+.0f mm", kCornerNames[one.corner],
+                    one.also ? "+" : "", one.also ? kCornerNames[*one.also] : "", one.shift_mm.x,
+                    one.shift_mm.y);
     } else if (one.fault == Fault::kTurned) {
       std::snprintf(detail, sizeof detail, " %s %+.1f deg", kCornerNames[one.corner], one.turn_deg);
     }
@@ -247,8 +260,12 @@ class CalibrationSweep : public testing::Test {
       std::snprintf(poses, sizeof poses, "%.0f mm %.2f deg", outcome.pose_error->first,
                     outcome.pose_error->second);
     }
-    std::printf("| %4.0f | %2.0f | %+4.0f | %s%s | %s | %s | %s |\n", one.mounting.height_mm,
-                one.mounting.tilt_deg, one.mounting.offset_mm, fault.c_str(), detail,
+    char mounting[48] = "each camera its own";
+    if (!one.each) {
+      std::snprintf(mounting, sizeof mounting, "%4.0f | %2.0f | %+4.0f", one.mounting.height_mm,
+                    one.mounting.tilt_deg, one.mounting.offset_mm);
+    }
+    std::printf("| %s | %s%s | %s | %s | %s |\n", mounting, fault.c_str(), detail,
                 outcome.result == 0 ? "taken" : "refused", named.empty() ? "-" : named.c_str(),
                 poses);
   }
@@ -385,6 +402,81 @@ TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond
       ExpectTaken(one, outcome);
     } else {
       ExpectRefused(outcome, one.corner);
+    }
+  }
+}
+
+// Mountings and floors that the spread above does not meet: cameras in the middle of their side or
+// 600 mm off it, each camera at a height and tilt of its own, a target laid off along the line
+// between one camera's two targets, a dark object at other corners of the cell, and two targets
+// laid off alike. Each row holds what the tolerance promises there.
+//
+// Disabled while these fail. Measured: rows 1 and 2 are refused, naming FR and RR, as the search
+// finds one corner of a clean target 1.4 and 0.9 pixels off (a camera then misses its two targets
+// by 1.26 and 1.54 times the tolerance, and the poses from those corners are 72 and 30 mm off);
+// rows 3 to 5 are refused, their target missed by 1.02 to 1.08 times the tolerance; rows 6 to 9
+// name the other target of the camera that misses most (FL, RL, RR, RR); rows 10 and 11 are taken
+// with poses 70 and 98 mm off, as each side camera follows its moved target by turning about its
+// other one by half a degree or less.
+TEST_F(CalibrationSweep, DISABLED_UnsweptMountingsAndFloorsKeepTheTolerance) {
+  // By `Side`: left, front, right, rear.
+  const std::array<Mounting, 4> each_own = {
+      {{2500, 60, 300}, {800, 45, -300}, {2000, 30, 100}, {1100, 40, 600}}};
+  const std::array<Mounting, 4> each_other = {
+      {{1200, 35, -200}, {2500, 30, 500}, {900, 45, 0}, {1800, 60, -450}}};
+  const auto at = [](Case one, Mounting mounting) {
+    one.mounting = mounting;
+    return one;
+  };
+  const auto each = [](Case one, const std::array<Mounting, 4>& mountings) {
+    one.each = mountings;
+    return one;
+  };
+  const auto laid = [](Corner corner, cv::Point2d mm, std::optional<Corner> also = {}) {
+    Case one = Faulty(Fault::kLaidOff, corner);
+    one.shift_mm = mm;
+    one.also = also;
+    return one;
+  };
+  const auto turned = [](Corner corner, double deg) {
+    Case one = Faulty(Fault::kTurned, corner);
+    one.turn_deg = deg;
+    return one;
+  };
+  Case dark_corner = Faulty(Fault::kHidden, kRearLeft);
+  dark_corner.variant = 5;  // over the cell's second corner, dark
+
+  enum Expect { kTaken, kRefused, kTakenWellOrRefused };
+  const struct {
+    Case floor;
+    Expect expect;
+  } kRows[] = {
+      {at(Faulty(Fault::kClean), {1100, 30, 0}), kTaken},                        // 1
+      {at(Faulty(Fault::kClean), {800, 45, 600}), kTaken},                       // 2
+      {each(turned(kFrontLeft, -0.5), each_own), kTaken},                        // 3
+      {each(turned(kRearRight, -0.5), each_own), kTaken},                        // 4
+      {each(turned(kRearLeft, -0.5), each_other), kTaken},                       // 5
+      {at(laid(kFrontRight, {50, 0}), {800, 30, 0}), kRefused},                  // 6
+      {at(laid(kRearRight, {50, 0}), {800, 30, 0}), kRefused},                   // 7
+      {at(laid(kRearLeft, {0, 50}), {1100, 30, 150}), kRefused},                 // 8
+      {at(dark_corner, {800, 30, 300}), kTakenWellOrRefused},                    // 9
+      {at(laid(kFrontLeft, {70, 0}, kFrontRight), {2000, 45, -300}), kRefused},  // 10
+      {at(laid(kFrontLeft, {100, 0}, kFrontRight), {1100, 45, 300}), kRefused},  // 11
+  };
+  for (const auto& row : kRows) {
+    const Outcome outcome = Run(row.floor);
+    std::bitset<4> faulty;
+    faulty.set(row.floor.corner);
+    if (row.floor.also) faulty.set(*row.floor.also);
+    ASSERT_TRUE(outcome.found_all);
+    if (row.expect == kTaken) {
+      ExpectTaken(outcome);
+    } else if (row.expect == kTakenWellOrRefused && outcome.result == 0) {
+      ExpectGoodPoses(outcome);
+    } else {
+      EXPECT_NE(outcome.result, 0);
+      EXPECT_TRUE(outcome.named.any());
+      EXPECT_TRUE((outcome.named & ~faulty).none()) << outcome.named;
     }
   }
 }
