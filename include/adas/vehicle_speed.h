@@ -2,30 +2,48 @@
 // it that the service and the layer both use; it is the system's own and not offered to hosts. Any
 // thread that owns its object; takes no lock. C++ only.
 //
-// What real hosts send, km/h:
-// - A sensor (wheel pulses, the CAN bus, a satellite fix) updates every 0.02 to 1 s. The host
-//   reports the vehicle state every 10 to 200 ms and repeats the sensor's last value between its
-//   updates, in whole km/h.
-// - The vehicle accelerates at up to 6 m/s² and brakes at up to 10 m/s²; it stops and goes, and
-//   moves in steps as small as 1 km/h.
-// - Faults last from 0.04 to 10 s: a sensor dead at 0, one that reads 255 (a bus's "no value"),
-//   one stuck at its last value, one that jumps (a reset, spikes).
-// - A host's clock may stand still over many reports, or go back once.
+// What real hosts send, km/h: a sensor (wheel pulses or the CAN bus every 20 to 100 ms with 2 % of
+// noise, a satellite fix every second, a gateway that repeats its last value while a message is
+// missing) that measures at least once a second, reported every 10 ms to 1 s as the sensor's last
+// value in whole km/h; a vehicle that accelerates at up to 6 m/s² and brakes at up to 10 m/s²;
+// faults from 0.04 s to minutes: a sensor that reads 0 until it is ready or while it is dead, 255
+// (a bus's "no value"), a value stuck while the vehicle changes speed, spikes, and a clock that
+// stands still or goes back.
 //
-// So a report is judged against the speed last accepted and against how old that speed may be:
-// repeats of one value do not make it fresher, since a slow sensor repeats what it measured up to a
-// second before; but the sensor measures at least once a second, so a new value follows the one
-// before by what the vehicle does in at most a second and the time since the last report. A report
-// beyond what the vehicle can reach in that time is a fault: the accepted speed holds for at most
-// kLongestHoldMs (or kStillClockReports reports while the clock stands still), and then the report
-// is accepted, for the source has really changed. A report within reach of the speed before a fault
-// ends that fault at once. A rise beyond reach of more than kJumpKmh is a jump (a reset of the
-// source): it is distrusted while its fault lasts, for at most kLongestDistrustMs. A stuck sensor
-// cannot be told from a steady vehicle and is followed. A clock that goes back counts as taking no
-// time, and the judging goes on from where it was.
+// The reading rests on these principles:
+// - Reach. A report is taken when the vehicle could have made the change since the value held was
+//   measured: no longer ago than the report before the one that first brought it, and, since the
+//   sensor measures at least once a second, no longer ago than a second before the last report.
+//   A report beyond that reach is a fault: the value held stands for at most kLongestHoldMs of the
+//   channel's time (kStillClockReports reports while the clock stands still), then the report is
+//   taken, for the source has really changed.
+// - The speed before a fault ends it. A fault, and a fall that only a slow sensor's hard brake
+//   explains, keep the speed before them in hand for up to kLongestFaultMs. A report nearer that
+//   speed than the value since, and within the vehicle's reach of it, or, once a fault's value has
+//   been taken, one that cannot follow that value but can follow the speed before, is the sound
+//   signal again and is taken at once. A fault within another's hold holds afresh.
+// - 0 is never part of a jump. A 0 carries no evidence of a reset: a fall to 0 is a stop or a dead
+//   sensor, and a rise out of 0, from the start or after a stop of any length, is a move-off with a
+//   sensor that was not ready. The speed before the 0 stays in hand until a speed is taken again.
+// - A jump is a rise of more than kJumpKmh beyond what the vehicle could have reached since the
+//   value held last changed, counted up to kLongestAgeMs: so a stuck value's release is no jump.
+//   While a jump is distrusted, readers get the speed before it; the jump's value is followed, and
+//   once it has been followed within reach for kLongestDistrustMs it is the speed. A later fault is
+//   judged afresh.
+// - kNoValueKmh is no value, as a non-number is: the speed taken stands for kNoSpeedHoldMs of the
+//   channel's time, then the vehicle is of unknown speed, read as kSlowestKmh, until the next
+//   report, which is taken as it stands.
+// - A clock that goes back counts as taking no time, and the judging goes on from where it was. A
+//   change on a clock that stands still or went back cannot be timed, so it is held but no jump.
 //
-// A value that is no finite number carries no speed: the accepted speed stands for kNoSpeedHoldMs,
-// after which the vehicle counts as standing and the next report is taken as it stands.
+// What these principles lose: a stuck sensor cannot be told from a steady vehicle, so it is
+// followed, and the value at its release, beyond the reach of the sensor's last second, is held
+// like any fault before it is taken; so is a rise out of a 0 beyond that reach, and the rise after
+// a 0 longer than kLongestFaultMs. A spike out of a standing 0, out of a value that stood still
+// long enough to reach it, or within what the vehicle reaches over the sensor's last second (about
+// 25 km/h with 0.1 s reports), is no jump: it is taken once it has lasted the hold, or at once, and
+// its end may be held like a fault. A host that reports once a second and steps its clock back
+// during a hard start can make the next rise a jump.
 
 #pragma once
 
@@ -36,61 +54,69 @@ namespace zq::vehicle {
 /// The signals that real hosts send, and the bounds that follow from them.
 struct SpeedModel {
   static constexpr uint32_t kSlowestSensorMs = 1000;
-  static constexpr uint32_t kLongestReportGapMs = 200;
   static constexpr double kMostAccelerationMps2 = 6;
   static constexpr double kMostBrakingMps2 = 10;
-  /// Whole km/h on the wire, and 1 km/h of sensor noise.
+  /// Whole km/h on the wire, and 1 km/h of the sensor's quantisation.
   static constexpr double kRoundingKmh = 2;
+  /// A fast sensor's noise, a fraction of the speed either way.
+  static constexpr double kNoise = 0.02;
   static constexpr uint32_t kLongestHoldMs = 1000;
   /// As many reports as a host that reports 50 times a second sends in kLongestHoldMs.
   static constexpr uint32_t kStillClockReports = 50;
-  /// The longest fault in the model, with room for the report that ends it.
-  static constexpr uint32_t kLongestFaultMs = 10000 + 2 * kLongestReportGapMs;
+  /// How far back a value's age counts toward what the vehicle could have reached since.
+  static constexpr uint32_t kLongestAgeMs = 10000;
+  /// How long the speed before a fault is kept for telling its end.
+  static constexpr uint32_t kLongestFaultMs = 30000;
   static constexpr double kJumpKmh = 24;
   static constexpr uint32_t kLongestDistrustMs = 5000;
   static constexpr uint32_t kNoSpeedHoldMs = 1000;
+  static constexpr float kNoValueKmh = 255;
   static constexpr float kSlowestKmh = 0;
-  static constexpr float kFastestKmh = 255;
+  static constexpr float kFastestKmh = 254;
 };
 
 /// One reader's view of one speed signal.
 class SpeedSignal {
  public:
   /// Takes a report made at `now_ms` and returns the speed that holds from now, within
-  /// kSlowestKmh .. kFastestKmh. Before the first finite report, kSlowestKmh.
+  /// kSlowestKmh .. kFastestKmh. Before the first report with a value, kSlowestKmh.
   float Take(float reported_kmh, uint64_t now_ms);
 
-  /// The speed that holds; false before the first finite report and after the signal was lost.
+  /// The speed that holds; false before the first report with a value and while the speed is
+  /// unknown.
   [[nodiscard]] bool has_speed() const { return m_HasSpeed; }
-  [[nodiscard]] float speed_kmh() const { return m_HasSpeed ? m_HeldKmh : SpeedModel::kSlowestKmh; }
+  [[nodiscard]] float speed_kmh() const;
   /// True while a jump of the source is distrusted, at `now_ms`.
   [[nodiscard]] bool IsJumping(uint64_t now_ms) const;
 
  private:
-  /// A change the vehicle cannot make, or could make only braking hard with a slow sensor, and the
-  /// speed before it, for telling the end of a fault from a new one.
+  /// A fault, or a fall to 0, and the speed before it, for telling its end from a new fault.
   struct Episode {
-    float before_kmh = 0;
-    uint64_t before_ms = 0;  ///< No later than when `before_kmh` was measured.
-    uint64_t since_ms = 0;
+    bool open = false;
     bool jump = false;
+    float before_kmh = 0;
+    uint64_t before_ms = 0;    ///< No later than when `before_kmh` was measured.
+    float after_kmh = 0;       ///< The value since; a 0 within a jump leaves the jump's value.
+    uint64_t followed_ms = 0;  ///< Since when the value after it has been followed within reach.
   };
 
-  [[nodiscard]] uint64_t HeldSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
-  float Accept(float kmh, uint64_t now_ms);
-  void Restart(float kmh, uint64_t now_ms);
+  [[nodiscard]] uint64_t MeasuredSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
+  [[nodiscard]] bool IsJump(float kmh, uint64_t now_ms) const;
+  [[nodiscard]] bool EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const;
+  void OpenEpisode(float kmh, bool jump, uint64_t now_ms);
+  void Accept(float kmh, uint64_t previous_ms, bool within_reach);
   void MoveBack(uint64_t back_ms);
 
   bool m_HasSpeed = false;
   float m_HeldKmh = 0;
-  uint64_t m_MeasuredNoEarlierMs = 0;  ///< The report before the one that first brought it.
+  uint64_t m_ValueSinceMs = 0;  ///< The report before the one that first brought the value held.
   uint64_t m_PreviousReportMs = 0;
-  uint64_t m_LastFiniteMs = 0;
+  uint64_t m_LastValueMs = 0;
   bool m_Holding = false;
   uint64_t m_HoldSinceMs = 0;
-  float m_HoldFirstKmh = 0;  ///< The report that began the hold.
-  uint32_t m_StillReports = 0;
-  bool m_InEpisode = false;
+  uint32_t m_HeldStill = 0;  ///< Reports held since the clock last moved.
+  float m_HoldLastKmh = 0;   ///< The last report held out, and the report before it brought it.
+  uint64_t m_HoldLastMs = 0;
   Episode m_Episode;
 };
 

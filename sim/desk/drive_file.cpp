@@ -170,7 +170,7 @@ void Read(const Value& value, Curve& curve) {
     Range during;
     double inside = 1;
     Record(value).Must("during", during).May("value", inside).NothingElse();
-    curve = Curve::During(during.low, during.high, inside, curve.At(0));
+    curve = curve.Overlaid(during.low, during.high, inside);
   } else if (value.node.IsSequence()) {
     std::vector<Curve::Point> points;
     Read(value, points);
@@ -377,16 +377,28 @@ struct DriveSpeedSignal {
   const Curve& scene_kmh;
 };
 
+/// What a host can send of the speed: whole km/h in one byte.
+struct HostKmh {
+  Curve curve;
+};
+
+void Read(const Value& value, HostKmh& kmh) {
+  Read(value, kmh.curve);
+  for (const Curve::Point& point : kmh.curve.points()) {
+    if (!(point.value >= 0 && point.value <= 255)) value.Refuse("a host sends 0 to 255 km/h");
+  }
+}
+
 void Read(const Value& value, DriveSpeedSignal& drive_signal) {
   SpeedSignal& signal = drive_signal.signal;
-  Curve kmh = drive_signal.scene_kmh;
+  HostKmh kmh{drive_signal.scene_kmh};
   Record record(value);
   const bool has_kmh = record.Has("kmh");
   record.May("kmh", kmh)
       .May("period_s", signal.period_s)
       .May("report_period_s", signal.report_period_s)
       .NothingElse();
-  if (has_kmh) signal.kmh = kmh;
+  if (has_kmh) signal.kmh = kmh.curve;
   // The desk's clock counts milliseconds.
   if (!(signal.period_s >= 0 && signal.period_s <= 60)) value.Refuse("period_s: 0 to 60 s");
   if (!(signal.report_period_s >= 0.001 && signal.report_period_s <= 10)) {

@@ -18,6 +18,21 @@ Curve Curve::During(double from_s, double until_s, double inside, double outside
   return {{from_s, outside}, {from_s, inside}, {until_s, inside}, {until_s, outside}};
 }
 
+Curve Curve::Overlaid(double from_s, double until_s, double inside) const {
+  std::vector<Point> points;
+  for (const Point& point : points_) {
+    if (point.t_s < from_s) points.push_back(point);
+  }
+  points.push_back({from_s, At(from_s)});
+  points.push_back({from_s, inside});
+  points.push_back({until_s, inside});
+  points.push_back({until_s, At(until_s)});
+  for (const Point& point : points_) {
+    if (point.t_s > until_s) points.push_back(point);
+  }
+  return Curve(std::move(points));
+}
+
 double Curve::At(double t_s) const {
   const auto next = std::find_if(points_.begin(), points_.end(),
                                  [t_s](const Point& point) { return point.t_s > t_s; });

@@ -23,7 +23,11 @@ class Curve {
   /// `inside` from `from_s` until `until_s`, else `outside`.
   static Curve During(double from_s, double until_s, double inside = 1, double outside = 0);
 
+  /// This curve, but `inside` from `from_s` until `until_s`.
+  Curve Overlaid(double from_s, double until_s, double inside) const;
+
   double At(double t_s) const;
+  const std::vector<Point>& points() const { return points_; }
   /// For a curve that is a switch.
   bool On(double t_s) const { return At(t_s) >= 0.5; }
   /// The area from 0 to `t_s`.

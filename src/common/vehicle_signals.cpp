@@ -26,8 +26,9 @@ void Store(const _QM_CAN_INFO_512& in, _QM_CAN_INFO_512& can) {
 float ClampedSpeedKmh(float speed_kmh) { return std::clamp(speed_kmh, kSlowestKmh, kFastestKmh); }
 
 float HostSpeed::Take(float reported_kmh) {
-  return std::isfinite(reported_kmh) ? ClampedSpeedKmh(reported_kmh)
-                                     : std::numeric_limits<float>::quiet_NaN();
+  const bool has_value =
+      std::isfinite(reported_kmh) && reported_kmh < zq::vehicle::SpeedModel::kNoValueKmh;
+  return has_value ? ClampedSpeedKmh(reported_kmh) : std::numeric_limits<float>::quiet_NaN();
 }
 
 float TakeFrameSpeed(float reported_kmh, uint64_t now_ms) {

@@ -44,8 +44,9 @@ inline constexpr float kFastestKmh = zq::vehicle::SpeedModel::kFastestKmh;
 [[nodiscard]] float ClampedSpeedKmh(float speed_kmh);
 
 /// The speed that a channel takes from the host's frames as they are offered: a finite speed
-/// clamped to the range, one that is no finite number (NaN, an infinity) passed on as NaN, "no
-/// speed". The worker reads what it is given through the vehicle's speed model
+/// clamped to the range; one that is no finite number (NaN, an infinity), or 255 and beyond (a
+/// bus's "no value"), passed on as NaN, "no speed". The worker reads what it is given through the
+/// vehicle's speed model
 /// (`TakeFrameSpeed`), on the channel's own clock.
 class HostSpeed {
  public:
@@ -54,8 +55,8 @@ class HostSpeed {
 
 /// The speed of the frame that the calling worker is working on, read through the vehicle's speed
 /// model (adas/vehicle_speed.h) from the speeds of that worker's own frames at `now_ms` of its
-/// channel's clock: a fault of the signal is held as the model says, and a NaN keeps the last speed
-/// for a second of the channel's time, after which the vehicle counts as standing.
+/// channel's clock: a fault of the signal is held as the model says, and no value keeps the last
+/// speed for a second of the channel's time, after which the speed is unknown and reads as 0.
 [[nodiscard]] float TakeFrameSpeed(float reported_kmh, uint64_t now_ms);
 
 /// Called by each channel worker as it starts: from then on, on that thread, the CAN record of

@@ -14,115 +14,174 @@ bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms) {
   const double change_kmh = double{to_kmh} - double{from_kmh};
   const double rate_mps2 =
       change_kmh >= 0 ? SpeedModel::kMostAccelerationMps2 : SpeedModel::kMostBrakingMps2;
+  // Each of two values that a fast sensor measured moments apart may be off by its noise; over
+  // longer the vehicle's own change covers it.
+  const double noise_kmh = 2 * SpeedModel::kNoise * std::max(double{from_kmh}, double{to_kmh});
   const double reach_kmh =
-      SpeedModel::kRoundingKmh + rate_mps2 * kKmhPerMps * static_cast<double>(elapsed_ms) / 1000;
+      SpeedModel::kRoundingKmh +
+      std::max(noise_kmh, rate_mps2 * kKmhPerMps * static_cast<double>(elapsed_ms) / 1000);
   return std::fabs(change_kmh) <= reach_kmh;
 }
 
 float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
-  if (m_HasSpeed && now_ms < m_PreviousReportMs) MoveBack(m_PreviousReportMs - now_ms);
-  if (!std::isfinite(reported_kmh)) {
-    if (m_HasSpeed && now_ms - m_LastFiniteMs > SpeedModel::kNoSpeedHoldMs) {
-      m_HasSpeed = m_Holding = m_InEpisode = false;
+  const bool clock_back = m_HasSpeed && now_ms < m_PreviousReportMs;
+  if (clock_back) MoveBack(m_PreviousReportMs - now_ms);
+  if (!std::isfinite(reported_kmh) || reported_kmh >= SpeedModel::kNoValueKmh) {
+    if (m_HasSpeed && now_ms - m_LastValueMs > SpeedModel::kNoSpeedHoldMs) {
+      m_HasSpeed = m_Holding = m_Episode.open = false;
     }
     return speed_kmh();
   }
-  const float kmh = std::clamp(reported_kmh, SpeedModel::kSlowestKmh, SpeedModel::kFastestKmh);
+  const float kmh = std::max(reported_kmh, SpeedModel::kSlowestKmh);
   const uint64_t previous_ms = m_PreviousReportMs;
-  m_StillReports = m_HasSpeed && now_ms == previous_ms ? m_StillReports + 1 : 0;
-  m_PreviousReportMs = m_LastFiniteMs = now_ms;
+  // On a clock that stands still or went back no change can be timed.
+  const bool untimed = m_HasSpeed && (now_ms == previous_ms || clock_back);
+  const bool clock_still = m_HasSpeed && now_ms == previous_ms;
+  m_PreviousReportMs = m_LastValueMs = now_ms;
   if (!m_HasSpeed) {
-    Restart(kmh, now_ms);
-    return kmh;
-  }
-  if (m_InEpisode && now_ms - m_Episode.since_ms > SpeedModel::kLongestFaultMs) {
-    m_InEpisode = false;
+    m_HasSpeed = true;
+    m_Holding = m_Episode.open = false;
+    m_HeldKmh = kmh;
+    // Nothing tells when the sensor measured it, but it measures at least once a second.
+    m_ValueSinceMs = now_ms - std::min<uint64_t>(now_ms, SpeedModel::kSlowestSensorMs);
+    return speed_kmh();
   }
 
-  // A report nearer the speed before a fault than the speed since, and within reach of the one
-  // before, is the signal sound again.
-  if (m_InEpisode && !m_Holding &&
-      std::fabs(kmh - m_Episode.before_kmh) < std::fabs(kmh - m_HeldKmh) &&
-      CanReach(m_Episode.before_kmh, kmh, now_ms - m_Episode.before_ms)) {
-    m_InEpisode = false;
-    return Accept(kmh, previous_ms);
+  // The value after a fault, followed within reach for the distrust time, is the speed; a 0 keeps
+  // the speed before it in hand for as long as it lasts.
+  if (m_Episode.open && !m_Holding && m_HeldKmh > SpeedModel::kSlowestKmh &&
+      now_ms - m_Episode.followed_ms >= SpeedModel::kLongestDistrustMs) {
+    m_Episode.open = false;
   }
-  const uint64_t held_since_ms = HeldSinceMs(now_ms, previous_ms);
-  if (CanReach(m_HeldKmh, kmh, now_ms - held_since_ms)) {
-    if (m_Holding) {
-      // Back near the speed held through the fault, the fault is over; the fault's own value,
-      // within reach now that time has passed, is taken as the hold's end would take it.
-      m_Holding = false;
-      if (std::fabs(kmh - m_HeldKmh) < std::fabs(kmh - m_HoldFirstKmh)) m_InEpisode = false;
-    } else if (!m_InEpisode && kmh < m_HeldKmh &&
-               (kmh == SpeedModel::kSlowestKmh ||
-                !CanReach(m_HeldKmh, kmh, now_ms - previous_ms))) {
-      // A fall to standing, or one that only hard braking reported by a slow sensor makes since
-      // the last report, may be a dead sensor's 0, which is within reach of a low speed. However
-      // small the fall, the speed before it ends the fault at once, even once the vehicle has
-      // moved on beyond the reach of 0.
-      m_InEpisode = true;
-      m_Episode = {m_HeldKmh, held_since_ms, now_ms, false};
+  const uint64_t measured_since_ms = MeasuredSinceMs(now_ms, previous_ms);
+  if (EndsEpisode(kmh, now_ms, !CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms))) {
+    m_Holding = m_Episode.open = false;
+    m_HeldKmh = m_Episode.before_kmh;
+    m_ValueSinceMs = m_Episode.before_ms;
+    Accept(kmh, previous_ms, true);
+    return speed_kmh();
+  }
+  if (CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms)) {
+    // A fall that only hard braking seen by a slow sensor makes since the last report may be a
+    // fault's (a 0, a low reading): the speed before it stays in hand to end it.
+    if (!m_Holding && !m_Episode.open && kmh < m_HeldKmh &&
+        !CanReach(m_HeldKmh, kmh, now_ms - previous_ms)) {
+      OpenEpisode(kmh, false, now_ms);
     }
-    return Accept(kmh, previous_ms);
+    m_Holding = false;
+    Accept(kmh, previous_ms, true);
+    return speed_kmh();
   }
 
-  if (!m_Holding) {
+  // A fault begins a hold; an untimed one is no jump.
+  // And a report within a hold that no vehicle could make from the report before
+  // is a fault of its own, and begins the hold afresh.
+  const bool new_fault = !m_Holding || (std::fabs(kmh - m_HoldLastKmh) > SpeedModel::kJumpKmh &&
+                                        !CanReach(m_HoldLastKmh, kmh, now_ms - m_HoldLastMs));
+  if (new_fault) {
+    if (m_Holding && m_HeldKmh == SpeedModel::kSlowestKmh) {
+      // What came out of a 0 was held only against a spike; a fault beyond its reach shows it
+      // was the signal, and the new fault is judged against it.
+      Accept(m_HoldLastKmh, m_HoldLastMs, false);
+      m_Episode.open = false;
+    }
     m_Holding = true;
     m_HoldSinceMs = now_ms;
-    m_HoldFirstKmh = kmh;
-    m_StillReports = 0;
-    m_InEpisode = true;
-    m_Episode = {m_HeldKmh, held_since_ms, now_ms, false};
-    if (kmh > m_HeldKmh + SpeedModel::kJumpKmh) m_Episode.jump = true;
+    m_HeldStill = 1;
+    OpenEpisode(kmh, !untimed && IsJump(kmh, now_ms), now_ms);
+  } else {
+    m_HeldStill = clock_still ? m_HeldStill + 1 : 1;
   }
+  if (kmh != m_HoldLastKmh || new_fault) m_HoldLastMs = previous_ms;
+  m_HoldLastKmh = kmh;
   // Bounded by time; by a count only while the clock stands still, as then no time passes.
   if (now_ms - m_HoldSinceMs > SpeedModel::kLongestHoldMs ||
-      m_StillReports > SpeedModel::kStillClockReports) {
+      m_HeldStill > SpeedModel::kStillClockReports) {
     m_Holding = false;
-    return Accept(kmh, previous_ms);
+    Accept(kmh, m_HoldLastMs, false);
   }
-  return m_HeldKmh;
+  return speed_kmh();
+}
+
+float SpeedSignal::speed_kmh() const {
+  if (!m_HasSpeed) return SpeedModel::kSlowestKmh;
+  return m_Episode.open && m_Episode.jump ? m_Episode.before_kmh : m_HeldKmh;
 }
 
 bool SpeedSignal::IsJumping(uint64_t now_ms) const {
-  return m_InEpisode && m_Episode.jump && now_ms >= m_Episode.since_ms &&
-         now_ms - m_Episode.since_ms < SpeedModel::kLongestDistrustMs;
+  return m_HasSpeed && m_Episode.open && m_Episode.jump && now_ms >= m_Episode.followed_ms &&
+         now_ms - m_Episode.followed_ms < SpeedModel::kLongestDistrustMs;
 }
 
 // The value held was measured after the report before the one that first brought it. And the
 // sensor's samples are at most its period apart: by the report before this one it had not yet
 // measured anew, or that report would have brought the new value (or a fault hid it). So a report
 // may differ from the value held by what the vehicle does in the shorter of the two times.
-uint64_t SpeedSignal::HeldSinceMs(uint64_t now_ms, uint64_t previous_ms) const {
+uint64_t SpeedSignal::MeasuredSinceMs(uint64_t now_ms, uint64_t previous_ms) const {
   const uint64_t sample_since_ms =
       previous_ms > SpeedModel::kSlowestSensorMs ? previous_ms - SpeedModel::kSlowestSensorMs : 0;
-  return std::min(now_ms, std::max(m_MeasuredNoEarlierMs, sample_since_ms));
+  return std::min(now_ms, std::max(m_ValueSinceMs, sample_since_ms));
 }
 
-float SpeedSignal::Accept(float kmh, uint64_t previous_ms) {
-  if (kmh != m_HeldKmh) {
-    m_HeldKmh = kmh;
-    m_MeasuredNoEarlierMs = previous_ms;
+// However long a value has stood, it may be a stuck sensor's: a rise that the vehicle could have
+// made since it last changed may be the honest value at the sensor's release.
+bool SpeedSignal::IsJump(float kmh, uint64_t now_ms) const {
+  const uint64_t age_ms =
+      std::min<uint64_t>(now_ms - std::min(now_ms, m_ValueSinceMs), SpeedModel::kLongestAgeMs);
+  return m_HeldKmh > SpeedModel::kSlowestKmh && kmh > m_HeldKmh + SpeedModel::kJumpKmh &&
+         !CanReach(m_HeldKmh, kmh, age_ms);
+}
+
+// The sound signal again: a report within the vehicle's reach of the speed before the episode,
+// and nearer it than the value since; or, once a fault's value has been taken, one that cannot
+// follow that value. Outside a jump, the speed before a fault older than kLongestFaultMs tells
+// nothing of now, and the report is judged as it stands.
+bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const {
+  if (!m_Episode.open) return false;
+  const uint64_t since_before_ms = now_ms - std::min(now_ms, m_Episode.before_ms);
+  const uint64_t since_fault_ms = now_ms - std::min(now_ms, m_Episode.followed_ms);
+  if (!m_Episode.jump && since_fault_ms > SpeedModel::kLongestFaultMs) return false;
+  const bool nearer_before =
+      std::fabs(kmh - m_Episode.before_kmh) < std::fabs(kmh - m_Episode.after_kmh);
+  const bool left_fault = !m_Holding && m_HeldKmh > SpeedModel::kSlowestKmh && beyond_held;
+  return (nearer_before || left_fault) && CanReach(m_Episode.before_kmh, kmh, since_before_ms);
+}
+
+// A fault within an episode belongs to it: the speed before stays the one before the first. But a
+// jump's speed before is the one taken when it came.
+void SpeedSignal::OpenEpisode(float kmh, bool jump, uint64_t now_ms) {
+  if (!m_Episode.open || (jump && !m_Episode.jump)) {
+    m_Episode = {true, jump, m_HeldKmh, m_ValueSinceMs, kmh, now_ms};
+    return;
   }
-  return kmh;
+  if (kmh != SpeedModel::kSlowestKmh || !m_Episode.jump) m_Episode.after_kmh = kmh;
+  m_Episode.jump = m_Episode.jump || jump;
+  m_Episode.followed_ms = now_ms;
+}
+
+// A fall to 0 keeps the speed before it in hand until a speed within reach of the 0 is taken.
+void SpeedSignal::Accept(float kmh, uint64_t previous_ms, bool within_reach) {
+  if (kmh == m_HeldKmh) return;
+  if (kmh == SpeedModel::kSlowestKmh && !m_Episode.open) {
+    m_Episode = {true, false, m_HeldKmh, m_ValueSinceMs, kmh, previous_ms};
+  } else if (within_reach && m_HeldKmh == SpeedModel::kSlowestKmh && m_Episode.open &&
+             !m_Episode.jump) {
+    m_Episode.open = false;
+  }
+  if (m_Episode.open && !(kmh == SpeedModel::kSlowestKmh && m_Episode.jump)) {
+    m_Episode.after_kmh = kmh;
+  }
+  m_HeldKmh = kmh;
+  m_ValueSinceMs = previous_ms;
 }
 
 // A clock that went back took no time: the times kept go back with it, so that a fault held
 // stays held for what is left of its time and the speed before it still ends it.
 void SpeedSignal::MoveBack(uint64_t back_ms) {
-  for (uint64_t* ms : {&m_MeasuredNoEarlierMs, &m_PreviousReportMs, &m_LastFiniteMs, &m_HoldSinceMs,
-                       &m_Episode.before_ms, &m_Episode.since_ms}) {
+  for (uint64_t* ms : {&m_ValueSinceMs, &m_PreviousReportMs, &m_LastValueMs, &m_HoldSinceMs,
+                       &m_HoldLastMs, &m_Episode.before_ms, &m_Episode.followed_ms}) {
     *ms = *ms > back_ms ? *ms - back_ms : 0;
   }
-}
-
-void SpeedSignal::Restart(float kmh, uint64_t now_ms) {
-  m_HasSpeed = true;
-  m_Holding = m_InEpisode = false;
-  m_StillReports = 0;
-  m_HeldKmh = kmh;
-  m_MeasuredNoEarlierMs = now_ms;
 }
 
 }  // namespace zq::vehicle

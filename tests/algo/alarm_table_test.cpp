@@ -116,6 +116,12 @@ class AllObjects : public AlgoTest {
     Advance(2000);  // Time enough for any vehicle to slow down to 10 km/h.
     SetSpeed(10);
     Cycle();
+    // A sensor that has just measured anew: the vehicle cannot have reached 40 km/h since.
+    Advance(40);
+    ReportSpeed(11);
+    Advance(40);
+    ReportSpeed(10);
+    Advance(40);
     const uint64_t jump_ms = zq::osal::get_tickcount64();
     SetSpeed(40);
     Cycle();
@@ -177,6 +183,8 @@ TEST_P(EveryAlarm, IsWithheldDuringASpeedJumpAndUsesUpNothing) {
     Cycle();
   }
   EXPECT_THAT(TakeAlarms(), IsEmpty());
+  ReportSpeed(40);  // The host's next report: the jump's value, followed for 5 s, is the speed.
+  Cycle();
   Trigger(GetParam());
   EXPECT_THAT(TakeAlarms(), ElementsAre(GetParam().alarm));
 }
@@ -190,13 +198,17 @@ TEST_F(AllObjects, ASpeedJumpLastsFiveSecondsOrUntilTheSpeedIsBack) {
   Cycle();
   layer.Deliver(DATA_CHANNEL_ADAS, ResultOf(EVENT_FCW));
   Advance(1);
+  ReportSpeed(40);
   Cycle();
   layer.Deliver(DATA_CHANNEL_ADAS, ResultOf(EVENT_HMW));
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{46}));
 
   Advance(20'000);
+  ReportSpeed(41);
+  Advance(40);
   ReportSpeed(40);
   Cycle();
+  Advance(40);
   ReportSpeed(90);  // A reset of the source.
   Cycle();
   layer.Deliver(DATA_CHANNEL_ADAS, ResultOf(EVENT_FCW));

@@ -153,14 +153,11 @@ TEST_F(Dispatch, RealTimeDataIsFittedToTheRecordsFields) {
     return Bytes(bytes.begin(), bytes.end());
   };
   EXPECT_EQ(stored({Hex("24 12 26 10 30 59 77 77"), 300, 1, 2, 3, 65540, 0x10080}),
-            Hex("24 12 26 10 30 59 FF 00") + Words({1, 2, 3}) + Hex("04 00 80 00"))
-      << "a speed beyond the byte is the fastest it holds, not its low bits (44)";
+            Hex("24 12 26 10 30 59 00 00") + Words({1, 2, 3}) + Hex("04 00 80 00"))
+      << "a speed beyond the byte is the bus's no value, 255, so no speed; not its low bits (44)";
   EXPECT_EQ(stored({Hex("25 01 02")}), Hex("25 01 02 10 30 59") + Bytes(18));
-  for (const auto& [sent_kmh, kept_kmh] : {std::pair<uint32_t, uint8_t>{254, 254},
-                                           {255, 255},
-                                           {256, 255},
-                                           {512, 255},
-                                           {UINT32_MAX, 255}}) {
+  for (const auto& [sent_kmh, kept_kmh] :
+       {std::pair<uint32_t, uint8_t>{254, 254}, {255, 0}, {256, 0}, {512, 0}, {UINT32_MAX, 0}}) {
     EXPECT_EQ(stored({Hex("25"), sent_kmh}).at(6), kept_kmh) << sent_kmh;
   }
 }

@@ -18,20 +18,18 @@ TEST(HostSpeed, ClampsFiniteSpeedsToTheVehiclesRange) {
   struct Case {
     float reported, taken;
   };
-  for (const Case c : {Case{0, 0},
-                       {36, 36},
-                       {255, 255},
-                       {255.5f, 255},
-                       {FLT_MAX, 255},
-                       {-0.5f, 0},
-                       {-FLT_MAX, 0}}) {
+  for (const Case c :
+       {Case{0, 0}, {36, 36}, {254, 254}, {254.5f, 254}, {-0.5f, 0}, {-FLT_MAX, 0}}) {
     qm::HostSpeed speed;
     EXPECT_EQ(speed.Take(c.reported), c.taken) << c.reported;
   }
 }
 
 TEST(HostSpeed, PassesAValueThatIsNoNumberOnAsNoSpeedForTheModelToHold) {
-  for (const float odd : {kNaN, kInf, -kInf}) EXPECT_TRUE(std::isnan(qm::HostSpeed{}.Take(odd)));
+  // 255 and beyond is a bus's "no value".
+  for (const float odd : {kNaN, kInf, -kInf, 255.f, 255.5f, FLT_MAX}) {
+    EXPECT_TRUE(std::isnan(qm::HostSpeed{}.Take(odd))) << odd;
+  }
   std::thread worker([] {
     qm::UseOwnVehicleRecord();
     EXPECT_EQ(qm::TakeFrameSpeed(kNaN, 1000), 0) << "before any speed";
@@ -87,7 +85,7 @@ TEST(CanRecord, KeepsItsSpeedInTheRange) {
   ASSERT_EQ(qm::QmSetCanInfo(&can), 0);
   qm::_QM_CAN_INFO_512 read{};
   ASSERT_EQ(qm::QmGetCanInfo(&read), 0);
-  EXPECT_EQ(read.fVelocity, 255);
+  EXPECT_EQ(read.fVelocity, qm::kFastestKmh);
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/sweep.h"
 
 namespace test {
 namespace {
@@ -127,25 +132,31 @@ TEST(SpeedSignal, AFaultCostsOnlyItsOwnTimeAndEndsWhenTheSignalIsSound) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const double sensor_s : kSensorPeriods) {
     for (const double report_s : kReportPeriods) {
-      for (const double length_s : {0.04, 0.4, 1.0, 3.0, 10.0}) {
+      for (const double length_s : {0.04, 0.4, 1.0, 3.0, 10.0, 10.6, 30.0}) {
         for (const double fault_kmh : {0.0, 255.0, nan}) {
           const Fault fault{5, length_s, fault_kmh};
-          const Played run = Play(steady, sensor_s, report_s, 20, fault);
+          const Played run = Play(steady, sensor_s, report_s, 50, fault);
           const std::string what = "sensor " + std::to_string(sensor_s) + " s, reports " +
                                    std::to_string(report_s) + " s, " + std::to_string(fault_kmh) +
                                    " for " + std::to_string(length_s) + " s";
           for (size_t i = 0; i < run.held.size(); ++i) {
             const double t = run.t_s[i];
             const bool in_fault = t >= fault.from_s && t < fault.from_s + length_s;
-            if (!in_fault) {
+            ASSERT_FALSE(run.jumping[i]) << what << " at " << t;
+            // The speed before a 0 longer than kLongestFaultMs tells nothing of now: the rise out
+            // of the 0 is held as any fault is.
+            const bool stale = fault_kmh == 0 && length_s * 1000 > SpeedModel::kLongestFaultMs;
+            const double end_s = fault.from_s + length_s;
+            if (stale && t >= end_s &&
+                t < end_s + SpeedModel::kLongestHoldMs / 1000.0 + 2 * report_s) {
+              ASSERT_TRUE(run.held[i] == 0 || run.held[i] == 60) << what << " at " << t;
+            } else if (!in_fault || std::isnan(fault_kmh)) {  // NaN: stuck at the steady speed.
               ASSERT_EQ(run.held[i], 60) << what << " at " << t;
-              ASSERT_FALSE(run.jumping[i]) << what << " at " << t;
-            } else if (t < fault.from_s + SpeedModel::kLongestHoldMs / 1000.0) {
-              // Within the hold, a dead sensor reads 60 or, at a steady speed, a possible stop.
-              ASSERT_TRUE(run.held[i] == 60 || fault_kmh == 0) << what << " at " << t;
-            }
-            if (in_fault && run.jumping[i]) {
-              ASSERT_EQ(fault_kmh, 255) << what;
+            } else if (t <= fault.from_s + SpeedModel::kLongestHoldMs / 1000.0) {
+              ASSERT_EQ(run.held[i], 60) << what << " at " << t;
+            } else if (t > fault.from_s + SpeedModel::kLongestHoldMs / 1000.0 + report_s) {
+              // Then a dead sensor's 0 is taken, and 255 is no value: of unknown speed.
+              ASSERT_EQ(run.held[i], 0) << what << " at " << t;
             }
           }
         }
@@ -161,23 +172,30 @@ TEST(SpeedSignal, ARiseBeyondReachIsAJumpWhileItsFaultLastsAndAtMostFiveSeconds)
     now_ms += after_ms;
     return speed.Take(kmh, now_ms);
   };
-  for (int i = 0; i < 50; ++i) report(30);
+  // A value that has just changed: it could not have become 90 since.
+  for (int i = 0; i < 50; ++i) report(29.f + i % 2);
   EXPECT_EQ(report(90), 30) << "held";
   EXPECT_TRUE(speed.IsJumping(now_ms));
   EXPECT_EQ(report(90, SpeedModel::kLongestHoldMs), 30) << "the hold lasts its time";
-  EXPECT_EQ(report(90, 1), 90) << "and then the report is taken";
+  EXPECT_EQ(report(90, 1), 30)
+      << "and then the report is followed, but readers get the speed before";
   EXPECT_TRUE(speed.IsJumping(now_ms)) << "still distrusted";
   EXPECT_EQ(report(31, 2000), 31) << "back within reach of the speed before";
   EXPECT_FALSE(speed.IsJumping(now_ms)) << "ends the jump at once";
 
-  for (int i = 0; i < 50; ++i) report(30);
+  for (int i = 0; i < 50; ++i) report(29.f + i % 2);
   report(90);
   const uint64_t jump_ms = now_ms;
-  while (now_ms < jump_ms + SpeedModel::kLongestDistrustMs - 40) report(90);
+  while (now_ms < jump_ms + SpeedModel::kLongestDistrustMs - 40) {
+    ASSERT_EQ(report(90), 30) << "the speed before the jump, " << now_ms - jump_ms;
+  }
   EXPECT_TRUE(speed.IsJumping(now_ms)) << "a source that stays jumped";
-  report(90);
-  EXPECT_FALSE(speed.IsJumping(now_ms)) << "is distrusted 5 s at most";
-  EXPECT_EQ(speed.speed_kmh(), 90);
+  EXPECT_EQ(report(90), 90) << "is followed for 5 s and then is the speed";
+  EXPECT_FALSE(speed.IsJumping(now_ms));
+  EXPECT_EQ(report(91), 91);
+  EXPECT_EQ(report(0), 91) << "a later fault is judged afresh";
+  EXPECT_EQ(report(90), 90);
+  EXPECT_FALSE(speed.IsJumping(now_ms));
 
   SpeedSignal fall;
   fall.Take(60, 1000);
@@ -234,11 +252,11 @@ TEST(SpeedSignal, ARiseOfMoreThan24KmhBeyondReachIsAJump) {
 
 TEST(SpeedSignal, AClockThatStandsStillEndsAHoldAfterFiftyReports) {
   SpeedSignal speed;
-  speed.Take(50, 1000);
-  for (uint32_t i = 1; i <= SpeedModel::kStillClockReports + 1; ++i) {
-    EXPECT_EQ(speed.Take(200, 1000), 50) << i;
+  speed.Take(100, 1000);
+  for (uint32_t i = 1; i <= SpeedModel::kStillClockReports; ++i) {
+    EXPECT_EQ(speed.Take(20, 1000), 100) << i;
   }
-  EXPECT_EQ(speed.Take(200, 1000), 200);
+  EXPECT_EQ(speed.Take(20, 1000), 20);
 
   SpeedSignal fast;  // 100 reports a second on a running clock: the hold is a matter of time.
   uint64_t now_ms = 1000;
@@ -261,7 +279,69 @@ TEST(SpeedSignal, NoNumberHoldsTheSpeedForASecondThenStandsUntilANewSpeedIsTaken
   EXPECT_EQ(speed.Take(30, 2002), 30) << "taken as it stands";
   EXPECT_EQ(speed.Take(1, 3000), 1);
   EXPECT_EQ(speed.Take(-4, 3040), 0) << "reversing counts as standing";
-  EXPECT_EQ(speed.Take(300, 3080), 0) << "beyond reach of 0";
+  EXPECT_EQ(speed.Take(300, 3080), 0) << "no value";
+}
+
+// A bus's "no value" is no speed: it never reaches a reader as one.
+TEST(SpeedSignal, TheBussNoValueIsNoSpeed) {
+  SpeedSignal speed;
+  uint64_t now_ms = 1000;
+  for (int i = 0; i < 50; ++i) speed.Take(60, now_ms += 40);
+  for (uint64_t held_ms = 40; held_ms <= SpeedModel::kNoSpeedHoldMs; held_ms += 40) {
+    ASSERT_EQ(speed.Take(255, now_ms += 40), 60) << held_ms;
+  }
+  EXPECT_EQ(speed.Take(255, now_ms += 40), 0);
+  EXPECT_FALSE(speed.has_speed()) << "of unknown speed";
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(speed.Take(255, now_ms += 40), 0);
+  EXPECT_EQ(speed.Take(61, now_ms += 40), 61) << "the next value is taken as it stands";
+  EXPECT_FALSE(speed.IsJumping(now_ms));
+}
+
+// A 0 carries no evidence of a reset: whatever the vehicle's speed when the sensor first reads,
+// and however long the 0 lasted, its end is no jump.
+TEST(SpeedSignal, NoRiseOutOfZeroIsAJump) {
+  for (const float first_kmh : {25.f, 36.f, 50.f, 72.f, 130.f}) {
+    for (const uint64_t zero_ms : {40u, 2000u, 5000u, 9000u, 10'600u, 30'000u, 120'000u}) {
+      for (const bool from_start : {true, false}) {
+        SpeedSignal speed;
+        uint64_t now_ms = 1000;
+        if (!from_start) {
+          for (int i = 0; i < 100; ++i) speed.Take(first_kmh, now_ms += 40);
+        }
+        for (uint64_t t = 0; t < zero_ms; t += 40) speed.Take(0, now_ms += 40);
+        const std::string what = std::to_string(first_kmh) + " km/h after " +
+                                 std::to_string(zero_ms) + " ms of 0" +
+                                 (from_start ? " from the start" : "");
+        for (int i = 0; i < 200; ++i) {
+          speed.Take(first_kmh, now_ms += 40);
+          ASSERT_FALSE(speed.IsJumping(now_ms)) << what;
+        }
+        EXPECT_EQ(speed.speed_kmh(), first_kmh) << what;
+        // The sensor may fail again at once: one report of 0, then the sound signal.
+        for (int i = 0; i < 100; ++i) speed.Take(first_kmh, now_ms += 40);
+        speed.Take(0, now_ms += 40);
+        EXPECT_EQ(speed.Take(first_kmh, now_ms += 40), first_kmh) << what << ", then one 0";
+        EXPECT_FALSE(speed.IsJumping(now_ms)) << what << ", then one 0";
+      }
+    }
+  }
+}
+
+// A gateway that repeats the last value while the vehicle gains speed: the honest value at its
+// release is within what the vehicle could have made since that value last changed.
+TEST(SpeedSignal, AStuckValuesReleaseIsNoJump) {
+  for (const double rate : {1.0, 2.0, 3.0, 4.0, 6.0}) {
+    for (const double stuck_s : {1.5, 4.0, 7.0, 10.0}) {
+      const Drive start = Ramp(20, rate, 130);
+      const Fault fault{2, stuck_s, std::numeric_limits<double>::quiet_NaN()};
+      const Played run = Play(start, 0.02, 0.04, 2 + stuck_s + 8, fault);
+      for (size_t i = 0; i < run.held.size(); ++i) {
+        ASSERT_FALSE(run.jumping[i])
+            << rate << " m/s², stuck " << stuck_s << " s, at " << run.t_s[i];
+      }
+      EXPECT_NEAR(run.held.back(), start(run.t_s.back()), 3) << rate << " m/s², stuck " << stuck_s;
+    }
+  }
 }
 
 TEST(SpeedSignal, AClockThatGoesBackTakesNoTimeAndKeepsAFaultInHand) {
@@ -277,6 +357,343 @@ TEST(SpeedSignal, AClockThatGoesBackTakesNoTimeAndKeepsAFaultInHand) {
   EXPECT_EQ(speed.Take(0, now_ms += 40), 60);
   EXPECT_EQ(speed.Take(0, now_ms + SpeedModel::kLongestHoldMs + 1), 0)
       << "a fault's hold is bound by the time since it began";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The family of real signals, generated: drives × faults × fault lengths × phases × sensor and
+// report periods × noise × repeated reports, each faulted case beside its sound twin.
+
+/// Stand 1 s, move off at `accel` to `cruise_kmh`, cruise 6 s, brake at `brake` to a stop, stand
+/// `stop_s`, and move off again to `cruise_kmh`.
+struct Journey {
+  double accel_mps2, cruise_kmh, brake_mps2, stop_s;
+
+  [[nodiscard]] double up_s() const { return cruise_kmh / 3.6 / accel_mps2; }
+  [[nodiscard]] double down_s() const { return cruise_kmh / 3.6 / brake_mps2; }
+  [[nodiscard]] double brake_from_s() const { return 1 + up_s() + 6; }
+  [[nodiscard]] double stop_from_s() const { return brake_from_s() + down_s(); }
+  [[nodiscard]] double again_from_s() const { return stop_from_s() + stop_s; }
+  [[nodiscard]] double end_s() const { return again_from_s() + up_s() + 6; }
+
+  [[nodiscard]] double Kmh(double t) const {
+    if (t < 1) return 0;
+    if (t < brake_from_s()) return std::min(cruise_kmh, accel_mps2 * 3.6 * (t - 1));
+    if (t < stop_from_s())
+      return std::max(0.0, cruise_kmh - brake_mps2 * 3.6 * (t - brake_from_s()));
+    if (t < again_from_s()) return 0;
+    return std::min(cruise_kmh, accel_mps2 * 3.6 * (t - again_from_s()));
+  }
+  /// Where each phase is under way: moving off, cruising, braking, standing.
+  [[nodiscard]] double PhaseS(int phase) const {
+    switch (phase) {
+      case 0:
+        return 1 + 0.4 * up_s();
+      case 1:
+        return 1 + up_s() + 2;
+      case 2:
+        return brake_from_s() + 0.3 * down_s();
+      default:
+        return stop_from_s() + 0.3 * stop_s;
+    }
+  }
+};
+
+// Every acceleration, speed, brake and stop appears with each of the others' values at least once.
+constexpr Journey kJourneys[] = {
+    {1, 60, 3, 10},  {3, 130, 10, 1}, {6, 20, 10, 120},
+    {6, 130, 3, 10}, {1, 20, 10, 1},  {3, 60, 3, 120},
+};
+
+enum class FaultKind {
+  kNotReady,
+  kDead0,
+  kNoValue,
+  kStuck,
+  kSpike25,
+  kSpike200,
+  kStillClock,
+  kClockBack,
+  kClockForward
+};
+constexpr FaultKind kFaultKinds[] = {
+    FaultKind::kNotReady,   FaultKind::kDead0,     FaultKind::kNoValue,
+    FaultKind::kStuck,      FaultKind::kSpike25,   FaultKind::kSpike200,
+    FaultKind::kStillClock, FaultKind::kClockBack, FaultKind::kClockForward};
+constexpr const char* kFaultNames[] = {"not ready",     "dead at 0",     "255",
+                                       "stuck",         "a spike of 25", "a spike to 200",
+                                       "a still clock", "a clock back",  "a clock forward"};
+constexpr double kFaultLengths[] = {0.04, 0.2, 1, 3, 10, 30};
+constexpr double kSweepSensors[] = {0.02, 0.1, 1};
+constexpr double kSweepReports[] = {0.01, 0.1, 1};
+
+struct SweepFault {
+  FaultKind kind = FaultKind::kDead0;
+  double from_s = 0, length_s = 0;
+};
+
+struct SweepCase {
+  int journey = 0;
+  int phase = 0;
+  double sensor_s = 0, report_s = 0;
+  bool noisy = false, twice = false;
+  std::vector<SweepFault> faults;
+
+  [[nodiscard]] std::string Name() const {
+    std::string name = "journey " + std::to_string(journey) + ", sensor " +
+                       std::to_string(sensor_s) + " s, reports " + std::to_string(report_s) + " s" +
+                       (noisy ? ", noisy" : "") + (twice ? ", sent twice" : "");
+    for (const SweepFault& fault : faults) {
+      name += "; " + std::string(kFaultNames[static_cast<int>(fault.kind)]) + " from " +
+              std::to_string(fault.from_s) + " s for " + std::to_string(fault.length_s) + " s";
+    }
+    return name;
+  }
+};
+
+struct SweepRun {
+  std::vector<double> t_s;
+  std::vector<float> held;
+  std::vector<bool> jumping;
+};
+
+bool Inside(const SweepFault& fault, double t) {
+  return t >= fault.from_s && t < fault.from_s + fault.length_s;
+}
+
+/// Plays the case's signal, with its faults or (`sound`) without; both see the same sensor noise
+/// and report times.
+SweepRun PlaySweep(const SweepCase& c, bool sound) {
+  const Journey& journey = kJourneys[c.journey];
+  std::mt19937 random(static_cast<uint32_t>(c.journey * 7919 + c.phase * 104729 + c.sensor_s * 1e4 +
+                                            c.report_s * 1e6));
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const double end_s =
+      std::min(journey.end_s(), c.faults.back().from_s + c.faults.back().length_s + 12);
+  SweepRun run;
+  SpeedSignal speed;
+  double sensor_kmh = 0, next_sample_s = 0.37 * c.sensor_s;
+  double stuck_kmh = 0;
+  double clock_shift_s = 0;
+  uint64_t still_ms = 0;
+  int still_left = 0;
+  std::vector<bool> started(c.faults.size(), false);
+  for (double t = 0.61 * c.report_s; t < end_s; t += c.report_s * (1 + unit(random) / 3)) {
+    while (next_sample_s <= t) {
+      const double noise =
+          c.noisy && c.sensor_s <= 0.1 ? 0.02 * journey.Kmh(next_sample_s) * unit(random) : 0;
+      sensor_kmh = std::max(0.0, journey.Kmh(next_sample_s) + noise);
+      next_sample_s += c.sensor_s;
+    }
+    double kmh = std::round(sensor_kmh);
+    for (size_t f = 0; f < c.faults.size() && !sound; ++f) {
+      const SweepFault& fault = c.faults[f];
+      const bool inside =
+          Inside(fault, t) || (fault.kind == FaultKind::kNotReady && t < fault.from_s);
+      if (!started[f] && t >= fault.from_s) {
+        started[f] = true;
+        if (fault.kind == FaultKind::kClockBack)
+          clock_shift_s -= std::clamp(fault.length_s, 0.1, 10.0);
+        if (fault.kind == FaultKind::kClockForward) clock_shift_s += std::max(fault.length_s, 1.0);
+        if (fault.kind == FaultKind::kStillClock) {
+          still_left =
+              static_cast<int>(std::clamp(std::round(fault.length_s / c.report_s), 1.0, 100.0));
+          still_ms = 0;
+        }
+      }
+      if (!inside) {
+        if (t < fault.from_s) stuck_kmh = kmh;
+        continue;
+      }
+      switch (fault.kind) {
+        case FaultKind::kNotReady:
+        case FaultKind::kDead0:
+          kmh = 0;
+          break;
+        case FaultKind::kNoValue:
+          kmh = 255;
+          break;
+        case FaultKind::kStuck:
+          kmh = stuck_kmh;
+          break;
+        case FaultKind::kSpike25:
+          kmh = std::min(254.0, kmh + 25);
+          break;
+        case FaultKind::kSpike200:
+          kmh = 200;
+          break;
+        default:
+          break;
+      }
+    }
+    auto now_ms = static_cast<uint64_t>(std::llround((t + clock_shift_s) * 1000)) + 100'000;
+    if (still_left > 0) {
+      if (still_ms == 0) still_ms = now_ms;
+      now_ms = still_ms;
+      --still_left;
+    }
+    for (int copy = 0; copy < (c.twice ? 2 : 1); ++copy)
+      speed.Take(static_cast<float>(kmh), now_ms);
+    run.t_s.push_back(t);
+    run.held.push_back(speed.speed_kmh());
+    run.jumping.push_back(speed.IsJumping(now_ms));
+  }
+  return run;
+}
+
+/// When the last fault's effect on the signal is over, s: a still clock ends with its last still
+/// report, a step of the clock at once.
+double FaultEndS(const SweepCase& c, const SweepFault& fault) {
+  if (fault.kind == FaultKind::kStillClock) {
+    return fault.from_s +
+           std::clamp(std::round(fault.length_s / c.report_s), 1.0, 100.0) * c.report_s * 4 / 3;
+  }
+  if (fault.kind == FaultKind::kClockBack || fault.kind == FaultKind::kClockForward) {
+    return fault.from_s;
+  }
+  return fault.from_s + fault.length_s;
+}
+
+/// The properties that every pair must show; "" when it does.
+std::string CheckPair(const SweepCase& c) {
+  const SweepRun twin = PlaySweep(c, true);
+  const SweepRun faulted = PlaySweep(c, false);
+  if (twin.held.size() != faulted.held.size()) return "the runs differ in length";
+  const auto in_spike = [&](double t) {
+    for (const SweepFault& fault : c.faults) {
+      const bool spike = fault.kind == FaultKind::kSpike25 || fault.kind == FaultKind::kSpike200;
+      if (spike && Inside(fault, t)) return true;
+    }
+    return false;
+  };
+  // The sensor's own lag, and the hold that a value beyond reach of the last second takes: a
+  // stuck sensor's release, a rise out of a dead 0, a change made while the clock stood still or
+  // went back, which counts as no time.
+  const double lag_s = c.sensor_s + c.report_s * 4 / 3;
+  double settled_s = 0;
+  // A fault that comes while another is held holds the signal afresh.
+  if (c.faults.size() > 1) {
+    settled_s =
+        FaultEndS(c, c.faults.back()) + lag_s + SpeedModel::kLongestHoldMs / 1000.0 + c.report_s;
+  }
+  for (const SweepFault& fault : c.faults) {
+    // And a spike that was taken (one within the reach of the sensor's lag, one that outlasts
+    // the distrust) is the speed for a while; its end is a change like any other.
+    const bool long_spike = fault.kind == FaultKind::kSpike25 || fault.kind == FaultKind::kSpike200;
+    const bool held = fault.kind == FaultKind::kStuck || fault.kind == FaultKind::kNotReady ||
+                      fault.kind == FaultKind::kDead0 || fault.kind == FaultKind::kStillClock ||
+                      fault.kind == FaultKind::kClockBack || long_spike;
+    // A spike distrusted as a jump that its end does not end holds the speed before it for the
+    // distrust time.
+    const double distrust_s = long_spike ? SpeedModel::kLongestDistrustMs / 1000.0 : 0;
+    settled_s =
+        std::max(settled_s, FaultEndS(c, fault) + lag_s + distrust_s +
+                                (held ? SpeedModel::kLongestHoldMs / 1000.0 + c.report_s : 0));
+  }
+  // Known loss: a host that reports once a second and steps its clock back during a hard start
+  // can make the rise over the next report look like a jump, distrusted for its time.
+  const bool known_loss =
+      c.report_s >= 1 && c.faults.size() == 1 && c.faults[0].kind == FaultKind::kClockBack;
+  for (size_t i = 0; i < twin.held.size(); ++i) {
+    const double t = twin.t_s[i];
+    if (twin.jumping[i]) return "the sound signal jumps at " + std::to_string(t);
+    const bool starts = faulted.jumping[i] && (i == 0 || !faulted.jumping[i - 1]);
+    if (starts && !in_spike(t) && !known_loss) {
+      return "a jump starts outside a spike at " + std::to_string(t);
+    }
+    if (faulted.held[i] > SpeedModel::kFastestKmh)
+      return "beyond the speeds at " + std::to_string(t);
+    if (t < settled_s || known_loss) continue;
+    // The twin's readings over the lag, with the sensor's noise and the rounding.
+    float low = twin.held[i], high = twin.held[i];
+    for (size_t j = i; j > 0 && twin.t_s[j - 1] >= t - lag_s; --j) {
+      low = std::min(low, twin.held[j - 1]);
+      high = std::max(high, twin.held[j - 1]);
+    }
+    const double slack = SpeedModel::kRoundingKmh + (c.noisy ? 0.05 * high : 0);
+    if (faulted.held[i] < low - slack || faulted.held[i] > high + slack) {
+      return "at " + std::to_string(t) + " s the speed is " + std::to_string(faulted.held[i]) +
+             " where the sound signal gives " + std::to_string(low) + " to " + std::to_string(high);
+    }
+  }
+  return "";
+}
+
+std::vector<SweepCase> SingleFaults(FaultKind kind) {
+  std::vector<SweepCase> cases;
+  for (int journey = 0; journey < static_cast<int>(std::size(kJourneys)); ++journey) {
+    for (int phase = 0; phase < 4; ++phase) {
+      for (const double length_s : kFaultLengths) {
+        for (const double sensor_s : kSweepSensors) {
+          for (const double report_s : kSweepReports) {
+            for (const bool noisy : {false, true}) {
+              for (const bool twice : {false, true}) {
+                const double from_s = kJourneys[journey].PhaseS(phase);
+                cases.push_back(
+                    {journey, phase, sensor_s, report_s, noisy, twice, {{kind, from_s, length_s}}});
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+class SpeedFamily : public testing::TestWithParam<FaultKind> {};
+
+INSTANTIATE_TEST_SUITE_P(, SpeedFamily, testing::ValuesIn(kFaultKinds),
+                         [](const testing::TestParamInfo<FaultKind>& info) {
+                           std::string name = kFaultNames[static_cast<int>(info.param)];
+                           for (char& letter : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(letter))) letter = '_';
+                           }
+                           return name;
+                         });
+
+TEST_P(SpeedFamily, EveryFaultBesideItsSoundTwin) {
+  const std::vector<SweepCase> cases =
+      SweepSample(SingleFaults(GetParam()), 150, static_cast<uint32_t>(GetParam()));
+  size_t failed = 0;
+  for (const SweepCase& c : cases) {
+    const std::string fault = CheckPair(c);
+    if (!fault.empty() && ++failed <= 10) ADD_FAILURE() << c.Name() << ": " << fault;
+  }
+  EXPECT_EQ(failed, 0u) << "of " << cases.size();
+}
+
+// Two faults within 0.5 to 15 s of each other, every kind after every kind.
+TEST(SpeedFamilyPairs, TwoFaultsBesideTheirSoundTwin) {
+  std::vector<SweepCase> cases;
+  for (const FaultKind first : kFaultKinds) {
+    for (const FaultKind second : kFaultKinds) {
+      for (const double gap_s : {0.5, 3.0, 15.0}) {
+        for (const double length_s : {0.04, 1.0, 10.0}) {
+          for (int phase = 0; phase < 4; ++phase) {
+            const int journey = phase % 2 == 0 ? 0 : 3;
+            const double from_s = kJourneys[journey].PhaseS(phase);
+            const double report_s = kSweepReports[(phase + static_cast<int>(first)) % 3];
+            const double sensor_s = kSweepSensors[(phase + static_cast<int>(second)) % 3];
+            cases.push_back(
+                {journey,
+                 phase,
+                 sensor_s,
+                 report_s,
+                 false,
+                 false,
+                 {{first, from_s, length_s}, {second, from_s + length_s + gap_s, length_s}}});
+          }
+        }
+      }
+    }
+  }
+  cases = SweepSample(std::move(cases), 200, 99);
+  size_t failed = 0;
+  for (const SweepCase& c : cases) {
+    const std::string fault = CheckPair(c);
+    if (!fault.empty() && ++failed <= 10) ADD_FAILURE() << c.Name() << ": " << fault;
+  }
+  EXPECT_EQ(failed, 0u) << "of " << cases.size();
 }
 
 }  // namespace

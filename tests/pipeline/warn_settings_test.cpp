@@ -68,9 +68,9 @@ TEST_F(WarnSettings, ValuesThatWouldSwitchAWarningOffAreWorkedWithAtTheirLimits)
       FIELD(nUFcwTime, 0, 500),
       FIELD(fFcwVel, kNaN, 30),
       FIELD(fFcwVel, std::numeric_limits<float>::infinity(), 30),
-      FIELD(fFcwVel, 1000, 255),
+      FIELD(fFcwVel, 1000, 254),  // The fastest speed; 255 is a bus's "no value".
       FIELD(fFcwVel, -5, 0),
-      FIELD(fDsmVel, 256, 255),
+      FIELD(fDsmVel, 256, 254),
       // The pedestrian warning comes from 7 to 50 km/h by default.
       FIELD(fPcwHighVel, 0, 50),
       FIELD(fPcwHighVel, 6, 50),

@@ -35,11 +35,28 @@ TEST(SceneFile, ABadOneIsRefusedWithItsKey) {
       {"speed_signal: {period: 1}", "speed_signal.period: unknown key"},
       {"speed_signal: {report_period_s: 0}", "speed_signal: report_period_s: 0.001 to 10 s"},
       {"speed_signal: {period_s: -1}", "speed_signal: period_s: 0 to 60 s"},
+      {"speed_signal:\n  kmh: 300", "line 2: speed_signal.kmh: a host sends 0 to 255 km/h"},
+      {"speed_signal: {kmh: -5}", "line 1: speed_signal.kmh: a host sends 0 to 255 km/h"},
+      {"speed_signal: {kmh: [[0, 10], [2, 256]]}", "speed_signal.kmh: a host sends 0 to 255 km/h"},
   };
   for (const auto& [text, error] : cases) {
     EXPECT_THAT([text = text] { Load(text); },
                 testing::ThrowsMessage<std::runtime_error>(HasSubstr(error)));
   }
+}
+
+// A fault for a while of a drive whose speed changes: outside it the sensor reads the vehicle's own
+// curve, not its speed at the start.
+TEST(SceneFile, ASpeedFaultForAWhileKeepsTheVehiclesCurveOutsideIt) {
+  const Drive drive =
+      Load("{speed_kmh: [[1, 20], [3, 50]], speed_signal: {kmh: {during: [1.5, 2], value: 0}}}");
+  ASSERT_TRUE(drive.terminal.speed_signal.kmh);
+  const Curve& kmh = *drive.terminal.speed_signal.kmh;
+  EXPECT_DOUBLE_EQ(kmh.At(0.5), 20);
+  EXPECT_DOUBLE_EQ(kmh.At(1.25), 23.75);
+  EXPECT_DOUBLE_EQ(kmh.At(1.75), 0);
+  EXPECT_DOUBLE_EQ(kmh.At(2.5), 42.5);
+  EXPECT_DOUBLE_EQ(kmh.At(4), 50);
 }
 
 TEST(SceneFile, MissingAndUnexpectedAlarmsFailIt) {

@@ -158,6 +158,10 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
           EXPECT_LE(came->second, due_s) << row;
         }
       }
+      for (const auto& [alarm, t_s] : got) {
+        EXPECT_EQ(reference.count(alarm), 1u)
+            << row << ": alarm " << alarm << " at " << t_s << " that the sound signal lacks";
+      }
       std::printf("%s\n", row.c_str());
     }
   }
