@@ -470,7 +470,7 @@ TEST_F(CalibrationSweep, DISABLED_UnsweptMountingsAndFloorsKeepTheTolerance) {
     if (row.floor.also) faulty.set(*row.floor.also);
     ASSERT_TRUE(outcome.found_all);
     if (row.expect == kTaken) {
-      ExpectTaken(outcome);
+      ExpectTaken(row.floor, outcome);
     } else if (row.expect == kTakenWellOrRefused && outcome.result == 0) {
       ExpectGoodPoses(outcome);
     } else {

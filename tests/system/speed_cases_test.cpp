@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/sweep.h"
 #include "tests/system/drives.h"
 
 namespace sim {
@@ -139,47 +140,48 @@ class SpeedCases : public testing::TestWithParam<Row> {};
 
 TEST_P(SpeedCases, EachWarningOfTheSoundTwinComesOnceTheFaultIsOverAndNoOther) {
   const Row& row = GetParam();
+  std::vector<std::pair<double, double>> periods_s;  // report, sensor
   for (const double report_s : {0.04, 0.2}) {
-    for (const double sensor_s : {0.02, 1.0}) {
-      const SpeedSignal signal{std::nullopt, sensor_s, report_s};
-      const FirstTimes twin = Play(row, signal, false);
-      const FirstTimes got = Play(row, signal, true);
-      std::string line = std::string(row.name) + ", sensor " +
-                         std::to_string(sensor_s).substr(0, 4) + " s, reports " +
-                         std::to_string(report_s).substr(0, 4) + " s:";
-      for (const auto& [alarm, sound_s] : twin) {
-        const auto came = got.find(alarm);
-        char cell[64];
-        std::snprintf(
-            cell, sizeof cell, " %d at %s (sound %.2f)", alarm,
-            came == got.end() ? "never" : std::to_string(came->second).substr(0, 5).c_str(),
-            sound_s);
-        line += cell;
-        // Every warning of the twin comes. Where the value after the fault is beyond reach of
-        // the one before (a rise out of 0 during a move-off, a gateway's release) the model holds
-        // it for up to kLongestHoldMs first, and the collision warning then needs its target's
-        // closing anew: such rows come later than the fault's end plus the time to see the cause,
-        // as the printed table shows.
-        EXPECT_NE(came, got.end()) << line;
-        if (came != got.end() && !row.held) {
-          EXPECT_LE(came->second,
-                    std::max(sound_s, FaultEndS(row) + kSeeCauseS) + sensor_s + report_s)
-              << line;
-        }
+    for (const double sensor_s : {0.02, 1.0}) periods_s.emplace_back(report_s, sensor_s);
+  }
+  for (const auto& [report_s, sensor_s] :
+       test::SweepSample(periods_s, 1, static_cast<uint32_t>(row.length_s * 10))) {
+    const SpeedSignal signal{std::nullopt, sensor_s, report_s};
+    const FirstTimes twin = Play(row, signal, false);
+    const FirstTimes got = Play(row, signal, true);
+    std::string line = std::string(row.name) + ", sensor " + std::to_string(sensor_s).substr(0, 4) +
+                       " s, reports " + std::to_string(report_s).substr(0, 4) + " s:";
+    for (const auto& [alarm, sound_s] : twin) {
+      const auto came = got.find(alarm);
+      char cell[64];
+      std::snprintf(cell, sizeof cell, " %d at %s (sound %.2f)", alarm,
+                    came == got.end() ? "never" : std::to_string(came->second).substr(0, 5).c_str(),
+                    sound_s);
+      line += cell;
+      // Every warning of the twin comes. Where the value after the fault is beyond reach of
+      // the one before (a rise out of 0 during a move-off, a gateway's release) the model holds
+      // it for up to kLongestHoldMs first, and the collision warning then needs its target's
+      // closing anew: such rows come later than the fault's end plus the time to see the cause,
+      // as the printed table shows.
+      EXPECT_NE(came, got.end()) << line;
+      if (came != got.end() && !row.held) {
+        EXPECT_LE(came->second,
+                  std::max(sound_s, FaultEndS(row) + kSeeCauseS) + sensor_s + report_s)
+            << line;
       }
-      for (const auto& [alarm, t_s] : got) {
-        EXPECT_EQ(twin.count(alarm), 1u)
-            << line << ": alarm " << alarm << " at " << t_s << " that the sound twin lacks";
-      }
-      std::printf("%s\n", line.c_str());
     }
+    for (const auto& [alarm, t_s] : got) {
+      EXPECT_EQ(twin.count(alarm), 1u)
+          << line << ": alarm " << alarm << " at " << t_s << " that the sound twin lacks";
+    }
+    std::printf("%s\n", line.c_str());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SpeedCases, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , SpeedCases,
+    testing::ValuesIn(test::SweepSample(std::vector<Row>(std::begin(kRows), std::end(kRows)), 3)),
+    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sim

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "tests/support/sweep.h"
 #include "tests/system/drives.h"
 
 namespace sim {
@@ -167,9 +168,18 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SpeedTable,
-                         testing::Combine(testing::Range(0, static_cast<int>(std::size(kDrives))),
-                                          testing::Range(0, static_cast<int>(std::size(kFaults)))),
+// Every drive against every fault; where sweeps are sampled, a seeded few of them.
+std::vector<Param> Cells() {
+  std::vector<Param> cells;
+  for (int drive = 0; drive < static_cast<int>(std::size(kDrives)); ++drive) {
+    for (int fault = 0; fault < static_cast<int>(std::size(kFaults)); ++fault) {
+      cells.emplace_back(drive, fault);
+    }
+  }
+  return test::SweepSample(std::move(cells), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SpeedTable, testing::ValuesIn(Cells()),
                          [](const testing::TestParamInfo<Param>& info) {
                            return std::string(kDrives[std::get<0>(info.param)].name) +
                                   kFaults[std::get<1>(info.param)].name;
