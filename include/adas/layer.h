@@ -71,9 +71,9 @@ ADAS_API int QmGetRunningChannels(void);
  * throughout at the period; one that goes back costs one step, and the time goes on from there.
  * Stamps that then go on from the last one followed (a host clock that stopped a while, one frame
  * stamped back) count their step from it less the steps counted meanwhile, so a stall or a stray
- * stamp gains the windows nothing. So the time never stands still nor goes back, no step counts
- * for more than 1 s, and a steady host from 1 to 100 frames a second keeps real time on every
- * channel.
+ * stamp gains the windows nothing, down to a step of nothing. So the time never goes back, no
+ * step counts for more than 1 s, and a steady host from 1 to 100 frames a second keeps real time
+ * on every channel.
  * Stamps in milliseconds instead of microseconds step by less than 1 ms, so every frame counts one
  * period: at 25 frames a second that is real time by chance and goes unnoticed, at 100 frames a
  * second the windows run 4 times fast and the warnings come 4 times early. The IMU's samples carry
@@ -81,17 +81,20 @@ ADAS_API int QmGetRunningChannels(void);
  * under one stamp, which make a frame's turn come out wrong.
  * Results carry the frame's own stamp.
  *
- * The forward channel analyses one frame per 0.12 s of its time, the time that its tracking
- * counts for each frame: at any steady pace from 8 to 100 frames a second its speeds, times to
- * collision and lane warnings are those of a host that offers a frame every 0.12 s. At 25 frames
- * a second it analyses every third, at 12 two in three; a frame up to 10 ms early counts as on
- * time. Frames it does not analyse are answered 0 and get no result. A host slower than 8.33
- * frames a second has every frame analysed, each still taken for 0.12 s of driving: relative
- * speeds come out too high by the frame interval over 0.12 s: at 5 frames a second a standing car
- * is warned of some 0.3 s early; at 2 frames a second the tracking loses it between frames and
- * warns of nothing. Frames in bursts are no steady pace either. Stamps that have never shown a
- * pace (0, standing still from the start, steps below 1 ms) have every frame analysed, and the host
- * must offer one every 0.12 s; a clock that stops later keeps the pace it showed.
+ * The forward channel analyses at most one frame per 0.12 s of its time (at 25 frames a second
+ * every third, at 12 two in three; a frame up to 10 ms early counts as on time), every frame of a
+ * slower host, and times each step at its own length in that time: a slow camera, a lost frame
+ * or a gap costs only its own length. Measured against the drive with every frame: at a steady 5
+ * to 100 frames a second, at a changing pace or losing one frame in 2 to 20, each warning within
+ * 0.12 s, at most a frame later; a gap of 0.1 to 3 s costs a warning at most the gap (or 0.3 s),
+ * but for gaps of 1 to 1.5 s just before the collision warning (up to 1.56 s late), a gap of 0.7 s
+ * 2 s before it and of 1 to 3 s 1.2 s before the headway warning (0.44 and 0.36 s early), and gaps
+ * of 2 to 3 s just before a lane warning (the lines are not found again in time, and it does not
+ * come). A step of 1 s or more starts the tracks afresh. At 2 frames a second a standing car is not
+ * warned of. Frames it does not analyse are answered 0 and get no result. Stamps that have never
+ * shown a pace (0, standing still from the start, steps below 1 ms) have every frame analysed, each
+ * counted as one camera period (40 ms). The driver channel analyses at most 100 frames a second,
+ * thinned by time.
  *
  * Some functions count frames rather than time, and so depend on the host's pace;
  * docs/host-integration.md lists them all. Besides the forward tracking above, the one that

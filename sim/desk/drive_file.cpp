@@ -406,9 +406,37 @@ void Read(const Value& value, DriveSpeedSignal& drive_signal) {
   }
 }
 
+/// `frame_gaps`: by the name of a function that uses the camera, its gaps as [from_s, to_s].
+void ReadFrameGaps(const Value& value,
+                   std::map<Camera, std::vector<std::pair<double, double>>>& gaps) {
+  if (!value.node.IsMap()) value.Refuse("expected a camera's function and its gaps");
+  gaps.clear();
+  for (const auto& entry : value.node) {
+    const std::string name = entry.first.as<std::string>();
+    Camera camera{};
+    Read(Value{entry.first, value.key + "." + name}, camera);
+    const Value list{entry.second, value.key + "." + name};
+    for (const Value& item : list.Items()) {
+      double from_s = 0, to_s = 0;
+      ReadPair(item, from_s, to_s);
+      if (!(from_s >= 0 && to_s > from_s))
+        item.Refuse("a gap is [from_s, to_s], 0 <= from_s < to_s");
+      gaps[camera].emplace_back(from_s, to_s);
+    }
+  }
+}
+
+/// Reads `frame_gaps` where the drive has it; the record's reader then takes it for known.
+struct FrameGaps {
+  std::map<Camera, std::vector<std::pair<double, double>>>& gaps;
+};
+
+void Read(const Value& value, FrameGaps& frame_gaps) { ReadFrameGaps(value, frame_gaps.gaps); }
+
 void Read(const Value& value, Drive& drive) {
   Scene& scene = drive.scene;
   DriveSpeedSignal speed_signal{drive.terminal.speed_signal, scene.speed_kmh};
+  FrameGaps frame_gaps{drive.terminal.frame_gaps};
   Record(value)
       .May("about", drive.about)
       .May("duration_s", drive.duration_s)
@@ -424,6 +452,7 @@ void Read(const Value& value, Drive& drive) {
       .May("cabin", scene.cabin)
       .May("load", scene.load)
       .May("covers", scene.covers)
+      .May("frame_gaps", frame_gaps)
       .May("noise", scene.noise)
       .May("expect", drive.expect)
       .NothingElse();

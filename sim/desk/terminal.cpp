@@ -232,7 +232,8 @@ double Terminal::ReportedSpeedKmh() const {
 
 void Terminal::ExposeCameras() {
   for (auto& [id, camera] : cameras_) {
-    if (camera.IsDue(elapsed_ms_ - scene_start_ms_)) camera.Expose(t_s());
+    if (!camera.IsDue(elapsed_ms_ - scene_start_ms_)) continue;
+    if (!setup_.InFrameGap(camera.camera(), t_s())) camera.Expose(t_s());
   }
 }
 

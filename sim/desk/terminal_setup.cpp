@@ -302,4 +302,11 @@ void LayOutDevice(const TerminalSetup& setup, const Rig& rig) {
   if (setup.has_factory_settings) WriteFactorySettings("/appset/qmconfig/adas_track.bin", rig);
 }
 
+bool TerminalSetup::InFrameGap(Camera camera, double t_s) const {
+  const auto found = frame_gaps.find(camera);
+  if (found == frame_gaps.end()) return false;
+  return std::any_of(found->second.begin(), found->second.end(),
+                     [t_s](const auto& gap) { return gap.first <= t_s && t_s < gap.second; });
+}
+
 }  // namespace sim

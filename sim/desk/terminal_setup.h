@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adas/functions.h"
@@ -66,6 +67,12 @@ struct TerminalSetup {
   /// coarser tick; their stamps are sound.
   int count_moves_every = 1;
   SpeedSignal speed_signal{};
+  /// Stretches of scene time, each [from, to) in seconds, in which a camera delivers no frame (a
+  /// recorder stalling on storage, a network camera that reconnects); by camera.
+  std::map<Camera, std::vector<std::pair<double, double>>> frame_gaps{};
+
+  /// Whether `camera` delivers no frame at `t_s`.
+  [[nodiscard]] bool InFrameGap(Camera camera, double t_s) const;
 };
 
 /// The common-API requests and indications that the desk host uses.

@@ -2,6 +2,7 @@
 
 #include "src/common/guarded.h"
 #include "src/common/self_status.h"
+#include "src/common/tracking_step.h"
 
 namespace qm {
 
@@ -15,6 +16,7 @@ _QM_PARAS g_Para ADAS_GUARDED_BY(g_forward_state_mutex);
 _QM_PARAS g_Para_BSD;
 __QM_ROAD_INFO g_RoadOutputInfo ADAS_GUARDED_BY(g_forward_state_mutex);
 SelfStatus g_self_status ADAS_GUARDED_BY(g_forward_state_mutex);
+TrackingStepTimer g_tracking_steps ADAS_GUARDED_BY(g_forward_state_mutex);
 
 }  // namespace
 
@@ -43,5 +45,9 @@ _QM_PARAS* qmGetParasBSD() { return &g_Para_BSD; }
 __QM_ROAD_INFO* qm_get_roadinfo() { return &g_RoadOutputInfo; }
 
 SelfStatus* get_self_status() { return &g_self_status; }
+
+float TrackingStepS() { return g_tracking_steps.At(g_Para.llTimeStamp); }
+
+void RestartTrackingSteps() { g_tracking_steps.Restart(); }
 
 }  // namespace qm

@@ -35,6 +35,12 @@ int QmSetSettings(const _QM_SETTINGS* in);
 /// The same for the blind-spot tracker, on the blind-spot channels' workers.
 [[nodiscard]] _QM_PARAS* qmGetParasBSD();
 
+/// The channel's time since the forward frame analysed before the one in hand, s: the step that the
+/// forward and the lane tracking move their filters on by (`TrackingStepTimer`).
+[[nodiscard]] float TrackingStepS() ADAS_REQUIRES(g_forward_state_mutex);
+/// The next frame's step is the tuned one: the tracking starts afresh.
+void RestartTrackingSteps() ADAS_REQUIRES(g_forward_state_mutex);
+
 /// The lanes of the frame in hand.
 [[nodiscard]] __QM_ROAD_INFO* qm_get_roadinfo() ADAS_REQUIRES(g_forward_state_mutex);
 

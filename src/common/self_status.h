@@ -24,6 +24,9 @@ struct SelfStatus {
   uint32_t nYawFrame005;
   uint32_t nYawFrame2;
   uint32_t nYawFrame5;
+  float
+      fSinceYaw2S;  ///< The channel's time since the yaw rate last exceeded 2 degrees a second, s.
+  float fSinceYaw5S;  ///< The same for 5 degrees a second.
   uint32_t nLastFrameIndex;
   uint32_t nLaneFrame;   ///< The last frame with a line of the own lane.
   int32_t nStandFrames;  ///< Consecutive frames at a standstill.

@@ -46,6 +46,14 @@ void InitInnerPara(__INNER_PARA& para) {
   init_self_status();
 }
 
+/// After a step too long to bridge: the objects seen before are forgotten, and those still in view
+/// come back as new ones, under new ids. The own vehicle's state, the learned camera and the
+/// signs seen stay.
+void ForgetTracks(__INNER_PARA& para) {
+  para.nTrackNum = para.nGroupNum = para.nMarkGroupNum = 0;
+  para.nLeftRefIndex = para.nRoiRefIndex = para.nRightRefIndex = kNone;
+}
+
 bool DistributeStorage() ADAS_REQUIRES(g_forward_state_mutex) {
   try {
     core.g_stInnerData = std::make_unique<__INNER_DATA>();
@@ -117,6 +125,7 @@ __AD_DATA_BUS* QmGetBusDataPtr() { return core.g_BusPtr; }
 void adMainProc(__AD_DATA_BUS* bus) {
   if (!IsRunning(bus)) return;
   const Frame frame = CurrentFrame();
+  if (frame.step_s >= kLongestBridgedStepS) ForgetTracks(*bus->pInnerPara);
   _QM_PARAS& input = *qmGetParas();
   QmFilterObjectByCurbSeg(Plane(_DaxSegDataPointer::kCurb), input);
   QmGetCornerPointFromGrayImage(bus);

@@ -33,6 +33,7 @@ Frame CurrentFrame(const DetectorState& detector) {
   frame.settings = *qmGetSettings();
   frame.count = qmGetParas()->nFrameIndex;
   frame.time_ms = qmGetParas()->llTimeStamp;
+  frame.step_s = TrackingStepS();
   frame.speed_kmh = detector.speed_kmh;
   frame.bottom_row_m = get_self_status()->fNearDist;
   frame.imu = QmGetImuFlag() == 1;
@@ -105,6 +106,7 @@ DetectorState& Detector() { return g_detector; }
 
 void qmSecondRoadInit() {
   DetectorState& detector = Detector();
+  RestartTrackingSteps();
   QmReInitialVanishPt();
   detector.geometry.gDaxVpWork = DaxInitialVanishPointParas(detector.geometry.g_CameraParams);
   DaxInitialRadiusAndIntercep(detector.geometry.gDaxArcFitWork);

@@ -6,12 +6,10 @@
 
 #include "src/common/road_info.h"
 #include "src/common/settings.h"
+#include "src/common/tracking_step.h"
 #include "src/lane/point_group.h"
 
 namespace qm::lane {
-
-/// The driving time that one update of the lines stands for.
-inline constexpr double kSecondsPerUpdate = 0.12;
 
 /// What every stage needs to know about the frame in hand.
 struct Frame {
@@ -19,6 +17,8 @@ struct Frame {
   /// The channel's number of the frame, by which lines are timed. It may wrap.
   uint32_t count = 0;
   int64_t time_ms = 0;
+  /// The channel's time since the frame analysed before, s: what this update of the lines spans.
+  double step_s = kTrackingStepS;
   float speed_kmh = 0;
   float bottom_row_m = 0;  ///< From the vehicle's front to the nearest road in view.
   bool imu = false;

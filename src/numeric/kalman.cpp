@@ -131,6 +131,13 @@ void qmKalman3DInit(QmKalman3DState* state, const float x0[3], const float p0[3]
   PublishState(s);
 }
 
+void qmKalman3DSetStep(QmKalman3DState* state, float dt) {
+  const double step = dt;
+  state->F.data[0][1] = step;
+  state->F.data[0][2] = step * step / 2;
+  state->F.data[1][2] = step;
+}
+
 void qmKalman3DFilter(QmKalman3DState* state, float z) {
   Predict(*state);
   ComputeGain(*state);

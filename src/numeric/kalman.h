@@ -44,5 +44,8 @@ struct QmKalman3DState {
 
 void qmKalman3DInit(QmKalman3DState* state, const float x0[3], const float p0[3][3], float dt);
 void qmKalman3DFilter(QmKalman3DState* state, float z);
+/// The next prediction spans `dt`: the rates the state holds are per unit of time, so a step of
+/// another length moves the value on by what that length gives.
+void qmKalman3DSetStep(QmKalman3DState* state, float dt);
 
 }  // namespace qm

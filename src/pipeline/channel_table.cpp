@@ -1,7 +1,12 @@
 #include "src/pipeline/channel_table.h"
 
+#include "src/pipeline/events/vote_machine.h"
+
 namespace qm::pipeline {
 namespace {
+
+static_assert(1'000'000 / kDriverFrameTimeUs <= QmStateMachine::kMostVotesPerSecond,
+              "the driver's frames come no faster than its windows hold their votes");
 
 // clang-format off
 constexpr ChannelInfo kChannels[] = {
@@ -10,7 +15,7 @@ constexpr ChannelInfo kChannels[] = {
      "AdasDetectProcessThread", Announce::kNever},
     {DATA_CHANNEL_BSD_RIGHT_REAR,  DATA_CHANNEL_TYPE_BSD_RIGHT_REAR,  {512, 320},  Window::kRightOfFlank, 1,    0,                   kOwnDetector,
      "BsdDetectProcessThread", Announce::kAlways},
-    {DATA_CHANNEL_DSM,             DATA_CHANNEL_TYPE_DSM,             {768, 512},  Window::kDriver,       1,    0,                   kOwnDetector,
+    {DATA_CHANNEL_DSM,             DATA_CHANNEL_TYPE_DSM,             {768, 512},  Window::kDriver,       1,    kDriverFrameTimeUs,  kOwnDetector,
      "DsmDetectProcessThread", Announce::kAlways},
     {DATA_CHANNEL_FISHEYE_FRONT,   DATA_CHANNEL_TYPE_FISHEYE_FRONT,   {1280, 720}, Window::kWhole,        1,    0,                   kOwnDetector,
      "FrontBsdDetectProcessThread", Announce::kAlways},

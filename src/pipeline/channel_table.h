@@ -6,7 +6,8 @@
 
 #include "adas/layer_types.h"
 #include "src/common/event_params.h"
-#include "src/forward/core/group.h"
+#include "src/common/tracking_step.h"
+#include "src/pipeline/frame_clock.h"
 
 namespace qm::pipeline {
 
@@ -35,21 +36,23 @@ struct ChannelInfo {
   FrameSize slot;  ///< Size of the frames in its ring.
   Window window;
   uint32_t keep_one_in;  ///< Slow scenes need only every n-th frame.
-  /// The time that the stages count for each frame they analyse, by which the frames analysed are
-  /// spaced (`FramePace`); 0 for stages that count time by the stamps.
+  /// The least time between two frames analysed (`FramePace`): the step at which the forward
+  /// tracking is tuned, or the fastest pace that the driver's vote windows hold; 0 for every frame.
   uint64_t frame_time_us;
   int detector_lender;  ///< While that channel runs, this one shares its detector.
   const char* worker_name;
   Announce announce;
 };
 
-/// The forward tracking and the lane tracking take each frame they analyse for this much driving.
+/// The forward and the lane tracking are tuned to analyse a frame in this time; they time each step
+/// at its own length.
 inline constexpr uint64_t kForwardFrameTimeUs =
-    static_cast<uint64_t>(double{forward::kFramePeriodS} * 1'000'000 + 0.5);
+    static_cast<uint64_t>(double{kTrackingStepS} * 1'000'000 + 0.5);
 static_assert(kForwardFrameTimeUs == 120'000);
 
-/// The time between two frames of a camera at its nominal rate.
-inline constexpr uint64_t kCameraFramePeriodUs = uint64_t{1'000'000} / kNominalFramesPerSecond;
+/// The driver's vote windows hold the votes of 100 frames a second: a faster camera's frames are
+/// thinned to that pace, so that no window is overfull and each keeps its whole time.
+inline constexpr uint64_t kDriverFrameTimeUs = FrameClock::kShortestFrameStepUs;
 
 constexpr bool IsChannelNumber(int channel) { return channel >= 0 && channel < DATA_CHANNEL_COUNT; }
 

@@ -23,7 +23,7 @@ uint64_t FrameClock::Advance(uint64_t stamp_us) {
     const uint64_t step_us =
         std::min(stamp_us - (on_from_anchor ? anchor_us_ : last_stamp_us_), kLongestStepUs);
     const uint64_t owed_us = on_from_anchor ? counted_since_anchor_us_ : 0;
-    time_us_ += step_us >= owed_us + kShortestStepUs ? step_us - owed_us : kShortestStepUs;
+    time_us_ += step_us > owed_us ? step_us - owed_us : 0;
     // Steps between sound stamps show the host's pace: the middle one of the last three, so that
     // neither one short step nor one pause passes for it.
     const uint64_t raw_step_us = stamp_us - last_stamp_us_;

@@ -4,7 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include "src/common/event_params.h"
+
 namespace qm::pipeline {
+
+/// The time between two frames of a camera at its nominal rate.
+inline constexpr uint64_t kCameraFramePeriodUs = uint64_t{1'000'000} / kNominalFramesPerSecond;
 
 /// A channel's own time, made from the host's frame stamps (microseconds). It follows the stamps
 /// exactly while they advance as frames do, so with a sound host clock it is the host's stamp.
@@ -16,9 +21,10 @@ namespace qm::pipeline {
 /// stamps show it (before any, one frame period of the camera), and from there follows the stamps
 /// again. When they go on from the last stamp followed (a host clock that stopped for a
 /// while, one frame stamped back), the step from it counts less what the faults since have counted
-/// already, so that a stall or a stray stamp gains the windows nothing; when they go on from
-/// lower down (a clock set back), they are followed from there. So it never stands still nor goes
-/// back. A stamp of 0 throughout makes it count frames at the period.
+/// already, down to nothing, so that a stall or a stray stamp gains the windows nothing and costs
+/// them nothing; when they go on from lower down (a clock set back), they are followed from there.
+/// So it never goes back, and stands still only for the frame that pays the faults' count back. A
+/// stamp of 0 throughout makes it count frames at the period.
 ///
 /// It sees every frame offered to the channel, also those that the channel thins out or has no
 /// room for, so that a slow host's steps are judged as the camera's and not as several of them.
@@ -38,7 +44,7 @@ class FrameClock {
   static constexpr uint64_t kShortestFrameStepUs = 10'000;
 
   /// `period_us` is what a faulty stamp counts until the stamps have shown the host's pace.
-  explicit FrameClock(uint64_t period_us = 40'000) : fault_step_us_(period_us) {}
+  explicit FrameClock(uint64_t period_us = kCameraFramePeriodUs) : fault_step_us_(period_us) {}
 
   /// The time of the frame stamped `stamp_us`, in microseconds.
   uint64_t Advance(uint64_t stamp_us);

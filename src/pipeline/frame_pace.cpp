@@ -3,7 +3,7 @@
 namespace qm::pipeline {
 
 bool FramePace::IsDue(uint64_t time_us) const {
-  return step_us_ == 0 || !started_ || time_us + kEarlyUs >= due_us_;
+  return step_us_ == 0 || !started_ || time_us + EarlyUs() >= due_us_;
 }
 
 void FramePace::Taken(uint64_t time_us) {

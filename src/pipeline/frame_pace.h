@@ -20,7 +20,8 @@ namespace qm::pipeline {
 /// restarted with the channel.
 class FramePace {
  public:
-  /// The jitter of a host's frames that still counts as on time.
+  /// The jitter of a host's frames that still counts as on time; at most a quarter of a short
+  /// step, so that a host faster than the step is thinned.
   static constexpr uint64_t kEarlyUs = 10'000;
 
   explicit FramePace(uint64_t step_us = 0) : step_us_(step_us) {}
@@ -31,6 +32,10 @@ class FramePace {
   void Taken(uint64_t time_us);
 
  private:
+  [[nodiscard]] uint64_t EarlyUs() const {
+    return step_us_ / 4 < kEarlyUs ? step_us_ / 4 : kEarlyUs;
+  }
+
   uint64_t step_us_;
   bool started_ = false;
   uint64_t due_us_ = 0;

@@ -59,11 +59,12 @@ TEST(CollisionTime, IsWithheldAtFirstAndWhileTheDriverBrakes) {
 
 TEST(HeadwayTime, IsAMedianOverOneTarget) {
   HeadwayTimer timer;
-  const auto headway_ms = [&timer](int32_t id, float distance_m, float lateral_m = 0) {
+  int64_t time_ms = 0;
+  const auto headway_ms = [&](int32_t id, float distance_m, float lateral_m = 0) {
     _AD_OBJECT_DETECT target = Vehicle(distance_m, 0, 20);
     target.nId = id;
     target.fLateral = lateral_m;
-    return timer.QmHmw(target, 3.6f * 16);
+    return timer.QmHmw(target, 3.6f * 16, time_ms += 120);
   };
   for (int i = 0; i < 20; ++i) headway_ms(1, 48);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(headway_ms(1, 16), 3000, 1);
@@ -71,6 +72,20 @@ TEST(HeadwayTime, IsAMedianOverOneTarget) {
   EXPECT_NEAR(headway_ms(2, 32), 2000, 1);
   EXPECT_EQ(headway_ms(3, 71), kNoWarningTimeMs);
   EXPECT_EQ(headway_ms(4, 14, 1.6f), kNoWarningTimeMs);
+}
+
+// From a camera of 2 frames a second the median is over the last 1.2 s too: three frames, so that
+// a closing gap shows as soon as two of them say so.
+TEST(HeadwayTime, IsAMedianOverTheLastSecondsFramesAtAnyPace) {
+  HeadwayTimer timer;
+  _AD_OBJECT_DETECT target = Vehicle(48, 0, 20);
+  target.nId = 1;
+  for (int64_t time_ms = 0; time_ms <= 5000; time_ms += 500) {
+    EXPECT_NEAR(timer.QmHmw(target, 3.6f * 16, time_ms), 3000, 1);
+  }
+  target.fDistance = 16;
+  EXPECT_NEAR(timer.QmHmw(target, 3.6f * 16, 5500), 3000, 1);
+  EXPECT_NEAR(timer.QmHmw(target, 3.6f * 16, 6000), 1000, 1);
 }
 
 TEST(WarnDecisions, FollowTheHostsConfiguration) {

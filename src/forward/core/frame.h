@@ -5,6 +5,7 @@
 
 #include "src/common/self_status.h"
 #include "src/common/settings.h"
+#include "src/common/tracking_step.h"
 #include "src/forward/core/group.h"
 
 namespace qm::forward {
@@ -22,6 +23,9 @@ struct Frame {
   uint32_t index;
   float speed_kmh;     ///< As the vehicle reports it.
   float yaw_rate_dps;  ///< As the vehicle reports it.
+  /// The channel's time since the frame analysed before, s: what this frame's tracking spans.
+  float step_s;
+  int64_t time_ms;  ///< The channel's time of the frame.
   const _QM_SETTINGS& settings;
   const SelfStatus& ego;
 
@@ -52,6 +56,9 @@ struct Frame {
   [[nodiscard]] float EgoSpeed() const { return ego.stSpeedKf.x[0]; }
   [[nodiscard]] float EgoSpeedStep() const { return ego.stSpeedKf.x[1]; }
 
+  /// How much longer this frame's step is than the one the tracking is tuned at.
+  [[nodiscard]] float StepRatio() const { return step_s / kTrackingStepS; }
+
   /// The column of the direction of travel: the learned one once that is well founded.
   [[nodiscard]] float VanishX() const {
     constexpr int kTrustedSamples = 3000;
@@ -64,9 +71,6 @@ struct Frame {
   /// line not seen since the start is not one seen just before it.
   [[nodiscard]] uint32_t Since(uint32_t past) const {
     return past == 0 ? std::numeric_limits<uint32_t>::max() : index - past;
-  }
-  [[nodiscard]] float SecondsSince(uint32_t past) const {
-    return static_cast<float>(Since(past)) * kFramePeriodS;
   }
 
   [[nodiscard]] uint32_t DetectionAge(const _AD_GROUP& group) const {

@@ -1,5 +1,7 @@
 #include "src/forward/core/group.h"
 
+#include <algorithm>
+
 #include "src/common/numeric_cast.h"
 #include "src/forward/core/recent_values.h"
 
@@ -22,6 +24,39 @@ float Filter(QmKalman2DState& filter, float measurement) {
   return filter.x[0];
 }
 
+float SecondsOver(const _AD_GROUP& group, int entries) {
+  const int newest = group.nHistNum - 1;
+  return static_cast<float>(
+      static_cast<double>(group.llTimeHist[newest] - group.llTimeHist[newest - entries]) / 1000);
+}
+
+float MeanStepS(const _AD_GROUP& group, int entries) {
+  if (entries <= 0) return kTrackingStepS;
+  const int newest = group.nHistNum - 1;
+  const auto span_ms =
+      static_cast<double>(group.llTimeHist[newest] - group.llTimeHist[newest - entries]);
+  return std::max(static_cast<float>(span_ms / entries / 1000), kShortestTrackingStepS);
+}
+
+void EntryTimes(const _AD_GROUP& group, int count, float* times_s) {
+  const int first = group.nHistNum - count;
+  for (int i = 0; i < count; ++i) {
+    times_s[i] = static_cast<float>(
+        static_cast<double>(group.llTimeHist[first + i] - group.llTimeHist[first]) / 1000);
+  }
+}
+
+void FilterOverStep(QmKalman3DState& filter, float measurement, float step_s, float tuned_step_s) {
+  const __QM_MAT__ tuned_noise = filter.Q;
+  const double ratio = double{step_s} / double{tuned_step_s};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) filter.Q.data[row][column] *= ratio;
+  }
+  qmKalman3DSetStep(&filter, step_s);
+  qmKalman3DFilter(&filter, measurement);
+  filter.Q = tuned_noise;
+}
+
 int shrink_group(_AD_GROUP& group, int count) {
   DropOldest(group.pCenterHist, group.nHistNum, count);
   DropOldest(group.stDispHist, group.nHistNum, count);
@@ -29,6 +64,7 @@ int shrink_group(_AD_GROUP& group, int count) {
   DropOldest(group.fHist, group.nHistNum, count);
   DropOldest(group.stRectHist, group.nHistNum, count);
   DropOldest(group.stRectHist2, group.nHistNum, count);
+  DropOldest(group.llTimeHist, group.nHistNum, count);
   group.nHistNum -= count;
   return group.nHistNum;
 }

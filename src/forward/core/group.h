@@ -2,14 +2,12 @@
 
 #include <cstdint>
 
+#include "src/common/tracking_step.h"
 #include "src/forward/core/box.h"
 #include "src/forward/core/object_class.h"
 #include "src/numeric/kalman.h"
 
 namespace qm::forward {
-
-/// What one frame count stands for, whatever the time stamps say. All tuning rests on it.
-constexpr float kFramePeriodS = 0.12f;
 
 /// A history holds this many entries. A nearly full one drops several at once, so that the rest
 /// need not be moved in every frame.
@@ -158,6 +156,7 @@ struct _AD_GROUP {
   float fScaleRef = 0;    ///< The assumed width in pixels at 1 m; 0 while not running.
   float fScaleWidth = 0;  ///< The box width carried along by the rate ratios.
   int32_t nScaleStep = 0;
+  float fScaleSinceS = 0;  ///< The channel's time since the scale filter's last step, s.
   QmKalman3DState stScaleKf{};
   float fTtcSample[kRecentSamples]{};
   int32_t nTtcSampleNum = 0;
@@ -176,7 +175,8 @@ struct _AD_GROUP {
   GroundVector stScaleHist[kHistoryCapacity]{};  ///< `fLateralSpeed` and `fRelSpeed`.
   float fHist[kHistoryCapacity]{};               ///< Unfiltered distance from the camera.
   Box stRectHist[kHistoryCapacity]{};
-  Box stRectHist2[kHistoryCapacity]{};  ///< The tail box.
+  Box stRectHist2[kHistoryCapacity]{};     ///< The tail box.
+  int64_t llTimeHist[kHistoryCapacity]{};  ///< The channel's time of the entry's frame, ms.
 
   [[nodiscard]] bool IsPerson() const { return nTrackType == kPersonTrack; }
   [[nodiscard]] bool IsVehicle() const { return nTrackType == kVehicleTrack; }
@@ -201,6 +201,18 @@ void StartFilter(QmKalman3DState& filter, float position, float velocity, float 
 
 /// Filters one measurement and returns the new position.
 float Filter(QmKalman2DState& filter, float measurement);
+
+/// The channel's time from the history entry `entries` before the newest to the newest, s.
+[[nodiscard]] float SecondsOver(const _AD_GROUP& group, int entries);
+/// The mean step between the newest `entries` + 1 history entries, s; the tuned step for none.
+[[nodiscard]] float MeanStepS(const _AD_GROUP& group, int entries);
+/// The times of the newest `count` history entries from the oldest of them, s.
+void EntryTimes(const _AD_GROUP& group, int count, float* times_s);
+
+/// Moves a constant-acceleration filter on by `step_s` and filters one measurement. Its process
+/// noise is that of a step `tuned_step_s` long and grows in proportion to the step, as a noise
+/// rate's does.
+void FilterOverStep(QmKalman3DState& filter, float measurement, float step_s, float tuned_step_s);
 
 /// Drops the `count` oldest history entries and returns the new `nHistNum`.
 int shrink_group(_AD_GROUP& group, int count);

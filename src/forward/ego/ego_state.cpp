@@ -25,6 +25,8 @@ constexpr float kStandingBelowKmh = 0.01f;
 constexpr float kStandingUpToMps = 0.1f;
 constexpr float kNoVanishingRow = -1.0f;
 constexpr float kSpeedMeasurementNoise = 1e-4f;
+// Since a turn that was never seen: longer than any wait for one.
+constexpr float kNeverTurnedS = 1e9f;
 
 /// What the lane detector offers in this frame, and how far it can be believed.
 struct VanishingSample {
@@ -60,8 +62,14 @@ void RefreshYaw(const Frame& frame, SelfStatus& ego) ADAS_REQUIRES(g_forward_sta
   }
   ego.fYawRateFilt = 0.9f * yaw + 0.1f * ego.fYawRateFilt;
   if (magnitude > 0.05f) ego.nYawFrame005 = frame.index;
-  if (magnitude > 2) ego.nYawFrame2 = frame.index;
-  if (magnitude >= 5) ego.nYawFrame5 = frame.index;
+  if (magnitude > 2) {
+    ego.nYawFrame2 = frame.index;
+    ego.fSinceYaw2S = 0;
+  }
+  if (magnitude >= 5) {
+    ego.nYawFrame5 = frame.index;
+    ego.fSinceYaw5S = 0;
+  }
 
   _GpsImuData sample{};
   sample.llTimeStamp = static_cast<int64_t>(qmGetParas()->llTimeStamp);
@@ -228,11 +236,13 @@ void init_self_status() {
   const _QM_FLOAT_POINT vanishing = CalibratedPoint(frame.settings);
   SelfStatus& ego = *get_self_status();
   ego = {};
+  RestartTrackingSteps();
   ego.nWorkMode = 1;
   ego.fNearDist = frame.RowsAtOneMetre() / (frame.Height() - vanishing.y - 1) - frame.FrontM();
   ego.fVpX = ego.fVpAvgX = ego.fVpUsedX = vanishing.x;
   ego.fVpY = ego.fVpAvgY = ego.fVpUsedY = vanishing.y;
   ego.fVpRow = kNoVanishingRow;
+  ego.fSinceYaw2S = ego.fSinceYaw5S = kNeverTurnedS;
   ego.fLeftLineDist = ego.fRightLineDist = kNoLineDistM;
   Fill(ego.fVpRowHist, kNoVanishingRow);
   Fill(ego.fLeftLineHist, kNoLineDistM);
@@ -250,6 +260,8 @@ void refresh_self_staus(const __AD_DATA_BUS& bus) {
     return;
   }
   ego.nLastFrameIndex = frame.index;
+  ego.fSinceYaw2S += frame.step_s;
+  ego.fSinceYaw5S += frame.step_s;
   ego.nStandFrames = frame.speed_kmh < kStandingBelowKmh ? ego.nStandFrames + 1 : 0;
   FilterSpeed(frame.speed_kmh, ego.stSpeedKf);
   RefreshYaw(frame, ego);

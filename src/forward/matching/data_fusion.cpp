@@ -100,6 +100,7 @@ bool generateGroup(const Frame& frame, const __AD_DATA_BUS& bus, _MatchTailPair&
 
   group.stRect = group.stPredRect = group.stDetRect = group.stRectHist[0] = entry.stBody;
   group.pCenterHist[0] = {CenterX(entry.stBody), CenterY(entry.stBody)};
+  group.llTimeHist[0] = frame.time_ms;
   group.nDetHitNum = 1;
   group.nLastDetFrame = frame.index;
   if (group.IsVehicle() && entry.HasTail()) {

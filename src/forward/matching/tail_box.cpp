@@ -123,8 +123,8 @@ void FollowTail(const Frame& frame, _AD_GROUP& group) {
 float RateLimitedWidth(const Frame& frame, const _AD_GROUP& group) {
   constexpr float kSpeedDoubtMps = 10;
   constexpr float kFastestOncomingMps = 33.3f;
-  const float step_m = kFramePeriodS * std::min(std::fabs(group.fRelSpeed) + kSpeedDoubtMps,
-                                                frame.EgoSpeed() + kFastestOncomingMps);
+  const float step_m = frame.step_s * std::min(std::fabs(group.fRelSpeed) + kSpeedDoubtMps,
+                                               frame.EgoSpeed() + kFastestOncomingMps);
   if (group.fDistance <= frame.NearM() || group.fDistance <= 2 * step_m) {
     return group.stTailRect.width;
   }

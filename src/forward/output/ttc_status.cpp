@@ -14,8 +14,7 @@ bool IsWithinOwnWidth(const Frame& frame, float lateral_m, float margin_m = 0) {
 }
 
 bool TurnedWithin(const Frame& frame, float gently_s, float sharply_s) {
-  return frame.SecondsSince(frame.ego.nYawFrame2) < gently_s ||
-         frame.SecondsSince(frame.ego.nYawFrame5) < sharply_s;
+  return frame.ego.fSinceYaw2S < gently_s || frame.ego.fSinceYaw5S < sharply_s;
 }
 
 /// By how much the closing speed exceeds what a standing object would give, km/h.

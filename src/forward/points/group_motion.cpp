@@ -50,7 +50,7 @@ void QmGetChangePositionFromYawRate(const Frame& frame, const __AD_DATA_BUS& bus
 
 }  // namespace
 
-void UpdateGroupCenterTr(_AD_GROUP& group) {
+void UpdateGroupCenterTr(const Frame& frame, _AD_GROUP& group) {
   if (group.nHistNum > kHistoryDropAbove) shrink_group(group, kHistoryDrop);
   FilterDisplacement(group);
   FilterScale(group);
@@ -58,6 +58,7 @@ void UpdateGroupCenterTr(_AD_GROUP& group) {
   group.stPredRect = {box.x + group.fDx, box.y + group.fDy, box.width * group.fScale,
                       box.height * group.fScaleY};
   const _QM_FLOAT_POINT centre = group.pCenterHist[group.nHistNum - 1];
+  group.llTimeHist[group.nHistNum] = frame.time_ms;
   group.pCenterHist[group.nHistNum++] = {centre.x + group.fDx, centre.y + group.fDy};
 }
 
@@ -81,7 +82,7 @@ void trackGroup(const Frame& frame, const __AD_DATA_BUS& bus) {
   QmGetBoxScale(frame, bus);
   QmRemoveTrackAndAdjudstGroupIndex(bus);
   QmGetScaleBoxRange(bus);
-  for (_AD_GROUP& group : bus.Groups()) UpdateGroupCenterTr(group);
+  for (_AD_GROUP& group : bus.Groups()) UpdateGroupCenterTr(frame, group);
 }
 
 }  // namespace qm::forward

@@ -10,7 +10,7 @@ namespace qm::forward {
 void trackGroup(const Frame& frame, const __AD_DATA_BUS& bus);
 
 /// Filters the measured displacement and scale into `stPredRect`, and extends the histories.
-void UpdateGroupCenterTr(_AD_GROUP& group);
+void UpdateGroupCenterTr(const Frame& frame, _AD_GROUP& group);
 
 /// Sets `nEgoShiftX`; 0 without a full trajectory of the own vehicle.
 void QmGetChangePositionFromLastFrame(const Frame& frame, _AD_GROUP& group);

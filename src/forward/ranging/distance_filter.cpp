@@ -29,22 +29,22 @@ struct GatedDistance {
   bool calms;  ///< The measurement was believed, so the instability may decay.
 };
 
-float Predicted(const _AD_GROUP& group, float speed_error_mps = 0) {
-  return group.fDistance + kFramePeriodS * (group.fRelSpeed + speed_error_mps);
+float Predicted(const Frame& frame, const _AD_GROUP& group, float speed_error_mps = 0) {
+  return group.fDistance + frame.step_s * (group.fRelSpeed + speed_error_mps);
 }
 
 /// Once the speed is known, the distance must stay within what that speed allows.
-void HoldInSpeedBand(const _AD_GROUP& group, GatedDistance& gated) {
+void HoldInSpeedBand(const Frame& frame, const _AD_GROUP& group, GatedDistance& gated) {
   if (group.nHistNum <= 10 || group.fDistance <= 20 * gated.error_m) return;
-  const float held = Limit(gated.accepted_m, Predicted(group, -kSpeedDoubtMps) - 0.5f,
-                           Predicted(group, kSpeedDoubtMps) + 0.5f);
+  const float held = Limit(gated.accepted_m, Predicted(frame, group, -kSpeedDoubtMps) - 0.5f,
+                           Predicted(frame, group, kSpeedDoubtMps) + 0.5f);
   if (held != gated.accepted_m) gated.calms = false;
   gated.accepted_m = held;
 }
 
 /// A jump towards the vehicle may be a real danger, so a large one is followed a good part of the
 /// way at once.
-void GateApproach(_AD_GROUP& group, GatedDistance& gated) {
+void GateApproach(const Frame& frame, _AD_GROUP& group, GatedDistance& gated) {
   const float last = group.fDistance, gate = gated.limit_m, error = std::fabs(gated.error_m);
   const bool large_for_range = last <= 15 * error;
   gated.calms = error <= gate;
@@ -54,19 +54,21 @@ void GateApproach(_AD_GROUP& group, GatedDistance& gated) {
       const float step = last > 20 * gate ? 0.04f * last : std::max(gate, 0.025f * last);
       gated.accepted_m = gated.error_m < 0 ? last - step : last + step;
     }
-    HoldInSpeedBand(group, gated);
+    HoldInSpeedBand(frame, group, gated);
   } else if (error <= gate) {
-    gated.accepted_m = std::max(gated.measured_m, Predicted(group, -kSpeedDoubtMps) - 0.2f);
+    gated.accepted_m = std::max(gated.measured_m, Predicted(frame, group, -kSpeedDoubtMps) - 0.2f);
   } else {
-    gated.accepted_m = large_for_range ? 0.6f * Predicted(group) + 0.4f * gated.measured_m
-                                       : Predicted(group) - gate;
+    gated.accepted_m = large_for_range ? 0.6f * Predicted(frame, group) + 0.4f * gated.measured_m
+                                       : Predicted(frame, group) - gate;
   }
 }
 
 /// Nothing draws away faster than the fastest traffic.
 void GateRetreat(const Frame& frame, _AD_GROUP& group, GatedDistance& gated) {
   constexpr float kFastestTrafficMps = 35;
-  const float limit = Limit(kFramePeriodS * (kFastestTrafficMps - frame.EgoSpeed()), 0.012f, 4.2f);
+  // At least 0.1 m/s, at most the fastest traffic drawing away from a standing vehicle.
+  const float limit = Limit(frame.step_s * (kFastestTrafficMps - frame.EgoSpeed()),
+                            0.1f * frame.step_s, kFastestTrafficMps * frame.step_s);
   const float measured = gated.measured_m;
   const float step = std::max(limit, (measured > 20 * limit ? 0.05f : 0.1f) * measured);
   gated.limit_m = limit;
@@ -75,16 +77,16 @@ void GateRetreat(const Frame& frame, _AD_GROUP& group, GatedDistance& gated) {
     group.nDistUnstable += 8;
     gated.calms = false;
   }
-  HoldInSpeedBand(group, gated);
+  HoldInSpeedBand(frame, group, gated);
 }
 
 GatedDistance Gate(const Frame& frame, _AD_GROUP& group, float measured_m) {
-  GatedDistance gated = {measured_m, measured_m - Predicted(group), DistanceGate(frame), measured_m,
-                         true};
+  GatedDistance gated = {measured_m, measured_m - Predicted(frame, group), DistanceGate(frame),
+                         measured_m, true};
   if (std::fabs(gated.error_m) > gated.limit_m) group.nDistUnstable += 8;
   if (group.nHistNum > 2) {
     if (measured_m <= group.fDistance) {
-      GateApproach(group, gated);
+      GateApproach(frame, group, gated);
     } else {
       GateRetreat(frame, group, gated);
     }
@@ -100,8 +102,8 @@ void SetDiagonal(__QM_MAT__& matrix, double first, double second, double third) 
 }
 
 void FilterPosition(const Frame& frame, _AD_GROUP& group, float distance_m) {
-  qmKalman3DFilter(&group.stDistKf, distance_m);
-  qmKalman3DFilter(&group.stLatKf, GetXDist(frame, group));
+  FilterOverStep(group.stDistKf, distance_m, frame.step_s, kTrackingStepS);
+  FilterOverStep(group.stLatKf, GetXDist(frame, group), frame.step_s, kTrackingStepS);
   group.fLateral = group.stLatKf.pos;
   const float fastest = group.IsCrossing() ? 15 : 1;
   group.fLateralSpeed =
@@ -140,12 +142,12 @@ MotionState MotionOf(const Frame& frame, const _AD_GROUP& group) {
 
 void InitStartPos(const Frame& frame, _AD_GROUP& group, float distance_m) {
   group.fDistance = distance_m;
-  StartFilter(group.stDistKf, distance_m, 0, kFramePeriodS);
+  StartFilter(group.stDistKf, distance_m, 0, kTrackingStepS);
   SetDiagonal(group.stDistKf.Q, 0, 0, kAccelerationNoise);
   group.stDistKf.R = 0.39999998f;
 
   group.fLateral = GetXDist(frame, group);
-  StartFilter(group.stLatKf, group.fLateral, 0, kFramePeriodS);
+  StartFilter(group.stLatKf, group.fLateral, 0, kTrackingStepS);
   SetDiagonal(group.stLatKf.Q, 0.01, 0.01, 0.01);
   group.stLatKf.R = 0.1f;
   group.nDistUnstable = 5;

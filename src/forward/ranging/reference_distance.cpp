@@ -61,7 +61,7 @@ bool IsBandNarrow(const _AD_GROUP& group, int32_t band_mm) {
 }
 
 float PredictedDistance(const Frame& frame, const _AD_GROUP& group) {
-  return group.fDistance + kFramePeriodS * group.fRelSpeed + frame.FrontM();
+  return group.fDistance + frame.step_s * group.fRelSpeed + frame.FrontM();
 }
 
 float InsteadOfGround(const DistanceEstimates& d, const DistanceEstimates& error) {
@@ -177,11 +177,12 @@ void RateJitter(_AD_GROUP& group, float fitted_m, float raw_m) {
 /// Replaces the newest `window` raw distances but the first by their fit; returns the last.
 float RefitHistory(_AD_GROUP& group, int window) {
   float* history = group.fHist + group.nHistNum - window;
+  float times_s[kHistoryCapacity];
+  EntryTimes(group, window, times_s);
   double parabola[3];
-  FitParabolaOverFrames(history, window, parabola);
+  FitParabolaOverTime(history, times_s, window, parabola);
   for (int i = 1; i < window; ++i) {
-    const float seconds = kFramePeriodS * static_cast<float>(i);
-    history[i] = static_cast<float>(EvaluatePolynomial(parabola, 3, seconds));
+    history[i] = static_cast<float>(EvaluatePolynomial(parabola, 3, times_s[i]));
   }
   return history[window - 1];
 }

@@ -20,27 +20,38 @@ float DistanceAgo(const _AD_GROUP& group, int frames) {
   return group.stDispHist[group.nHistNum - 1 - frames].forward;
 }
 
-/// The frames to look back over: more for a far object, whose distance is noisier.
+/// The frames to look back over: more for a far object, whose distance is noisier. A far one's
+/// window is its headway, in the entries that its history holds for that time.
 int SpeedWindow(const Frame& frame, const _AD_GROUP& group) {
   int window = 83;
   if (frame.EgoSpeed() > kMovingAboveMps && group.nTailHitNum > 1) {
-    window = std::clamp(SaturateCast(group.fDistance / frame.EgoSpeed() / kFramePeriodS), 15, 101);
+    const float step_s = MeanStepS(group, std::min(group.nHistNum - 1, kRecentSamples));
+    window = std::clamp(SaturateCast(group.fDistance / frame.EgoSpeed() / step_s), 15, 101);
   }
   if (group.fDistance < 70) window = std::min(window, 19);
   return std::min(window, group.nHistNum - 2);
 }
 
+/// The changes over two steps, each brought to two mean steps of the window, so that a step of
+/// another length (a lost frame, a gap) counts at its own length.
 float MedianSpeed(const _AD_GROUP& group, int window) {
+  const float step_s = MeanStepS(group, window + 1);
   float changes[kHistoryCapacity] = {};
-  for (int i = 0; i < window; ++i) changes[i] = DistanceAgo(group, i) - DistanceAgo(group, i + 2);
-  return findMidShift(window, changes) * 0.5f / kFramePeriodS;
+  for (int i = 0; i < window; ++i) {
+    const float span_s = SecondsOver(group, i + 2) - SecondsOver(group, i);
+    const float change = DistanceAgo(group, i) - DistanceAgo(group, i + 2);
+    changes[i] = span_s > 0 ? change * (2 * step_s / span_s) : 0;
+  }
+  return findMidShift(window, changes) * 0.5f / step_s;
 }
 
-/// Spans two frames fewer than it divides by, which holds the speed of a young object low.
+/// Spans two steps fewer than it divides by, which holds the speed of a young object low.
 float DampedMeanSpeed(const _AD_GROUP& group, int window) {
   if (window <= 2) return 0;
+  const float step_s = SecondsOver(group, window - 2) / static_cast<float>(window - 2);
+  if (!(step_s > 0)) return 0;
   return (DistanceAgo(group, 0) - DistanceAgo(group, window - 2)) /
-         (kFramePeriodS * static_cast<float>(window));
+         (step_s * static_cast<float>(window));
 }
 
 /// The slope of a parabola at the newest entry, unless the parabola bends too much to be believed.
@@ -48,12 +59,13 @@ float FittedSpeed(_AD_GROUP& group, int window) {
   const int count = group.fDistance < 30 ? 15 : window;
   float distances[kHistoryCapacity] = {};
   for (int i = 0; i < count; ++i) distances[i] = DistanceAgo(group, count - 1 - i);
-  FitParabolaOverFrames(distances, count, group.dVeloFit);
+  float times_s[kHistoryCapacity];
+  EntryTimes(group, count, times_s);
+  FitParabolaOverTime(distances, times_s, count, group.dVeloFit);
   if (group.fDistance >= 90 || std::fabs(group.dVeloFit[2]) > 0.5) {
     return MedianSpeed(group, window);
   }
-  return static_cast<float>(group.dVeloFit[1] +
-                            2 * group.dVeloFit[2] * kFramePeriodS * (count - 1));
+  return static_cast<float>(group.dVeloFit[1] + 2 * group.dVeloFit[2] * times_s[count - 1]);
 }
 
 void StartScaleFilter(const Frame& frame, _AD_GROUP& group) {
@@ -64,8 +76,9 @@ void StartScaleFilter(const Frame& frame, _AD_GROUP& group) {
   group.fScaleRef = frame.FocalX() * get_group_width(group);
   group.fScaleWidth = group.fScaleRef / camera_distance_m;
   group.nScaleStep = 0;
+  group.fScaleSinceS = 0;
   StartFilter(group.stScaleKf, camera_distance_m, group.fRelSpeed,
-              kFramesPerScaleStep * kFramePeriodS);
+              kFramesPerScaleStep * kTrackingStepS);
   group.stScaleKf.R = 0.19999998f;
   for (int row = 0; row < 3; ++row) std::copy_n(kProcessNoise[row], 3, group.stScaleKf.Q.data[row]);
 }
@@ -73,13 +86,15 @@ void StartScaleFilter(const Frame& frame, _AD_GROUP& group) {
 float StepScaleFilter(const Frame& frame, _AD_GROUP& group) {
   group.fScaleWidth *= group.stKfScale.x[0];
   group.fScaleRef = frame.FocalX() * get_group_width(group);
+  group.fScaleSinceS += frame.step_s;
   if (++group.nScaleStep == kFramesPerScaleStep) {
-    qmKalman3DFilter(&group.stScaleKf, group.fScaleRef / group.fScaleWidth);
+    FilterOverStep(group.stScaleKf, group.fScaleRef / group.fScaleWidth, group.fScaleSinceS,
+                   kFramesPerScaleStep * kTrackingStepS);
     group.fScaleWidth = group.stKfTailW.x[0];
     group.nScaleStep = 0;
+    group.fScaleSinceS = 0;
   }
-  const float since_step_s = kFramePeriodS * static_cast<float>(group.nScaleStep);
-  return group.stScaleKf.vel + since_step_s * group.stScaleKf.acc;
+  return group.stScaleKf.vel + group.fScaleSinceS * group.stScaleKf.acc;
 }
 
 bool StandsStill(const Frame& frame, const _AD_GROUP& group) {

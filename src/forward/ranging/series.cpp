@@ -63,9 +63,10 @@ void DaxCalculateCurveParameter(const _QM_FLOAT_POINT* points, int terms, int co
   FitPolynomial(points, count, terms, coefficients);
 }
 
-void FitParabolaOverFrames(const float* values, int count, double (&coefficients)[3]) {
+void FitParabolaOverTime(const float* values, const float* times_s, int count,
+                         double (&coefficients)[3]) {
   _QM_FLOAT_POINT points[kHistoryCapacity];
-  for (int i = 0; i < count; ++i) points[i] = {values[i], kFramePeriodS * static_cast<float>(i)};
+  for (int i = 0; i < count; ++i) points[i] = {values[i], times_s[i]};
   DaxCalculateCurveParameter(points, 3, count, coefficients);
 }
 

@@ -36,8 +36,9 @@ void qmQuickSortFloatPtIndex(_QM_FLOAT_PT_INDEX* points, int first, int last);
 void DaxCalculateCurveParameter(const _QM_FLOAT_POINT* points, int terms, int count,
                                 double* coefficients);
 
-/// The least-squares parabola through up to `kHistoryCapacity` values a frame apart, over the
-/// seconds since the first.
-void FitParabolaOverFrames(const float* values, int count, double (&coefficients)[3]);
+/// The least-squares parabola through up to `kHistoryCapacity` values at `times_s`, the seconds
+/// since the first.
+void FitParabolaOverTime(const float* values, const float* times_s, int count,
+                         double (&coefficients)[3]);
 
 }  // namespace qm::forward

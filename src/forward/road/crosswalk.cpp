@@ -88,7 +88,7 @@ bool IsOnRoad(const Frame& frame, int row) { return row > frame.settings.ptVanis
 
 void FilterDistance(const Frame& frame, _AD_MARK_GROUP& mark, int row) {
   const auto rows_below = static_cast<float>(row - frame.settings.ptVanishing.y);
-  qmKalman3DFilter(&mark.stKf, frame.RowsAtOneMetre() / rows_below);
+  FilterOverStep(mark.stKf, frame.RowsAtOneMetre() / rows_below, frame.step_s, kTrackingStepS);
 }
 
 bool CanStartMark(const Band& band) {
@@ -133,7 +133,7 @@ void GenerateMarkGroup(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_R
   mark.nId = NextId(bus.pInnerPara->g_nMarkGroupId);
   mark.nFrame = frame.index;
   mark.stRect = box;
-  StartFilter(mark.stKf, 0, 0, kFramePeriodS);
+  StartFilter(mark.stKf, 0, 0, kTrackingStepS);
   RememberBox(mark);
   bus.pInnerPara->nMarkGroupNum = 1;
 }

@@ -10,7 +10,9 @@ namespace {
 /// radius is hundreds of kilometres.
 Corridor Bend(const Frame& frame, Corridor straight, float distance_m) {
   constexpr double kLeastTurnRad = 1e-5;
-  const double turn_rad = frame.yaw_rate_dps * kFramePeriodS * kRadiansPerDegree + kLeastTurnRad;
+  // The steering angle is taken as the turn in one tuned step, a rate and not a frame's turn: the
+  // path's radius does not depend on how often the camera looks.
+  const double turn_rad = frame.yaw_rate_dps * kTrackingStepS * kRadiansPerDegree + kLeastTurnRad;
   const double length_m = std::max(Frame::Metres(frame.settings.m_nCarLen), 4.0f);
   const double centre = length_m / std::tan(turn_rad) + 0.5 * (straight.left + straight.right);
   const auto edge = [&](double start) {

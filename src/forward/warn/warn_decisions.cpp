@@ -111,7 +111,7 @@ void DecideLaneDeparture(const Inputs& in, uint32_t frame_index) {
   if (warning.side == kDepartureRight) state.event.nEventFlags |= kWarnLdwRight;
 }
 
-void MeasureTarget(const Inputs& in, _AD_OBJECT_DETECT& target) {
+void MeasureTarget(const Inputs& in, _AD_OBJECT_DETECT& target, int64_t time_ms) {
   _WARN_EVENT_INFO_& event = state.event;
   event.nTargetType = target.nType;
   event.fTargetDistance = target.fDistance;
@@ -120,7 +120,7 @@ void MeasureTarget(const Inputs& in, _AD_OBJECT_DETECT& target) {
     event.nPcwTtc = Rounded(QmPcw(target, in.can.fVelocity, in.settings));
   }
   if (target.nType == kVehicleTrack && in.config.bHmwOn == 1) {
-    event.nHmwHeadway = Rounded(state.headway.QmHmw(target, in.can.fVelocity));
+    event.nHmwHeadway = Rounded(state.headway.QmHmw(target, in.can.fVelocity, time_ms));
   }
   if (target.nType == kVehicleTrack && in.config.bFcwOn == 1) {
     event.nFcwTtc = Rounded(state.collision.QmFcw(target, QmGetFcwSensitivity()));
@@ -189,7 +189,7 @@ int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_R
   const int index = FindObject(frame, [](const auto& object) { return object.bMainTarget > 0; });
   _AD_OBJECT_DETECT* const target = index < 0 ? nullptr : &frame->tObject[index];
   state.event.nTargetIndex = index;
-  if (target != nullptr) MeasureTarget(in, *target);
+  if (target != nullptr) MeasureTarget(in, *target, frame->tOutInfo.llTimeStamp);
   DecidePedestrian(in, target);
   DecideHeadway(in, target);
   DecideCollision(in, target);

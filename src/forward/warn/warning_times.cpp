@@ -75,10 +75,23 @@ int32_t QmPcw(const _AD_OBJECT_DETECT& target, float speed_kmh, const _QM_SETTIN
   return WarningTimeMs(target.fDistance * kKmhPerMps / speed_kmh);
 }
 
-int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh) {
+int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, int64_t time_ms) {
   constexpr float kFarthestM = 70;
+  // The oldest of the window's frames at the tuned step is this old; half a step more takes the
+  // jitter of the steps.
+  constexpr auto kOldestMs =
+      static_cast<int64_t>(1000 * (kWindow - 0.5) * double{kTrackingStepS} + 0.5);
   if (target.nId != target_id_) count_ = 0;
   target_id_ = target.nId;
+  int stale = 0;
+  while (stale < count_ && time_ms - times_ms_[stale] > kOldestMs) ++stale;
+  if (stale > 0) {
+    std::copy(samples_s_ + stale, samples_s_ + count_, samples_s_);
+    std::copy(times_ms_ + stale, times_ms_ + count_, times_ms_);
+    count_ -= stale;
+  }
+  int pushed = count_;
+  PushRecent(times_ms_, pushed, time_ms);
   PushRecent(samples_s_, count_, target.fDistance * kKmhPerMps / std::max(speed_kmh, kSlowestKmh));
 
   const bool may_be_passed = target.nLaneInfo == kLeavingOwnLane || target.fDistance < 15;

@@ -33,15 +33,18 @@ class CollisionTimer {
 [[nodiscard]] int32_t QmPcw(const _AD_OBJECT_DETECT& target, float speed_kmh,
                             const _QM_SETTINGS& settings);
 
-/// The time gap to the vehicle ahead, as a median over the last frames.
+/// The time gap to the vehicle ahead, as a median over the frames of the last 1.2 s (11 frames at
+/// the tuned step; fewer from a slower camera, so that the median lags no more).
 class HeadwayTimer {
  public:
   static constexpr int kWindow = 11;
 
-  [[nodiscard]] int32_t QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh);
+  /// `time_ms` is the channel's time of the frame.
+  [[nodiscard]] int32_t QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, int64_t time_ms);
 
  private:
   float samples_s_[kWindow] = {};
+  int64_t times_ms_[kWindow] = {};
   int count_ = 0;
   int32_t target_id_ = -1;
 };

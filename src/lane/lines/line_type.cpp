@@ -26,8 +26,9 @@ bool HasQuorum(const BoundedList<bool, Capacity>& votes) {
 
 // How many updates it takes to drive `distance_m`; none when `history` does not reach that far.
 template <typename History>
-std::optional<int> UpdatesFor(double distance_m, float speed_kmh, const History& history) {
-  const double updates = distance_m * 3.6 / speed_kmh / kSecondsPerUpdate;
+std::optional<int> UpdatesFor(double distance_m, float speed_kmh, double step_s,
+                              const History& history) {
+  const double updates = distance_m * 3.6 / speed_kmh / step_s;
   if (!(updates >= 0 && updates < History::kCapacity)) return std::nullopt;
   const int count = std::max(static_cast<int>(updates), 1);
   return count <= history.size() ? std::optional(count) : std::nullopt;
@@ -48,9 +49,9 @@ bool EndsInView(const LaneLine& line, const _QM_SETTINGS& settings) {
          nearest.y + kBottomMarginPx < settings.nImgHeight;
 }
 
-LineType QmGetLaneType(const LaneLine& line, float speed_kmh) {
+LineType QmGetLaneType(const LaneLine& line, float speed_kmh, double step_s) {
   const auto& history = line.history.ends_in_view;
-  const std::optional<int> updates = UpdatesFor(kDashPeriodM, speed_kmh, history);
+  const std::optional<int> updates = UpdatesFor(kDashPeriodM, speed_kmh, step_s, history);
   if (!updates) return LineType::kUndecided;
   return std::any_of(history.end() - *updates, history.end(), IsTrue) ? LineType::kDashed
                                                                       : LineType::kSolid;
@@ -116,7 +117,8 @@ std::optional<LineType> QmQmAnalysisLaneDeficientyAndExcess(const Frame& frame, 
 
   LineHistory& history = line.history;
   const double distance_m = frame.speed_kmh > kFastAboveKmh ? 2 * kDashPeriodM : kDashPeriodM;
-  const std::optional<int> updates = UpdatesFor(distance_m, frame.speed_kmh, history.runs);
+  const std::optional<int> updates =
+      UpdatesFor(distance_m, frame.speed_kmh, frame.step_s, history.runs);
   if (!updates || line.nCurbOut) return std::nullopt;
 
   const Moments width = MomentsOf(history, *updates, &MarkingRun::length);
@@ -153,7 +155,7 @@ void AnalyseLine(const Frame& frame, const _DaxSegDataPointer& seg, bool is_main
   history.colour_class.PushRolling(
       QmGetLaneColor(line, seg.pPlane[_DaxSegDataPointer::kLineColour]));
 
-  LineType type = QmGetLaneType(line, frame.speed_kmh);
+  LineType type = QmGetLaneType(line, frame.speed_kmh, frame.step_s);
   if (type == LineType::kDashed) {
     history.runs.clear();
     history.left_edge_varies.clear();

@@ -15,9 +15,9 @@ namespace qm::pipeline {
 /// state's share of the window reaches its threshold, and its minimum time has passed since it was
 /// last entered. When several qualify at once, the highest wins.
 ///
-/// Times must advance (the channel's `FrameClock` sees to it). Whatever they do, a window keeps at
-/// most `kMostVotesPerSecond` votes for each of its seconds: beyond that the oldest leave it as if
-/// their time had run out, and it counts as filled.
+/// Times must not go back (the channel's `FrameClock` sees to it). Whatever they do, a window keeps
+/// at most `kMostVotesPerSecond` votes for each of its seconds: beyond that the oldest leave it as
+/// if their time had run out, and it counts as filled.
 class QmStateMachine {
  public:
   static constexpr int kNoState = -1;
