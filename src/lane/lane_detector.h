@@ -25,9 +25,10 @@ void QmForgetRoad() ADAS_REQUIRES(g_forward_state_mutex);
 /// Leaves IMU mode; the host has to ask for it again after every re-initialisation.
 void qmSecondRoadUninit() ADAS_REQUIRES(g_forward_state_mutex);
 
-/// Processes one frame of 256 x 128 planes, which stands for 0.12 s of driving. The frame count
-/// comes from `qmGetParas`, the speed from the calling worker's `qmGetCanInfo`, and is kept as the
-/// last frame's. The marking plane is cleaned in place.
+/// Processes one frame of 256 x 128 planes, which stands for the channel's time since the frame
+/// analysed before (`TrackingStepS`). The frame count comes from `qmGetParas`, the speed from the
+/// calling worker's `qmGetCanInfo`, and is kept as the last frame's. The marking plane is cleaned
+/// in place.
 void qmSecondRoadTrack(_DaxSegDataPointer* seg) ADAS_REQUIRES(g_forward_state_mutex);
 
 /// Writes the lines of the last frame into `out`. Fields of absent lines keep what they held.

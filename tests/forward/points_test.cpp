@@ -159,6 +159,34 @@ TEST_F(Points, ADrawnTrackShowsItsEndsAndWhereItWasNotSeen) {
   EXPECT_EQ(image(23, 70), red);
 }
 
+// Points that spread by 4 % over four frames give 0.44 s / 0.04 = 11 s at the tuned step of
+// 0.12 s; the same spread over frames twice as far apart in time takes twice as long (22 s, beyond
+// the 15 s believed), and over frames half as far apart half as long.
+TEST_F(Points, AScaleTimeToCollisionCountsTheTimeItsFramesSpan) {
+  const struct {
+    int64_t step_ms;
+    float expected_s;  // The sample the frame gives; none beyond 15 s.
+  } kCases[] = {{120, 11}, {240, kNoTtcS}, {60, 5.5f}};
+  for (const auto& c : kCases) {
+    bus.pInnerPara->nTrackNum = bus.pInnerPara->nGroupNum = 0;
+    _AD_GROUP& car = AddGroup(kCar, {250, 240, 140, 100});
+    car.bMainTarget = 1;
+    for (int i = 0; i < 12; ++i) {
+      _AD_TRACK& track = AddTrack({}, &car);
+      const float dx = static_cast<float>(i % 4) * 30 - 45,
+                  dy = static_cast<float>(i / 4) * 20 - 20;
+      for (int frame = 0; frame < 6; ++frame) {
+        const float scale = frame < 1 ? 1 : 1 + 0.01f * static_cast<float>(frame - 1);
+        track.pPoints[track.nPointNum++] = {1000 + frame * c.step_ms, 1, 320 + dx * scale,
+                                            290 + dy * scale};
+      }
+    }
+    QmGetBoxScale(CurrentFrame(), bus);
+    ASSERT_GT(car.nTtcSampleNum, 0);
+    EXPECT_NEAR(car.fTtcSample[car.nTtcSampleNum - 1], c.expected_s, 0.05) << c.step_ms;
+  }
+}
+
 TEST(ScaleTtc, BridgesDropoutsAndRejectsPlunges) {
   const struct {
     std::vector<float> samples;

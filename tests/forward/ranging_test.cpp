@@ -1,5 +1,6 @@
 #include "src/forward/ranging/distance_filter.h"
 #include "src/forward/ranging/real_size.h"
+#include "src/forward/ranging/reference_distance.h"
 #include "src/forward/ranging/relative_speed.h"
 #include "src/forward/ranging/series.h"
 #include "tests/forward/core_fixture.h"
@@ -69,6 +70,26 @@ TEST_F(Ranging, ASizeBandGivesWayOnlyToABoxThatChangesTheSameWay) {
                                group.fHeightFocal / frame.FocalY()}) {
       EXPECT_NEAR(size_m, c.expected_m, 0.002) << c.growth << " " << c.measured_m;
     }
+  }
+}
+
+// The gate widens when the own speed changes by 5 m/s or more in 0.12 s, whatever the step over
+// which the speed filter saw that change.
+TEST(DistanceGate, WidensAtTheSameAccelerationAtAnyStep) {
+  const struct {
+    float step_s, change_mps;  // The speed filter's change over one step.
+    float expected_m;
+  } kCases[] = {
+      {0.12f, 4.9f, 3.996f},  {0.12f, 5.1f, 9.6f},  // 40.8 and 42.5 m/s2
+      {0.04f, 1.6f, 3.996f},  {0.04f, 1.7f, 9.6f},  // 40 and 42.5 m/s2
+      {0.36f, 14.7f, 3.996f}, {0.36f, 15.3f, 9.6f},
+  };
+  const _QM_SETTINGS settings{};
+  for (const auto& c : kCases) {
+    SelfStatus ego{};
+    ego.stSpeedKf.x[1] = c.change_mps;
+    const Frame frame{1, 0, 0, c.step_s, 0, settings, ego};
+    EXPECT_EQ(DistanceGate(frame), c.expected_m) << c.step_s << " " << c.change_mps;
   }
 }
 

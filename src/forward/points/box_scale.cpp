@@ -15,11 +15,23 @@ constexpr float kDropoutAboveS = 19.5f;
 // No time to collision can be negative.
 constexpr float kNoSamples = -1;
 
-/// The time to collision from the growth over four frames; `kNoTtcS` when there is none.
+/// The time to collision from the growth over four frames; `kNoTtcS` when there is none. At the
+/// tuned step the growth counts as 0.44 s; over frames further or closer apart in the channel's
+/// time, in proportion.
 float MeasureScaleTtc(const __AD_DATA_BUS& bus, const _AD_GROUP& group) {
   constexpr int kFramesApart = 4;
   constexpr double kIntervalS = 0.44;
   const MemberTracks members(bus, group, kFramesApart + 2);
+  double interval_s = kIntervalS;
+  if (members.size() > 0) {
+    const _AD_TRACK& track = members[0];
+    const int newest = track.nPointNum - 1;
+    const int64_t span_ms =
+        track.pPoints[newest].llTimeStamp - track.pPoints[newest - kFramesApart].llTimeStamp;
+    if (span_ms > 0) {
+      interval_s *= static_cast<double>(span_ms) / 1000 / (kFramesApart * double{kTrackingStepS});
+    }
+  }
   _QM_FLOAT_POINT before[kMaxMemberTracks], after[kMaxMemberTracks];
   for (int i = 0; i < members.size(); ++i) {
     before[i] = members[i].Position(kFramesApart);
@@ -35,7 +47,7 @@ float MeasureScaleTtc(const __AD_DATA_BUS& bus, const _AD_GROUP& group) {
   for (int i = 0; i < members.size(); ++i) {
     if (std::find(inliers, inliers + count, i) == inliers + count) members[i].Delete();
   }
-  const auto time_s = static_cast<float>(kIntervalS / (std::hypot(map[0], map[3]) - 1 + 1e-10));
+  const auto time_s = static_cast<float>(interval_s / (std::hypot(map[0], map[3]) - 1 + 1e-10));
   return Within(time_s, 0, 15) ? time_s : kNoTtcS;
 }
 

@@ -38,8 +38,12 @@ float choose_rational_dist(const Frame& frame, const DistanceEstimates& estimate
 /// with `raw_m`. A disagreement loosens the distance filter.
 float smooth_group_dist(const Frame& frame, _AD_GROUP& group, float raw_m);
 
-/// The farthest that a distance may lie from its prediction and be believed outright, m.
-inline float DistanceGate(const Frame& frame) { return frame.EgoSpeedStep() < 5 ? 3.996f : 9.6f; }
+/// The farthest that a distance may lie from its prediction and be believed outright, m: wider
+/// while the own speed changes by 5 m/s or more in a tuned step (the speed filter's rate is its
+/// change per step, so a step of another length changes it in proportion).
+inline float DistanceGate(const Frame& frame) {
+  return frame.EgoSpeedStep() < 5 * frame.StepRatio() ? 3.996f : 9.6f;
+}
 
 /// The distance filter's process noise of acceleration while the distance is steady.
 constexpr float kAccelerationNoise = 0.04f;
