@@ -351,6 +351,8 @@ void CParamCfgMng::TakeLateImage(ByteView answer) {
   m_Header.sync_seq = kNeverSynced;
   m_Params = m_ProgramDefaults;
   if (EepV3_Decode(image, m_Header, m_Params) != Decoded::kAll) UseDefaultTrack();
+  // The host's image, not factory values, is in force now: its copy goes over it by its marks.
+  m_bMergeEverything = false;
   KeepWorkableRecords(in_force);
   using P = CVemla_EepromPayload;
   KeepChanged(m_StartedOn, in_force, m_Params, &P::warn, &P::adas_cam, &P::wid_map, &P::bsd,
