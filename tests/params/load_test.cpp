@@ -793,6 +793,22 @@ TEST_F(Loading, AnImageAnsweredLateTakesOnlyTheMarkedBytesOfTheHostsCopy) {
   EXPECT_TRUE(Same(LastSent(143), WriteBackOf(MergeModel(stored, host, false))));
 }
 
+// A warning record set between the end of a load without the host's image and the readiness that
+// follows it waits for that readiness, also when the image comes in between.
+TEST_F(Loading, AWarningRecordSetJustBeforeReadinessOutlastsALateImage) {
+  zq::platform::RemovePath(kGoodCopy);
+  const Bytes warn = Ramp(56, 1);
+  const Bytes clamped = With(warn, 48, "14");
+  PowerOn();
+  while (manager_->IsLoading()) Run(250);
+  ASSERT_FALSE(manager_->IsReady());
+  EXPECT_EQ(manager_->ASI_Set_AlgoWarnParam(View(warn), kSourceHost, true), 0);
+  manager_->EepData_V3_Rsp(View(UsedImage()));
+  Run(2000);
+  EXPECT_TRUE(Same(Slice(LastSent(143), 32, 56), clamped));
+  EXPECT_TRUE(Same(Raw(*Store().GetAdapterAsiWarnParam()), clamped));
+}
+
 TEST_F(Loading, AWarningRecordSetBeforeReadinessIsNotLost) {
   const Bytes warn = Ramp(56, 1);
   const Bytes clamped = With(warn, 48, "14");
