@@ -334,14 +334,14 @@ void CParamCfgMng::TakeLateImage(ByteView answer) {
   m_bHostImageRead = true;
   if (!is_image) {
     ZQ_LOG_INFO("PInit: EepV3: late answer: a blank EEPROM, what is in force is stored");
-    SetState(State::kChanged);
+    WriteBackWhenReady();
     return;
   }
   if (!EepV3_IsChkOK(image)) {
     // As during the load: a damaged image gives way to what the service has, which it stores.
     ZQ_LOG_ERROR("PInit: EepV3: late answer: check err, what is in force is stored");
     SaveBadImage(image);
-    SetState(State::kChanged);
+    WriteBackWhenReady();
     return;
   }
   ZQ_LOG_INFO("PInit: EepV3: late answer taken");
@@ -351,6 +351,8 @@ void CParamCfgMng::TakeLateImage(ByteView answer) {
   m_Header.sync_seq = kNeverSynced;
   m_Params = m_ProgramDefaults;
   if (EepV3_Decode(image, m_Header, m_Params) != Decoded::kAll) UseDefaultTrack();
+  // The host's image, not factory values, is in force now: its copy goes over it by its marks.
+  m_bMergeEverything = false;
   KeepWorkableRecords(in_force);
   using P = CVemla_EepromPayload;
   KeepChanged(m_StartedOn, in_force, m_Params, &P::warn, &P::adas_cam, &P::wid_map, &P::bsd,
@@ -371,7 +373,12 @@ void CParamCfgMng::TakeLateImage(ByteView answer) {
       in_force.warn.u16AdasY != m_Params.warn.u16AdasY) {
     m_Changes.adas_manual_calibration = true;
   }
-  SetState(State::kChanged);
+  WriteBackWhenReady();
+}
+
+void CParamCfgMng::WriteBackWhenReady() {
+  // Before readiness it is readiness that writes back, once it has taken what was set meanwhile.
+  if (m_State != State::kLoaded) SetState(State::kChanged);
 }
 
 }  // namespace zq::rpc

@@ -72,6 +72,7 @@ void CParamCfgMng::Start() {
   m_Header = {};
   m_Header.sync_seq = kNeverSynced;
   m_Params = {};
+  m_bHostImageRead = false;
   m_bMergeEverything = false;
   m_Changes = {};
   m_HostInitParams.reset();

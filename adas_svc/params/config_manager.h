@@ -195,6 +195,8 @@ class CParamCfgMng {
   /// The host's image, answered after the service has started without it: taken, with what the
   /// host has set since and its own copy laid over it, applied, and written back.
   void TakeLateImage(ByteView answer);
+  /// Schedules the write-back of a late image; before readiness, readiness does it.
+  void WriteBackWhenReady();
 
   // config_merge.cpp
   int MA_InitParam_Merge();

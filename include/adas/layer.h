@@ -30,7 +30,7 @@ ADAS_BEGIN_C
  * call with the same bits tries again those that failed. */
 ADAS_API int QmObjectEventDetectInit(const _ObjectEventDetectConfig* config, int flags);
 
-/** The channels that run, bit (1 << channel) each. */
+/** The channels that run, bit (1 << channel) each. Never waits, so also from a callback. */
 ADAS_API int QmGetRunningChannels(void);
 
 /** Queues a copy of the frame and returns at once. Also 0 when the frame is thinned out or the

@@ -62,8 +62,8 @@ int Layer::Start(const _ObjectEventDetectConfig& config, uint32_t flags) {
   return 0;
 }
 
-uint32_t Layer::RunningMask() {
-  const std::lock_guard lock(mutex_);
+// Without the start's lock: a stop holds it while it waits for a worker, whose callback may ask.
+uint32_t Layer::RunningMask() const {
   uint32_t mask = 0;
   for (int number = 0; number < DATA_CHANNEL_COUNT; ++number) {
     if (channels_[number].running()) mask |= 1u << number;

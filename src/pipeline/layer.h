@@ -20,8 +20,9 @@ class Layer {
 
   /// Starts every channel of `flags` that can start; -1 when one of them could not.
   int Start(const _ObjectEventDetectConfig& config, uint32_t flags);
-  /// The running channels, bit (1 << channel) each.
-  [[nodiscard]] uint32_t RunningMask();
+  /// The running channels, bit (1 << channel) each. Waits for no start or stop, so a channel's
+  /// callback may ask too.
+  [[nodiscard]] uint32_t RunningMask() const;
   int StopChannel(int number);
   /// Does nothing while a channel runs.
   int ReleaseEngines();

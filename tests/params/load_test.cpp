@@ -586,6 +586,23 @@ TEST_F(OldGenerations, AnImageAnsweredAfterTheStartIsTakenAndWrittenBack) {
   EXPECT_TRUE(Same(FinishLoading(), WriteBackOf(UsedImage())));
 }
 
+// A host that boots again while its own copy (196) is awaited has the load begun again, which
+// forgets what the first load read of its EEPROM. If the new load then gets no answer, the service
+// starts on the defaults and writes nothing over the older-generation image the host still holds.
+TEST_F(OldGenerations, ALoadBegunAgainAfterTheImageWritesNothingBackUnlessAnsweredAgain) {
+  zq::platform::RemovePath(kGoodCopy);
+  PowerOn();
+  manager_->EepData_V3_Rsp(View(record_));
+  manager_->EepData_V1_Rsp(View(record_));
+  manager_->EepData_V2_Algo_Rsp(View(Package(1, algo_)));
+  manager_->EepData_V2_Kt4_Rsp(View(Package(2, Track(444))));
+  ASSERT_TRUE(manager_->IsLoading()) << "the host's copy is awaited";
+  manager_->OnHostConnected();
+  Run(64'000);
+  EXPECT_FALSE(manager_->IsLoading());
+  EXPECT_TRUE(FinishLoading().empty());
+}
+
 TEST_F(OldGenerations, AHostThatBootsEverySecondAndNeverAnswersStillGetsTheAlgorithmsIn63s) {
   PowerOn();
   for (int second = 1; second < 60; ++second) {
@@ -756,6 +773,40 @@ TEST_F(Loading, TheSyncSequencesDecideWhetherToMerge) {
     if (c.outcome != kNothing) stored = MergeModel(stored, host, c.outcome == kEverything);
     EXPECT_TRUE(Same(LastSent(143), WriteBackOf(stored))) << c.mine << " " << c.hosts;
   }
+}
+
+// The service started on the defaults with no host's copy, so the first copy would have been taken
+// whole. The copy comes after that, and the image after it: the image is what is in force then, so
+// only the bytes the host marks as changed are laid over it, as in a load that got both in time.
+TEST_F(Loading, AnImageAnsweredLateTakesOnlyTheMarkedBytesOfTheHostsCopy) {
+  zq::platform::RemovePath(kGoodCopy);
+  Bytes stored = FactoryImage();
+  Put<int32_t>(stored, 8, {4});
+  stored = Sealed(stored);
+  const Bytes host = With(InitParamsOf(UsedImage(), 5), 8, "06");
+  PowerOn();
+  Run(61'000);
+  ASSERT_FALSE(manager_->IsLoading());
+  manager_->MA_InitParam_Set(View(host));
+  manager_->EepData_V3_Rsp(View(stored));
+  Run(500);
+  EXPECT_TRUE(Same(LastSent(143), WriteBackOf(MergeModel(stored, host, false))));
+}
+
+// A warning record set between the end of a load without the host's image and the readiness that
+// follows it waits for that readiness, also when the image comes in between.
+TEST_F(Loading, AWarningRecordSetJustBeforeReadinessOutlastsALateImage) {
+  zq::platform::RemovePath(kGoodCopy);
+  const Bytes warn = Ramp(56, 1);
+  const Bytes clamped = With(warn, 48, "14");
+  PowerOn();
+  while (manager_->IsLoading()) Run(250);
+  ASSERT_FALSE(manager_->IsReady());
+  EXPECT_EQ(manager_->ASI_Set_AlgoWarnParam(View(warn), kSourceHost, true), 0);
+  manager_->EepData_V3_Rsp(View(UsedImage()));
+  Run(2000);
+  EXPECT_TRUE(Same(Slice(LastSent(143), 32, 56), clamped));
+  EXPECT_TRUE(Same(Raw(*Store().GetAdapterAsiWarnParam()), clamped));
 }
 
 TEST_F(Loading, AWarningRecordSetBeforeReadinessIsNotLost) {

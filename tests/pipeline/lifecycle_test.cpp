@@ -233,6 +233,26 @@ TEST_F(Lifecycle, ACallbackCannotStopItsOwnChannel) {
   EXPECT_EQ(result, -1);
 }
 
+// A callback may ask which channels run, also while the host's thread is stopping the callback's
+// own channel and waiting for its worker: the answer waits for no start or stop.
+TEST_F(Lifecycle, ACallbackAsksWhichChannelsRunWhileItsOwnIsStopped) {
+  constexpr int kChannel = DATA_CHANNEL_CARGO;
+  ASSERT_EQ(Start(Flag(kChannel) | Flag(DATA_CHANNEL_DSM)), 0);
+  std::promise<void> entered;
+  std::atomic<bool> armed{true};
+  int seen = -1;
+  in_callback_ = [&] {
+    if (!armed.exchange(false)) return;
+    entered.set_value();
+    // Until the stop, which waits for this callback, has marked the channel stopped.
+    while (((seen = QmGetRunningChannels()) & Flag(kChannel)) != 0) std::this_thread::yield();
+  };
+  EXPECT_EQ(Offer(kChannel, 0), 0);
+  entered.get_future().wait();
+  EXPECT_EQ(QmObjectEventDetectChannelUnInit(kChannel), 0);
+  EXPECT_EQ(seen, Flag(DATA_CHANNEL_DSM));
+}
+
 TEST_F(Lifecycle, AWorkerOutlivesACallbackThatThrows) {
   ASSERT_EQ(Start(Flag(DATA_CHANNEL_PASSENGER_FRONT)), 0);
   in_callback_ = [] { throw 1; };
