@@ -169,11 +169,12 @@ class FrameLoss : public LayerRig {
     const Outcome lossy = Drive(warning, times);
     const double late_s = std::max(kWithinS, LongestWait(times) - kSoundStepS);
     RecordProperty(what, lossy.came_s ? std::to_string(*lossy.came_s - *sound.came_s) : "never");
+    // A cell known to fall short of the timing still raises nothing that the sound drive lacks.
+    EXPECT_EQ(lossy.events & ~sound.events, 0u) << what << ": a warning the sound drive never gave";
     if (shortfall != nullptr) {
       RecordProperty(what + " falls short", shortfall->measured);
       return;
     }
-    EXPECT_EQ(lossy.events & ~sound.events, 0u) << what << ": a warning the sound drive never gave";
     ASSERT_TRUE(lossy.came_s) << what << ": never";
     EXPECT_GE(*lossy.came_s, *sound.came_s - kWithinS) << what << ": early";
     EXPECT_LE(*lossy.came_s, *sound.came_s + late_s + 1e-6) << what << ": late";

@@ -138,11 +138,12 @@ TEST_P(FrameGaps, CostTheWarningNoMoreThanTheGapsLength) {
   const double from_s = std::max(to_s - row.gap_s, 0.5);
   const Played lossy = Play(*row.warning, {{from_s, to_s}}, row.gap_s);
   RecordProperty("delay_s", lossy.came_s ? std::to_string(*lossy.came_s - *sound.came_s) : "never");
+  // A cell known to fall short of the timing still raises nothing that the sound drive lacks.
+  for (const int alarm : lossy.alarms) EXPECT_TRUE(sound.alarms.count(alarm)) << "alarm " << alarm;
   if (const Shortfall* shortfall = FindShortfall(row)) {
     RecordProperty("falls_short", shortfall->measured);
     return;
   }
-  for (const int alarm : lossy.alarms) EXPECT_TRUE(sound.alarms.count(alarm)) << "alarm " << alarm;
   ASSERT_TRUE(lossy.came_s) << "never";
   EXPECT_GE(*lossy.came_s, *sound.came_s - kWithinS) << "early";
   EXPECT_LE(*lossy.came_s, *sound.came_s + std::max(kWithinS, to_s - from_s) + 1e-6) << "late";
