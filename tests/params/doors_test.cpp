@@ -63,6 +63,9 @@ struct Field {
   /// The values a function works with, units of the field. None: every value the field holds is
   /// one, so only the agreement of the doors is judged.
   std::optional<Range> valid;
+  /// Bytes of the record changed from the factory's before the field is, and where.
+  size_t base_at = 0;
+  const char* base = "";
 };
 
 // Ranges: the lane distance code 0 to 40, the collision and headway times 0.5 s to 9.9 s, detection
@@ -100,6 +103,11 @@ const Field kFields[] = {
     {"no-alignment detection time", &kExt2, 27, 1, std::nullopt},
     {"camera-covered hold time", &kExt2, 51, 1, std::nullopt},
     {"driver-monitoring level", &kExt2, 62, 1, std::nullopt},
+    // Switched on, an event needs a speed window that a speed falls in.
+    {"blind-spot upper speed, on", &kExt, 34, 1, Range{1, 255}, 33, "01"},
+    {"blind-spot lower speed, on up to 60", &kExt, 35, 1, Range{0, 60}, 33, "01 3C"},
+    {"pedestrian upper speed, on", &kExt2, 6, 1, Range{1, 255}, 2, "01"},
+    {"urban collision lower speed, on", &kExt2, 25, 1, Range{0, 200}, 20, "01"},
 };
 
 struct Case {
@@ -131,7 +139,8 @@ std::vector<Case> Cases() {
 
 Bytes Sending(const Field& field, int64_t value) {
   const Record& record = *field.record;
-  Bytes bytes = Slice(FactoryImage(), record.image_offset, record.size);
+  Bytes bytes =
+      With(Slice(FactoryImage(), record.image_offset, record.size), field.base_at, field.base);
   bytes[field.offset] = static_cast<uint8_t>(value);
   if (field.width == 2) bytes[field.offset + 1] = static_cast<uint8_t>(value >> 8);
   return bytes;
