@@ -99,6 +99,27 @@ TEST(Control, APauseHoldsThroughRecalibratingSettingsUntilItsResume) {
   EXPECT_GT(RunsSoon(terminal), 0);
 }
 
+// A host that pauses twice, then reconnects (a new initialisation and its initial parameters), and
+// sends a setting read back from the service meanwhile: one pause, held until the one resume.
+TEST(Control, APauseGivenTwiceHoldsThroughAReconnectAndASetting) {
+  constexpr uint32_t kGetExt = 109, kSetExt = 108;
+  Terminal terminal({}, CarelessDrive());
+  terminal.Boot();
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_PAUSE), 0);
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_PAUSE), 0);
+  terminal.channel().Send(kApiInit);
+  terminal.channel().SendCommon(kSetInitialParameters,
+                                InitialParametersRequest({}, terminal.scene().rig));
+  EXPECT_EQ(RunsWithin(terminal, 4.0), 0) << "after the reconnect";
+  const Bytes ext = terminal.Common(kGetExt).payload;
+  EXPECT_EQ(terminal.Common(kSetExt, ext).header.result, 0);
+  EXPECT_EQ(RunsWithin(terminal, 3.0), 0) << "after the setting";
+  EXPECT_THAT(AlarmIds(terminal), testing::IsEmpty());
+
+  EXPECT_EQ(Control(terminal, 0, ASI_ALGO_RESUME), 0);
+  EXPECT_GT(RunsSoon(terminal), 0);
+}
+
 // The host pauses at some point of the start-up: before its first initialisation, or as the
 // service first sends each kind of indication (its requests for the image and the host's copy,
 // its notifications that it has loaded, merged and started, ...). Whenever it came, the pause

@@ -130,23 +130,38 @@ TEST_P(OldImage, TheServiceStartsWithin60sOfTheFirstBootAndWarns) {
 // or, having dropped, boots again at `back_s` and answers at once. Whatever it does, what is in
 // force in the end is the host's image if it answered, else the device's copy, else the factory's;
 // and the service asks the host to store (143) nothing before the host's image is in, and then
-// only images that hold the host's installation.
+// only images that hold the host's installation. A host may also reconnect, every `every_s` or at
+// the next request after it, until it answers, and answer a request some seconds after it came.
 struct HostStartUp {
   const char* name;
   std::optional<double> answer_s, back_s;
   bool own_copy;
+  std::optional<double> every_s = {};
+  double late_s = 0;  ///< How long after the request the answer comes.
 };
 void PrintTo(const HostStartUp& c, std::ostream* out) { *out << c.name; }
 
 std::vector<HostStartUp> AllHostStartUps() {
   std::vector<HostStartUp> cases;
   const HostStartUp kinds[] = {
-      {"AtOnce", 0, {}, false},        {"After30s", 30, {}, false},
-      {"After57s", 57, {}, false},     {"After60s", 60, {}, false},
-      {"After63s", 63, {}, false},     {"After66s", 66, {}, false},
-      {"After90s", 90, {}, false},     {"BackAfter10s", {}, 10, false},
-      {"BackAfter70s", {}, 70, false}, {"BackAfter150s", {}, 150, false},
+      {"AtOnce", 0, {}, false},
+      {"After30s", 30, {}, false},
+      {"After57s", 57, {}, false},
+      {"After60s", 60, {}, false},
+      {"After63s", 63, {}, false},
+      {"After66s", 66, {}, false},
+      {"After90s", 90, {}, false},
+      {"BackAfter10s", {}, 10, false},
+      {"BackAfter70s", {}, 70, false},
+      {"BackAfter150s", {}, 150, false},
       {"Never", {}, {}, false},
+      {"EveryRequestAnsweringAfter90s", 90, {}, false, 2},
+      {"Every20sAnsweringAfter61s", 61, {}, false, 20},
+      {"Every60sAnsweringAfter125s", 125, {}, false, 60},
+      {"Every20sNeverAnswering", {}, {}, false, 20},
+      {"EveryRequestAnswering3_5sLate", 0, {}, false, 2, 3.5},
+      {"EveryRequestAnswering10sLate", 0, {}, false, 2, 10},
+      {"Every20sAnsweringAfter55s8sLate", 55, {}, false, 20, 8},
   };
   for (const bool own_copy : {false, true}) {
     for (HostStartUp c : kinds) {
@@ -206,7 +221,13 @@ TEST_P(HostStartUps, NoHostDataIsReplacedByWhatTheServiceDidNotReadFromIt) {
   Terminal terminal({}, CarelessDrive());
   // The platform's clock, s: scene time is moved on as the desk gets the vehicle up to speed.
   const auto now_s = [] { return static_cast<double>(zq::osal::get_tickcount64()) / 1000; };
-  std::optional<double> first_asked_s, answered_s, back_at_s;
+  std::optional<double> first_asked_s, answered_s, back_at_s, reconnected_s, answer_due_s;
+  int reconnects = 0;
+  const auto reconnect = [&] {
+    terminal.channel().Send(kApiInit);
+    terminal.channel().SendCommon(kSetInitialParameters,
+                                  InitialParametersRequest({}, terminal.scene().rig));
+  };
   std::vector<std::pair<bool, uint8_t>> stored;  // each 143: after the answer? its camera height
   const auto answer = [&] {
     answered_s = now_s();
@@ -214,6 +235,8 @@ TEST_P(HostStartUps, NoHostDataIsReplacedByWhatTheServiceDidNotReadFromIt) {
     terminal.channel().SendCommon(kReadEeprom, image);
   };
   terminal.on_message = [&](const Message& message) {
+    // A late answer goes with the first message of the service's after it is due.
+    if (answer_due_s && !answered_s && now_s() >= *answer_due_s) answer();
     if (message.header.type != kIndication) return;
     if (message.common_id == kWriteEeprom) {
       stored.emplace_back(answered_s.has_value(), message.payload.at(kHeightInImage));
@@ -221,20 +244,37 @@ TEST_P(HostStartUps, NoHostDataIsReplacedByWhatTheServiceDidNotReadFromIt) {
     if (message.common_id != kReadEeprom || answered_s) return;
     if (!first_asked_s) first_asked_s = now_s();
     const double asked_s = now_s() - *first_asked_s;
-    if (c.answer_s && asked_s >= *c.answer_s - 0.01) answer();
+    if (c.answer_s && asked_s >= *c.answer_s - 0.01) {
+      if (c.late_s == 0) {
+        answer();
+      } else if (!answer_due_s) {
+        answer_due_s = now_s() + c.late_s;
+      }
+    }
     if (c.back_s && back_at_s) answer();  // asked by the new connection
     if (c.back_s && !back_at_s && asked_s >= *c.back_s - 0.01) {
       back_at_s = now_s();
-      terminal.channel().Send(kApiInit);
-      terminal.channel().SendCommon(kSetInitialParameters,
-                                    InitialParametersRequest({}, terminal.scene().rig));
+      reconnect();
+    }
+    if (c.every_s && !answered_s &&
+        now_s() - reconnected_s.value_or(*first_asked_s) >= *c.every_s - 0.01) {
+      reconnected_s = now_s();
+      ++reconnects;
+      reconnect();
     }
   };
   terminal.Boot(Bytes{});
   ASSERT_TRUE(first_asked_s);
-  const double end_s = *first_asked_s + std::max(c.answer_s.value_or(0), c.back_s.value_or(0)) + 8;
+  const double end_s =
+      *first_asked_s +
+      std::max({c.answer_s.value_or(0) + c.late_s, c.back_s.value_or(0), c.every_s ? 62.0 : 0}) + 8;
   if (now_s() < end_s) terminal.RunUntil(terminal.t_s() + end_s - now_s());
+  // An answer is applied a second after it is taken, and written back.
+  if (answered_s && now_s() < *answered_s + 3) terminal.RunUntil(terminal.t_s() + 3);
 
+  if (c.every_s) {
+    EXPECT_GE(reconnects, 1);
+  }
   const bool answers = c.answer_s || c.back_s;
   EXPECT_EQ(answered_s.has_value(), answers);
   const uint8_t expected_cm = answers ? hosts_cm : c.own_copy ? factory_cm + 40 : factory_cm;
