@@ -72,14 +72,22 @@ struct TargetVerdict {
     const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
     const PerCamera<camera::FisheyeLens>& lenses);
 
-/// The target at fault, or -1 when the calibration is within the tolerance.
+/// What `TargetAtFault` returns for a calibration beyond the tolerance when no one target can
+/// be told at fault: two targets at fault, or two that would each explain the misses about alike.
+inline constexpr int kNoneNamed = -2;
+/// Of two targets that would each explain the misses, one is named only where the figures left
+/// without it are this many times nearer agreement than without the other.
+inline constexpr double kClearlyNearer = 1.5;
+
+/// The target at fault, -1 when the calibration is within the tolerance, or `kNoneNamed`.
 ///
-/// A target beyond it bends the poses of both cameras that see it, but a camera's pose can follow
-/// such a target by turning about its other target, so that it misses the two about alike. So a
-/// camera whose two targets both miss beyond the tolerance refuses the calibration as well as a
-/// target that both its cameras miss, and the target at fault is the one that lies between the
-/// two cameras that miss most and is missed most by both: its neighbour lies beside one camera
-/// that follows it and one that sees nothing wrong.
+/// A target beyond the tolerance bends the poses of both cameras that see it, but a camera's pose
+/// can follow such a target by turning about its other target, so that it misses the two about
+/// alike, and from one camera the two cannot be told apart. So each target is left out in turn:
+/// the one at fault leaves the other two cameras and the target they share within the tolerance,
+/// where leaving out its neighbour keeps a camera that bends. A calibration that no one target
+/// explains is refused without a name, so that the operator is not sent to a target that lies
+/// right.
 [[nodiscard]] int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts);
 
 }  // namespace qm::calibration

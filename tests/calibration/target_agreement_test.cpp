@@ -39,7 +39,11 @@ TEST(TargetAtFault, NamesTheTargetThatBothItsCamerasMiss) {
       // Camera 1 (after target 0, before target 1) misses both of its targets; camera 0 misses
       // target 0 a little too, camera 2 nothing of target 1.
       {"target 0 off, camera 1 bends", {{0.6, 1.7}, {1.5, 0.1}, {0.2, 0.2}, {0.3, 0.3}}, 0},
-      {"target 1 off, camera 1 bends", {{0.1, 1.5}, {1.7, 0.6}, {0.2, 0.2}, {0.3, 0.3}}, 1},
+      // Camera 1 alone bends, and what tells target 1 from target 0 is camera 2's 0.6 against
+      // camera 0's 0.1, both within the tolerance: either would leave the rest well within it.
+      {"target 0 or 1 off, camera 1 bends",
+       {{0.1, 1.5}, {1.7, 0.6}, {0.2, 0.2}, {0.3, 0.3}},
+       kNoneNamed},
       // Camera 0 is after target 3 and before target 0.
       {"target 3 off, camera 0 bends", {{1.6, 0.2}, {0.2, 0.2}, {0.2, 0.3}, {0.5, 1.8}}, 3},
       // Target 1 laid off along the line between camera 2's targets: camera 1 misses target 0
@@ -47,6 +51,8 @@ TEST(TargetAtFault, NamesTheTargetThatBothItsCamerasMiss) {
       {"target 1 off, cameras 1 and 2 bend",
        {{0.35, 2.6}, {1.9, 0.37}, {1.1, 0.2}, {0.14, 0.49}},
        1},
+      // Targets 0 and 2 off, each missed by both its cameras: leaving out either keeps the other.
+      {"targets 0 and 2 off", {{1.2, 1.6}, {0.3, 0.2}, {1.4, 1.3}, {0.2, 0.3}}, kNoneNamed},
       // No camera misses both its targets, but both cameras miss target 2.
       {"target 2 missed by both", {{0.2, 0.2}, {0.2, 0.5}, {1.3, 1.2}, {0.5, 0.2}}, 2},
   };
