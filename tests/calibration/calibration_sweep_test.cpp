@@ -273,9 +273,12 @@ class CalibrationSweep : public testing::Test {
   CalibrationSite site_;
 };
 
-// A calibration that is taken gives poses as good as clean floors give from every mounting: from
-// cameras 0.8 m high, or looking down steeply on dim and shadowed floors, the search finds the far
-// corners up to a pixel or two off, and the poses are off by up to 70 mm and 0.7 degrees.
+// A calibration that is taken gives poses no worse than the worst that clean, dim and shadowed
+// floors give over the sweep's mountings: from cameras 0.8 m high, or looking down steeply on dim
+// and shadowed floors, the search finds the far corners up to a pixel or two off, and the poses
+// are off by up to 67 mm and 0.66 degrees. The bound is that worst case, one for every mounting;
+// it is not what a clean floor gives at each (10 to 30 mm from most), so a fault that leaves the
+// poses within it where clean floors give less is not caught here but by the refusals above.
 void ExpectGoodPoses(const Outcome& outcome) {
   if (outcome.result != 0) return;
   ASSERT_TRUE(outcome.pose_error);

@@ -23,7 +23,6 @@ std::array<TargetVerdict, kTargetCount> Missing(const double (&shares)[kTargetCo
       verdicts[t].sightings[i].clean_px = 0.2;
       verdicts[t].sightings[i].miss_px = shares[t][i] * kMissTolerance * 0.2;
     }
-    verdicts[t].badness = std::sqrt(shares[t][0] * shares[t][1]);
   }
   return verdicts;
 }
@@ -64,7 +63,7 @@ TEST(TargetAtFault, NamesTheTargetThatBothItsCamerasMiss) {
 TEST(TargetAtFault, TwoPlacesApartOrFiguresThatAreNoNumbersAreBeyondTheTolerance) {
   const double clean[kTargetCount][2] = {{0.3, 0.4}, {0.5, 0.2}, {0.3, 0.3}, {0.6, 0.4}};
   std::array<TargetVerdict, kTargetCount> verdicts = Missing(clean);
-  verdicts[2].badness = 1.01;  // as its places 25.25 mm apart make it
+  verdicts[2].apart_mm = 25.25;
   EXPECT_EQ(TargetAtFault(verdicts), 2);
 
   verdicts = Missing(clean);
@@ -151,6 +150,24 @@ TEST(JudgeTargets, PlacesTheTargetsWhereTheirCamerasSeeThem) {
   EXPECT_NEAR(turned.Judge()[1].apart_deg, 2, 0.05);
   EXPECT_LT(turned.Judge()[1].apart_mm, 1);
   EXPECT_EQ(TargetAtFault(turned.Judge()), 1);
+}
+
+TEST(JudgeTargets, ATargetSeenNearlyEdgeOnIsBeyondTheTolerance) {
+  // The front camera's pose put 4 mm above the floor, looking as before: its cells there span a
+  // pixel or less from front to back, where a corner cannot be told from the edges around it.
+  Seen low;
+  cv::Vec3d position = low.cameras[1].position;
+  position[2] = 4;
+  const cv::Vec3d shift = -(low.cameras[1].rotation * position);
+  for (int i = 0; i < 3; ++i) {
+    low.poses[1].camera_to_world.translation[i] = position[i];
+    low.poses[1].world_to_camera.translation[i] = shift[i];
+  }
+  const std::array<TargetVerdict, kTargetCount> verdicts = low.Judge();
+  EXPECT_TRUE(std::isnan(verdicts[0].sightings[1].clean_px));
+  EXPECT_TRUE(std::isnan(verdicts[1].sightings[0].clean_px));
+  EXPECT_GT(verdicts[0].badness, 1);
+  EXPECT_NE(TargetAtFault(verdicts), -1);
 }
 
 TEST(JudgeTargets, ACornerFoundAboveTheHorizonIsBeyondTheTolerance) {
