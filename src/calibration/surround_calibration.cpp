@@ -174,13 +174,14 @@ std::optional<CameraPoses> SolvePoses(const TargetPoints& image, const TargetPoi
 // A target that is partly hidden, by a foot or a bag, can be taken by the search for a whole one,
 // and its corners then lie tens of millimetres off; so do those of a target laid off its place or
 // turned. Such a target is refused as if it had not been found, by both cameras that see it, so
-// that the host is told which to look at, and the block in force stays.
+// that the host is told which to look at, and the block in force stays. Where no one target
+// explains the misses, the calibration is refused with every target found.
 bool TargetsAgree(const TargetPoints& image, const TargetPoints& ground, const CameraPoses& poses,
                   _QmCalibrationErrorInfo& report) {
   const std::array<TargetVerdict, kTargetCount> verdicts =
       JudgeTargets(image, ground, poses, camera::Rig().intrinsic);
   const int fault = TargetAtFault(verdicts);
-  if (fault < 0) return true;
+  if (fault == -1) return true;
   for (int t = 0; t < kTargetCount; ++t) {
     const TargetVerdict& verdict = verdicts[t];
     QM_PRINT(
@@ -189,6 +190,10 @@ bool TargetsAgree(const TargetPoints& image, const TargetPoints& ground, const C
         t, verdict.sightings[0].miss_px, verdict.sightings[1].miss_px,
         verdict.sightings[0].clean_px, verdict.sightings[1].clean_px, verdict.apart_mm,
         verdict.apart_deg);
+  }
+  if (fault == kNoneNamed) {
+    QM_PRINT("the targets do not agree, and no one target explains it\n");
+    return false;
   }
   const int before = fault, after = (fault + 1) % kCameraCount;
   report.nSearchResult[kHostPosition[before]][1] = auto360::kNotFound;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/calibration/fisheye.h"
+#include "src/calibration/search/corner_target.h"
 
 namespace qm::calibration {
 namespace {
@@ -70,6 +71,9 @@ std::pair<double, cv::Point2d> RigidFit(const std::vector<cv::Point2d>& from,
   return {std::atan2(cross, dot), to_centre};
 }
 
+// A share of the tolerance; a figure that is no number is beyond any.
+double Share(double share) { return std::isnan(share) ? HUGE_VAL : share; }
+
 TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTargetPoints>& image,
                      const std::array<cv::Point2f, kTargetPoints>& ground, int target) {
   std::vector<cv::Point2f> found(image.begin() + target * kCorners,
@@ -98,9 +102,11 @@ TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTarget
     cv::SVD::compute(jacobian, stretch, cv::SVD::NO_UV);
     narrowest_px = std::min(narrowest_px, side_mm * stretch[1]);
   }
-  // A target seen edge on has no clean figure, and is beyond any tolerance.
-  sighting.clean_px =
-      narrowest_px > 0 ? kCleanCornerPx * (1 + std::pow(kSearchWindowPx / narrowest_px, 2)) : NAN;
+  // A target seen (nearly) edge on has no clean figure, and is beyond any tolerance.
+  const double outer_px = narrowest_px * auto360::kOuterCell / auto360::kCentreCell;
+  sighting.clean_px = outer_px >= kFewestCellPx
+                          ? kCleanCornerPx * (1 + std::pow(kSearchWindowPx / narrowest_px, 2))
+                          : NAN;
 
   const std::vector<cv::Point2d> cast = view.Cast(found);
   const auto [turn, centre] = RigidFit(nominal, cast);
@@ -126,39 +132,61 @@ std::array<TargetVerdict, kTargetCount> JudgeTargets(
     const TargetSighting &a = verdict.sightings[0], &b = verdict.sightings[1];
     verdict.apart_mm = cv::norm(a.centre_mm - b.centre_mm);
     verdict.apart_deg = std::abs(Wrapped((a.turn_deg - b.turn_deg) * CV_PI / 180)) * 180 / CV_PI;
-    const double shares[] = {std::sqrt(Misfit(a) * Misfit(b)), verdict.apart_mm / kPlaceToleranceMm,
-                             verdict.apart_deg / kTurnToleranceDeg};
-    // A corner that casts onto no floor, or a target seen edge on, is beyond any tolerance. (A
-    // figure that is no number would be passed over by a plain maximum.)
-    verdict.badness = std::any_of(std::begin(shares), std::end(shares),
-                                  [](double share) { return std::isnan(share); })
-                          ? HUGE_VAL
-                          : *std::max_element(std::begin(shares), std::end(shares));
+    verdict.badness = Badness(verdict);
   }
   return verdicts;
 }
 
+double Badness(const TargetVerdict& verdict) {
+  // A corner that casts onto no floor, or a target seen edge on, is beyond any tolerance. (A
+  // figure that is no number would be passed over by a plain maximum.)
+  return std::max({Share(std::sqrt(Misfit(verdict.sightings[0]) * Misfit(verdict.sightings[1]))),
+                   Share(verdict.apart_mm / kPlaceToleranceMm),
+                   Share(verdict.apart_deg / kTurnToleranceDeg)});
+}
+
+namespace {
+
+// How camera `c` misses its two targets, as a share of the tolerance: the first it sees is target
+// c - 1, the second target c.
+double CameraMisfit(const std::array<TargetVerdict, kTargetCount>& verdicts, int c) {
+  const TargetSighting& first = verdicts[(c + kTargetCount - 1) % kTargetCount].sightings[1];
+  const TargetSighting& second = verdicts[c].sightings[0];
+  return Share(std::sqrt(Misfit(first) * Misfit(second)));
+}
+
+}  // namespace
+
 int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts) {
-  // Camera c sees target c - 1 first and target c second.
-  std::array<double, kCameraCount> camera_misfit;
-  bool within = true;
-  for (int c = 0; c < kCameraCount; ++c) {
-    const TargetSighting& first = verdicts[(c + kTargetCount - 1) % kTargetCount].sightings[1];
-    const TargetSighting& second = verdicts[c].sightings[0];
-    camera_misfit[c] = std::sqrt(Misfit(first) * Misfit(second));
-    if (!(camera_misfit[c] <= 1) || !(verdicts[c].badness <= 1)) within = false;
-  }
+  std::array<double, kCameraCount> camera;
+  std::array<double, kTargetCount> target;
+  for (int c = 0; c < kCameraCount; ++c) camera[c] = CameraMisfit(verdicts, c);
+  for (int t = 0; t < kTargetCount; ++t) target[t] = Badness(verdicts[t]);
+  const bool within = std::all_of(camera.begin(), camera.end(), [](double s) { return s <= 1; }) &&
+                      std::all_of(target.begin(), target.end(), [](double s) { return s <= 1; });
   if (within) return -1;
-  // A target that both its cameras miss, between two cameras that both bend.
-  int fault = 0;
-  double worst = -1;
+
+  // Target t lies between cameras t and t + 1. Left out, the rest is judged by the two cameras
+  // that do not see it and the target between them, none of which it can bend. It is at fault
+  // when that rest is within the tolerance and every figure beyond it touches the target: its
+  // own, one of its cameras', or a neighbour's seen through one of its cameras that bends.
+  std::array<double, kTargetCount> rest;
+  std::vector<int> candidates;
   for (int t = 0; t < kTargetCount; ++t) {
-    double blame =
-        std::sqrt(camera_misfit[t] * camera_misfit[(t + 1) % kCameraCount]) + verdicts[t].badness;
-    if (std::isnan(blame)) blame = HUGE_VAL;
-    if (blame > worst) worst = blame, fault = t;
+    const int before = t, after = (t + 1) % kCameraCount;
+    const int far = (t + 2) % kCameraCount, farther = (t + 3) % kCameraCount;
+    rest[t] = std::max({camera[far], camera[farther], target[far]});
+    const bool touched = camera[before] > 1 || camera[after] > 1 || target[t] > 1;
+    const bool neighbours_explained =
+        (target[farther] <= 1 || camera[before] > 1) && (target[after] <= 1 || camera[after] > 1);
+    if (rest[t] <= 1 && touched && neighbours_explained) candidates.push_back(t);
   }
-  return fault;
+  if (candidates.size() == 1) return candidates.front();
+  if (candidates.empty()) return kNoneNamed;
+  // Several targets would each leave the rest within the tolerance: one is named only where the
+  // rest it leaves is clearly nearer agreement than the rest any other leaves.
+  std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return rest[a] < rest[b]; });
+  return rest[candidates[1]] >= kClearlyNearer * rest[candidates[0]] ? candidates[0] : kNoneNamed;
 }
 
 }  // namespace qm::calibration

@@ -29,8 +29,12 @@ inline constexpr double kCleanCornerPx = 0.1;
 /// takes in the target's neighbouring edges, which pull the corner by a share that grows with the
 /// square of the window's reach beyond the cell: from cameras 0.8 m high the far cells of the
 /// front targets span 8 to 10 pixels, and clean corners there miss by up to 0.4 pixels, where from
-/// 2 m and more they miss by 0.05 to 0.1.
+/// 2 m and more they miss by 0.05 to 0.1. (Measured on the centre cell, whose corners are sought.)
 inline constexpr double kSearchWindowPx = 11;
+/// An outer cell, whose far edge is the nearest other edge to a corner, narrower than this in
+/// pixels is seen nearly edge on: the corner cannot be told from the edges around it, and the
+/// target is beyond any tolerance.
+inline constexpr double kFewestCellPx = 3;
 
 /// The tolerance. A camera's corners may miss by this many times what clean corners miss there,
 /// in the geometric mean over its two targets, and so may a target's corners in the mean over its
@@ -65,6 +69,10 @@ struct TargetVerdict {
   return one.miss_px / (kMissTolerance * one.clean_px);
 }
 
+/// A verdict's badness from its sightings and places; beyond any tolerance where a figure is no
+/// number.
+[[nodiscard]] double Badness(const TargetVerdict& verdict);
+
 /// The four targets as the poses see them. `image` are the found corners, `ground` where the
 /// request puts them, in metres; `poses` and `lenses` in camera order.
 [[nodiscard]] std::array<TargetVerdict, kTargetCount> JudgeTargets(
@@ -72,14 +80,24 @@ struct TargetVerdict {
     const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
     const PerCamera<camera::FisheyeLens>& lenses);
 
-/// The target at fault, or -1 when the calibration is within the tolerance.
+/// What `TargetAtFault` returns for a calibration beyond the tolerance when no one target can
+/// be told at fault: two targets at fault, or two that would each explain the misses about alike.
+inline constexpr int kNoneNamed = -2;
+/// Of two targets that would each explain the misses, one is named only where the figures left
+/// without it are this many times nearer agreement than without the other. (How far apart a
+/// target's two places lie tells no better: a camera that follows one target casts its other
+/// target off too.)
+inline constexpr double kClearlyNearer = 1.5;
+
+/// The target at fault, -1 when the calibration is within the tolerance, or `kNoneNamed`.
 ///
-/// A target beyond it bends the poses of both cameras that see it, but a camera's pose can follow
-/// such a target by turning about its other target, so that it misses the two about alike. So a
-/// camera whose two targets both miss beyond the tolerance refuses the calibration as well as a
-/// target that both its cameras miss, and the target at fault is the one that lies between the
-/// two cameras that miss most and is missed most by both: its neighbour lies beside one camera
-/// that follows it and one that sees nothing wrong.
+/// A target beyond the tolerance bends the poses of both cameras that see it, but a camera's pose
+/// can follow such a target by turning about its other target, so that it misses the two about
+/// alike, and from one camera the two cannot be told apart. So each target is left out in turn:
+/// the one at fault leaves the other two cameras and the target they share within the tolerance,
+/// where leaving out its neighbour keeps a camera that bends. A calibration that no one target
+/// explains is refused without a name, so that the operator is not sent to a target that lies
+/// right.
 [[nodiscard]] int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts);
 
 }  // namespace qm::calibration

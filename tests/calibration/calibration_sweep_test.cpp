@@ -273,9 +273,12 @@ class CalibrationSweep : public testing::Test {
   CalibrationSite site_;
 };
 
-// A calibration that is taken gives poses as good as clean floors give from every mounting: from
-// cameras 0.8 m high, or looking down steeply on dim and shadowed floors, the search finds the far
-// corners up to a pixel or two off, and the poses are off by up to 70 mm and 0.7 degrees.
+// A calibration that is taken gives poses no worse than the worst that clean, dim and shadowed
+// floors give over the sweep's mountings: from cameras 0.8 m high, or looking down steeply on dim
+// and shadowed floors, the search finds the far corners up to a pixel or two off, and the poses
+// are off by up to 67 mm and 0.66 degrees. The bound is that worst case, one for every mounting;
+// it is not what a clean floor gives at each (10 to 30 mm from most), so a fault that leaves the
+// poses within it where clean floors give less is not caught here but by the refusals above.
 void ExpectGoodPoses(const Outcome& outcome) {
   if (outcome.result != 0) return;
   ASSERT_TRUE(outcome.pose_error);
@@ -298,11 +301,13 @@ void ExpectTaken(const Case& one, const Outcome& outcome) {
   ExpectGoodPoses(outcome);
 }
 
-// Refused, and where the search found every corner, naming that target alone.
+// Refused, and where the search found every corner, naming that target alone or, where its
+// misses cannot be told from its neighbour's, none.
 void ExpectRefused(const Outcome& outcome, Corner corner) {
   EXPECT_NE(outcome.result, 0);
   if (outcome.found_all) {
-    EXPECT_EQ(outcome.named, std::bitset<4>().set(corner));
+    EXPECT_TRUE(outcome.named.none() || outcome.named == std::bitset<4>().set(corner))
+        << outcome.named;
   }
 }
 
@@ -352,8 +357,8 @@ TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
     const Outcome outcome = Run(one);
     if (outcome.result == 0) {
       ExpectGoodPoses(outcome);
-    } else if (outcome.found_all) {
-      EXPECT_EQ(outcome.named, std::bitset<4>().set(one.corner));
+    } else {
+      ExpectRefused(outcome, one.corner);
     }
   }
 }
@@ -406,18 +411,39 @@ TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond
   }
 }
 
+// A target laid off along the line between one camera's two targets, from cameras 0.8 to 1.1 m
+// high: that camera follows it and misses its other target more, which is never named.
+TEST_F(CalibrationSweep, ATargetLaidOffAlongItsCamerasLineIsNeverTakenForItsNeighbour) {
+  const struct {
+    Corner corner;
+    cv::Point2d shift_mm;
+    Mounting mounting;
+  } kRows[] = {
+      {kFrontRight, {50, 0}, {800, 30, 0}},    {kRearRight, {50, 0}, {800, 30, 0}},
+      {kRearLeft, {0, 50}, {1100, 30, 150}},   {kFrontRight, {50, 0}, {1000, 40, 0}},
+      {kFrontLeft, {-50, 0}, {1000, 40, 300}},
+  };
+  for (const auto& row : kRows) {
+    Case one = Faulty(Fault::kLaidOff, row.corner);
+    one.shift_mm = row.shift_mm;
+    one.mounting = row.mounting;
+    const Outcome outcome = Run(one);
+    ASSERT_TRUE(outcome.found_all);
+    ExpectRefused(outcome, row.corner);
+  }
+}
+
 // Mountings and floors that the spread above does not meet: cameras in the middle of their side or
 // 600 mm off it, each camera at a height and tilt of its own, a target laid off along the line
 // between one camera's two targets, a dark object at other corners of the cell, and two targets
 // laid off alike. Each row holds what the tolerance promises there.
 //
-// Disabled while these fail. Measured: rows 1 and 2 are refused, naming FR and RR, as the search
-// finds one corner of a clean target 1.4 and 0.9 pixels off (a camera then misses its two targets
-// by 1.26 and 1.54 times the tolerance, and the poses from those corners are 72 and 30 mm off);
-// rows 3 to 5 are refused, their target missed by 1.02 to 1.08 times the tolerance; rows 6 to 9
-// name the other target of the camera that misses most (FL, RL, RR, RR); rows 10 and 11 are taken
-// with poses 70 and 98 mm off, as each side camera follows its moved target by turning about its
-// other one by half a degree or less.
+// Disabled while these fail. Measured: rows 1 and 2 are refused, naming no target, as the search
+// finds one corner of a clean target 1.4 and 0.9 pixels off (the poses from those corners are 72
+// and 30 mm off); rows 3 to 5 are refused, their target missed by 1.02 to 1.08 times the
+// tolerance; row 6 names RR, whose camera misses it as much as the object makes the rear camera
+// miss RL; rows 7 and 8 are taken with poses 70 and 98 mm off, as each side camera follows its
+// moved target by turning about its other one by half a degree or less.
 TEST_F(CalibrationSweep, DISABLED_UnsweptMountingsAndFloorsKeepTheTolerance) {
   // By `Side`: left, front, right, rear.
   const std::array<Mounting, 4> each_own = {
@@ -456,12 +482,9 @@ TEST_F(CalibrationSweep, DISABLED_UnsweptMountingsAndFloorsKeepTheTolerance) {
       {each(turned(kFrontLeft, -0.5), each_own), kTaken},                        // 3
       {each(turned(kRearRight, -0.5), each_own), kTaken},                        // 4
       {each(turned(kRearLeft, -0.5), each_other), kTaken},                       // 5
-      {at(laid(kFrontRight, {50, 0}), {800, 30, 0}), kRefused},                  // 6
-      {at(laid(kRearRight, {50, 0}), {800, 30, 0}), kRefused},                   // 7
-      {at(laid(kRearLeft, {0, 50}), {1100, 30, 150}), kRefused},                 // 8
-      {at(dark_corner, {800, 30, 300}), kTakenWellOrRefused},                    // 9
-      {at(laid(kFrontLeft, {70, 0}, kFrontRight), {2000, 45, -300}), kRefused},  // 10
-      {at(laid(kFrontLeft, {100, 0}, kFrontRight), {1100, 45, 300}), kRefused},  // 11
+      {at(dark_corner, {800, 30, 300}), kTakenWellOrRefused},                    // 6
+      {at(laid(kFrontLeft, {70, 0}, kFrontRight), {2000, 45, -300}), kRefused},  // 7
+      {at(laid(kFrontLeft, {100, 0}, kFrontRight), {1100, 45, 300}), kRefused},  // 8
   };
   for (const auto& row : kRows) {
     const Outcome outcome = Run(row.floor);
@@ -475,7 +498,6 @@ TEST_F(CalibrationSweep, DISABLED_UnsweptMountingsAndFloorsKeepTheTolerance) {
       ExpectGoodPoses(outcome);
     } else {
       EXPECT_NE(outcome.result, 0);
-      EXPECT_TRUE(outcome.named.any());
       EXPECT_TRUE((outcome.named & ~faulty).none()) << outcome.named;
     }
   }

@@ -23,7 +23,6 @@ std::array<TargetVerdict, kTargetCount> Missing(const double (&shares)[kTargetCo
       verdicts[t].sightings[i].clean_px = 0.2;
       verdicts[t].sightings[i].miss_px = shares[t][i] * kMissTolerance * 0.2;
     }
-    verdicts[t].badness = std::sqrt(shares[t][0] * shares[t][1]);
   }
   return verdicts;
 }
@@ -39,7 +38,11 @@ TEST(TargetAtFault, NamesTheTargetThatBothItsCamerasMiss) {
       // Camera 1 (after target 0, before target 1) misses both of its targets; camera 0 misses
       // target 0 a little too, camera 2 nothing of target 1.
       {"target 0 off, camera 1 bends", {{0.6, 1.7}, {1.5, 0.1}, {0.2, 0.2}, {0.3, 0.3}}, 0},
-      {"target 1 off, camera 1 bends", {{0.1, 1.5}, {1.7, 0.6}, {0.2, 0.2}, {0.3, 0.3}}, 1},
+      // Camera 1 alone bends, and what tells target 1 from target 0 is camera 2's 0.6 against
+      // camera 0's 0.1, both within the tolerance: either would leave the rest well within it.
+      {"target 0 or 1 off, camera 1 bends",
+       {{0.1, 1.5}, {1.7, 0.6}, {0.2, 0.2}, {0.3, 0.3}},
+       kNoneNamed},
       // Camera 0 is after target 3 and before target 0.
       {"target 3 off, camera 0 bends", {{1.6, 0.2}, {0.2, 0.2}, {0.2, 0.3}, {0.5, 1.8}}, 3},
       // Target 1 laid off along the line between camera 2's targets: camera 1 misses target 0
@@ -47,6 +50,8 @@ TEST(TargetAtFault, NamesTheTargetThatBothItsCamerasMiss) {
       {"target 1 off, cameras 1 and 2 bend",
        {{0.35, 2.6}, {1.9, 0.37}, {1.1, 0.2}, {0.14, 0.49}},
        1},
+      // Targets 0 and 2 off, each missed by both its cameras: leaving out either keeps the other.
+      {"targets 0 and 2 off", {{1.2, 1.6}, {0.3, 0.2}, {1.4, 1.3}, {0.2, 0.3}}, kNoneNamed},
       // No camera misses both its targets, but both cameras miss target 2.
       {"target 2 missed by both", {{0.2, 0.2}, {0.2, 0.5}, {1.3, 1.2}, {0.5, 0.2}}, 2},
   };
@@ -58,7 +63,7 @@ TEST(TargetAtFault, NamesTheTargetThatBothItsCamerasMiss) {
 TEST(TargetAtFault, TwoPlacesApartOrFiguresThatAreNoNumbersAreBeyondTheTolerance) {
   const double clean[kTargetCount][2] = {{0.3, 0.4}, {0.5, 0.2}, {0.3, 0.3}, {0.6, 0.4}};
   std::array<TargetVerdict, kTargetCount> verdicts = Missing(clean);
-  verdicts[2].badness = 1.01;  // as its places 25.25 mm apart make it
+  verdicts[2].apart_mm = 25.25;
   EXPECT_EQ(TargetAtFault(verdicts), 2);
 
   verdicts = Missing(clean);
@@ -145,6 +150,24 @@ TEST(JudgeTargets, PlacesTheTargetsWhereTheirCamerasSeeThem) {
   EXPECT_NEAR(turned.Judge()[1].apart_deg, 2, 0.05);
   EXPECT_LT(turned.Judge()[1].apart_mm, 1);
   EXPECT_EQ(TargetAtFault(turned.Judge()), 1);
+}
+
+TEST(JudgeTargets, ATargetSeenNearlyEdgeOnIsBeyondTheTolerance) {
+  // The front camera's pose put 4 mm above the floor, looking as before: its cells there span a
+  // pixel or less from front to back, where a corner cannot be told from the edges around it.
+  Seen low;
+  cv::Vec3d position = low.cameras[1].position;
+  position[2] = 4;
+  const cv::Vec3d shift = -(low.cameras[1].rotation * position);
+  for (int i = 0; i < 3; ++i) {
+    low.poses[1].camera_to_world.translation[i] = position[i];
+    low.poses[1].world_to_camera.translation[i] = shift[i];
+  }
+  const std::array<TargetVerdict, kTargetCount> verdicts = low.Judge();
+  EXPECT_TRUE(std::isnan(verdicts[0].sightings[1].clean_px));
+  EXPECT_TRUE(std::isnan(verdicts[1].sightings[0].clean_px));
+  EXPECT_GT(verdicts[0].badness, 1);
+  EXPECT_NE(TargetAtFault(verdicts), -1);
 }
 
 TEST(JudgeTargets, ACornerFoundAboveTheHorizonIsBeyondTheTolerance) {
