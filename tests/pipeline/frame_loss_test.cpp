@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,7 +283,38 @@ std::vector<double> Changing(double until_s) {
   return times;
 }
 
+/// Frames at `Fps` a second, each taken up to `JitterMs` off its time, seeded.
+template <int Fps, int JitterMs>
+std::vector<double> Jittered(double until_s) {
+  std::mt19937 random(test::SweepSeed() * 31u + Fps * 1000u + JitterMs);
+  std::uniform_real_distribution<double> jitter_s(-JitterMs / 1000.0, JitterMs / 1000.0);
+  std::vector<double> times;
+  for (const double t_s : AtPace(0, until_s, 1.0 / Fps)) {
+    times.push_back(std::max(0.0, std::round((t_s + jitter_s(random)) * 1000) / 1000));
+  }
+  return times;
+}
+
+/// 30 frames a second by day, 15 from 2 s on, each up to 10 ms off its time.
+std::vector<double> NightJittered(double until_s) {
+  std::vector<double> times = Jittered<30, 10>(2.0);
+  for (const double t_s : Jittered<15, 10>(until_s)) {
+    if (t_s >= 2.0 + 1.0 / 30) times.push_back(t_s);
+  }
+  return times;
+}
+
 const FeedCase kFeeds[] = {
+    {"At8fpsJittered10ms", Jittered<8, 10>},
+    {"At10fpsJittered10ms", Jittered<10, 10>},
+    {"At12fpsJittered5ms", Jittered<12, 5>},
+    {"At15fpsJittered10ms", Jittered<15, 10>},
+    {"At25fpsJittered2ms", Jittered<25, 2>},
+    {"At25fpsJittered10ms", Jittered<25, 10>},
+    {"At30fpsJittered10ms", Jittered<30, 10>},
+    {"At50fpsJittered5ms", Jittered<50, 5>},
+    {"At100fpsJittered2ms", Jittered<100, 2>},
+    {"From30To15fpsJittered10ms", NightJittered},
     {"HalfOfEachSecondLost", LosingPeriodically<500, 1000>},
     {"PointEightOfEachTwoSecondsLost", LosingPeriodically<800, 2000>},
     {"OneIn2Lost", LosingOneIn<2, 25>},
@@ -318,6 +350,220 @@ std::vector<std::tuple<const Warning*, FeedCase>> FeedCases() {
 
 INSTANTIATE_TEST_SUITE_P(Feeds, FrameFeed, testing::ValuesIn(FeedCases()),
                          [](const testing::TestParamInfo<FrameFeed::ParamType>& info) {
+                           return std::string(std::get<0>(info.param)->name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+/// A host clock that is not sound, while the camera delivers every frame at 25 a second: the
+/// stamps jitter, wrap, start from 0, stall, step back or leap forward, or each frame is offered
+/// twice. No frame is lost, so each warning must come within 0.3 s of the drive with a sound clock,
+/// and none may come that it does not give.
+struct StampCase {
+  const char* name;
+  /// The stamp of the frame at `t_s`, for a fault of `size_s` that starts at `at_s`.
+  uint64_t (*stamp)(double t_s, double at_s, double size_s);
+  std::vector<double> sizes_s;
+  /// Each frame is offered once more: with the same count, or under the next one.
+  enum { kOnce, kTwice, kRecounted } offers = kOnce;
+  /// The count of the frame at `t_s`, where the host's is not one more each frame.
+  uint64_t (*count)(double t_s, double at_s, double size_s) = nullptr;
+};
+
+uint64_t Frames(double t_s) { return static_cast<uint64_t>(std::llround(t_s / kSoundStepS)); }
+
+uint64_t Us(double t_s) { return static_cast<uint64_t>(std::llround(t_s * 1e6)); }
+
+const StampCase kStampCases[] = {
+    {"Jitter",
+     [](double t_s, double, double size_s) {
+       // Seeded per frame, so that a drive's stamps are the same on every run.
+       std::mt19937 random(test::SweepSeed() * 7919u +
+                           static_cast<uint32_t>(std::lround(t_s * 1000)));
+       const double jitter_s = std::uniform_real_distribution<double>(-size_s, size_s)(random);
+       return LayerRig::SceneStampUs(t_s + 1 + jitter_s);
+     },
+     {0.002, 0.005, 0.010}},
+    {"Wrap32",
+     [](double t_s, double at_s, double) {
+       return ((uint64_t{1} << 32) - Us(at_s) + Us(t_s)) & 0xffffffffu;
+     },
+     {0}},
+    {"From0", [](double t_s, double, double) { return Us(t_s); }, {0}},
+    {"StallThenCatchUp",
+     [](double t_s, double at_s, double size_s) {
+       return LayerRig::SceneStampUs(t_s >= at_s && t_s < at_s + size_s ? at_s : t_s);
+     },
+     {0.1, 0.5, 1.0}},
+    {"StallThenRunOn",
+     [](double t_s, double at_s, double size_s) {
+       return LayerRig::SceneStampUs(t_s < at_s ? t_s : std::max(at_s, t_s - size_s));
+     },
+     {0.1, 0.5, 1.0}},
+    {"StepBack",
+     [](double t_s, double at_s, double size_s) {
+       return LayerRig::SceneStampUs(t_s) - (t_s >= at_s ? Us(size_s) : 0);
+     },
+     {0.1, 1.0, 10.0}},
+    {"LeapForward",
+     [](double t_s, double at_s, double size_s) {
+       return LayerRig::SceneStampUs(t_s) + (t_s >= at_s ? Us(size_s) : 0);
+     },
+     {1.0, 60.0, 3600.0}},
+    {"OfferedTwice",
+     [](double t_s, double, double) { return LayerRig::SceneStampUs(t_s); },
+     {0},
+     StampCase::kTwice},
+    {"OfferedTwiceRecounted",
+     [](double t_s, double, double) { return LayerRig::SceneStampUs(t_s); },
+     {0},
+     StampCase::kRecounted},
+    {"CountsOf0",
+     [](double t_s, double, double) { return LayerRig::SceneStampUs(t_s); },
+     {0},
+     StampCase::kOnce,
+     [](double, double, double) { return uint64_t{0}; }},
+    {"CountStuck",
+     [](double t_s, double, double) { return LayerRig::SceneStampUs(t_s); },
+     {0},
+     StampCase::kOnce,
+     [](double t_s, double at_s, double) { return 10 + Frames(std::min(t_s, at_s)); }},
+    {"CountEveryNth",
+     [](double t_s, double, double) { return LayerRig::SceneStampUs(t_s); },
+     {2, 5},
+     StampCase::kOnce,
+     [](double t_s, double, double size_s) {
+       return 10 + Frames(t_s) / static_cast<uint64_t>(std::llround(size_s));
+     }},
+    {"CountRestartedLower",
+     [](double t_s, double, double) { return LayerRig::SceneStampUs(t_s); },
+     {0},
+     StampCase::kOnce,
+     [](double t_s, double at_s, double) {
+       return t_s < at_s ? 1000 + Frames(t_s) : Frames(t_s - at_s);
+     }},
+    {"StallWithCountStuck",
+     [](double t_s, double at_s, double size_s) {
+       return LayerRig::SceneStampUs(t_s >= at_s && t_s < at_s + size_s ? at_s : t_s);
+     },
+     {0.1, 0.5},
+     StampCase::kOnce,
+     [](double t_s, double at_s, double size_s) {
+       return 10 + Frames(t_s >= at_s && t_s < at_s + size_s ? at_s : t_s);
+     }},
+};
+
+/// Where a stamp fault costs a warning more than 0.3 s, as measured: played and recorded, but not
+/// held to the bound.
+struct StampShortfall {
+  const char* warning;
+  const char* fault;
+  double before_s;
+  const char* measured;
+};
+
+const StampShortfall kStampShortfalls[] = {
+    // A clock set ahead by 1 s or more is taken for a pause of the longest bridged step: the
+    // tracks start afresh, though no frame was lost.
+    {"Collision", "LeapForward", 0, "1.56 s late"},
+    {"Collision", "LeapForward", 0.25, "1.32 s late"},
+    {"Collision", "LeapForward", 0.5, "1.08 s late"},
+    {"Collision", "LeapForward", 1.0, "0.68 s late"},
+    {"Headway", "LeapForward", 0, "0.84 s late"},
+    {"Headway", "LeapForward", 0.25, "0.60 s late"},
+    {"Headway", "LeapForward", 0.5, "0.36 s late"},
+    {"Pedestrian", "LeapForward", 0, "0.48 s late"},
+    {"Pedestrian", "LeapForward", 0.25, "0.36 s late"},
+    // The frame after a stall from which the clock runs on counts no time, and the step analysed
+    // across it is 40 ms short.
+    {"Collision", "StallThenRunOn", 1.6, "0.40 s early, after stalls of 0.1 and 0.5 s"},
+};
+
+const StampShortfall* FindStampShortfall(const char* warning, const char* fault, double before_s) {
+  for (const StampShortfall& shortfall : kStampShortfalls) {
+    if (std::string(shortfall.warning) == warning && std::string(shortfall.fault) == fault &&
+        std::fabs(shortfall.before_s - before_s) < 1e-9) {
+      return &shortfall;
+    }
+  }
+  return nullptr;
+}
+
+/// The fault starts at these times before the warning of the drive with a sound clock.
+constexpr double kFaultBeforeS[] = {0, 0.25, 0.5, 1.0, 1.6, 2.5};
+
+class StampFault : public FrameLoss,
+                   public testing::WithParamInterface<std::tuple<const Warning*, StampCase>> {
+ protected:
+  Outcome DriveStamped(const Warning& warning, const StampCase& row, double at_s, double size_s,
+                       double until_s) {
+    // Where the counts are the host's own, the rig cannot tell a frame by its count, and the time
+    // of a warning is its stamp's; the drive with a sound clock is timed so too.
+    stamp_ = [&](double t_s) { return row.stamp(t_s, at_s, size_s); };
+    count_ = nullptr;
+    if (row.count != nullptr) {
+      stamp_ = nullptr;
+      count_ = [&](double t_s) { return row.count(t_s, at_s, size_s); };
+    }
+    scene_ = {};
+    warning.scene(scene_);
+    delivered_.clear();
+    EXPECT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+    for (const double t_s : AtPace(0, until_s, kSoundStepS)) {
+      EXPECT_EQ(Offer(DATA_CHANNEL_ADAS, t_s), 0);
+      if (row.offers == StampCase::kTwice) {
+        EXPECT_EQ(OfferAgain(DATA_CHANNEL_ADAS, t_s), 0);
+      }
+      if (row.offers == StampCase::kRecounted) {
+        EXPECT_EQ(OfferAgain(DATA_CHANNEL_ADAS, t_s, frame_->count + 1), 0);
+      }
+      Settle();
+    }
+    StopAll();
+    stamp_ = [](double t_s) { return SceneStampUs(t_s); };
+    count_ = nullptr;
+    return {FirstTime(warning.event), Events() & kForwardWarnings};
+  }
+};
+
+TEST_P(StampFault, CostsTheWarningNothing) {
+  const auto& [warning, row] = GetParam();
+  const double until_s = warning->play_s + 1;
+  if (row.count != nullptr) stamp_ = nullptr;
+  const Outcome sound = Sound(*warning, until_s);
+  if (!sound.came_s) return;
+  for (const double size_s : row.sizes_s) {
+    for (const double before_s : kFaultBeforeS) {
+      const double at_s = std::max(*sound.came_s - before_s, 0.5);
+      const Outcome faulty = DriveStamped(*warning, row, at_s, size_s, until_s);
+      std::ostringstream what;
+      what << row.name << " of " << size_s << " s from " << at_s << " s, " << before_s
+           << " s before the warning";
+      RecordProperty(what.str(),
+                     faulty.came_s ? std::to_string(*faulty.came_s - *sound.came_s) : "never");
+      if (const StampShortfall* shortfall = FindStampShortfall(warning->name, row.name, before_s)) {
+        RecordProperty(what.str() + " falls short", shortfall->measured);
+        continue;
+      }
+      EXPECT_EQ(faulty.events & ~sound.events, 0u) << what.str() << ": a warning never given";
+      if (!faulty.came_s) {
+        ADD_FAILURE() << what.str() << ": never";
+        continue;
+      }
+      EXPECT_NEAR(*faulty.came_s, *sound.came_s, kWithinS) << what.str();
+    }
+  }
+}
+
+std::vector<std::tuple<const Warning*, StampCase>> StampCases() {
+  std::vector<std::tuple<const Warning*, StampCase>> cases;
+  for (const Warning& warning : kWarnings) {
+    for (const StampCase& row : kStampCases) cases.emplace_back(&warning, row);
+  }
+  return test::SweepSample(cases, 6, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, StampFault, testing::ValuesIn(StampCases()),
+                         [](const testing::TestParamInfo<StampFault::ParamType>& info) {
                            return std::string(std::get<0>(info.param)->name) + "_" +
                                   std::get<1>(info.param).name;
                          });
