@@ -91,6 +91,11 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     OpenEpisode(kmh, !untimed && IsJump(kmh, now_ms), now_ms);
   } else {
     m_HeldStill = clock_still ? m_HeldStill + 1 : 1;
+    // A fault that drifts (an offset on a braking vehicle's speed) is told from its end by its
+    // latest value, not by its first.
+    if (m_Episode.open && !(kmh == SpeedModel::kSlowestKmh && m_Episode.jump)) {
+      m_Episode.after_kmh = kmh;
+    }
   }
   if (kmh != m_HoldLastKmh || new_fault) m_HoldLastMs = previous_ms;
   m_HoldLastKmh = kmh;
