@@ -48,10 +48,15 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   }
 
   // The value after a fault, followed within reach for the distrust time, is the speed; a 0 keeps
-  // the speed before it in hand for as long as it lasts.
-  if (m_Episode.open && !m_Holding && m_HeldKmh > SpeedModel::kSlowestKmh &&
+  // the speed before it in hand for as long as it lasts, but readers get the 0: a jump's distrust
+  // is over, whatever came after it.
+  if (m_Episode.open && !m_Holding &&
       now_ms - m_Episode.followed_ms >= SpeedModel::kLongestDistrustMs) {
-    m_Episode.open = false;
+    if (m_HeldKmh > SpeedModel::kSlowestKmh) {
+      m_Episode.open = false;
+    } else {
+      m_Episode.jump = false;
+    }
   }
   const uint64_t measured_since_ms = MeasuredSinceMs(now_ms, previous_ms);
   if (EndsEpisode(kmh, now_ms, !CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms))) {

@@ -784,5 +784,30 @@ TEST(SpeedSignal, AnOffsetWhileBrakingOrMovingOffEndsWithIt) {
   EXPECT_EQ(failed, 0u) << "of " << cases.size();
 }
 
+// A satellite fix's spikes during a hard brake, the second a jump, and then the vehicle stands:
+// once the jump's distrust is over, the readers get the standing vehicle's 0.
+TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
+  for (const float first_kmh : {110.f, 120.f}) {
+    for (const float second_kmh : {200.f, 254.f}) {
+      for (const uint64_t gap_ms : {510u, 700u}) {
+        SpeedSignal speed;
+        for (uint64_t ms = 5000; ms < 60'000; ms += 10) {
+          // From 100 km/h at 10 m/s² from 8 s, measured once a second at .37, reported every 10 ms.
+          const double measured_s = std::floor(static_cast<double>(ms) / 1000 - 0.37) + 0.37;
+          float kmh =
+              static_cast<float>(std::round(std::clamp(100 - 36 * (measured_s - 8), 0.0, 100.0)));
+          if (ms == 8600) kmh = first_kmh;
+          if (ms == 8600 + gap_ms) kmh = second_kmh;
+          speed.Take(kmh, ms);
+          // The vehicle stands from 11.37 s; the distrust and a hold after it are over by 17 s.
+          if (ms >= 17'000) {
+            ASSERT_EQ(speed.speed_kmh(), 0) << first_kmh << " then " << second_kmh << " after "
+                                            << gap_ms << " ms, at " << ms << " ms";
+          }
+        }
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace test
