@@ -48,10 +48,15 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   }
 
   // The value after a fault, followed within reach for the distrust time, is the speed; a 0 keeps
-  // the speed before it in hand for as long as it lasts.
-  if (m_Episode.open && !m_Holding && m_HeldKmh > SpeedModel::kSlowestKmh &&
+  // the speed before it in hand for as long as it lasts, but readers get the 0: a jump's distrust
+  // is over, whatever came after it.
+  if (m_Episode.open && !m_Holding &&
       now_ms - m_Episode.followed_ms >= SpeedModel::kLongestDistrustMs) {
-    m_Episode.open = false;
+    if (m_HeldKmh > SpeedModel::kSlowestKmh) {
+      m_Episode.open = false;
+    } else {
+      m_Episode.jump = false;
+    }
   }
   const uint64_t measured_since_ms = MeasuredSinceMs(now_ms, previous_ms);
   if (EndsEpisode(kmh, now_ms, !CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms))) {
@@ -91,6 +96,11 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     OpenEpisode(kmh, !untimed && IsJump(kmh, now_ms), now_ms);
   } else {
     m_HeldStill = clock_still ? m_HeldStill + 1 : 1;
+    // A fault that drifts (an offset on a braking vehicle's speed) is told from its end by its
+    // latest value, not by its first.
+    if (m_Episode.open && !(kmh == SpeedModel::kSlowestKmh && m_Episode.jump)) {
+      m_Episode.after_kmh = kmh;
+    }
   }
   if (kmh != m_HoldLastKmh || new_fault) m_HoldLastMs = previous_ms;
   m_HoldLastKmh = kmh;

@@ -696,5 +696,118 @@ TEST(SpeedFamilyPairs, TwoFaultsBesideTheirSoundTwin) {
   EXPECT_EQ(failed, 0u) << "of " << cases.size();
 }
 
+// An offset on a changing speed (a spike that follows the vehicle, as a sensor's wrong scaling
+// does) while braking hard or moving off: the speed is the sound twin's again once the offset is
+// gone, within the sensor's own lag, and never the offset's value.
+struct OffsetCase {
+  double from_kmh, rate_mps2;  ///< From 1 s; negative: braking to a stop.
+  double sensor_s, quantum_kmh;
+  bool noisy;
+  double report_s, offset_kmh, from_s, length_s;
+};
+
+std::string CheckOffset(const OffsetCase& c) {
+  const Drive drive = Ramp(c.from_kmh, c.rate_mps2, c.rate_mps2 < 0 ? 0 : 130);
+  std::vector<float> twin, faulted;
+  std::vector<double> times;
+  for (const bool sound : {true, false}) {
+    std::mt19937 random(static_cast<uint32_t>(c.sensor_s * 1e4 + c.report_s * 1e6));
+    std::uniform_real_distribution<double> unit(-1, 1);
+    SpeedSignal speed;
+    double sensor_kmh = 0, next_sample_s = 0.37 * c.sensor_s;
+    for (double t = 0.61 * c.report_s; t < c.from_s + c.length_s + 4;
+         t += c.report_s * (1 + unit(random) / 3)) {
+      while (next_sample_s <= t) {
+        const double noise = c.noisy ? 0.02 * drive(next_sample_s) * unit(random) : 0;
+        sensor_kmh =
+            std::round(std::max(0.0, drive(next_sample_s) + noise) / c.quantum_kmh) * c.quantum_kmh;
+        next_sample_s += c.sensor_s;
+      }
+      const bool inside = !sound && t >= c.from_s && t < c.from_s + c.length_s;
+      const double kmh = inside ? std::min(254.0, sensor_kmh + c.offset_kmh) : sensor_kmh;
+      const auto now_ms = static_cast<uint64_t>(std::llround(t * 1000)) + 100'000;
+      (sound ? twin : faulted).push_back(speed.Take(static_cast<float>(kmh), now_ms));
+      if (sound) times.push_back(t);
+    }
+  }
+  const double lag_s = c.sensor_s + c.report_s * 4 / 3;
+  for (size_t i = 0; i < times.size(); ++i) {
+    if (times[i] < c.from_s + c.length_s + lag_s) continue;
+    float low = twin[i], high = twin[i];
+    for (size_t j = i; j > 0 && times[j - 1] >= times[i] - lag_s; --j) {
+      low = std::min(low, twin[j - 1]);
+      high = std::max(high, twin[j - 1]);
+    }
+    const double slack = SpeedModel::kRoundingKmh + (c.noisy ? 0.05 * high : 0);
+    if (faulted[i] < low - slack || faulted[i] > high + slack) {
+      return "at " + std::to_string(times[i]) + " s the speed is " + std::to_string(faulted[i]) +
+             " where the sound signal gives " + std::to_string(low) + " to " + std::to_string(high);
+    }
+  }
+  return "";
+}
+
+TEST(SpeedSignal, AnOffsetWhileBrakingOrMovingOffEndsWithIt) {
+  struct Sensor {
+    double period_s, quantum_kmh;
+    bool noisy;
+  };
+  constexpr Sensor kSensors[] = {{0.02, 0.5, true}, {0.02, 1, true}, {0.1, 1, false}};
+  struct Phase {
+    double from_kmh, rate_mps2, fault_from_s;
+  };
+  // Braking at 10 and at 6 m/s², moving off at 3 m/s²: each fault ends before the vehicle stops.
+  constexpr Phase kPhases[] = {{100, -10, 1.6}, {130, -6, 2.0}, {20, 3, 2.0}};
+  std::vector<OffsetCase> cases;
+  for (const Phase& phase : kPhases) {
+    for (const Sensor& sensor : kSensors) {
+      for (const double report_s : {0.01, 0.04, 0.2}) {
+        for (const double offset_kmh : {50.0, 100.0, 150.0}) {
+          for (const double length_s : {0.3, 0.6, 1.0}) {
+            cases.push_back({phase.from_kmh, phase.rate_mps2, sensor.period_s, sensor.quantum_kmh,
+                             sensor.noisy, report_s, offset_kmh, phase.fault_from_s, length_s});
+          }
+        }
+      }
+    }
+  }
+  cases = SweepSample(std::move(cases), 60, 41);
+  size_t failed = 0;
+  for (const OffsetCase& c : cases) {
+    const std::string fault = CheckOffset(c);
+    if (!fault.empty() && ++failed <= 10) {
+      ADD_FAILURE() << "from " << c.from_kmh << " km/h at " << c.rate_mps2 << " m/s², sensor "
+                    << c.sensor_s << " s, reports " << c.report_s << " s, +" << c.offset_kmh
+                    << " km/h for " << c.length_s << " s: " << fault;
+    }
+  }
+  EXPECT_EQ(failed, 0u) << "of " << cases.size();
+}
+
+// A satellite fix's spikes during a hard brake, the second a jump, and then the vehicle stands:
+// once the jump's distrust is over, the readers get the standing vehicle's 0.
+TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
+  for (const float first_kmh : {110.f, 120.f}) {
+    for (const float second_kmh : {200.f, 254.f}) {
+      for (const uint64_t gap_ms : {510u, 700u}) {
+        SpeedSignal speed;
+        for (uint64_t ms = 5000; ms < 60'000; ms += 10) {
+          // From 100 km/h at 10 m/s² from 8 s, measured once a second at .37, reported every 10 ms.
+          const double measured_s = std::floor(static_cast<double>(ms) / 1000 - 0.37) + 0.37;
+          float kmh =
+              static_cast<float>(std::round(std::clamp(100 - 36 * (measured_s - 8), 0.0, 100.0)));
+          if (ms == 8600) kmh = first_kmh;
+          if (ms == 8600 + gap_ms) kmh = second_kmh;
+          speed.Take(kmh, ms);
+          // The vehicle stands from 11.37 s; the distrust and a hold after it are over by 17 s.
+          if (ms >= 17'000) {
+            ASSERT_EQ(speed.speed_kmh(), 0) << first_kmh << " then " << second_kmh << " after "
+                                            << gap_ms << " ms, at " << ms << " ms";
+          }
+        }
+      }
+    }
+  }
+}
 }  // namespace
 }  // namespace test
