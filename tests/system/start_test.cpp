@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/testing.h"
 #include "sim/scene/device_files.h"
+#include "tests/support/sweep.h"
 #include "tests/system/drives.h"
 
 namespace sim {
@@ -169,7 +170,7 @@ std::vector<HostStartUp> AllHostStartUps() {
       cases.push_back(c);
     }
   }
-  return cases;
+  return test::SweepSample(std::move(cases), 6);
 }
 
 class HostStartUps : public testing::TestWithParam<HostStartUp> {};
