@@ -592,8 +592,9 @@ std::string CheckPair(const SweepCase& c) {
   }
   // Known loss: a host that reports once a second and steps its clock back during a hard start
   // can make the rise over the next report look like a jump, distrusted for its time.
-  const bool known_loss =
-      c.report_s >= 1 && c.faults.size() == 1 && c.faults[0].kind == FaultKind::kClockBack;
+  const bool known_loss = c.report_s >= 1 && c.faults.size() == 1 &&
+                          c.faults[0].kind == FaultKind::kClockBack && c.phase == 0 &&
+                          kJourneys[c.journey].accel_mps2 >= 3;
   for (size_t i = 0; i < twin.held.size(); ++i) {
     const double t = twin.t_s[i];
     if (twin.jumping[i]) return "the sound signal jumps at " + std::to_string(t);
