@@ -40,10 +40,10 @@
 // followed, and the value at its release, beyond the reach of the sensor's last second, is held
 // like any fault before it is taken; so is a rise out of a 0 beyond that reach, and the rise after
 // a 0 longer than kLongestFaultMs. A spike out of a standing 0, out of a value that stood still
-// long enough to reach it, or within what the vehicle reaches over the sensor's last second (about
-// 25 km/h with 0.1 s reports), is no jump: it is taken once it has lasted the hold, or at once, and
-// its end may be held like a fault. A host that reports once a second and steps its clock back
-// during a hard start can make the next rise a jump.
+// long enough to reach it, or within what the vehicle reaches over the sensor's last second and
+// the sensor's noise (about 25 km/h and 4 % of the speed with 0.1 s reports), is no jump: it is
+// taken once it has lasted the hold, or at once, and its end may be held like a fault. A host that
+// reports once a second and steps its clock back during a hard start can make the next rise a jump.
 
 #pragma once
 

@@ -14,12 +14,11 @@ bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms) {
   const double change_kmh = double{to_kmh} - double{from_kmh};
   const double rate_mps2 =
       change_kmh >= 0 ? SpeedModel::kMostAccelerationMps2 : SpeedModel::kMostBrakingMps2;
-  // Each of two values that a fast sensor measured moments apart may be off by its noise; over
-  // longer the vehicle's own change covers it.
+  // Each of two values that a fast sensor measured may be off by its noise, on top of what the
+  // vehicle itself did between them.
   const double noise_kmh = 2 * SpeedModel::kNoise * std::max(double{from_kmh}, double{to_kmh});
-  const double reach_kmh =
-      SpeedModel::kRoundingKmh +
-      std::max(noise_kmh, rate_mps2 * kKmhPerMps * static_cast<double>(elapsed_ms) / 1000);
+  const double reach_kmh = SpeedModel::kRoundingKmh + noise_kmh +
+                           rate_mps2 * kKmhPerMps * static_cast<double>(elapsed_ms) / 1000;
   return std::fabs(change_kmh) <= reach_kmh;
 }
 

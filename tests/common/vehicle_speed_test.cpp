@@ -452,7 +452,7 @@ struct SweepCase {
 
 struct SweepRun {
   std::vector<double> t_s;
-  std::vector<float> held;
+  std::vector<float> reported, held;
   std::vector<bool> jumping;
 };
 
@@ -534,6 +534,7 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
     for (int copy = 0; copy < (c.twice ? 2 : 1); ++copy)
       speed.Take(static_cast<float>(kmh), now_ms);
     run.t_s.push_back(t);
+    run.reported.push_back(static_cast<float>(kmh));
     run.held.push_back(speed.speed_kmh());
     run.jumping.push_back(speed.IsJumping(now_ms));
   }
@@ -591,11 +592,16 @@ std::string CheckPair(const SweepCase& c) {
   }
   // Known loss: a host that reports once a second and steps its clock back during a hard start
   // can make the rise over the next report look like a jump, distrusted for its time.
-  const bool known_loss =
-      c.report_s >= 1 && c.faults.size() == 1 && c.faults[0].kind == FaultKind::kClockBack;
+  const bool known_loss = c.report_s >= 1 && c.faults.size() == 1 &&
+                          c.faults[0].kind == FaultKind::kClockBack && c.phase == 0 &&
+                          kJourneys[c.journey].accel_mps2 >= 3;
   for (size_t i = 0; i < twin.held.size(); ++i) {
     const double t = twin.t_s[i];
     if (twin.jumping[i]) return "the sound signal jumps at " + std::to_string(t);
+    if (twin.held[i] != twin.reported[i]) {
+      return "the sound signal's " + std::to_string(twin.reported[i]) + " is read as " +
+             std::to_string(twin.held[i]) + " at " + std::to_string(t);
+    }
     const bool starts = faulted.jumping[i] && (i == 0 || !faulted.jumping[i - 1]);
     if (starts && !in_spike(t) && !known_loss) {
       return "a jump starts outside a spike at " + std::to_string(t);
