@@ -18,7 +18,6 @@
 namespace sim {
 namespace {
 
-constexpr int kPhoneAlarm = 8;
 // The collision warning needs its target tracked anew, the headway warning the middle of its last
 // 11 forward frames, once the speed is back: both within 0.7 s after a fault that the speed before
 // it ends.
