@@ -14,7 +14,8 @@
 namespace zq::rpc {
 namespace {
 
-constexpr uint32_t kImageRetryMs = 3000;
+// The image is asked for again once a connection's period to answer has passed.
+constexpr uint32_t kImageRetryMs = CParamCfgMng::kNewConnectionMs;
 constexpr uint32_t kInitParamsWaitMs = 10'000;
 constexpr uint32_t kSettleMs = 1000;
 constexpr uint32_t kCalibrationLimitMs = 5000;

@@ -72,8 +72,8 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
   // The host offered this capture before: the stages see it once, and its time once.
   if (identity_.IsOfferedAgain(frame->timestamp, frame->count)) return 0;
 
-  // Every frame offered counts, so that the hold of a speed lasts as long on every channel, and so
-  // that a channel that looks at one frame in n judges its clock by the host's own steps.
+  // Every frame offered carries the host's speed and moves the clock, so that a channel that looks
+  // at one frame in n judges its clock by the host's own steps.
   const float speed_kmh = host_speed_.Take(car_info->fVelocity);
   const uint64_t time_us = clock_.Advance(frame->timestamp);
   if (frames_offered_++ % info_->keep_one_in != 0) return 0;
