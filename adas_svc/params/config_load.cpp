@@ -298,11 +298,15 @@ void KeepChanged(const CVemla_EepromPayload& before, const CVemla_EepromPayload&
 
 }  // namespace
 
-void CParamCfgMng::StartWithoutHostImage() {
-  // Half an older image is no image: what the version-1 record gave goes too.
+void CParamCfgMng::ForgetImage() {
   m_Header = {};
   m_Header.sync_seq = kNeverSynced;
   m_Params = m_ProgramDefaults;
+}
+
+void CParamCfgMng::StartWithoutHostImage() {
+  // Half an older image is no image: what the version-1 record gave goes too.
+  ForgetImage();
   m_bAwaitingLateImage = true;
   const std::vector<uint8_t> copy = LoadGoodImage();
   if (!copy.empty() &&
@@ -312,9 +316,7 @@ void CParamCfgMng::StartWithoutHostImage() {
     ParamChgNotify(ASI_NOTIFY_IMAGE_LOADED);
   } else {
     ZQ_LOG_ERROR("PInit: start on the program defaults");
-    m_Header = {};
-    m_Header.sync_seq = kNeverSynced;
-    m_Params = m_ProgramDefaults;
+    ForgetImage();
     m_bMergeEverything = true;
     ParamChgNotify(ASI_NOTIFY_FACTORY_VALUES);
   }
@@ -347,9 +349,7 @@ void CParamCfgMng::TakeLateImage(ByteView answer) {
   ZQ_LOG_INFO("PInit: EepV3: late answer taken");
   SaveGoodImage(image);
   const CVemla_EepromPayload in_force = m_Params;
-  m_Header = {};
-  m_Header.sync_seq = kNeverSynced;
-  m_Params = m_ProgramDefaults;
+  ForgetImage();
   if (EepV3_Decode(image, m_Header, m_Params) != Decoded::kAll) UseDefaultTrack();
   // The host's image, not factory values, is in force now: its copy goes over it by its marks.
   m_bMergeEverything = false;

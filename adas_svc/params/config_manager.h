@@ -189,6 +189,9 @@ class CParamCfgMng {
   void LoadImage(ByteView image);
   void LoadFactoryValues();
   void Eep_Load_End();
+  /// No image in the working copies: an empty, never synchronised header over the program's
+  /// defaults, from which an image is decoded or the service starts.
+  void ForgetImage();
   /// With no image by the limit: the device's own copy of the host's last image, else the
   /// program's defaults; the host is asked on for its image, and nothing is written back to it.
   void StartWithoutHostImage();
