@@ -72,9 +72,6 @@ class CParamCfgMng {
   /// What a connection that begins the load again has at least, within `kLoadLimitMs` of the
   /// first start plus this: one period of the image request.
   static constexpr uint32_t kNewConnectionMs = 3'000;
-  /// Whether the working copies hold the host's image (or what the service took for a host whose
-  /// EEPROM was blank): only then is anything written back to the host.
-  bool HasHostImage() const { return m_bHostImageRead; }
   /// Whether the host may set parameters.
   bool IsReady() const { return m_State > State::kLoaded; }
   bool IsLoading() const { return m_State == State::kLoading; }
@@ -135,7 +132,6 @@ class CParamCfgMng {
     kSettleTimer,
     kAdasCalibTimer,
     kDmsCalibTimer,
-    kLoadLimitTimer,
   };
 
   /// What has been accepted and not yet applied.
@@ -242,6 +238,8 @@ class CParamCfgMng {
   CMultiTimeUp m_Timers;
   uint32_t m_FirstStartMs = 0;  ///< The service's clock at the first start
   uint32_t m_LoadUntilMs = 0;   ///< When the load gives up waiting for the host
+  /// The working copies hold the host's image (or what was taken for a host whose EEPROM was
+  /// blank): only then is anything written back to the host.
   bool m_bHostImageRead = false;
   bool m_bAwaitingLateImage = false;  ///< Started without the host's image; asking on for it.
   /// The working copies as the start without the image left them; what differs from them since
