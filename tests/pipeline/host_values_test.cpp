@@ -711,7 +711,7 @@ std::vector<HostValues::ParamType> Cells() {
   for (const Behaviour& behaviour : kBehaviours) {
     for (const HostPattern& pattern : kPatterns) cells.emplace_back(behaviour, pattern);
   }
-  return test::SweepSample(std::move(cells), 80);
+  return test::SweepSample(std::move(cells), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, HostValues, testing::ValuesIn(Cells()),

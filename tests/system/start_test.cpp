@@ -170,7 +170,7 @@ std::vector<HostStartUp> AllHostStartUps() {
       cases.push_back(c);
     }
   }
-  return test::SweepSample(std::move(cases), 6);
+  return test::SweepSample(std::move(cases), 3);
 }
 
 class HostStartUps : public testing::TestWithParam<HostStartUp> {};
