@@ -180,7 +180,7 @@ bool TargetsAgree(const TargetPoints& image, const TargetPoints& ground, const C
                   _QmCalibrationErrorInfo& report) {
   const std::array<TargetVerdict, kTargetCount> verdicts =
       JudgeTargets(image, ground, poses, camera::Rig().intrinsic);
-  const int fault = TargetAtFault(verdicts);
+  const int fault = TargetAtFault(verdicts, image, ground, poses, camera::Rig().intrinsic);
   if (fault == -1) return true;
   for (int t = 0; t < kTargetCount; ++t) {
     const TargetVerdict& verdict = verdicts[t];

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <iterator>
 #include <opencv2/calib3d.hpp>
+#include <optional>
 #include <vector>
 
 #include "src/calibration/fisheye.h"
+#include "src/calibration/search/auto_calibration.h"
 #include "src/calibration/search/corner_target.h"
 
 namespace qm::calibration {
@@ -24,6 +26,11 @@ struct PoseView {
       : to_camera(pose.world_to_camera.rotation),
         shift(pose.world_to_camera.translation),
         position(pose.camera_to_world.translation),
+        fisheye(lens) {}
+  PoseView(const cv::Matx33d& rotation, const cv::Vec3d& translation, const Fisheye& lens)
+      : to_camera(rotation),
+        shift(translation),
+        position(-(rotation.t() * translation)),
         fisheye(lens) {}
 
   [[nodiscard]] std::vector<cv::Point2d> Project(const std::vector<cv::Point3d>& floor) const {
@@ -71,11 +78,19 @@ std::pair<double, cv::Point2d> RigidFit(const std::vector<cv::Point2d>& from,
   return {std::atan2(cross, dot), to_centre};
 }
 
+// What a clean corner misses by where the far edges of the outer cells beside it lie `cell_px`
+// from it in the frame, and the search refines it in a window reaching `reach` pixels each way
+// (see `kCleanCornerPx`).
+double CleanCornerMiss(double cell_px, int reach) {
+  const double window_in_cells = (reach + kEdgeBlurPx) / cell_px;
+  return kCleanCornerPx * (1 + window_in_cells * window_in_cells);
+}
+
 // A share of the tolerance; a figure that is no number is beyond any.
 double Share(double share) { return std::isnan(share) ? HUGE_VAL : share; }
 
 TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTargetPoints>& image,
-                     const std::array<cv::Point2f, kTargetPoints>& ground, int target) {
+                     const std::array<cv::Point2f, kTargetPoints>& ground, int target, int reach) {
   std::vector<cv::Point2f> found(image.begin() + target * kCorners,
                                  image.begin() + (target + 1) * kCorners);
   std::vector<cv::Point2d> nominal;
@@ -89,24 +104,43 @@ TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTarget
   }
   const std::vector<cv::Point2d> projected = view.Project(on_floor);
 
+  // The target's axes on the floor, and the outer cells' width, from the centre cell's side.
+  const cv::Point2d along = (nominal[1] - nominal[0]) / cv::norm(nominal[1] - nominal[0]);
+  const cv::Point2d across(-along.y, along.x);
+  const cv::Point2d middle = (nominal[0] + nominal[1] + nominal[2] + nominal[3]) / 4;
+  const double outer_mm =
+      cv::norm(nominal[1] - nominal[0]) * auto360::kOuterCell / auto360::kCentreCell;
+  std::vector<cv::Point3d> beyond;  // the far edges of the outer cells beside each corner
+  for (int i = 0; i < kCorners; ++i) {
+    const cv::Point2d out = nominal[i] - middle;
+    const cv::Point2d a = nominal[i] + outer_mm * (out.dot(along) < 0 ? -along : along);
+    const cv::Point2d c = nominal[i] + outer_mm * (out.dot(across) < 0 ? -across : across);
+    beyond.emplace_back(a.x, a.y, 0);
+    beyond.emplace_back(c.x, c.y, 0);
+  }
+  const std::vector<cv::Point2d> far_edges = view.Project(beyond);
+
   TargetSighting sighting;
-  double narrowest_px = HUGE_VAL;
-  const double side_mm = cv::norm(nominal[1] - nominal[0]);
+  sighting.cell_px = HUGE_VAL;
   for (int i = 0; i < kCorners; ++i) {
     const cv::Point2d at = projected[3 * i];
     sighting.miss_px += cv::norm(at - cv::Point2d(found[i])) / kCorners;
-    // Pixels per millimetre of floor, across and along.
-    const cv::Matx22d jacobian(projected[3 * i + 1].x - at.x, projected[3 * i + 2].x - at.x,
-                               projected[3 * i + 1].y - at.y, projected[3 * i + 2].y - at.y);
-    cv::Vec2d stretch;
-    cv::SVD::compute(jacobian, stretch, cv::SVD::NO_UV);
-    narrowest_px = std::min(narrowest_px, side_mm * stretch[1]);
+    // The corner's two edges in the frame, and how far from each the far edge parallel to it
+    // lies: the one beyond the cell along the target is parallel to the edge across it.
+    const cv::Point2d east = projected[3 * i + 1] - at, north = projected[3 * i + 2] - at;
+    const cv::Point2d along_edge = east * along.x + north * along.y;
+    const cv::Point2d across_edge = east * across.x + north * across.y;
+    const auto distance = [&](const cv::Point2d& edge, const cv::Point2d& point) {
+      const cv::Point2d to = point - at;
+      return std::abs(edge.x * to.y - edge.y * to.x) / cv::norm(edge);
+    };
+    const double beside_along = distance(across_edge, far_edges[2 * i]);
+    const double beside_across = distance(along_edge, far_edges[2 * i + 1]);
+    sighting.cell_px = std::min({sighting.cell_px, beside_along, beside_across});
+    sighting.clean_px += CleanCornerMiss(std::min(beside_along, beside_across), reach) / kCorners;
   }
   // A target seen (nearly) edge on has no clean figure, and is beyond any tolerance.
-  const double outer_px = narrowest_px * auto360::kOuterCell / auto360::kCentreCell;
-  sighting.clean_px = outer_px >= kFewestCellPx
-                          ? kCleanCornerPx * (1 + std::pow(kSearchWindowPx / narrowest_px, 2))
-                          : NAN;
+  if (!(sighting.cell_px >= kFewestCellPx)) sighting.clean_px = NAN;
 
   const std::vector<cv::Point2d> cast = view.Cast(found);
   const auto [turn, centre] = RigidFit(nominal, cast);
@@ -117,22 +151,41 @@ TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTarget
 
 }  // namespace
 
+namespace {
+
+// Target `t` as the cameras before and after it see it through `before` and `after`.
+TargetVerdict JudgeTarget(int t, const PoseView& before, const PoseView& after,
+                          const TargetPoints& image, const TargetPoints& ground) {
+  const int first = t, second = (t + 1) % kCameraCount;
+  TargetVerdict verdict;
+  verdict.sightings[0] =
+      Sight(before, image[first], ground[first], 1, auto360::kRefinementReach[first][1]);
+  verdict.sightings[1] =
+      Sight(after, image[second], ground[second], 0, auto360::kRefinementReach[second][0]);
+  const TargetSighting &a = verdict.sightings[0], &b = verdict.sightings[1];
+  verdict.apart_mm = cv::norm(a.centre_mm - b.centre_mm);
+  verdict.apart_deg = std::abs(Wrapped((a.turn_deg - b.turn_deg) * CV_PI / 180)) * 180 / CV_PI;
+  verdict.badness = Badness(verdict);
+  return verdict;
+}
+
+std::vector<PoseView> Views(const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
+                            const PerCamera<camera::FisheyeLens>& lenses) {
+  std::vector<PoseView> views;
+  for (int c = 0; c < kCameraCount; ++c) views.emplace_back(poses[c], lenses[c]);
+  return views;
+}
+
+}  // namespace
+
 std::array<TargetVerdict, kTargetCount> JudgeTargets(
     const TargetPoints& image, const TargetPoints& ground,
     const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
     const PerCamera<camera::FisheyeLens>& lenses) {
+  const std::vector<PoseView> views = Views(poses, lenses);
   std::array<TargetVerdict, kTargetCount> verdicts;
   for (int t = 0; t < kTargetCount; ++t) {
-    const int before = t, after = (t + 1) % kCameraCount;
-    TargetVerdict& verdict = verdicts[t];
-    verdict.sightings[0] =
-        Sight(PoseView(poses[before], lenses[before]), image[before], ground[before], 1);
-    verdict.sightings[1] =
-        Sight(PoseView(poses[after], lenses[after]), image[after], ground[after], 0);
-    const TargetSighting &a = verdict.sightings[0], &b = verdict.sightings[1];
-    verdict.apart_mm = cv::norm(a.centre_mm - b.centre_mm);
-    verdict.apart_deg = std::abs(Wrapped((a.turn_deg - b.turn_deg) * CV_PI / 180)) * 180 / CV_PI;
-    verdict.badness = Badness(verdict);
+    verdicts[t] = JudgeTarget(t, views[t], views[(t + 1) % kCameraCount], image, ground);
   }
   return verdicts;
 }
@@ -140,53 +193,98 @@ std::array<TargetVerdict, kTargetCount> JudgeTargets(
 double Badness(const TargetVerdict& verdict) {
   // A corner that casts onto no floor, or a target seen edge on, is beyond any tolerance. (A
   // figure that is no number would be passed over by a plain maximum.)
-  return std::max({Share(std::sqrt(Misfit(verdict.sightings[0]) * Misfit(verdict.sightings[1]))),
+  const TargetSighting &a = verdict.sightings[0], &b = verdict.sightings[1];
+  return std::max({Share(PairMisfit(a, b)), Share(Misfit(a)), Share(Misfit(b)),
                    Share(verdict.apart_mm / kPlaceToleranceMm),
                    Share(verdict.apart_deg / kTurnToleranceDeg)});
 }
 
 namespace {
 
-// How camera `c` misses its two targets, as a share of the tolerance: the first it sees is target
-// c - 1, the second target c.
+// How camera `c` misses its two targets together, as a share of the tolerance: the first it sees is
+// target c - 1, the second target c. (How it misses each alone counts against that target.)
 double CameraMisfit(const std::array<TargetVerdict, kTargetCount>& verdicts, int c) {
   const TargetSighting& first = verdicts[(c + kTargetCount - 1) % kTargetCount].sightings[1];
   const TargetSighting& second = verdicts[c].sightings[0];
-  return Share(std::sqrt(Misfit(first) * Misfit(second)));
+  return Share(PairMisfit(first, second));
 }
 
 }  // namespace
 
-int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts) {
-  std::array<double, kCameraCount> camera;
-  std::array<double, kTargetCount> target;
-  for (int c = 0; c < kCameraCount; ++c) camera[c] = CameraMisfit(verdicts, c);
-  for (int t = 0; t < kTargetCount; ++t) target[t] = Badness(verdicts[t]);
-  const bool within = std::all_of(camera.begin(), camera.end(), [](double s) { return s <= 1; }) &&
-                      std::all_of(target.begin(), target.end(), [](double s) { return s <= 1; });
-  if (within) return -1;
-
-  // Target t lies between cameras t and t + 1. Left out, the rest is judged by the two cameras
-  // that do not see it and the target between them, none of which it can bend. It is at fault
-  // when that rest is within the tolerance and every figure beyond it touches the target: its
-  // own, one of its cameras', or a neighbour's seen through one of its cameras that bends.
-  std::array<double, kTargetCount> rest;
-  std::vector<int> candidates;
+bool WithinTolerance(const std::array<TargetVerdict, kTargetCount>& verdicts) {
   for (int t = 0; t < kTargetCount; ++t) {
-    const int before = t, after = (t + 1) % kCameraCount;
-    const int far = (t + 2) % kCameraCount, farther = (t + 3) % kCameraCount;
-    rest[t] = std::max({camera[far], camera[farther], target[far]});
-    const bool touched = camera[before] > 1 || camera[after] > 1 || target[t] > 1;
-    const bool neighbours_explained =
-        (target[farther] <= 1 || camera[before] > 1) && (target[after] <= 1 || camera[after] > 1);
-    if (rest[t] <= 1 && touched && neighbours_explained) candidates.push_back(t);
+    if (!(Badness(verdicts[t]) <= 1) || !(CameraMisfit(verdicts, t) <= 1)) return false;
   }
-  if (candidates.size() == 1) return candidates.front();
-  if (candidates.empty()) return kNoneNamed;
-  // Several targets would each leave the rest within the tolerance: one is named only where the
-  // rest it leaves is clearly nearer agreement than the rest any other leaves.
-  std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return rest[a] < rest[b]; });
-  return rest[candidates[1]] >= kClearlyNearer * rest[candidates[0]] ? candidates[0] : kNoneNamed;
+  return true;
+}
+
+namespace {
+
+// The pose of the camera seen through `view`, solved again from the corners of its target `which`
+// (0 or 1) alone; none where the solver fails or puts the camera under the floor.
+std::optional<PoseView> SolvedFromOne(const PoseView& view,
+                                      const std::array<cv::Point2f, kTargetPoints>& image,
+                                      const std::array<cv::Point2f, kTargetPoints>& ground,
+                                      int which) {
+  std::vector<cv::Point3d> floor;
+  std::vector<cv::Point2f> pixels;
+  for (int i = which * kCorners; i < (which + 1) * kCorners; ++i) {
+    floor.emplace_back(ground[i].x * 1000.0, ground[i].y * 1000.0, 0);
+    pixels.push_back(image[i]);
+  }
+  cv::Vec3d turn, shift = view.shift;
+  cv::Rodrigues(view.to_camera, turn);
+  // From the pose solved on both targets, which lies near: from no guess the solver can settle on
+  // the mirror pose behind the floor.
+  if (!cv::solvePnP(floor, view.fisheye.Normalise(pixels), cv::Matx33d::eye(), cv::Vec4d(), turn,
+                    shift, true, cv::SOLVEPNP_ITERATIVE) ||
+      !cv::checkRange(turn) || !cv::checkRange(shift)) {
+    return std::nullopt;
+  }
+  cv::Matx33d rotation;
+  cv::Rodrigues(turn, rotation);
+  PoseView solved(rotation, shift, view.fisheye);
+  if (!(solved.position[2] > 0)) return std::nullopt;
+  return solved;
+}
+
+// How near the rest agrees once target `t` is left out: its two cameras' poses solved again
+// from their other targets alone, the three other targets judged through them, and the two
+// cameras that do not see it by their own two targets.
+double RestWithout(int t, const std::array<TargetVerdict, kTargetCount>& verdicts,
+                   const std::vector<PoseView>& views, const TargetPoints& image,
+                   const TargetPoints& ground) {
+  const int before = t, after = (t + 1) % kCameraCount;
+  const int far = (t + 2) % kCameraCount, farther = (t + 3) % kCameraCount;
+  const std::optional<PoseView> before_alone =
+      SolvedFromOne(views[before], image[before], ground[before], 0);
+  const std::optional<PoseView> after_alone =
+      SolvedFromOne(views[after], image[after], ground[after], 1);
+  if (!before_alone || !after_alone) return HUGE_VAL;
+  return std::max({Badness(JudgeTarget(farther, views[farther], *before_alone, image, ground)),
+                   Badness(JudgeTarget(after, *after_alone, views[far], image, ground)),
+                   Badness(verdicts[far]), CameraMisfit(verdicts, far),
+                   CameraMisfit(verdicts, farther)});
+}
+
+}  // namespace
+
+int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts,
+                  const TargetPoints& image, const TargetPoints& ground,
+                  const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
+                  const PerCamera<camera::FisheyeLens>& lenses) {
+  if (WithinTolerance(verdicts)) return -1;
+  const std::vector<PoseView> views = Views(poses, lenses);
+  std::array<double, kTargetCount> rest;
+  for (int t = 0; t < kTargetCount; ++t) rest[t] = RestWithout(t, verdicts, views, image, ground);
+  std::array<int, kTargetCount> order = {0, 1, 2, 3};
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return rest[a] < rest[b]; });
+  // The rest must agree without the named target, and clearly better than without any other:
+  // otherwise two targets are at fault, or the misses do not tell which.
+  if (!(rest[order[0]] <= 1) || rest[order[1]] < kClearlyNearer * rest[order[0]]) {
+    return kNoneNamed;
+  }
+  return order[0];
 }
 
 }  // namespace qm::calibration

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "src/calibration/end_of_line/initial_pose.h"
 #include "src/camera/fisheye_lens.h"
@@ -21,27 +22,37 @@ namespace qm::calibration {
 /// the first of camera `t + 1` (round the vehicle): front left, front right, rear right, rear left.
 inline constexpr int kTargetCount = kCameraCount;
 
-/// Clean corners are found to within about this, in pixels, where each cell of a target spans many
-/// more pixels than the corner search's window.
+/// What clean corners miss by, in pixels, is modelled from how the search refines them: within a
+/// window reaching a few pixels each way (`auto360::kRefinementReach`: 5, or 3 for the side
+/// cameras' rear targets), where the corner's own edges meet at best. Around a corner of the
+/// centre cell lie the outer cells, 450 mm where the centre cell is 800; their far edges are the
+/// nearest other edges, parallel to the corner's own and as many pixels from it as the outer cell
+/// spans across there in the frame. Once the window, widened by the edges' blur, takes them in,
+/// they draw the corner by a share that grows as the window's area over the cell's:
+/// miss = `kCleanCornerPx` * (1 + ((reach + `kEdgeBlurPx`) / cell)^2), averaged over the
+/// target's four corners, each by the narrower of its two outer cells.
+///
+/// Clean corners are found to within about this where the window takes in no edge but their own.
 inline constexpr double kCleanCornerPx = 0.1;
-/// The window in which the search refines a corner in the frame, in pixels (a reach of 5 each
-/// way, the widest it uses). Where a cell's narrowest side spans fewer, the window
-/// takes in the target's neighbouring edges, which pull the corner by a share that grows with the
-/// square of the window's reach beyond the cell: from cameras 0.8 m high the far cells of the
-/// front targets span 8 to 10 pixels, and clean corners there miss by up to 0.4 pixels, where from
-/// 2 m and more they miss by 0.05 to 0.1. (Measured on the centre cell, whose corners are sought.)
-inline constexpr double kSearchWindowPx = 11;
-/// An outer cell, whose far edge is the nearest other edge to a corner, narrower than this in
-/// pixels is seen nearly edge on: the corner cannot be told from the edges around it, and the
-/// target is beyond any tolerance.
+/// An edge in the frame blurs over about this many pixels each side of where it lies (the lens,
+/// the frame's pixels and the gradient taken over three of them).
+inline constexpr double kEdgeBlurPx = 1.5;
+/// A target whose outer cells span fewer pixels than this somewhere is seen nearly edge on: the
+/// corner cannot be told from the edges around it, and the target is beyond any tolerance.
 inline constexpr double kFewestCellPx = 3;
 
-/// The tolerance. A camera's corners may miss by this many times what clean corners miss there,
-/// in the geometric mean over its two targets, and so may a target's corners in the mean over its
-/// two cameras. A target laid 20 mm off its place or turned by 0.5 degrees stays within it from
+/// The tolerance. The corners of a target may miss by this many times what clean corners miss
+/// there, in the geometric mean over its two cameras, and so may a camera's in the mean over its
+/// two targets. A target laid 20 mm off its place or turned by 0.5 degrees stays within it from
 /// every mounting; one laid 50 mm off, turned by 1 degree, or hidden so that its corners move, goes
-/// beyond it.
-inline constexpr double kMissTolerance = 2.5;
+/// beyond it. The margin is small at the lowest mountings: over the generated sweep the worst
+/// clean, dim or shadowed floor reaches 0.95 of it (a shadowed target seen from 1.1 m), and the
+/// nearest fault beyond it 1.04 (a target laid 50 mm off seen from 0.8 m).
+inline constexpr double kMissTolerance = 3.3;
+/// And each camera's corners of each of its targets may miss by this many times what clean
+/// corners miss there, so that a target that one camera sees well cannot hide how another misses
+/// it. Clean, dim and shadowed floors stay within 0.9 of it.
+inline constexpr double kOneMissTolerance = 5.0;
 /// And the two places of a target may lie this far apart. Clean targets stay within a third of
 /// the distance, and within half the turn (three quarters under a shadow seen from 1.1 m);
 /// this catches corners found on the wrong cells, which fit a pose about as well as the right.
@@ -52,6 +63,7 @@ inline constexpr double kTurnToleranceDeg = 1.5;
 struct TargetSighting {
   double miss_px = 0;     ///< mean distance of its corners from where the pose puts them
   double clean_px = 0;    ///< what a clean target gives there
+  double cell_px = 0;     ///< the narrowest span of its outer cells in the frame
   cv::Point2d centre_mm;  ///< where its corners, cast onto the floor, put its centre
   double turn_deg = 0;    ///< how far they turn it from the request, anticlockwise from above
 };
@@ -60,13 +72,19 @@ struct TargetVerdict {
   std::array<TargetSighting, 2> sightings;  ///< by the camera before it, then the one after
   double apart_mm = 0;                      ///< between the two places
   double apart_deg = 0;
-  /// Its misfit in both cameras, or how far apart they place it, as a share of the tolerance.
+  /// Its misfit in both cameras or in either, or how far apart they place it, as a share of the
+  /// tolerance.
   double badness = 0;
 };
 
-/// The misfit of a sighting as a share of the tolerance.
+/// The misfit of one sighting as a share of the tolerance for one.
 [[nodiscard]] inline double Misfit(const TargetSighting& one) {
-  return one.miss_px / (kMissTolerance * one.clean_px);
+  return one.miss_px / (kOneMissTolerance * one.clean_px);
+}
+
+/// The misfit of two sightings, of one target or by one camera, as a share of the tolerance.
+[[nodiscard]] inline double PairMisfit(const TargetSighting& a, const TargetSighting& b) {
+  return std::sqrt(a.miss_px * b.miss_px / (a.clean_px * b.clean_px)) / kMissTolerance;
 }
 
 /// A verdict's badness from its sightings and places; beyond any tolerance where a figure is no
@@ -80,24 +98,30 @@ struct TargetVerdict {
     const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
     const PerCamera<camera::FisheyeLens>& lenses);
 
+/// Whether every target, and every camera by its two targets, is within the tolerance.
+[[nodiscard]] bool WithinTolerance(const std::array<TargetVerdict, kTargetCount>& verdicts);
+
 /// What `TargetAtFault` returns for a calibration beyond the tolerance when no one target can
 /// be told at fault: two targets at fault, or two that would each explain the misses about alike.
 inline constexpr int kNoneNamed = -2;
-/// Of two targets that would each explain the misses, one is named only where the figures left
-/// without it are this many times nearer agreement than without the other. (How far apart a
-/// target's two places lie tells no better: a camera that follows one target casts its other
-/// target off too.)
+/// A target is named only where the rest agrees this many times better without it than without
+/// any other.
 inline constexpr double kClearlyNearer = 1.5;
 
 /// The target at fault, -1 when the calibration is within the tolerance, or `kNoneNamed`.
+/// `verdicts` are those that `JudgeTargets` gives for the other arguments.
 ///
-/// A target beyond the tolerance bends the poses of both cameras that see it, but a camera's pose
+/// A target beyond the tolerance bends the poses of both cameras that see it, and a camera's pose
 /// can follow such a target by turning about its other target, so that it misses the two about
-/// alike, and from one camera the two cannot be told apart. So each target is left out in turn:
-/// the one at fault leaves the other two cameras and the target they share within the tolerance,
-/// where leaving out its neighbour keeps a camera that bends. A calibration that no one target
-/// explains is refused without a name, so that the operator is not sent to a target that lies
-/// right.
-[[nodiscard]] int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts);
+/// alike: from its figures alone the two cannot be told apart. So each target is left out in
+/// turn: its two cameras' poses are solved again from their other targets alone, and the rest is
+/// judged through them. Without the target at fault the rest agrees; without a neighbour the
+/// camera that followed the faulty target still misses it, or places it apart from its other
+/// camera. A calibration that no one target explains is refused without a name, so that the
+/// operator is not sent to a target that lies right.
+[[nodiscard]] int TargetAtFault(const std::array<TargetVerdict, kTargetCount>& verdicts,
+                                const TargetPoints& image, const TargetPoints& ground,
+                                const PerCamera<camera::Camera_Model_Ext_Struct>& poses,
+                                const PerCamera<camera::FisheyeLens>& lenses);
 
 }  // namespace qm::calibration

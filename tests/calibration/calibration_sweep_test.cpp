@@ -65,6 +65,11 @@ Case Faulty(Fault fault, Corner corner = kFrontLeft) {
   return one;
 }
 
+Case At(Case one, const Mounting& mounting) {
+  one.mounting = mounting;
+  return one;
+}
+
 // Where each target stands in the search results: camera (host order) and target.
 constexpr std::pair<int, int> kSeenAs[4][2] = {
     {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
@@ -326,21 +331,30 @@ std::vector<Case> AtMountings(std::vector<Case> faults, uint32_t seed) {
   return cases;
 }
 
-TEST_F(CalibrationSweep, CleanDimAndShadowedFloorsAreTakenAtEveryMounting) {
+// Clean and dim floors at every mounting, each kind a case of its own so that they run side by
+// side.
+TEST_F(CalibrationSweep, CleanFloorsAreTakenAtEveryMounting) {
   std::vector<Case> cases;
-  for (const Mounting& mounting : AllMountings()) {
-    for (const Fault fault : {Fault::kClean, Fault::kDim}) {
-      Case one = Faulty(fault);
-      one.mounting = mounting;
-      cases.push_back(one);
-    }
-  }
+  for (const Mounting& mounting : AllMountings())
+    cases.push_back(At(Faulty(Fault::kClean), mounting));
+  for (const Case& one : test::SweepSample(cases, 1, 1)) ExpectTaken(one, Run(one));
+}
+
+TEST_F(CalibrationSweep, DimFloorsAreTakenAtEveryMounting) {
+  std::vector<Case> cases;
+  for (const Mounting& mounting : AllMountings())
+    cases.push_back(At(Faulty(Fault::kDim), mounting));
+  for (const Case& one : test::SweepSample(cases, 1, 5)) ExpectTaken(one, Run(one));
+}
+
+TEST_F(CalibrationSweep, ShadowedTargetsAreTaken) {
   std::vector<Case> shadows;
   for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
     shadows.push_back(Faulty(Fault::kShadowed, corner));
   }
-  for (const Case& one : AtMountings(shadows, 11)) cases.push_back(one);
-  for (const Case& one : test::SweepSample(cases, 3, 1)) ExpectTaken(one, Run(one));
+  for (const Case& one : test::SweepSample(AtMountings(shadows, 11), 1, 6)) {
+    ExpectTaken(one, Run(one));
+  }
 }
 
 TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
@@ -434,62 +448,45 @@ TEST_F(CalibrationSweep, ATargetLaidOffAlongItsCamerasLineIsNeverTakenForItsNeig
 }
 
 // Mountings and floors that the spread above does not meet: cameras in the middle of their side or
-// 600 mm off it, each camera at a height and tilt of its own, a target laid off along the line
-// between one camera's two targets, a dark object at other corners of the cell, and two targets
-// laid off alike. Each row holds what the tolerance promises there.
-//
-// Disabled while these fail. Measured: rows 1 and 2 are refused, naming no target, as the search
-// finds one corner of a clean target 1.4 and 0.9 pixels off (the poses from those corners are 72
-// and 30 mm off); rows 3 to 5 are refused, their target missed by 1.02 to 1.08 times the
-// tolerance; row 6 names RR, whose camera misses it as much as the object makes the rear camera
-// miss RL; rows 7 and 8 are taken with poses 70 and 98 mm off, as each side camera follows its
-// moved target by turning about its other one by half a degree or less.
-TEST_F(CalibrationSweep, DISABLED_UnsweptMountingsAndFloorsKeepTheTolerance) {
-  // By `Side`: left, front, right, rear.
-  const std::array<Mounting, 4> each_own = {
-      {{2500, 60, 300}, {800, 45, -300}, {2000, 30, 100}, {1100, 40, 600}}};
-  const std::array<Mounting, 4> each_other = {
-      {{1200, 35, -200}, {2500, 30, 500}, {900, 45, 0}, {1800, 60, -450}}};
-  const auto at = [](Case one, Mounting mounting) {
-    one.mounting = mounting;
-    return one;
-  };
-  const auto each = [](Case one, const std::array<Mounting, 4>& mountings) {
-    one.each = mountings;
-    return one;
-  };
-  const auto laid = [](Corner corner, cv::Point2d mm, std::optional<Corner> also = {}) {
-    Case one = Faulty(Fault::kLaidOff, corner);
-    one.shift_mm = mm;
-    one.also = also;
-    return one;
-  };
-  const auto turned = [](Corner corner, double deg) {
-    Case one = Faulty(Fault::kTurned, corner);
-    one.turn_deg = deg;
-    return one;
-  };
-  Case dark_corner = Faulty(Fault::kHidden, kRearLeft);
-  dark_corner.variant = 5;  // over the cell's second corner, dark
+// 600 mm off it, each camera at a height and tilt of its own, a dark object at other corners of
+// the cell, and two targets laid off alike. Each row holds what the tolerance promises there.
+enum Expect { kTaken, kRefused, kTakenWellOrRefused };
 
-  enum Expect { kTaken, kRefused, kTakenWellOrRefused };
-  const struct {
-    Case floor;
-    Expect expect;
-  } kRows[] = {
-      {at(Faulty(Fault::kClean), {1100, 30, 0}), kTaken},                        // 1
-      {at(Faulty(Fault::kClean), {800, 45, 600}), kTaken},                       // 2
-      {each(turned(kFrontLeft, -0.5), each_own), kTaken},                        // 3
-      {each(turned(kRearRight, -0.5), each_own), kTaken},                        // 4
-      {each(turned(kRearLeft, -0.5), each_other), kTaken},                       // 5
-      {at(dark_corner, {800, 30, 300}), kTakenWellOrRefused},                    // 6
-      {at(laid(kFrontLeft, {70, 0}, kFrontRight), {2000, 45, -300}), kRefused},  // 7
-      {at(laid(kFrontLeft, {100, 0}, kFrontRight), {1100, 45, 300}), kRefused},  // 8
-  };
-  for (const auto& row : kRows) {
+struct Row {
+  Case floor;
+  Expect expect;
+};
+
+// By `Side`: left, front, right, rear.
+constexpr std::array<Mounting, 4> kEachOwn = {
+    {{2500, 60, 300}, {800, 45, -300}, {2000, 30, 100}, {1100, 40, 600}}};
+constexpr std::array<Mounting, 4> kEachOther = {
+    {{1200, 35, -200}, {2500, 30, 500}, {900, 45, 0}, {1800, 60, -450}}};
+
+Case Each(Case one, const std::array<Mounting, 4>& mountings) {
+  one.each = mountings;
+  return one;
+}
+
+Case Laid(Corner corner, cv::Point2d mm, std::optional<Corner> also = {}) {
+  Case one = Faulty(Fault::kLaidOff, corner);
+  one.shift_mm = mm;
+  one.also = also;
+  return one;
+}
+
+Case Turned(Corner corner, double deg) {
+  Case one = Faulty(Fault::kTurned, corner);
+  one.turn_deg = deg;
+  return one;
+}
+
+class UnsweptFloors : public CalibrationSweep {
+ protected:
+  void Expect(const Row& row) {
     const Outcome outcome = Run(row.floor);
     std::bitset<4> faulty;
-    faulty.set(row.floor.corner);
+    if (row.floor.fault != Fault::kClean) faulty.set(row.floor.corner);
     if (row.floor.also) faulty.set(*row.floor.also);
     ASSERT_TRUE(outcome.found_all);
     if (row.expect == kTaken) {
@@ -501,6 +498,39 @@ TEST_F(CalibrationSweep, DISABLED_UnsweptMountingsAndFloorsKeepTheTolerance) {
       EXPECT_TRUE((outcome.named & ~faulty).none()) << outcome.named;
     }
   }
+};
+
+TEST_F(UnsweptFloors, EachCameraAtItsOwnMountingOrADarkObjectKeepTheTolerance) {
+  Case dark_corner = Faulty(Fault::kHidden, kRearLeft);
+  dark_corner.variant = 5;  // over the cell's second corner, dark
+  const Row rows[] = {
+      {Each(Turned(kFrontLeft, -0.5), kEachOwn), kTaken},
+      {Each(Turned(kRearRight, -0.5), kEachOwn), kTaken},
+      {Each(Turned(kRearLeft, -0.5), kEachOther), kTaken},
+      {At(dark_corner, {800, 30, 300}), kTakenWellOrRefused},
+  };
+  for (const Row& row :
+       test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 2, 7)) {
+    Expect(row);
+  }
+}
+
+// Disabled while these fail. Measured: a clean floor from cameras in the middle of their side,
+// 1.1 m high and tilted by 30 degrees, is refused naming none, as the search finds one corner of
+// the front-right target 1.4 pixels off (the right camera misses that target by 4.8 times what
+// clean corners give there, the poses from those corners are 72 mm off); from 600 mm off the
+// middle, 0.8 m and 45 degrees, it is refused naming FR, the rear camera missing RR by 5.5 times
+// (poses 30 mm off). Two targets laid off alike, 70 and 100 mm, are taken with poses 70 and
+// 98 mm off, as each side camera follows its moved target by turning about its other one by half
+// a degree or less.
+TEST_F(UnsweptFloors, DISABLED_CamerasInTheMiddleOrTargetsLaidOffAlikeKeepTheTolerance) {
+  const Row rows[] = {
+      {At(Faulty(Fault::kClean), {1100, 30, 0}), kTaken},
+      {At(Faulty(Fault::kClean), {800, 45, 600}), kTaken},
+      {At(Laid(kFrontLeft, {70, 0}, kFrontRight), {2000, 45, -300}), kRefused},
+      {At(Laid(kFrontLeft, {100, 0}, kFrontRight), {1100, 45, 300}), kRefused},
+  };
+  for (const Row& row : rows) Expect(row);
 }
 
 }  // namespace

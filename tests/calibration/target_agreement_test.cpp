@@ -27,48 +27,49 @@ std::array<TargetVerdict, kTargetCount> Missing(const double (&shares)[kTargetCo
   return verdicts;
 }
 
-TEST(TargetAtFault, NamesTheTargetThatBothItsCamerasMiss) {
+TEST(WithinTolerance, HoldsEachTargetAndEachCameraToTheTolerance) {
+  // A sighting missing `times` what clean corners give there, in shares of the tolerance for two.
+  const auto times = [](double clean_times) { return clean_times / kMissTolerance; };
   const struct {
     const char* what;
     double shares[kTargetCount][2];
-    int fault;
+    bool within;
   } cases[] = {
-      {"clean", {{0.3, 0.4}, {0.5, 0.2}, {0.3, 0.3}, {0.6, 0.4}}, -1},
-      {"each figure just within", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, -1},
-      // Camera 1 (after target 0, before target 1) misses both of its targets; camera 0 misses
-      // target 0 a little too, camera 2 nothing of target 1.
-      {"target 0 off, camera 1 bends", {{0.6, 1.7}, {1.5, 0.1}, {0.2, 0.2}, {0.3, 0.3}}, 0},
-      // Camera 1 alone bends, and what tells target 1 from target 0 is camera 2's 0.6 against
-      // camera 0's 0.1, both within the tolerance: either would leave the rest well within it.
-      {"target 0 or 1 off, camera 1 bends",
-       {{0.1, 1.5}, {1.7, 0.6}, {0.2, 0.2}, {0.3, 0.3}},
-       kNoneNamed},
-      // Camera 0 is after target 3 and before target 0.
-      {"target 3 off, camera 0 bends", {{1.6, 0.2}, {0.2, 0.2}, {0.2, 0.3}, {0.5, 1.8}}, 3},
-      // Target 1 laid off along the line between camera 2's targets: camera 1 misses target 0
-      // more than target 1, but camera 2 bends too, and camera 0 does not.
-      {"target 1 off, cameras 1 and 2 bend",
-       {{0.35, 2.6}, {1.9, 0.37}, {1.1, 0.2}, {0.14, 0.49}},
-       1},
-      // Targets 0 and 2 off, each missed by both its cameras: leaving out either keeps the other.
-      {"targets 0 and 2 off", {{1.2, 1.6}, {0.3, 0.2}, {1.4, 1.3}, {0.2, 0.3}}, kNoneNamed},
+      {"clean", {{0.3, 0.4}, {0.5, 0.2}, {0.3, 0.3}, {0.6, 0.4}}, true},
+      {"each figure just within", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, true},
+      // Camera 1 (after target 0, before target 1) misses both its targets, each target's other
+      // camera sees it well.
+      {"camera 1 bends", {{0.2, 1.5}, {1.3, 0.2}, {0.2, 0.2}, {0.3, 0.3}}, false},
       // No camera misses both its targets, but both cameras miss target 2.
-      {"target 2 missed by both", {{0.2, 0.2}, {0.2, 0.5}, {1.3, 1.2}, {0.5, 0.2}}, 2},
+      {"target 2 missed by both", {{0.2, 0.2}, {0.2, 0.5}, {1.3, 1.2}, {0.5, 0.2}}, false},
+      // One camera misses target 2 by several times what clean corners give, the other sees it
+      // all but exactly: the clean sighting does not make up for the other beyond the bound for
+      // one sighting.
+      {"target 2 missed by one, within",
+       {{0.2, 0.2}, {0.2, 0.3}, {times(4.9), 0.3}, {0.3, 0.2}},
+       true},
+      {"target 2 missed by one, beyond",
+       {{0.2, 0.2}, {0.2, 0.3}, {times(5.1), 0.3}, {0.3, 0.2}},
+       false},
+      {"target 2 missed by one, the other exact",
+       {{0.2, 0.2}, {0.2, 0.3}, {times(6), 0.01}, {0.3, 0.2}},
+       false},
   };
-  for (const auto& [what, shares, fault] : cases) {
-    EXPECT_EQ(TargetAtFault(Missing(shares)), fault) << what;
+  for (const auto& [what, shares, within] : cases) {
+    EXPECT_EQ(WithinTolerance(Missing(shares)), within) << what;
   }
 }
 
-TEST(TargetAtFault, TwoPlacesApartOrFiguresThatAreNoNumbersAreBeyondTheTolerance) {
+TEST(WithinTolerance, TwoPlacesApartOrFiguresThatAreNoNumbersAreBeyondIt) {
   const double clean[kTargetCount][2] = {{0.3, 0.4}, {0.5, 0.2}, {0.3, 0.3}, {0.6, 0.4}};
   std::array<TargetVerdict, kTargetCount> verdicts = Missing(clean);
+  EXPECT_TRUE(WithinTolerance(verdicts));
   verdicts[2].apart_mm = 25.25;
-  EXPECT_EQ(TargetAtFault(verdicts), 2);
+  EXPECT_FALSE(WithinTolerance(verdicts));
 
   verdicts = Missing(clean);
   verdicts[1].sightings[0].clean_px = NAN;  // seen edge on
-  EXPECT_NE(TargetAtFault(verdicts), -1);
+  EXPECT_FALSE(WithinTolerance(verdicts));
 }
 
 // The site's four cameras at their true poses, and every corner found where its camera sees it.
@@ -107,9 +108,25 @@ struct Seen {
     }
   }
 
+  // Camera `c`, and its pose, lowered to `height_mm` looking as before; it finds its corners where
+  // it sees them from there.
+  void Lower(int c, double height_mm) {
+    cameras[c].position[2] = height_mm;
+    const cv::Vec3d shift = cameras[c].translation();
+    for (int i = 0; i < 3; ++i) {
+      poses[c].camera_to_world.translation[i] = cameras[c].position[i];
+      poses[c].world_to_camera.translation[i] = shift[i];
+    }
+    for (int i = 0; i < kTargetPoints; ++i) {
+      image[c][i] = cv::Point2f(cameras[c].Project(ground_mm[c][i]));
+    }
+  }
+
   [[nodiscard]] std::array<TargetVerdict, kTargetCount> Judge() const {
     return JudgeTargets(image, ground, poses, lenses);
   }
+
+  [[nodiscard]] int Fault() const { return TargetAtFault(Judge(), image, ground, poses, lenses); }
 
   sim::surround::Cameras cameras;
   std::array<std::array<cv::Point2d, kTargetPoints>, kCameraCount> ground_mm;
@@ -128,13 +145,15 @@ TEST(JudgeTargets, PlacesTheTargetsWhereTheirCamerasSeeThem) {
       EXPECT_GT(sighting.clean_px, kCleanCornerPx);
     }
   }
-  EXPECT_EQ(TargetAtFault(exact.Judge()), -1);
+  EXPECT_EQ(exact.Fault(), -1);
 
-  // The front camera sees the front-left target (its first, target 0) 40 mm further right.
+  // The front camera sees the front-left target (its first, target 0) 40 mm further right. Only
+  // the front camera disagrees, and its pose solved from either of its targets alone fits that
+  // one: the misses do not tell target 0 from target 1, so neither other target is named.
   Seen shifted;
   shifted.FindMoved(1, 0, [](cv::Point2d at) { return at + cv::Point2d(40, 0); });
   EXPECT_NEAR(shifted.Judge()[0].apart_mm, 40, 1);
-  EXPECT_EQ(TargetAtFault(shifted.Judge()), 0);
+  EXPECT_TRUE(shifted.Fault() == 0 || shifted.Fault() == kNoneNamed) << shifted.Fault();
 
   // The right camera sees the front-right target (its first, target 1) turned by 2 degrees
   // about its centre.
@@ -149,7 +168,7 @@ TEST(JudgeTargets, PlacesTheTargetsWhereTheirCamerasSeeThem) {
   });
   EXPECT_NEAR(turned.Judge()[1].apart_deg, 2, 0.05);
   EXPECT_LT(turned.Judge()[1].apart_mm, 1);
-  EXPECT_EQ(TargetAtFault(turned.Judge()), 1);
+  EXPECT_EQ(turned.Fault(), 1);
 }
 
 TEST(JudgeTargets, ATargetSeenNearlyEdgeOnIsBeyondTheTolerance) {
@@ -167,7 +186,32 @@ TEST(JudgeTargets, ATargetSeenNearlyEdgeOnIsBeyondTheTolerance) {
   EXPECT_TRUE(std::isnan(verdicts[0].sightings[1].clean_px));
   EXPECT_TRUE(std::isnan(verdicts[1].sightings[0].clean_px));
   EXPECT_GT(verdicts[0].badness, 1);
-  EXPECT_NE(TargetAtFault(verdicts), -1);
+  EXPECT_NE(low.Fault(), -1);
+}
+
+// The front camera lowered until its far cells span only a few pixels: below the fewest a target
+// has no clean figure; just above it, corners found two pixels off are still beyond the
+// tolerance, so that a thin cell cannot make any miss look clean.
+TEST(JudgeTargets, ThinCellsRefuseOrKeepTheirMissTest) {
+  bool thin_seen = false, measured_seen = false;
+  for (double height_mm = 20; height_mm < 400 && !measured_seen; height_mm += 10) {
+    Seen low;
+    low.Lower(1, height_mm);
+    const TargetVerdict exact = low.Judge()[0];
+    if (exact.sightings[1].cell_px < kFewestCellPx) {
+      thin_seen = true;
+      EXPECT_TRUE(std::isnan(exact.sightings[1].clean_px)) << height_mm;
+      EXPECT_GT(exact.badness, 1) << height_mm;
+      continue;
+    }
+    measured_seen = true;
+    for (int i = 0; i < 4; ++i) low.image[1][i].x += 2;
+    const TargetVerdict off = low.Judge()[0];
+    EXPECT_NEAR(off.sightings[1].miss_px, 2, 0.01) << height_mm;
+    EXPECT_GT(off.badness, 1) << height_mm;
+  }
+  EXPECT_TRUE(thin_seen);
+  EXPECT_TRUE(measured_seen);
 }
 
 TEST(JudgeTargets, ACornerFoundAboveTheHorizonIsBeyondTheTolerance) {
@@ -178,7 +222,7 @@ TEST(JudgeTargets, ACornerFoundAboveTheHorizonIsBeyondTheTolerance) {
   const std::array<TargetVerdict, kTargetCount> verdicts = sky.Judge();
   EXPECT_TRUE(std::isnan(verdicts[0].apart_mm));
   EXPECT_GT(verdicts[0].badness, 1);
-  EXPECT_EQ(TargetAtFault(verdicts), 0);
+  EXPECT_EQ(sky.Fault(), 0);
 }
 
 }  // namespace

@@ -24,15 +24,14 @@ constexpr int kMaxInnerCorners = 100;
 
 struct CameraTuning {
   float view_in_car_lengths;
-  float zoom;               // makes a target's cells large enough for the chessboard finders
-  int refinement_reach[2];  // by target; the side cameras see the rear ones smallest
+  float zoom;  // makes a target's cells large enough for the chessboard finders
 };
 
 constexpr camera::PerCamera<CameraTuning> kTuning = {{
-    {5, 2.4f, {3, 5}},  // left
-    {3, 1.6f, {5, 5}},  // front
-    {5, 2.4f, {5, 3}},  // right
-    {3, 1.6f, {5, 5}},  // rear
+    {5, 2.4f},  // left
+    {3, 1.6f},  // front
+    {5, 2.4f},  // right
+    {3, 1.6f},  // rear
 }};
 
 // OpenCV refuses degenerate windows and point sets by throwing. Then nothing was found there.
@@ -117,7 +116,7 @@ class CameraSearch {
     const cv::Rect covered = board.in_view.box & area;
     if (!covered.empty()) pixels(covered - area.tl()).setTo(255);
     return {board.view, pixels, area.tl(), site_.fCornerChessBoardWidth,
-            kTuning[camera_].refinement_reach[target]};
+            kRefinementReach[camera_][target]};
   }
 
   [[nodiscard]] std::optional<Quad> FindTarget(const TargetWindow& window, int target) const {
