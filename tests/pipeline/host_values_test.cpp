@@ -746,7 +746,8 @@ TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsTheHostsPaceWhereTheyD
   FrameClock clock(40'000);
   for (const auto& [stamp_us, time_us] : kFrames) EXPECT_EQ(clock.Advance(stamp_us), time_us);
 
-  // Stamps that go on from the last one followed count only what the faults since have not.
+  // Stamps that go on from the last one followed count only what the faults since have not; where
+  // that is nothing, they ran on from where they stopped.
   const std::pair<uint64_t, uint64_t> kResumed[] = {
       {1'000'000, 1'000'000},  //
       {1'040'000, 1'040'000},  //
@@ -767,7 +768,10 @@ TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsTheHostsPaceWhereTheyD
       {540'000, 2'480'000},    //
       {540'000, 2'500'000},    //
       {540'000, 2'520'000},    //
-      {560'000, 2'520'000},    // counted more than it lasted: it stands while that is paid back
+      {560'000, 2'540'000},    // run on from where it stopped: the frames came in their time
+      {600'000, 2'580'000},    //
+      {600'000, 2'620'000},    // a single stamp that stands, at the pace now shown (40 ms):
+      {620'000, 2'620'000},    // a frame offered twice, which counts nothing more
   };
   FrameClock resumed(40'000);
   for (const auto& [stamp_us, time_us] : kResumed) {
