@@ -45,11 +45,19 @@ uint64_t FrameClock::Advance(uint64_t stamp_us) {
     anchor_us_ = stamp_us;
     counted_since_anchor_us_ = 0;
     faults_since_anchor_ = 0;
+  } else if (knows_pace_ && stamp_us > last_stamp_us_) {
+    // Once the stamps have shown steps that can be told, one less than a millisecond on is a
+    // frame that came that soon after the last (frames delivered in a burst), and the time
+    // follows it: counted at the pace, a burst would make the time run fast by its frames.
+    time_us_ += stamp_us - last_stamp_us_;
+    anchor_us_ = stamp_us;
+    counted_since_anchor_us_ = 0;
+    faults_since_anchor_ = 0;
   } else {
     time_us_ += fault_step_us_;
     if (stamp_us > last_stamp_us_) {
-      // Steps too short to tell (a stamp in coarser units): no stamp since is worth measuring
-      // from.
+      // Steps too short to tell before any could be (a stamp in coarser units): no stamp since is
+      // worth measuring from.
       anchor_us_ = stamp_us;
       counted_since_anchor_us_ = 0;
       faults_since_anchor_ = 0;

@@ -127,15 +127,18 @@ const Shortfall kShortfalls[] = {
     {"Lane", 0, 0, "PointEightOfEachTwoSecondsLost", "0.84 s late, 0.04 s more than the loss"},
     {"Lane", 0, 0, "At2fps", "0.72 s late, 0.26 s more than a frame"},
     {"Lane", 0, 0, "At3fps", "0.39 s late, 0.09 s more than a frame"},
-    // The clock counts each frame of a burst after the first at the host's pace, which the
-    // stamps show only across the pauses: the channel's time runs some five times fast, each
-    // analysed step seems too long to bridge, and the tracks start afresh at every burst.
-    {"Collision", 0, 0, "BurstsPausing500ms", "never"},
+    // A burst is one analysed frame: every 0.5 s it is the 2 fps camera; every second each step
+    // is just short of the longest bridged, and the tracks are carried across it; every 2 s they
+    // start afresh at each burst.
+    {"Collision", 0, 0, "BurstsPausing500ms", "1.28 s late, 0.82 s more than the pause"},
     {"Collision", 0, 0, "BurstsPausing1s", "never"},
     {"Collision", 0, 0, "BurstsPausing2s", "never"},
-    {"Headway", 0, 0, "BurstsPausing500ms", "never"},
     {"Headway", 0, 0, "BurstsPausing1s", "never"},
     {"Headway", 0, 0, "BurstsPausing2s", "never"},
+    {"Pedestrian", 0, 0, "BurstsPausing500ms", "1.02 s late, 0.56 s more than the pause"},
+    {"Pedestrian", 0, 0, "BurstsPausing1s", "never"},
+    {"Lane", 0, 0, "BurstsPausing500ms", "0.72 s late, 0.26 s more than the pause"},
+    {"Lane", 0, 0, "BurstsPausing1s", "never"},
 };
 
 const Shortfall* FindShortfall(const char* warning, double gap_s, double ends_before_s,
