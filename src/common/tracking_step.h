@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace qm {
@@ -22,6 +23,13 @@ inline constexpr float kLongestBridgedStepS = 1.0f;
 /// The shortest step counted, s: the channel's time moves on by at least a millisecond a frame.
 inline constexpr float kShortestTrackingStepS = 0.001f;
 
+/// What an exponential filter keeps of its old value over a step of `step_s`, for a filter that
+/// keeps `kept` of it over the tuned step: the share kept compounds per tuned step, so that the
+/// filter forgets at the same rate per second whatever the step. At the tuned step it is `kept`.
+inline float KeptOverStep(float kept, float step_s) {
+  return std::pow(kept, step_s / kTrackingStepS);
+}
+
 /// Times the steps between the frames analysed, from their times in the channel's clock (ms).
 /// Asked again for the same frame, it gives the same step, so that the lane and the forward
 /// tracking, which both ask, count the same.
@@ -32,10 +40,10 @@ class TrackingStepTimer {
   /// belongs to this run, and the filters start from rest.
   float At(int64_t time_ms) {
     if (started_ && time_ms == last_ms_) return step_s_;
-    step_s_ =
-        started_ && time_ms > last_ms_
-            ? std::max(static_cast<float>(time_ms - last_ms_) * 0.001f, kShortestTrackingStepS)
-            : kTrackingStepS;
+    step_s_ = started_ && time_ms > last_ms_
+                  ? std::max(static_cast<float>(static_cast<double>(time_ms - last_ms_) / 1000),
+                             kShortestTrackingStepS)
+                  : kTrackingStepS;
     started_ = true;
     last_ms_ = time_ms;
     return step_s_;

@@ -46,12 +46,13 @@ void InitInnerPara(__INNER_PARA& para) {
   init_self_status();
 }
 
-/// After a step too long to bridge: the objects seen before are forgotten, and those still in view
-/// come back as new ones, under new ids. The own vehicle's state, the learned camera and the
-/// signs seen stay.
+/// After a step too long to bridge: the objects seen before are forgotten, with the closing speeds
+/// and headways that the warnings kept of them, and those still in view come back as new ones,
+/// under new ids. The own vehicle's state, the learned camera and the signs seen stay.
 void ForgetTracks(__INNER_PARA& para) {
   para.nTrackNum = para.nGroupNum = para.nMarkGroupNum = 0;
   para.nLeftRefIndex = para.nRoiRefIndex = para.nRightRefIndex = kNone;
+  QmForgetTargets();
 }
 
 bool DistributeStorage() ADAS_REQUIRES(g_forward_state_mutex) {

@@ -5,8 +5,8 @@
 namespace qm::pipeline {
 namespace {
 
-static_assert(1'000'000 / kDriverFrameTimeUs <= QmStateMachine::kMostVotesPerSecond,
-              "the driver's frames come no faster than its windows hold their votes");
+static_assert(1'000'000 / kVoteFrameTimeUs <= QmStateMachine::kMostVotesPerSecond,
+              "a voting channel's frames come no faster than its windows hold their votes");
 
 // clang-format off
 constexpr ChannelInfo kChannels[] = {
@@ -15,17 +15,17 @@ constexpr ChannelInfo kChannels[] = {
      "AdasDetectProcessThread", Announce::kNever},
     {DATA_CHANNEL_BSD_RIGHT_REAR,  DATA_CHANNEL_TYPE_BSD_RIGHT_REAR,  {512, 320},  Window::kRightOfFlank, 1,    0,                   kOwnDetector,
      "BsdDetectProcessThread", Announce::kAlways},
-    {DATA_CHANNEL_DSM,             DATA_CHANNEL_TYPE_DSM,             {768, 512},  Window::kDriver,       1,    kDriverFrameTimeUs,  kOwnDetector,
+    {DATA_CHANNEL_DSM,             DATA_CHANNEL_TYPE_DSM,             {768, 512},  Window::kDriver,       1,    kVoteFrameTimeUs,    kOwnDetector,
      "DsmDetectProcessThread", Announce::kAlways},
     {DATA_CHANNEL_FISHEYE_FRONT,   DATA_CHANNEL_TYPE_FISHEYE_FRONT,   {1280, 720}, Window::kWhole,        1,    0,                   kOwnDetector,
      "FrontBsdDetectProcessThread", Announce::kAlways},
-    {DATA_CHANNEL_BELT,            DATA_CHANNEL_TYPE_BELT,            {384, 256},  Window::kWhole,        6,    0,                   kOwnDetector,
+    {DATA_CHANNEL_BELT,            DATA_CHANNEL_TYPE_BELT,            {384, 256},  Window::kWhole,        6,    kVoteFrameTimeUs,    kOwnDetector,
      "BeltDetectProcessThread", Announce::kAlways},
     {DATA_CHANNEL_OVERBOARD,       DATA_CHANNEL_TYPE_OVERBOARD,       {256, 384},  Window::kBoxSide,      6,    0,                   kOwnDetector,
      "OverBoardDetectProcessThread", Announce::kAlways},
     {DATA_CHANNEL_BSD_RIGHT_FRONT, DATA_CHANNEL_TYPE_BSD_RIGHT_FRONT, {512, 320},  Window::kLeftOfFlank,  1,    0,                   kOwnDetector,
      "DetectRightFrontBsdProcessThread", Announce::kNever},
-    {DATA_CHANNEL_CARGO,           DATA_CHANNEL_TYPE_CARGO,           {160, 96},   Window::kWhole,        6,    0,                   kOwnDetector,
+    {DATA_CHANNEL_CARGO,           DATA_CHANNEL_TYPE_CARGO,           {160, 96},   Window::kWhole,        6,    kVoteFrameTimeUs,    kOwnDetector,
      "DetectCargoProcessThread", Announce::kAlways},
     {DATA_CHANNEL_WATER,           DATA_CHANNEL_TYPE_WATER,           {1280, 720}, Window::kWhole,        2,    0,                   kOwnDetector,
      "DetectWaterProcessThread", Announce::kAlways},
@@ -53,6 +53,14 @@ constexpr ChannelInfo kChannels[] = {
      "FaceCountDetectExtProcessThread", Announce::kInDebug},
 };
 // clang-format on
+
+constexpr bool EveryVotingChannelIsThinned() {
+  for (const ChannelInfo& info : kChannels) {
+    if (VotesInWindows(info.type) && info.frame_time_us != kVoteFrameTimeUs) return false;
+  }
+  return true;
+}
+static_assert(EveryVotingChannelIsThinned(), "each channel that votes keeps to its windows' pace");
 
 }  // namespace
 

@@ -37,7 +37,7 @@ struct ChannelInfo {
   Window window;
   uint32_t keep_one_in;  ///< Slow scenes need only every n-th frame.
   /// The least time between two frames analysed (`FramePace`): the step at which the forward
-  /// tracking is tuned, or the fastest pace that the driver's vote windows hold; 0 for every frame.
+  /// tracking is tuned, or the fastest pace that the vote windows hold; 0 for every frame.
   uint64_t frame_time_us;
   int detector_lender;  ///< While that channel runs, this one shares its detector.
   const char* worker_name;
@@ -50,9 +50,17 @@ inline constexpr uint64_t kForwardFrameTimeUs =
     static_cast<uint64_t>(double{kTrackingStepS} * 1'000'000 + 0.5);
 static_assert(kForwardFrameTimeUs == 120'000);
 
-/// The driver's vote windows hold the votes of 100 frames a second: a faster camera's frames are
-/// thinned to that pace, so that no window is overfull and each keeps its whole time.
-inline constexpr uint64_t kDriverFrameTimeUs = FrameClock::kShortestFrameStepUs;
+/// The vote windows hold the votes of 100 frames a second: on every channel that votes in them a
+/// faster camera's frames are thinned to that pace, so that no window is overfull and each keeps
+/// its whole time.
+inline constexpr uint64_t kVoteFrameTimeUs = FrameClock::kShortestFrameStepUs;
+
+/// Whether a channel's decisions vote in windows of time (`QmStateMachine`): the driver's, the
+/// belts' and the cargo box's.
+constexpr bool VotesInWindows(_DATA_CHANNEL_TYPE_ type) {
+  return type == DATA_CHANNEL_TYPE_DSM || type == DATA_CHANNEL_TYPE_BELT ||
+         type == DATA_CHANNEL_TYPE_CARGO;
+}
 
 constexpr bool IsChannelNumber(int channel) { return channel >= 0 && channel < DATA_CHANNEL_COUNT; }
 

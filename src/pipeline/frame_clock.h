@@ -15,16 +15,20 @@ inline constexpr uint64_t kCameraFramePeriodUs = uint64_t{1'000'000} / kNominalF
 /// exactly while they advance as frames do, so with a sound host clock it is the host's stamp.
 /// A step longer than `kLongestStepUs` (a pause of the host, a speed gate, a stalled capture, a
 /// clock set ahead) counts as that long: a pause costs the windows at most its own length, and no
-/// single step counts for more than `kLongestStepUs` of any window. A step that is no advance at
-/// all is a clock fault: the stamp stands still (or moves by less than `kShortestStepUs`) or goes
-/// back. The time then moves on by a step of the host's own pace, as the last steps between sound
-/// stamps show it (before any, one frame period of the camera), and from there follows the stamps
-/// again. When they go on from the last stamp followed (a host clock that stopped for a
-/// while, one frame stamped back), the step from it counts less what the faults since have counted
-/// already, down to nothing, so that a stall or a stray stamp gains the windows nothing and costs
-/// them nothing; when they go on from lower down (a clock set back), they are followed from there.
-/// So it never goes back, and stands still only for the frame that pays the faults' count back. A
-/// stamp of 0 throughout makes it count frames at the period.
+/// single step counts for more than `kLongestStepUs` of any window. Once the stamps have shown
+/// steps that can be told, a step shorter than `kShortestStepUs` is followed too: frames delivered
+/// in a burst. Otherwise a step that is no advance at all is a clock fault: the stamp stands still
+/// (or moves by less than `kShortestStepUs`) or goes back. The time then moves on by a step of the
+/// host's own pace, as the last steps between sound stamps show it (before any, one frame period of
+/// the camera), and from there follows the stamps again. When they go on from the last stamp
+/// followed (a host clock that stopped for a while, one frame stamped back), the step from it
+/// counts less what the faults since have counted already, so that a stall that catches up or a
+/// stray stamp gains the windows nothing and costs them nothing. Where that leaves nothing, the
+/// stamps ran on from where they stopped: after two faults or more the frames came in their time,
+/// and the step counts in full, up to a step of the pace; after a single one (a frame offered twice
+/// under the next count) it counts nothing. When the stamps go on from lower down (a clock set
+/// back), they are followed from there. So it never goes back, and stands still only for the frame
+/// after a single fault. A stamp of 0 throughout makes it count frames at the period.
 ///
 /// It sees every frame offered to the channel, also those that the channel thins out or has no
 /// room for, so that a slow host's steps are judged as the camera's and not as several of them.
@@ -59,6 +63,7 @@ class FrameClock {
   uint64_t last_stamp_us_ = 0;
   uint64_t anchor_us_ = 0;  // The last stamp followed, or one too close to the one before to tell.
   uint64_t counted_since_anchor_us_ = 0;  // By the faults since.
+  int faults_since_anchor_ = 0;           // Frames since whose stamps did not advance on it.
   uint64_t time_us_ = 0;
 };
 

@@ -169,6 +169,45 @@ TEST_F(Ranging, TimeToCollisionConvergesOnceTheHistoryIsLongEnough) {
   }
 }
 
+// Below 10 s the time keeps a tenth of its old value over 0.12 s: from 8 s toward 3 s, 3.5 s after
+// one tuned step, 3.05 s after two, whether they come as one step of 0.24 s or as two.
+TEST_F(Ranging, TimeToCollisionForgetsAtOneRatePerSecondWhateverTheStep) {
+  const struct {
+    float step_s;
+    int steps;
+    float expected_s;
+  } kCases[] = {{0.12f, 1, 3.5f}, {0.12f, 2, 3.05f}, {0.24f, 1, 3.05f}, {0.06f, 2, 3.5f}};
+  for (const auto& c : kCases) {
+    _AD_GROUP& group = AddGroup(kCar);
+    group.nHistNum = 20;
+    group.fDistance = 30;
+    group.fRelSpeed = -10;
+    group.fTtc = 8;
+    ego.fTimeComp = 0;
+    Frame frame = CurrentFrame();
+    frame.step_s = c.step_s;
+    for (int i = 0; i < c.steps; ++i) ComputeTTC(frame, group);
+    EXPECT_NEAR(group.fTtc, c.expected_s, 1e-4) << c.step_s << " s x " << c.steps;
+  }
+}
+
+// A group is as old as 12 entries at the tuned step once its history spans 1.26 s (11 steps, to
+// within half a step) with five entries at least to measure its speed from.
+TEST(History, CountsItsAgeInTime) {
+  const struct {
+    int step_ms;
+    int entries;
+    bool old_enough;
+  } kCases[] = {{120, 11, false}, {120, 12, true}, {110, 12, true}, {250, 6, false},
+                {250, 7, true},   {500, 4, false}, {500, 5, true},  {1000, 5, true}};
+  for (const auto& c : kCases) {
+    _AD_GROUP group{};
+    group.nHistNum = c.entries;
+    for (int i = 0; i < c.entries; ++i) group.llTimeHist[i] = 10'000 + int64_t{i} * c.step_ms;
+    EXPECT_EQ(HasHistoryOf(group, 12), c.old_enough) << c.entries << " x " << c.step_ms << " ms";
+  }
+}
+
 TEST(Series, Statistics) {
   float values[] = {1, 2, 3, 100, 0};
   EXPECT_NEAR(_std_array(3, values), std::sqrt(2.0 / 3), 1e-6);

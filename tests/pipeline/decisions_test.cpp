@@ -215,16 +215,22 @@ TEST_F(Frame, HeadwayPassesOnlyForATargetOnceSeenMoving) {
   EXPECT_THAT(passed, ElementsAre(false, true, true, false));
 }
 
-TEST_F(Frame, ASpeedSignIsReportedForTwentyFiveMoreFrames) {
-  SpeedSignHold hold;
-  for (uint32_t index = 100; index <= 126; ++index) {
-    frame_.tOutInfo.nFrameIndex = index;
-    frame_.nObjectNum = 0;
-    if (index == 100) AddObject(7, 1026, {500, 50, 20, 20});
-    hold.QmTsrShowDelay(&frame_);
-    FillObjects(DATA_CHANNEL_TYPE_ADAS, frame_, &(result_ = {}));
-    EXPECT_EQ(result_.nObjectNumber, index <= 125 ? 1 : 0) << index;
-    EXPECT_EQ(result_.fSpeedLimit, index <= 125 ? 60 : 0) << index;
+TEST_F(Frame, ASpeedSignIsReportedForThreeSecondsWhateverThePace) {
+  // 25 frames at 0.12 s, 6 at 0.5 s, 3 at 1 s; the frame 3 s after the sign shows it still.
+  for (const int64_t step_ms : {120, 500, 1000}) {
+    SpeedSignHold hold;
+    for (uint32_t index = 100; index <= 100 + 4000 / step_ms; ++index) {
+      const int64_t since_ms = (index - 100) * step_ms;
+      frame_.tOutInfo.nFrameIndex = index;
+      frame_.tOutInfo.llTimeStamp = 50'000 + since_ms;
+      frame_.nObjectNum = 0;
+      if (index == 100) AddObject(7, 1026, {500, 50, 20, 20});
+      hold.QmTsrShowDelay(&frame_);
+      FillObjects(DATA_CHANNEL_TYPE_ADAS, frame_, &(result_ = {}));
+      const bool shown = since_ms <= 3000;
+      EXPECT_EQ(result_.nObjectNumber, shown ? 1 : 0) << step_ms << " ms steps, " << since_ms;
+      EXPECT_EQ(result_.fSpeedLimit, shown ? 60 : 0) << step_ms << " ms steps, " << since_ms;
+    }
   }
 }
 

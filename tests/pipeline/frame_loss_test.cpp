@@ -100,12 +100,15 @@ struct Shortfall {
 const Shortfall kShortfalls[] = {
     {"Collision", 0.7, 2.0, "", "0.44 s early: a gap of 0.7 s while the car is 45 m away"},
     {"Collision", 1.0, 0, "",
-     "1.56 s late: the tracks start afresh, and the new one needs 12 "
-     "entries of history before its time to collision is used"},
-    {"Collision", 1.0, 0.12, "", "1.44 s late"},
-    {"Collision", 1.0, 0.25, "", "1.32 s late"},
-    {"Collision", 1.0, 0.5, "", "1.08 s late"},
-    {"Collision", 1.5, 0, "", "1.56 s late"},
+     "1.68 s late: the tracks start afresh, and the new one's time to collision counts only once "
+     "its history spans 1.32 s and its closing speed has been judged over four frames"},
+    {"Collision", 1.0, 0.12, "", "1.56 s late"},
+    {"Collision", 1.0, 0.25, "", "1.44 s late"},
+    {"Collision", 1.0, 0.5, "", "1.20 s late"},
+    {"Collision", 1.5, 0, "", "1.68 s late"},
+    {"Collision", 1.5, 0.12, "", "1.56 s late"},
+    // The headway is the median over the target's last 1.2 s: the new target after the restart
+    // has a sample or two, and its median does not lag as the sound drive's does.
     {"Headway", 1.0, 1.2, "", "0.36 s early"},
     {"Headway", 1.5, 1.2, "", "0.36 s early"},
     {"Headway", 2.0, 1.2, "", "0.36 s early"},
@@ -119,12 +122,23 @@ const Shortfall kShortfalls[] = {
     {"Lane", 3.0, 0.25, "", "never"},
     {"Lane", 3.0, 0.5, "", "never"},
     {"Lane", 3.0, 0.8, "", "never"},
-    {"Collision", 0, 0, "At2fps", "never"},
-    {"Collision", 0, 0, "At3fps", "0.95 s late, 0.65 s more than a frame"},
+    {"Collision", 0, 0, "At2fps", "1.28 s late, 0.82 s more than a frame"},
     {"Pedestrian", 0, 0, "At2fps", "0.52 s late, 0.06 s more than a frame"},
     {"Lane", 0, 0, "PointEightOfEachTwoSecondsLost", "0.84 s late, 0.04 s more than the loss"},
     {"Lane", 0, 0, "At2fps", "0.72 s late, 0.26 s more than a frame"},
-    {"Lane", 0, 0, "At3fps", "0.38 s late, 0.09 s more than a frame"},
+    {"Lane", 0, 0, "At3fps", "0.39 s late, 0.09 s more than a frame"},
+    // A burst is one analysed frame: every 0.5 s it is the 2 fps camera; every second each step
+    // is just short of the longest bridged, and the tracks are carried across it; every 2 s they
+    // start afresh at each burst.
+    {"Collision", 0, 0, "BurstsPausing500ms", "1.28 s late, 0.82 s more than the pause"},
+    {"Collision", 0, 0, "BurstsPausing1s", "never"},
+    {"Collision", 0, 0, "BurstsPausing2s", "never"},
+    {"Headway", 0, 0, "BurstsPausing1s", "never"},
+    {"Headway", 0, 0, "BurstsPausing2s", "never"},
+    {"Pedestrian", 0, 0, "BurstsPausing500ms", "1.02 s late, 0.56 s more than the pause"},
+    {"Pedestrian", 0, 0, "BurstsPausing1s", "never"},
+    {"Lane", 0, 0, "BurstsPausing500ms", "0.72 s late, 0.26 s more than the pause"},
+    {"Lane", 0, 0, "BurstsPausing1s", "never"},
 };
 
 const Shortfall* FindShortfall(const char* warning, double gap_s, double ends_before_s,
@@ -295,6 +309,17 @@ std::vector<double> Jittered(double until_s) {
   return times;
 }
 
+/// A host that delivers five frames at once, half a millisecond apart, under nearly one stamp,
+/// then nothing for `PauseMs`.
+template <int PauseMs>
+std::vector<double> InBursts(double until_s) {
+  std::vector<double> times;
+  for (const double burst_s : AtPace(0, until_s, PauseMs / 1000.0)) {
+    for (int i = 0; i < 5; ++i) times.push_back(burst_s + 0.0005 * i);
+  }
+  return times;
+}
+
 /// 30 frames a second by day, 15 from 2 s on, each up to 10 ms off its time.
 std::vector<double> NightJittered(double until_s) {
   std::vector<double> times = Jittered<30, 10>(2.0);
@@ -338,6 +363,9 @@ const FeedCase kFeeds[] = {
     {"From5To25fps", Changing<5, 25>},
     {"From25To5fps", Changing<25, 5>},
     {"From30To15fps", Changing<30, 15>},
+    {"BurstsPausing500ms", InBursts<500>},
+    {"BurstsPausing1s", InBursts<1000>},
+    {"BurstsPausing2s", InBursts<2000>},
 };
 
 std::vector<std::tuple<const Warning*, FeedCase>> FeedCases() {
@@ -464,18 +492,18 @@ struct StampShortfall {
 const StampShortfall kStampShortfalls[] = {
     // A clock set ahead by 1 s or more is taken for a pause of the longest bridged step: the
     // tracks start afresh, though no frame was lost.
-    {"Collision", "LeapForward", 0, "1.56 s late"},
-    {"Collision", "LeapForward", 0.25, "1.32 s late"},
-    {"Collision", "LeapForward", 0.5, "1.08 s late"},
+    {"Collision", "LeapForward", 0, "1.68 s late"},
+    {"Collision", "LeapForward", 0.25, "1.44 s late"},
+    {"Collision", "LeapForward", 0.5, "1.20 s late"},
     {"Collision", "LeapForward", 1.0, "0.68 s late"},
     {"Headway", "LeapForward", 0, "0.84 s late"},
     {"Headway", "LeapForward", 0.25, "0.60 s late"},
     {"Headway", "LeapForward", 0.5, "0.36 s late"},
     {"Pedestrian", "LeapForward", 0, "0.48 s late"},
     {"Pedestrian", "LeapForward", 0.25, "0.36 s late"},
-    // The frame after a stall from which the clock runs on counts no time, and the step analysed
-    // across it is 40 ms short.
-    {"Collision", "StallThenRunOn", 1.6, "0.40 s early, after stalls of 0.1 and 0.5 s"},
+    // Stalls of 0.5 and 1 s now come within 0.28 s; the channel's time follows the stall's
+    // frames, and the early warning after the shortest is not the clock's.
+    {"Collision", "StallThenRunOn", 1.6, "0.40 s early after a stall of 0.1 s"},
 };
 
 const StampShortfall* FindStampShortfall(const char* warning, const char* fault, double before_s) {

@@ -729,24 +729,25 @@ namespace {
 TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsTheHostsPaceWhereTheyDoNotAdvance) {
   constexpr uint64_t kEnd = std::numeric_limits<uint64_t>::max();
   const std::pair<uint64_t, uint64_t> kFrames[] = {
-      {5'000'000, 5'000'000},   // the first stamp sets the start
-      {5'040'000, 5'040'000},   //
-      {5'041'000, 5'041'000},   // the shortest step
-      {5'041'999, 5'081'000},   // shorter: it stands still
-      {6'041'999, 6'081'000},   // the longest step
-      {7'042'000, 7'081'000},   // longer: a pause, or a leap, counts as the longest
-      {7'082'000, 7'121'000},   // followed from there
-      {12'082'000, 8'121'000},  // a pause of 5 s
-      {0, 8'161'000},           // back
-      {40'000, 8'201'000},      //
-      {kEnd, 9'201'000},        //
-      {80'000, 9'241'000},      // back from the end of the range, however near it
-      {80'000, 9'281'000},      //
+      {5'000'000, 5'000'000},  // the first stamp sets the start
+      {5'040'000, 5'040'000},  //
+      {5'041'000, 5'041'000},  // the shortest step
+      {5'041'999, 5'041'999},  // shorter: after steps that can be told, a frame that came that soon
+      {6'041'999, 6'041'999},  // the longest step
+      {7'042'000, 7'041'999},  // longer: a pause, or a leap, counts as the longest
+      {7'082'000, 7'081'999},  // followed from there
+      {12'082'000, 8'081'999},  // a pause of 5 s
+      {0, 8'121'999},           // back
+      {40'000, 8'161'999},      //
+      {kEnd, 9'161'999},        //
+      {80'000, 9'201'999},      // back from the end of the range, however near it
+      {80'000, 9'241'999},      //
   };
   FrameClock clock(40'000);
   for (const auto& [stamp_us, time_us] : kFrames) EXPECT_EQ(clock.Advance(stamp_us), time_us);
 
-  // Stamps that go on from the last one followed count only what the faults since have not.
+  // Stamps that go on from the last one followed count only what the faults since have not; where
+  // that is nothing, they ran on from where they stopped.
   const std::pair<uint64_t, uint64_t> kResumed[] = {
       {1'000'000, 1'000'000},  //
       {1'040'000, 1'040'000},  //
@@ -767,11 +768,22 @@ TEST(FrameClock, FollowsTheStampsForASecondAtMostAndCountsTheHostsPaceWhereTheyD
       {540'000, 2'480'000},    //
       {540'000, 2'500'000},    //
       {540'000, 2'520'000},    //
-      {560'000, 2'520'000},    // counted more than it lasted: it stands while that is paid back
+      {560'000, 2'540'000},    // run on from where it stopped: the frames came in their time
+      {600'000, 2'580'000},    //
+      {600'000, 2'620'000},    // a single stamp that stands, at the pace now shown (40 ms):
+      {620'000, 2'620'000},    // a frame offered twice, which counts nothing more
   };
   FrameClock resumed(40'000);
   for (const auto& [stamp_us, time_us] : kResumed) {
     EXPECT_EQ(resumed.Advance(stamp_us), time_us) << stamp_us;
+  }
+
+  // Stamps that never step by a millisecond (milliseconds where microseconds belong) count the
+  // camera's period each.
+  FrameClock coarse(40'000);
+  for (const auto& [stamp_us, time_us] :
+       {std::pair<uint64_t, uint64_t>{1'000, 1'000}, {1'040, 41'000}, {1'080, 81'000}}) {
+    EXPECT_EQ(coarse.Advance(stamp_us), time_us) << stamp_us;
   }
 
   FrameClock from_the_end(240'000);

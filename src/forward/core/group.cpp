@@ -38,6 +38,15 @@ float MeanStepS(const _AD_GROUP& group, int entries) {
   return std::max(static_cast<float>(span_ms / entries / 1000), kShortestTrackingStepS);
 }
 
+bool HasHistoryOf(const _AD_GROUP& group, int entries, int ago) {
+  const int count = group.nHistNum - ago;
+  if (count < std::min(entries, kFewestForSpeed)) return false;
+  if (count >= entries) return true;
+  const double tuned_ms = 1000 * double{kTrackingStepS};
+  const auto span_ms = static_cast<double>(group.llTimeHist[count - 1] - group.llTimeHist[0]);
+  return span_ms >= (entries - 1.5) * tuned_ms;
+}
+
 void EntryTimes(const _AD_GROUP& group, int count, float* times_s) {
   const int first = group.nHistNum - count;
   for (int i = 0; i < count; ++i) {

@@ -206,6 +206,13 @@ float Filter(QmKalman2DState& filter, float measurement);
 [[nodiscard]] float SecondsOver(const _AD_GROUP& group, int entries);
 /// The mean step between the newest `entries` + 1 history entries, s; the tuned step for none.
 [[nodiscard]] float MeanStepS(const _AD_GROUP& group, int entries);
+/// The fewest history entries from which a group's speed is measured from its distances.
+inline constexpr int kFewestForSpeed = 5;
+/// Whether the group's history, less its `ago` newest entries, spans as long as `entries` entries
+/// span at the tuned step (to within half a step, the pace's jitter) and holds at least
+/// `kFewestForSpeed` entries: what waits for a group to be that old waits for the time, however
+/// many frames it took, and for enough of them to measure its speed.
+[[nodiscard]] bool HasHistoryOf(const _AD_GROUP& group, int entries, int ago = 0);
 /// The times of the newest `count` history entries from the oldest of them, s.
 void EntryTimes(const _AD_GROUP& group, int count, float* times_s);
 

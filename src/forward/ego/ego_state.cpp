@@ -60,7 +60,8 @@ void RefreshYaw(const Frame& frame, SelfStatus& ego) ADAS_REQUIRES(g_forward_sta
     DaxInitGpsImuData();
     DaxSetImuEffective(1);
   }
-  ego.fYawRateFilt = 0.9f * yaw + 0.1f * ego.fYawRateFilt;
+  const float kept = KeptOverStep(0.1f, frame.step_s);
+  ego.fYawRateFilt = (1 - kept) * yaw + kept * ego.fYawRateFilt;
   if (magnitude > 0.05f) ego.nYawFrame005 = frame.index;
   if (magnitude > 2) {
     ego.nYawFrame2 = frame.index;

@@ -81,7 +81,7 @@ TtcStatus VehicleStatus(const Frame& frame, const _AD_GROUP& group) {
   const bool oncoming = frame.speed_kmh > 10 && ExcessSpeedKmh(frame, group) > 20;
   const bool stale = group.fDistance < frame.NearM() + 10 && frame.DetectionAge(group) > 4;
   const bool off_course = group.fTtc <= 4.5f && !HeadsInto(frame, group, group.stRect);
-  if (group.nHistNum < 12 || oncoming || stale || off_course || IsAlongside(frame, group) ||
+  if (!HasHistoryOf(group, 12) || oncoming || stale || off_course || IsAlongside(frame, group) ||
       IsOncomingAndVeeringOff(frame, group)) {
     return kTtcUnusable;
   }

@@ -50,7 +50,7 @@ void GateApproach(const Frame& frame, _AD_GROUP& group, GatedDistance& gated) {
   gated.calms = error <= gate;
   if (!large_for_range && error < 2 * gate) {
     if (error > gate) {
-      if (last < kJumpsCountWithinM) group.nDistUnstable += 4;
+      if (last < kJumpsCountWithinM) group.nDistUnstable += UnstableOverStep(frame, 4);
       const float step = last > 20 * gate ? 0.04f * last : std::max(gate, 0.025f * last);
       gated.accepted_m = gated.error_m < 0 ? last - step : last + step;
     }
@@ -74,7 +74,7 @@ void GateRetreat(const Frame& frame, _AD_GROUP& group, GatedDistance& gated) {
   gated.limit_m = limit;
   gated.accepted_m = std::min(group.fDistance + step, measured);
   if (group.fDistance < kJumpsCountWithinM && std::fabs(gated.error_m) > limit) {
-    group.nDistUnstable += 8;
+    group.nDistUnstable += UnstableOverStep(frame, 8);
     gated.calms = false;
   }
   HoldInSpeedBand(frame, group, gated);
@@ -83,7 +83,7 @@ void GateRetreat(const Frame& frame, _AD_GROUP& group, GatedDistance& gated) {
 GatedDistance Gate(const Frame& frame, _AD_GROUP& group, float measured_m) {
   GatedDistance gated = {measured_m, measured_m - Predicted(frame, group), DistanceGate(frame),
                          measured_m, true};
-  if (std::fabs(gated.error_m) > gated.limit_m) group.nDistUnstable += 8;
+  if (std::fabs(gated.error_m) > gated.limit_m) group.nDistUnstable += UnstableOverStep(frame, 8);
   if (group.nHistNum > 2) {
     if (measured_m <= group.fDistance) {
       GateApproach(frame, group, gated);
@@ -91,7 +91,7 @@ GatedDistance Gate(const Frame& frame, _AD_GROUP& group, float measured_m) {
       GateRetreat(frame, group, gated);
     }
   }
-  if (gated.calms) group.nDistUnstable = group.nDistUnstable * 4 / 5;
+  if (gated.calms) group.nDistUnstable = CalmedOverStep(frame, group.nDistUnstable);
   return gated;
 }
 
@@ -106,8 +106,9 @@ void FilterPosition(const Frame& frame, _AD_GROUP& group, float distance_m) {
   FilterOverStep(group.stLatKf, GetXDist(frame, group), frame.step_s, kTrackingStepS);
   group.fLateral = group.stLatKf.pos;
   const float fastest = group.IsCrossing() ? 15 : 1;
+  const float kept = KeptOverStep(0.2f, frame.step_s);
   group.fLateralSpeed =
-      0.2f * group.fLateralSpeed + 0.8f * Limit(group.stLatKf.vel, -fastest, fastest);
+      kept * group.fLateralSpeed + (1 - kept) * Limit(group.stLatKf.vel, -fastest, fastest);
 }
 
 void UpdatePosition(const Frame& frame, _AD_GROUP& group, float measured_m) {
@@ -121,7 +122,7 @@ void UpdatePosition(const Frame& frame, _AD_GROUP& group, float measured_m) {
     InitStartPos(frame, group, gated.accepted_m);
     return;
   }
-  if (error > gated.limit_m) group.nDistUnstable += 5;
+  if (error > gated.limit_m) group.nDistUnstable += UnstableOverStep(frame, 5);
   FilterPosition(frame, group, gated.accepted_m);
 }
 

@@ -86,18 +86,18 @@ float ChooseWhileYoung(const _AD_GROUP& group, const DistanceEstimates& d,
 }
 
 /// Falling back on an edge that the area mask does not trust counts as instability.
-float ChooseWhenEstablished(_AD_GROUP& group, const DistanceEstimates& d,
+float ChooseWhenEstablished(const Frame& frame, _AD_GROUP& group, const DistanceEstimates& d,
                             const DistanceEstimates& error) {
   if (group.fVoteWidth > 0) {
     if (error.by_width <= kSuspectErrorM || 2 * error.by_height >= kSuspectErrorM) {
       return d.by_width;
     }
-    if (!group.Trusts(kHeightUsable)) ++group.nDistUnstable;
+    if (!group.Trusts(kHeightUsable)) group.nDistUnstable += UnstableOverStep(frame, 1);
     return d.by_height;
   }
   if (group.fVoteHeight > 0) {
     if (error.by_height <= 9 || 2 * error.by_width >= kSuspectErrorM) return d.by_height;
-    if (!group.Trusts(kWidthUsable)) ++group.nDistUnstable;
+    if (!group.Trusts(kWidthUsable)) group.nDistUnstable += UnstableOverStep(frame, 1);
     return d.by_width;
   }
   return error.by_ground > kSuspectErrorM ? InsteadOfGround(d, error) : d.by_ground;
@@ -158,17 +158,18 @@ DistanceBounds VehicleBounds(const Frame& frame, const _AD_GROUP& group) {
   return by_height ? height : DistanceBounds{};
 }
 
-void RateJitter(_AD_GROUP& group, float fitted_m, float raw_m) {
+void RateJitter(const Frame& frame, _AD_GROUP& group, float fitted_m, float raw_m) {
   constexpr float kNormalScatter = 0.025f;
   const float jitter = std::fabs((fitted_m - raw_m) / fitted_m) / kNormalScatter;
   if (jitter > group.fJitter) {
     group.fJitter = jitter;
-    if (jitter >= 6 && std::fabs(fitted_m - raw_m) > 1.5f) group.nDistUnstable += 2;
+    if (jitter >= 6 && std::fabs(fitted_m - raw_m) > 1.5f)
+      group.nDistUnstable += UnstableOverStep(frame, 2);
   } else if (jitter <= 1) {
     group.fJitter = 1;
     group.nDistUnstable = 0;
   } else {
-    if (group.nDistUnstable > 0) --group.nDistUnstable;
+    group.nDistUnstable = std::max(group.nDistUnstable - UnstableOverStep(frame, 1), 0);
     return;
   }
   group.stDistKf.Q.data[2][2] = kAccelerationNoise * group.fJitter;
@@ -230,7 +231,7 @@ float choose_rational_dist(const Frame& frame, const DistanceEstimates& estimate
   // With the ground contact out of sight there is no other estimate to turn to.
   if (!young && group.fVoteWidth > 0 && group.fDistance < frame.NearM()) return estimates.by_width;
   return Limit(young ? ChooseWhileYoung(group, estimates, error)
-                     : ChooseWhenEstablished(group, estimates, error),
+                     : ChooseWhenEstablished(frame, group, estimates, error),
                1, kFarthestM);
 }
 
@@ -243,7 +244,7 @@ float smooth_group_dist(const Frame& frame, _AD_GROUP& group, float raw_m) {
   if (std::fabs(fitted_m - last_m) > std::max(DistanceGate(frame), std::fabs(raw_m - last_m))) {
     return raw_m;
   }
-  RateJitter(group, fitted_m, raw_m);
+  RateJitter(frame, group, fitted_m, raw_m);
 
   const float tolerance = group.IsPerson() ? 0.04f : 0.02f;
   const float difference = std::fabs((fitted_m - raw_m) / fitted_m);

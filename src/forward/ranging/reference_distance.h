@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include "src/forward/core/frame.h"
 
 /// Chooses each frame's distance among three estimates, by width, by height and by ground contact,
@@ -43,6 +46,18 @@ float smooth_group_dist(const Frame& frame, _AD_GROUP& group, float raw_m);
 /// change per step, so a step of another length changes it in proportion).
 inline float DistanceGate(const Frame& frame) {
   return frame.EgoSpeedStep() < 5 * frame.StepRatio() ? 3.996f : 9.6f;
+}
+
+/// `nDistUnstable` measures how long a group's distance has been unsteady, in tuned steps: a fault
+/// that adds `per_step` for a tuned step adds in proportion to the step it lasted.
+inline int32_t UnstableOverStep(const Frame& frame, int32_t per_step) {
+  return static_cast<int32_t>(std::lround(static_cast<float>(per_step) * frame.StepRatio()));
+}
+
+/// What a calm step leaves of `nDistUnstable`: four fifths of it a tuned step, compounded.
+inline int32_t CalmedOverStep(const Frame& frame, int32_t unstable) {
+  return static_cast<int32_t>(static_cast<double>(unstable) *
+                              std::pow(0.8, static_cast<double>(frame.StepRatio())));
 }
 
 /// The distance filter's process noise of acceleration while the distance is steady.

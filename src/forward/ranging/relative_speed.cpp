@@ -134,7 +134,7 @@ float ComputeRefVelo(const Frame& frame, _AD_GROUP& group) {
 
   const float speed = StepScaleFilter(frame, group);
   const float acceleration = std::fabs(group.stScaleKf.acc);
-  if (group.nHistNum <= 12 || group.fDistance <= 10 || acceleration <= 2.5f) return speed;
+  if (!HasHistoryOf(group, 13) || group.fDistance <= 10 || acceleration <= 2.5f) return speed;
   if (acceleration > 6) return group.fDistVelo;
   return Limit(speed, group.fDistVelo - 1, group.fDistVelo + 1);
 }
@@ -142,6 +142,7 @@ float ComputeRefVelo(const Frame& frame, _AD_GROUP& group) {
 float ComputeVelo(const Frame& frame, _AD_GROUP& group) {
   group.fDistVelo = QmGetRefVeloFromDist(frame, group);
   const float by_scale = ComputeRefVelo(frame, group);
+  // The filters' speeds settle with the measurements they have taken, however far apart.
   return group.fDistance <= 70 && group.nHistNum >= 20 ? by_scale : group.fDistVelo;
 }
 
@@ -156,17 +157,21 @@ void ComputeTTC(const Frame& frame, _AD_GROUP& group) {
   const float time_s = std::fabs(speed) < 0.001f
                            ? kNoTtcS
                            : -(group.fDistance + speed * frame.ego.fTimeComp) / speed;
-  if (group.nHistNum < kBelievedFromEntries) {
-    group.fTtc = 0.3f * group.fTtc + 0.7f * Limit(time_s, kYoungFloorS, kNoTtcS);
+  // The smoothing keeps these shares of the old time over a tuned step: a near time follows its
+  // measurement closely.
+  const float loose = KeptOverStep(0.3f, frame.step_s);
+  if (!HasHistoryOf(group, kBelievedFromEntries)) {
+    group.fTtc = loose * group.fTtc + (1 - loose) * Limit(time_s, kYoungFloorS, kNoTtcS);
     return;
   }
   const float target_s = Within(time_s, 0, kNoTtcS) ? time_s : kNoTtcS;
-  if (group.nHistNum == kBelievedFromEntries) {
+  if (!HasHistoryOf(group, kBelievedFromEntries, 1)) {
     group.fTtc = Limit(target_s, group.fTtc - 2, group.fTtc + 2);
   } else if (group.fTtc < 10) {
-    group.fTtc = 0.1f * group.fTtc + 0.9f * target_s;
+    const float close = KeptOverStep(0.1f, frame.step_s);
+    group.fTtc = close * group.fTtc + (1 - close) * target_s;
   } else {
-    group.fTtc = 0.3f * group.fTtc + 0.7f * target_s;
+    group.fTtc = loose * group.fTtc + (1 - loose) * target_s;
   }
 }
 

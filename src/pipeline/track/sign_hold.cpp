@@ -8,7 +8,8 @@
 namespace qm::pipeline {
 namespace {
 
-constexpr uint32_t kHoldFrames = 25;
+// Half a step of the pace's jitter, so that the last frame of the hold is not lost to it.
+constexpr int64_t kHoldJitterMs = 60;
 constexpr int16_t kTrafficSignType = 7;
 constexpr float kHeldSignScore = 0.9f;
 
@@ -21,26 +22,26 @@ void MoveToDisplayPoint(_AD_OBJECT_DETECT* sign) {
 }  // namespace
 
 void SpeedSignHold::QmTsrShowDelay(out_info* frame) {
-  const uint32_t frame_index = frame->tOutInfo.nFrameIndex;
+  const int64_t time_ms = frame->tOutInfo.llTimeStamp;
   _AD_OBJECT_DETECT* const end = frame->tObject + frame->nObjectNum;
   _AD_OBJECT_DETECT* const sign = std::find_if(
       frame->tObject, end, [](const auto& object) { return IsSpeedSignCode(object.nClass); });
   if (sign != end) {
-    m_nTsrFrameIndex = frame_index;
+    m_nTsrTimeMs = time_ms;
     m_nTsrValue = sign->nClass;
     MoveToDisplayPoint(sign);
     return;
   }
 
-  const uint32_t age = frame_index - m_nTsrFrameIndex;
-  if (m_nTsrValue == 0 || age == 0 || age > kHoldFrames) return;
+  const int64_t age_ms = time_ms - m_nTsrTimeMs;
+  if (m_nTsrValue == 0 || age_ms <= 0 || age_ms > kHoldMs + kHoldJitterMs) return;
   if (frame->nObjectNum == kMaxListObjects) return;
   _AD_OBJECT_DETECT& held = frame->tObject[frame->nObjectNum++] = {};
   held.nType = kTrafficSignType;
   held.nClass = m_nTsrValue;
   held.fScore = kHeldSignScore;
   MoveToDisplayPoint(&held);
-  QM_DEBUG("nFrameIndex=%d,m_nTsrValue=%d\n", frame_index, m_nTsrValue);
+  QM_DEBUG("nFrameIndex=%u,m_nTsrValue=%d\n", frame->tOutInfo.nFrameIndex, m_nTsrValue);
 }
 
 }  // namespace qm::pipeline

@@ -6,14 +6,18 @@
 
 namespace qm::pipeline {
 
-/// Keeps a speed-limit sign in the forward object list for a second after it was last recognised,
-/// so that a display can show it. Forward worker only.
+/// Keeps a speed-limit sign in the forward object list for `kHoldMs` of the channel's time after
+/// it was last recognised, so that a display can show it, however many frames are analysed
+/// meanwhile. Forward worker only.
 class SpeedSignHold {
  public:
+  /// 25 analysed frames at the tuned step.
+  static constexpr int64_t kHoldMs = 3000;
+
   void QmTsrShowDelay(out_info* frame);
 
  private:
-  uint32_t m_nTsrFrameIndex = 0;
+  int64_t m_nTsrTimeMs = 0;
   int16_t m_nTsrValue = 0;  // 0 before the first sign.
 };
 
