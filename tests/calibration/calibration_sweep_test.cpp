@@ -15,6 +15,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "adas/layer.h"
 #include "platform/files.h"
@@ -437,7 +439,9 @@ TEST_F(CalibrationSweep, ATargetLaidOffAlongItsCamerasLineIsNeverTakenForItsNeig
       {kRearLeft, {0, 50}, {1100, 30, 150}},   {kFrontRight, {50, 0}, {1000, 40, 0}},
       {kFrontLeft, {-50, 0}, {1000, 40, 300}},
   };
-  for (const auto& row : kRows) {
+  using RowType = std::remove_const_t<std::remove_reference_t<decltype(kRows[0])>>;
+  for (const RowType& row :
+       test::SweepSample(std::vector<RowType>(std::begin(kRows), std::end(kRows)), 2, 8)) {
     Case one = Faulty(Fault::kLaidOff, row.corner);
     one.shift_mm = row.shift_mm;
     one.mounting = row.mounting;

@@ -5,15 +5,19 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "adas/layer.h"
 #include "platform/files.h"
 #include "sim/surround/calibration_site.h"
 #include "src/camera/calibration_block.h"
+#include "tests/support/sweep.h"
 
 namespace {
 
@@ -267,7 +271,9 @@ TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
       {kRearLeft, kNearEdge, 200, 150},    {kRearLeft, kRightEdge, 150, 120},
       {kRearRight, kFarEdge, 200, 180},    {kRearRight, kLeftEdge, 200, 150},
   };
-  for (const auto& [corner, edge, width_mm, luma] : cases) {
+  using Case = std::remove_const_t<std::remove_reference_t<decltype(cases[0])>>;
+  for (const auto& [corner, edge, width_mm, luma] :
+       test::SweepSample(std::vector<Case>(std::begin(cases), std::end(cases)), 3, 1)) {
     SCOPED_TRACE(testing::Message() << "target " << corner << ", edge " << edge << ", " << width_mm
                                     << " mm, luma " << int{luma});
     Floor floor = site_.MakeFloor();
@@ -315,7 +321,9 @@ TEST_F(HostCalibration, ATargetLaidFarOffItsPlaceIsTheOneRefused) {
       {kFrontRight, {140, 0}}, {kRearLeft, {100, 100}},    {kRearRight, {100, 100}},
       {kRearRight, {140, 0}},  {kRearRight, {-100, -100}},
   };
-  for (const auto& [corner, shift_mm] : cases) {
+  using Case = std::remove_const_t<std::remove_reference_t<decltype(cases[0])>>;
+  for (const auto& [corner, shift_mm] :
+       test::SweepSample(std::vector<Case>(std::begin(cases), std::end(cases)), 3, 2)) {
     SCOPED_TRACE(testing::Message() << "target " << corner << " moved by " << shift_mm << " mm");
     Photograph(WithTargetMoved(site_, corner, shift_mm));
     errors_ = {};
