@@ -6,7 +6,7 @@
 // image some way from where they were found. A target that lies where the request says gives two
 // places that agree, and misses about as small as clean corners give from that view. A target that
 // is partly hidden, laid off its place or turned is missed by more; its two places move apart too,
-// but by little, since each pose follows it.
+// but by little, since each pose follows it. Re-entrant: it works on its arguments alone.
 #pragma once
 
 #include <array>
