@@ -2,7 +2,8 @@
 // beyond the ones the generated sweep lays out: heights and tilts between its steps, cameras in
 // the middle of their side or far off it, each camera at a mounting of its own, two faults at
 // once, a fault on a dim or shadowed floor, targets laid off along, across and aslant the cameras'
-// lines, and turns close to the tolerance. Each row holds what the host guide promises there.
+// lines, turns close to the tolerance, and objects over targets. Each row holds what the host
+// guide promises there.
 //
 // Each case prints one line: the floor, the result, the named targets and the poses' error.
 
@@ -14,6 +15,7 @@
 #include <opencv2/calib3d.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "adas/layer.h"
@@ -49,6 +51,9 @@ struct Floors {
   std::vector<Moved> moved;
   bool dim = false;
   std::optional<Corner> shadowed;
+  /// An object over one corner of a target's centre cell, reaching into the light gap around it:
+  /// which target, which corner of the cell (0 to 3), and its luma.
+  std::optional<std::tuple<Corner, int, uint8_t>> hidden;
 };
 
 // What the host guide promises: taken with good poses; refused naming none or a faulty target;
@@ -111,6 +116,16 @@ class CalibrationFamilies : public testing::Test {
         mark.pivot = (cell.tl() + cell.br()) / 2 + one.shift_mm;
         floor.marks.push_back(mark);
       }
+    }
+    if (spec.hidden) {
+      const auto [corner, which, luma] = *spec.hidden;
+      const cv::Rect2d cell = site_.TargetCell(corner);
+      Mark object;
+      object.area = {which % 2 == 0 ? cell.x - 150 : cell.x + cell.width / 2,
+                     which / 2 == 0 ? cell.y - 150 : cell.y + cell.height / 2, cell.width / 2 + 150,
+                     cell.height / 2 + 150};
+      object.colour = Yuv{luma};
+      floor.marks.push_back(object);
     }
     if (spec.dim) {
       floor.background.y = 100;
@@ -222,6 +237,7 @@ class CalibrationFamilies : public testing::Test {
     const Outcome outcome = Run(row);
     std::bitset<4> faulty;
     for (const Moved& one : row.floor.moved) faulty.set(one.corner);
+    if (row.floor.hidden) faulty.set(std::get<0>(*row.floor.hidden));
     ASSERT_TRUE(outcome.found_all);
     if (row.expect == kRefused) {
       EXPECT_NE(outcome.result, 0);
@@ -258,6 +274,11 @@ Floors Dim(Floors floors) {
 }
 Floors Shadowed(Floors floors, Corner corner) {
   floors.shadowed = corner;
+  return floors;
+}
+Floors Hidden(Corner corner, int which, uint8_t luma) {
+  Floors floors;
+  floors.hidden = std::make_tuple(corner, which, luma);
   return floors;
 }
 
@@ -324,7 +345,7 @@ TEST_F(CalibrationFamilies, TurnsNearTheTolerance) {
   }
 }
 
-TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsAndTwoAtOnce) {
+TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsTwoAtOnceAndHiddenTargets) {
   const Floors two_kinds = Moving({{kFrontLeft, {50, 0}, 0}, {kRearRight, {0, 0}, 1.5}});
   const Floors both_small = Moving({{kFrontRight, {15, 0}, 0}, {kRearLeft, {0, 0}, -0.4}});
   const Row rows[] = {
@@ -342,6 +363,16 @@ TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsAndTwoAtOnce) {
       {"FR 15 + RL -0.4 deg 1.6 m 42", All({1600, 42, 200}), both_small, kTaken},
       {"FL 50 + FR 50 across 2.5 m 60", All({2500, 60, 0}),
        Moving({{kFrontLeft, {0, 50}, 0}, {kFrontRight, {0, -50}, 0}}), kRefused},
+
+      // An object that moves the corners is refused by name; one that leaves them nearly where
+      // they were may be taken, with poses no worse than the worst clean floor's.
+      {"hidden FR dark 1.3 m 36", All({1295, 36, 212}), Hidden(kFrontRight, 2, 40), kEither},
+      {"hidden RR dark 1.8 m 59", All({1797, 59, -217}), Hidden(kRearRight, 2, 40), kEither},
+      {"hidden RL grey 1.5 m 40", All({1505, 40, 109}), Hidden(kRearLeft, 1, 150), kEither},
+      {"hidden FL grey each own",
+       {{{1300, 50, 0}, {1000, 35, 200}, {2200, 55, -400}, {1700, 42, 150}}},
+       Hidden(kFrontLeft, 3, 150),
+       kEither},
   };
   for (const Row& row :
        test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 3, 24)) {
