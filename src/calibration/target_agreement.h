@@ -6,7 +6,7 @@
 // image some way from where they were found. A target that lies where the request says gives two
 // places that agree, and misses about as small as clean corners give from that view. A target that
 // is partly hidden, laid off its place or turned is missed by more; its two places move apart too,
-// but by little, since each pose follows it.
+// but by little, since each pose follows it. Re-entrant: it works on its arguments alone.
 #pragma once
 
 #include <array>
@@ -27,8 +27,9 @@ inline constexpr int kTargetCount = kCameraCount;
 /// cameras' rear targets), where the corner's own edges meet at best. Around a corner of the
 /// centre cell lie the outer cells, 450 mm where the centre cell is 800; their far edges are the
 /// nearest other edges, parallel to the corner's own and as many pixels from it as the outer cell
-/// spans across there in the frame. Once the window, widened by the edges' blur, takes them in,
-/// they draw the corner by a share that grows as the window's area over the cell's:
+/// spans across there in the frame. They draw the corner by a share that grows as the square of
+/// the window's reach, widened by the edges' blur, over the cell's span, with no step where the
+/// window first takes them in:
 /// miss = `kCleanCornerPx` * (1 + ((reach + `kEdgeBlurPx`) / cell)^2), averaged over the
 /// target's four corners, each by the narrower of its two outer cells.
 ///

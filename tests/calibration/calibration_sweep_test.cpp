@@ -520,10 +520,10 @@ TEST_F(UnsweptFloors, EachCameraAtItsOwnMountingOrADarkObjectKeepTheTolerance) {
 }
 
 // Disabled while these fail. Measured: a clean floor from cameras in the middle of their side,
-// 1.1 m high and tilted by 30 degrees, is refused naming none, as the search finds one corner of
+// 1.1 m high and tilted by 30 degrees, is refused naming FR, as the search finds one corner of
 // the front-right target 1.4 pixels off (the right camera misses that target by 4.8 times what
 // clean corners give there, the poses from those corners are 72 mm off); from 600 mm off the
-// middle, 0.8 m and 45 degrees, it is refused naming FR, the rear camera missing RR by 5.5 times
+// middle, 0.8 m and 45 degrees, it is refused naming none, the rear camera missing RR by 5.5 times
 // (poses 30 mm off). Two targets laid off alike, 70 and 100 mm, are taken with poses 70 and
 // 98 mm off, as each side camera follows its moved target by turning about its other one by half
 // a degree or less.

@@ -227,8 +227,8 @@ TEST_F(HostCalibration, CleanFloorsPassInAnyLightAndFromAnyMounting) {
 constexpr std::pair<int, int> kSeenAs[4][2] = {
     {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
 
-// Fails unless the search results name no target but `corner` as not found. (Where only one camera
-// misses, its two targets cannot be told apart, and the calibration is refused naming none.)
+// Fails unless the search results name `corner` as not found, by both cameras that see it, and no
+// other target.
 void ExpectOnlyRefused(const _QmCalibrationErrorInfo& errors, Corner corner) {
   int refused = 0;
   for (int camera = 0; camera < 4; ++camera) {
@@ -239,7 +239,7 @@ void ExpectOnlyRefused(const _QmCalibrationErrorInfo& errors, Corner corner) {
           << camera << " " << target;
     }
   }
-  EXPECT_NE(refused, 1);  // a target is named by both cameras that see it
+  EXPECT_EQ(refused, 2);
 }
 
 TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "sim/surround/calibration_site.h"
 #include "sim/surround/cameras.h"
@@ -169,6 +171,45 @@ TEST(JudgeTargets, PlacesTheTargetsWhereTheirCamerasSeeThem) {
   EXPECT_NEAR(turned.Judge()[1].apart_deg, 2, 0.05);
   EXPECT_LT(turned.Judge()[1].apart_mm, 1);
   EXPECT_EQ(turned.Fault(), 1);
+}
+
+// How near to any of its corners camera `c` sees the far edges of the outer cells of its target
+// `which`: each edge traced through the camera point by point, over the outer cell's span and
+// beyond.
+double NearestFarEdgePx(const Seen& seen, int c, int which) {
+  const std::array<cv::Point2d, kTargetPoints>& ground = seen.ground_mm[c];
+  const cv::Point2d* corners = &ground[4 * which];
+  const cv::Point2d middle = (corners[0] + corners[1] + corners[2] + corners[3]) / 4;
+  const double outer_mm = cv::norm(corners[1] - corners[0]) * 450 / 800;
+  double nearest = HUGE_VAL;
+  for (int i = 0; i < 4; ++i) {
+    const cv::Point2d out = corners[i] - middle;
+    const cv::Point2d x(out.x < 0 ? -1 : 1, 0), y(0, out.y < 0 ? -1 : 1);
+    const cv::Point2d at = seen.cameras[c].Project(corners[i]);
+    for (const auto& [off, span] : {std::pair(x, y), std::pair(y, x)}) {
+      for (int k = -200; k <= 400; ++k) {
+        const cv::Point2d edge = corners[i] + off * outer_mm + span * (outer_mm * k / 200);
+        nearest = std::min(nearest, cv::norm(seen.cameras[c].Project(edge) - at));
+      }
+    }
+  }
+  return nearest;
+}
+
+// The span of the outer cells, from which the clean figure follows, is what the frame shows, from
+// high and from low cameras.
+TEST(JudgeTargets, MeasuresTheOuterCellsAsTheFrameShowsThem) {
+  for (const double height_mm : {800, 1100, 2500}) {
+    Seen seen;
+    for (int c = 0; c < kCameraCount; ++c) seen.Lower(c, height_mm);
+    const std::array<TargetVerdict, kTargetCount> verdicts = seen.Judge();
+    for (int t = 0; t < kTargetCount; ++t) {
+      const double before = NearestFarEdgePx(seen, t, 1);
+      const double after = NearestFarEdgePx(seen, (t + 1) % kCameraCount, 0);
+      EXPECT_NEAR(verdicts[t].sightings[0].cell_px, before, 0.02 * before) << height_mm << " " << t;
+      EXPECT_NEAR(verdicts[t].sightings[1].cell_px, after, 0.02 * after) << height_mm << " " << t;
+    }
+  }
 }
 
 TEST(JudgeTargets, ATargetSeenNearlyEdgeOnIsBeyondTheTolerance) {
