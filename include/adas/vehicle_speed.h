@@ -85,7 +85,8 @@ class SpeedSignal {
   /// The speed that holds; false before the first report with a value and while the speed is
   /// unknown.
   [[nodiscard]] bool has_speed() const { return m_HasSpeed; }
-  [[nodiscard]] float speed_kmh() const;
+  /// The speed that holds at `now_ms`: a jump's distrust ends at its time, not at the next report.
+  [[nodiscard]] float speed_kmh(uint64_t now_ms) const;
   /// True while a jump of the source is distrusted, at `now_ms`.
   [[nodiscard]] bool IsJumping(uint64_t now_ms) const;
 

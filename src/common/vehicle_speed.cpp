@@ -29,7 +29,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     if (m_HasSpeed && now_ms - m_LastValueMs > SpeedModel::kNoSpeedHoldMs) {
       m_HasSpeed = m_Holding = m_Episode.open = false;
     }
-    return speed_kmh();
+    return speed_kmh(now_ms);
   }
   const float kmh = std::max(reported_kmh, SpeedModel::kSlowestKmh);
   const uint64_t previous_ms = m_PreviousReportMs;
@@ -43,7 +43,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_HeldKmh = kmh;
     // Nothing tells when the sensor measured it, but it measures at least once a second.
     m_ValueSinceMs = now_ms - std::min<uint64_t>(now_ms, SpeedModel::kSlowestSensorMs);
-    return speed_kmh();
+    return speed_kmh(now_ms);
   }
 
   // The value after a fault, followed within reach for the distrust time, is the speed; a 0 keeps
@@ -63,7 +63,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_HeldKmh = m_Episode.before_kmh;
     m_ValueSinceMs = m_Episode.before_ms;
     Accept(kmh, previous_ms, true);
-    return speed_kmh();
+    return speed_kmh(now_ms);
   }
   if (CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms)) {
     // A fall that only hard braking seen by a slow sensor makes since the last report may be a
@@ -74,7 +74,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     }
     m_Holding = false;
     Accept(kmh, previous_ms, true);
-    return speed_kmh();
+    return speed_kmh(now_ms);
   }
 
   // A fault begins a hold; an untimed one is no jump.
@@ -109,12 +109,12 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_Holding = false;
     Accept(kmh, m_HoldLastMs, false);
   }
-  return speed_kmh();
+  return speed_kmh(now_ms);
 }
 
-float SpeedSignal::speed_kmh() const {
+float SpeedSignal::speed_kmh(uint64_t now_ms) const {
   if (!m_HasSpeed) return SpeedModel::kSlowestKmh;
-  return m_Episode.open && m_Episode.jump ? m_Episode.before_kmh : m_HeldKmh;
+  return IsJumping(now_ms) ? m_Episode.before_kmh : m_HeldKmh;
 }
 
 bool SpeedSignal::IsJumping(uint64_t now_ms) const {

@@ -316,7 +316,7 @@ TEST(SpeedSignal, NoRiseOutOfZeroIsAJump) {
           speed.Take(first_kmh, now_ms += 40);
           ASSERT_FALSE(speed.IsJumping(now_ms)) << what;
         }
-        EXPECT_EQ(speed.speed_kmh(), first_kmh) << what;
+        EXPECT_EQ(speed.speed_kmh(now_ms), first_kmh) << what;
         // The sensor may fail again at once: one report of 0, then the sound signal.
         for (int i = 0; i < 100; ++i) speed.Take(first_kmh, now_ms += 40);
         speed.Take(0, now_ms += 40);
@@ -535,7 +535,7 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
       speed.Take(static_cast<float>(kmh), now_ms);
     run.t_s.push_back(t);
     run.reported.push_back(static_cast<float>(kmh));
-    run.held.push_back(speed.speed_kmh());
+    run.held.push_back(speed.speed_kmh(now_ms));
     run.jumping.push_back(speed.IsJumping(now_ms));
   }
   return run;
@@ -807,8 +807,8 @@ TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
           speed.Take(kmh, ms);
           // The vehicle stands from 11.37 s; the distrust and a hold after it are over by 17 s.
           if (ms >= 17'000) {
-            ASSERT_EQ(speed.speed_kmh(), 0) << first_kmh << " then " << second_kmh << " after "
-                                            << gap_ms << " ms, at " << ms << " ms";
+            ASSERT_EQ(speed.speed_kmh(ms), 0) << first_kmh << " then " << second_kmh << " after "
+                                              << gap_ms << " ms, at " << ms << " ms";
           }
         }
       }
