@@ -42,8 +42,13 @@
 // a 0 longer than kLongestFaultMs. A spike out of a standing 0, out of a value that stood still
 // long enough to reach it, or within what the vehicle reaches over the sensor's last second and
 // the sensor's noise (about 25 km/h and 4 % of the speed with 0.1 s reports), is no jump: it is
-// taken once it has lasted the hold, or at once, and its end may be held like a fault. A host that
-// reports once a second and steps its clock back during a hard start can make the next rise a jump.
+// taken once it has lasted the hold, or at once, and its end may be held like a fault. So on a
+// steady cruise a spike of 25 to 200 km/h that lasts longer than kLongestHoldMs is the speed for
+// the rest of its length, with the warnings that speed allows: reach from a value's age, which
+// lets a stuck sensor's release through, cannot tell the two apart. A fall to 0 ends at once only
+// while the vehicle still goes faster than half the speed before it; slower, the return is a rise
+// out of 0 and may be held. A host that reports once a second and steps its clock back during a
+// hard start can make the next rise a jump.
 
 #pragma once
 

@@ -190,6 +190,8 @@ TEST(SpeedSignal, ARiseBeyondReachIsAJumpWhileItsFaultLastsAndAtMostFiveSeconds)
     ASSERT_EQ(report(90), 30) << "the speed before the jump, " << now_ms - jump_ms;
   }
   EXPECT_TRUE(speed.IsJumping(now_ms)) << "a source that stays jumped";
+  EXPECT_EQ(speed.speed_kmh(jump_ms + SpeedModel::kLongestDistrustMs), 90)
+      << "is the speed once followed for 5 s, whether or not a report has come since";
   EXPECT_EQ(report(90), 90) << "is followed for 5 s and then is the speed";
   EXPECT_FALSE(speed.IsJumping(now_ms));
   EXPECT_EQ(report(91), 91);
@@ -398,16 +400,18 @@ struct Journey {
   }
 };
 
-// Every acceleration, speed, brake and stop appears with each of the others' values at least once.
+// Every acceleration, speed, brake and stop appears with each of the others' values at least once;
+// then cruises just under and just over the warnings' usual minimum speeds of 30 and 60 km/h.
 constexpr Journey kJourneys[] = {
-    {1, 60, 3, 10},  {3, 130, 10, 1}, {6, 20, 10, 120},
-    {6, 130, 3, 10}, {1, 20, 10, 1},  {3, 60, 3, 120},
+    {1, 60, 3, 10},  {3, 130, 10, 1}, {6, 20, 10, 120}, {6, 130, 3, 10}, {1, 20, 10, 1},
+    {3, 60, 3, 120}, {3, 29, 10, 10}, {1, 31, 3, 1},    {6, 59, 3, 1},   {1, 61, 10, 10},
 };
 
 enum class FaultKind {
   kNotReady,
   kDead0,
   kNoValue,
+  kNoNumber,
   kStuck,
   kSpike25,
   kSpike200,
@@ -416,12 +420,12 @@ enum class FaultKind {
   kClockForward
 };
 constexpr FaultKind kFaultKinds[] = {
-    FaultKind::kNotReady,   FaultKind::kDead0,     FaultKind::kNoValue,
-    FaultKind::kStuck,      FaultKind::kSpike25,   FaultKind::kSpike200,
-    FaultKind::kStillClock, FaultKind::kClockBack, FaultKind::kClockForward};
-constexpr const char* kFaultNames[] = {"not ready",     "dead at 0",     "255",
-                                       "stuck",         "a spike of 25", "a spike to 200",
-                                       "a still clock", "a clock back",  "a clock forward"};
+    FaultKind::kNotReady,  FaultKind::kDead0,       FaultKind::kNoValue,  FaultKind::kNoNumber,
+    FaultKind::kStuck,     FaultKind::kSpike25,     FaultKind::kSpike200, FaultKind::kStillClock,
+    FaultKind::kClockBack, FaultKind::kClockForward};
+constexpr const char* kFaultNames[] = {
+    "not ready",     "dead at 0",      "255",           "no number",    "stuck",
+    "a spike of 25", "a spike to 200", "a still clock", "a clock back", "a clock forward"};
 constexpr double kFaultLengths[] = {0.04, 0.2, 1, 3, 10, 30};
 constexpr double kSweepSensors[] = {0.02, 0.1, 1};
 constexpr double kSweepReports[] = {0.01, 0.1, 1};
@@ -437,11 +441,14 @@ struct SweepCase {
   double sensor_s = 0, report_s = 0;
   bool noisy = false, twice = false;
   std::vector<SweepFault> faults;
+  /// The sensor's quantisation, km/h.
+  double quantum_kmh = 1;
 
   [[nodiscard]] std::string Name() const {
     std::string name = "journey " + std::to_string(journey) + ", sensor " +
                        std::to_string(sensor_s) + " s, reports " + std::to_string(report_s) + " s" +
-                       (noisy ? ", noisy" : "") + (twice ? ", sent twice" : "");
+                       (noisy ? ", noisy" : "") + (twice ? ", sent twice" : "") +
+                       (quantum_kmh != 1 ? ", in steps of " + std::to_string(quantum_kmh) : "");
     for (const SweepFault& fault : faults) {
       name += "; " + std::string(kFaultNames[static_cast<int>(fault.kind)]) + " from " +
               std::to_string(fault.from_s) + " s for " + std::to_string(fault.length_s) + " s";
@@ -484,7 +491,7 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
       sensor_kmh = std::max(0.0, journey.Kmh(next_sample_s) + noise);
       next_sample_s += c.sensor_s;
     }
-    double kmh = std::round(sensor_kmh);
+    double kmh = std::round(sensor_kmh / c.quantum_kmh) * c.quantum_kmh;
     for (size_t f = 0; f < c.faults.size() && !sound; ++f) {
       const SweepFault& fault = c.faults[f];
       const bool inside =
@@ -493,7 +500,10 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
         started[f] = true;
         if (fault.kind == FaultKind::kClockBack)
           clock_shift_s -= std::clamp(fault.length_s, 0.1, 10.0);
-        if (fault.kind == FaultKind::kClockForward) clock_shift_s += std::max(fault.length_s, 1.0);
+        // Leaps of 1 s to 1 h: the longest fault stands for a clock set forward by an hour.
+        if (fault.kind == FaultKind::kClockForward) {
+          clock_shift_s += fault.length_s >= 30 ? 3600 : std::max(fault.length_s, 1.0);
+        }
         if (fault.kind == FaultKind::kStillClock) {
           still_left =
               static_cast<int>(std::clamp(std::round(fault.length_s / c.report_s), 1.0, 100.0));
@@ -511,6 +521,9 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
           break;
         case FaultKind::kNoValue:
           kmh = 255;
+          break;
+        case FaultKind::kNoNumber:
+          kmh = std::numeric_limits<double>::quiet_NaN();
           break;
         case FaultKind::kStuck:
           kmh = stuck_kmh;
@@ -633,9 +646,17 @@ std::vector<SweepCase> SingleFaults(FaultKind kind) {
           for (const double report_s : kSweepReports) {
             for (const bool noisy : {false, true}) {
               for (const bool twice : {false, true}) {
-                const double from_s = kJourneys[journey].PhaseS(phase);
-                cases.push_back(
-                    {journey, phase, sensor_s, report_s, noisy, twice, {{kind, from_s, length_s}}});
+                for (const double quantum_kmh : {1.0, 0.5}) {
+                  const double from_s = kJourneys[journey].PhaseS(phase);
+                  cases.push_back({journey,
+                                   phase,
+                                   sensor_s,
+                                   report_s,
+                                   noisy,
+                                   twice,
+                                   {{kind, from_s, length_s}},
+                                   quantum_kmh});
+                }
               }
             }
           }
