@@ -21,7 +21,11 @@
 //   explains, keep the speed before them in hand for up to kLongestFaultMs. A report nearer that
 //   speed than the value since, and within the vehicle's reach of it, or, once a fault's value has
 //   been taken, one that cannot follow that value but can follow the speed before, is the sound
-//   signal again and is taken at once. A fault within another's hold holds afresh.
+//   signal again and is taken at once. The speed before counts as measured no longer than the
+//   sensor's period before its last report, so that a spike during a hard brake is not within
+//   reach of a speed that stood long before the brake. A fault within another's hold holds afresh;
+//   a value within a hold is timed from no later than the sensor's period before the report that
+//   first brought it, since the fault may have hidden its first samples.
 // - 0 is never part of a jump. A 0 carries no evidence of a reset: a fall to 0 is a stop or a dead
 //   sensor, and a rise out of 0, from the start or after a stop of any length, is a move-off with a
 //   sensor that was not ready. The speed before the 0 stays in hand until a speed is taken again.
@@ -101,9 +105,10 @@ class SpeedSignal {
     bool open = false;
     bool jump = false;
     float before_kmh = 0;
-    uint64_t before_ms = 0;    ///< No later than when `before_kmh` was measured.
-    float after_kmh = 0;       ///< The value since; a 0 within a jump leaves the jump's value.
-    uint64_t followed_ms = 0;  ///< Since when the value after it has been followed within reach.
+    uint64_t before_ms = 0;       ///< No later than when `before_kmh` was measured.
+    uint64_t before_last_ms = 0;  ///< The last report that carried `before_kmh`.
+    float after_kmh = 0;          ///< The value since; a 0 within a jump leaves the jump's value.
+    uint64_t followed_ms = 0;     ///< Since when the value after it has been followed within reach.
   };
 
   [[nodiscard]] uint64_t MeasuredSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
@@ -123,6 +128,8 @@ class SpeedSignal {
   uint32_t m_HeldStill = 0;  ///< Reports held since the clock last moved.
   float m_HoldLastKmh = 0;   ///< The last report held out, and the report before it brought it.
   uint64_t m_HoldLastMs = 0;
+  uint64_t m_HoldLastBroughtMs = 0;  ///< The report that first brought the last value held out.
+  uint64_t m_HeldReportedMs = 0;     ///< The last report that carried the value held.
   Episode m_Episode;
 };
 

@@ -813,6 +813,29 @@ TEST(SpeedSignal, AnOffsetWhileBrakingOrMovingOffEndsWithIt) {
 
 // A satellite fix's spikes during a hard brake, the second a jump, and then the vehicle stands:
 // once the jump's distrust is over, the readers get the standing vehicle's 0.
+// A brake at 10 m/s² from 100 km/h seen by a sensor that measures once a second, reported every
+// 10 ms: each second brings a fall of 36 km/h. A spike beyond the reach of both the speed before
+// the brake and the value since is never read, and once it is over the brake's next steps are
+// followed within the hold and the sensor's period; each new step is no fault of its own.
+TEST(SpeedSignal, AHardBrakeSeenOnceASecondKeepsItsSpikesOut) {
+  for (const float spike_kmh : {150.f, 200.f}) {
+    for (const uint64_t spike_ms : {40u, 200u, 400u, 900u}) {
+      SpeedSignal speed;
+      for (uint64_t ms = 5000; ms < 14'000; ms += 10) {
+        const double measured_s = std::floor(static_cast<double>(ms) / 1000 - 0.37) + 0.37;
+        const auto sound_kmh =
+            static_cast<float>(std::round(std::clamp(100 - 36 * (measured_s - 8), 0.0, 100.0)));
+        const bool inside = ms >= 8600 && ms < 8600 + spike_ms;
+        const float got = speed.Take(inside ? spike_kmh : sound_kmh, ms);
+        ASSERT_LE(got, 100) << spike_kmh << " for " << spike_ms << " ms, at " << ms << " ms";
+        if (ms >= 8600 + spike_ms + SpeedModel::kLongestHoldMs + SpeedModel::kSlowestSensorMs) {
+          ASSERT_EQ(got, sound_kmh) << spike_kmh << " for " << spike_ms << " ms, at " << ms;
+        }
+      }
+    }
+  }
+}
+
 TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
   for (const float first_kmh : {110.f, 120.f}) {
     for (const float second_kmh : {200.f, 254.f}) {
