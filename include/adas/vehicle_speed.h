@@ -52,7 +52,11 @@
 // lets a stuck sensor's release through, cannot tell the two apart. A fall to 0 ends at once only
 // while the vehicle still goes faster than half the speed before it; slower, the return is a rise
 // out of 0 and may be held. A host that reports once a second and steps its clock back during a
-// hard start can make the next rise a jump.
+// hard start can make the next rise a jump. With a sensor that measures, or a host that reports,
+// once a second, the end of a spike of 25 to 32 km/h during a hard start is a fall that a hard
+// brake explains: it is not seen, and readers keep the speed before the spike for the distrust
+// time. During a hard brake so seen, a spike within the last second's reach of the value since is
+// taken, and the brake's next step after it is held.
 
 #pragma once
 
@@ -113,6 +117,8 @@ class SpeedSignal {
 
   [[nodiscard]] uint64_t MeasuredSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
   [[nodiscard]] bool IsJump(float kmh, uint64_t now_ms) const;
+  /// No later than when the last value held out was measured.
+  [[nodiscard]] uint64_t HoldMeasuredMs() const;
   [[nodiscard]] bool EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const;
   void OpenEpisode(float kmh, bool jump, uint64_t now_ms);
   void Accept(float kmh, uint64_t previous_ms, bool within_reach);

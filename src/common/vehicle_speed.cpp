@@ -84,11 +84,8 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   // could make from the value held out is a fault of its own, and begins the hold afresh. A fault
   // may have hidden that value's first samples, but the sensor measured it no longer than its
   // period before the report that first brought it.
-  const uint64_t hold_measured_ms = std::min(
-      m_HoldLastMs,
-      m_HoldLastBroughtMs - std::min(m_HoldLastBroughtMs, uint64_t{SpeedModel::kSlowestSensorMs}));
   const bool new_fault = !m_Holding || (std::fabs(kmh - m_HoldLastKmh) > SpeedModel::kJumpKmh &&
-                                        !CanReach(m_HoldLastKmh, kmh, now_ms - hold_measured_ms));
+                                        !CanReach(m_HoldLastKmh, kmh, now_ms - HoldMeasuredMs()));
   if (new_fault) {
     if (m_Holding && m_HeldKmh == SpeedModel::kSlowestKmh) {
       // What came out of a 0 was held only against a spike; a fault beyond its reach shows it
@@ -123,6 +120,12 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   return speed_kmh(now_ms);
 }
 
+uint64_t SpeedSignal::HoldMeasuredMs() const {
+  return std::min(
+      m_HoldLastMs,
+      m_HoldLastBroughtMs - std::min(m_HoldLastBroughtMs, uint64_t{SpeedModel::kSlowestSensorMs}));
+}
+
 float SpeedSignal::speed_kmh(uint64_t now_ms) const {
   if (!m_HasSpeed) return SpeedModel::kSlowestKmh;
   return IsJumping(now_ms) ? m_Episode.before_kmh : m_HeldKmh;
@@ -154,7 +157,8 @@ bool SpeedSignal::IsJump(float kmh, uint64_t now_ms) const {
 
 // The sound signal again: a report within the vehicle's reach of the speed before the episode,
 // and nearer it than the value since; or, once a fault's value has been taken, one that cannot
-// follow that value. Outside a jump, the speed before a fault older than kLongestFaultMs tells
+// follow that value; or, while a jump's value is held out, one that cannot follow it. Outside a
+// jump, the speed before a fault older than kLongestFaultMs tells
 // nothing of now, and the report is judged as it stands.
 bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const {
   if (!m_Episode.open) return false;
@@ -168,7 +172,13 @@ bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) cons
   if (!m_Episode.jump && since_fault_ms > SpeedModel::kLongestFaultMs) return false;
   const bool nearer_before =
       std::fabs(kmh - m_Episode.before_kmh) < std::fabs(kmh - m_Episode.after_kmh);
-  const bool left_fault = !m_Holding && m_HeldKmh > SpeedModel::kSlowestKmh && beyond_held;
+  // Within a hold a report leaves the jump's value when it cannot follow it from the report before
+  // the one that brought it: a wrong end costs little, as the report is taken only within reach of
+  // the speed before.
+  const bool left_jump =
+      m_Holding ? m_Episode.jump && !CanReach(m_HoldLastKmh, kmh, now_ms - m_HoldLastMs)
+                : beyond_held;
+  const bool left_fault = m_HeldKmh > SpeedModel::kSlowestKmh && left_jump;
   return (nearer_before || left_fault) && CanReach(m_Episode.before_kmh, kmh, since_before_ms);
 }
 

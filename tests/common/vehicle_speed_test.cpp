@@ -836,6 +836,43 @@ TEST(SpeedSignal, AHardBrakeSeenOnceASecondKeepsItsSpikesOut) {
   }
 }
 
+// Moving off at 6 m/s² with a fast sensor, a spike of 25 to 32 km/h for 1 or 2 s: distrusted as a
+// jump, and its end, a fall that the spike's value cannot make, is the sound signal again, even
+// while the spike's value is still held out. Readers follow the vehicle once the spike and its
+// hold are over, not the speed before it for the whole distrust.
+TEST(SpeedSignal, ASpikeWhileMovingOffIsSeenToEnd) {
+  for (const double sensor_s : {0.02, 0.1}) {
+    for (const double report_s : {0.01, 0.1}) {
+      for (const double spike_kmh : {25.0, 28.0, 32.0}) {
+        for (const double length_s : {1.0, 2.0}) {
+          for (const double from_s : {1.5, 2.5}) {
+            SpeedSignal speed;
+            double sensor_kmh = 0, next_sample_s = 0.37 * sensor_s;
+            const double settled_s =
+                from_s + length_s + sensor_s + report_s * 2 + SpeedModel::kLongestHoldMs / 1000.0;
+            for (double t = 0.61 * report_s; t < from_s + length_s + 8; t += report_s) {
+              while (next_sample_s <= t) {
+                sensor_kmh =
+                    std::round(std::min(130.0, 6 * 3.6 * std::max(0.0, next_sample_s - 1)));
+                next_sample_s += sensor_s;
+              }
+              const bool inside = t >= from_s && t < from_s + length_s;
+              const float got =
+                  speed.Take(static_cast<float>(sensor_kmh + (inside ? spike_kmh : 0)),
+                             static_cast<uint64_t>(std::llround(t * 1000)) + 100'000);
+              if (t >= settled_s) {
+                ASSERT_NEAR(got, sensor_kmh, SpeedModel::kRoundingKmh)
+                    << "+" << spike_kmh << " km/h from " << from_s << " s for " << length_s
+                    << " s, sensor " << sensor_s << " s, reports " << report_s << " s, at " << t;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
   for (const float first_kmh : {110.f, 120.f}) {
     for (const float second_kmh : {200.f, 254.f}) {
