@@ -10,7 +10,7 @@ set(example_folder ${CMAKE_INSTALL_DOCDIR}/examples)
 # The seams between the service and the algorithm layer: a host can neither use nor link them.
 # They go to a folder of their own, which adas_svc.pc leaves off the include path, and an install
 # component of their own ("internal").
-set(internal_headers server.h vehicle_speed.h)
+set(internal_headers server.h vehicle_speed.h judged_speed_entry.h)
 
 set_target_properties(adas_svc PROPERTIES INSTALL_RPATH $ORIGIN)
 install(TARGETS adas_svc adas_platform)

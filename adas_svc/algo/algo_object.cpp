@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <utility>
 
+#include "adas/judged_speed_entry.h"
 #include "adas/layer.h"
 #include "adas_svc/algo/alarm_filter.h"
 #include "adas_svc/algo/host_reports.h"
@@ -100,8 +101,9 @@ int th_zq_algo::HandToLayer(const _HD_VIDEO_FRAME& frame, uint32_t frame_count) 
   if (m_Simulated) {
     RunSimulate();
   } else {
-    result = ZqObjectEventDetectFunc(static_cast<unsigned>(nDataChannel), &frame, &car_info,
-                                     QM_ALGORITHM_ID);
+    // The speed is the model's already: the layer takes it as it is, not holding it again.
+    result = vehicle::FeedJudgedFrame(static_cast<unsigned>(nDataChannel), &frame, &car_info,
+                                      QM_ALGORITHM_ID);
   }
   NoteFeedCost(osal::get_tickcount64() - start_ms, frame_count);
 

@@ -28,9 +28,12 @@ static_assert(sizeof(tagAsiRealTimeInfo) == 24);
 /// from a faulty signal reaches no reader. `m_mutex` guards the record and the speed's history.
 class SharedRealTimeInfo {
  public:
+  /// The last report, with the speed that holds now.
   [[nodiscard]] tagAsiRealTimeInfo Get() const {
     const std::lock_guard lock(m_mutex);
-    return m_info;
+    tagAsiRealTimeInfo info = m_info;
+    info.uSpeed = static_cast<uint8_t>(m_speed.speed_kmh(osal::get_tickcount64()));
+    return info;
   }
 
   [[nodiscard]] uint8_t SpeedKmh() const { return Get().uSpeed; }
@@ -38,7 +41,7 @@ class SharedRealTimeInfo {
   [[nodiscard]] std::optional<uint8_t> ReportedSpeedKmh() const {
     const std::lock_guard lock(m_mutex);
     if (!m_speed.has_speed()) return std::nullopt;
-    return static_cast<uint8_t>(m_speed.speed_kmh());
+    return static_cast<uint8_t>(m_speed.speed_kmh(osal::get_tickcount64()));
   }
   /// True while the speed's source has jumped and the jump's fault lasts (at most 5 s).
   [[nodiscard]] bool SpeedJumping() const {
@@ -50,7 +53,7 @@ class SharedRealTimeInfo {
   void Set(const tagAsiRealTimeInfo& info) {
     const std::lock_guard lock(m_mutex);
     m_info = info;
-    // Every value held is one that was reported, so a whole km/h from 0 to 255.
+    // Every value held is one that was reported, so a whole km/h from 0 to 254.
     m_info.uSpeed = static_cast<uint8_t>(m_speed.Take(info.uSpeed, osal::get_tickcount64()));
   }
 

@@ -21,7 +21,11 @@
 //   explains, keep the speed before them in hand for up to kLongestFaultMs. A report nearer that
 //   speed than the value since, and within the vehicle's reach of it, or, once a fault's value has
 //   been taken, one that cannot follow that value but can follow the speed before, is the sound
-//   signal again and is taken at once. A fault within another's hold holds afresh.
+//   signal again and is taken at once. The speed before counts as measured no longer than the
+//   sensor's period before its last report, so that a spike during a hard brake is not within
+//   reach of a speed that stood long before the brake. A fault within another's hold holds afresh;
+//   a value within a hold is timed from no later than the sensor's period before the report that
+//   first brought it, since the fault may have hidden its first samples.
 // - 0 is never part of a jump. A 0 carries no evidence of a reset: a fall to 0 is a stop or a dead
 //   sensor, and a rise out of 0, from the start or after a stop of any length, is a move-off with a
 //   sensor that was not ready. The speed before the 0 stays in hand until a speed is taken again.
@@ -42,8 +46,17 @@
 // a 0 longer than kLongestFaultMs. A spike out of a standing 0, out of a value that stood still
 // long enough to reach it, or within what the vehicle reaches over the sensor's last second and
 // the sensor's noise (about 25 km/h and 4 % of the speed with 0.1 s reports), is no jump: it is
-// taken once it has lasted the hold, or at once, and its end may be held like a fault. A host that
-// reports once a second and steps its clock back during a hard start can make the next rise a jump.
+// taken once it has lasted the hold, or at once, and its end may be held like a fault. So on a
+// steady cruise a spike of 25 to 200 km/h that lasts longer than kLongestHoldMs is the speed for
+// the rest of its length, with the warnings that speed allows: reach from a value's age, which
+// lets a stuck sensor's release through, cannot tell the two apart. A fall to 0 ends at once only
+// while the vehicle still goes faster than half the speed before it; slower, the return is a rise
+// out of 0 and may be held. A host that reports once a second and steps its clock back during a
+// hard start can make the next rise a jump. With a sensor that measures, or a host that reports,
+// once a second, the end of a spike of 25 to 32 km/h during a hard start is a fall that a hard
+// brake explains: it is not seen, and readers keep the speed before the spike for the distrust
+// time. During a hard brake so seen, a spike within the last second's reach of the value since is
+// taken, and the brake's next step after it is held.
 
 #pragma once
 
@@ -85,7 +98,8 @@ class SpeedSignal {
   /// The speed that holds; false before the first report with a value and while the speed is
   /// unknown.
   [[nodiscard]] bool has_speed() const { return m_HasSpeed; }
-  [[nodiscard]] float speed_kmh() const;
+  /// The speed that holds at `now_ms`: a jump's distrust ends at its time, not at the next report.
+  [[nodiscard]] float speed_kmh(uint64_t now_ms) const;
   /// True while a jump of the source is distrusted, at `now_ms`.
   [[nodiscard]] bool IsJumping(uint64_t now_ms) const;
 
@@ -95,13 +109,16 @@ class SpeedSignal {
     bool open = false;
     bool jump = false;
     float before_kmh = 0;
-    uint64_t before_ms = 0;    ///< No later than when `before_kmh` was measured.
-    float after_kmh = 0;       ///< The value since; a 0 within a jump leaves the jump's value.
-    uint64_t followed_ms = 0;  ///< Since when the value after it has been followed within reach.
+    uint64_t before_ms = 0;       ///< No later than when `before_kmh` was measured.
+    uint64_t before_last_ms = 0;  ///< The last report that carried `before_kmh`.
+    float after_kmh = 0;          ///< The value since; a 0 within a jump leaves the jump's value.
+    uint64_t followed_ms = 0;     ///< Since when the value after it has been followed within reach.
   };
 
   [[nodiscard]] uint64_t MeasuredSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
   [[nodiscard]] bool IsJump(float kmh, uint64_t now_ms) const;
+  /// No later than when the last value held out was measured.
+  [[nodiscard]] uint64_t HoldMeasuredMs() const;
   [[nodiscard]] bool EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const;
   void OpenEpisode(float kmh, bool jump, uint64_t now_ms);
   void Accept(float kmh, uint64_t previous_ms, bool within_reach);
@@ -117,6 +134,8 @@ class SpeedSignal {
   uint32_t m_HeldStill = 0;  ///< Reports held since the clock last moved.
   float m_HoldLastKmh = 0;   ///< The last report held out, and the report before it brought it.
   uint64_t m_HoldLastMs = 0;
+  uint64_t m_HoldLastBroughtMs = 0;  ///< The report that first brought the last value held out.
+  uint64_t m_HeldReportedMs = 0;     ///< The last report that carried the value held.
   Episode m_Episode;
 };
 

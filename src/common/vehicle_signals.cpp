@@ -35,6 +35,10 @@ float TakeFrameSpeed(float reported_kmh, uint64_t now_ms) {
   return t_frame_speed.Take(reported_kmh, now_ms);
 }
 
+float JudgedFrameSpeed(float judged_kmh) {
+  return std::isfinite(judged_kmh) ? ClampedSpeedKmh(judged_kmh) : kSlowestKmh;
+}
+
 void UseOwnVehicleRecord() {
   t_own_record = true;
   t_can_info = {};

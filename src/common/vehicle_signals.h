@@ -59,6 +59,10 @@ class HostSpeed {
 /// speed for a second of the channel's time, after which the speed is unknown and reads as 0.
 [[nodiscard]] float TakeFrameSpeed(float reported_kmh, uint64_t now_ms);
 
+/// The speed of a frame whose speed the vehicle's speed model has already given: as it stands,
+/// within the range; one that is no finite number is unknown, and reads as kSlowestKmh.
+[[nodiscard]] float JudgedFrameSpeed(float judged_kmh);
+
 /// Called by each channel worker as it starts: from then on, on that thread, the CAN record of
 /// `QmGetCanInfo` and `QmSetCanInfo` is the worker's own, so that a frame is judged by its own
 /// camera's vehicle record and speed, never by one that another camera published; and the speed

@@ -29,7 +29,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     if (m_HasSpeed && now_ms - m_LastValueMs > SpeedModel::kNoSpeedHoldMs) {
       m_HasSpeed = m_Holding = m_Episode.open = false;
     }
-    return speed_kmh();
+    return speed_kmh(now_ms);
   }
   const float kmh = std::max(reported_kmh, SpeedModel::kSlowestKmh);
   const uint64_t previous_ms = m_PreviousReportMs;
@@ -41,9 +41,10 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_HasSpeed = true;
     m_Holding = m_Episode.open = false;
     m_HeldKmh = kmh;
+    m_HeldReportedMs = now_ms;
     // Nothing tells when the sensor measured it, but it measures at least once a second.
     m_ValueSinceMs = now_ms - std::min<uint64_t>(now_ms, SpeedModel::kSlowestSensorMs);
-    return speed_kmh();
+    return speed_kmh(now_ms);
   }
 
   // The value after a fault, followed within reach for the distrust time, is the speed; a 0 keeps
@@ -63,7 +64,8 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_HeldKmh = m_Episode.before_kmh;
     m_ValueSinceMs = m_Episode.before_ms;
     Accept(kmh, previous_ms, true);
-    return speed_kmh();
+    m_HeldReportedMs = now_ms;
+    return speed_kmh(now_ms);
   }
   if (CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms)) {
     // A fall that only hard braking seen by a slow sensor makes since the last report may be a
@@ -74,14 +76,16 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     }
     m_Holding = false;
     Accept(kmh, previous_ms, true);
-    return speed_kmh();
+    m_HeldReportedMs = now_ms;
+    return speed_kmh(now_ms);
   }
 
-  // A fault begins a hold; an untimed one is no jump.
-  // And a report within a hold that no vehicle could make from the report before
-  // is a fault of its own, and begins the hold afresh.
+  // A fault begins a hold; an untimed one is no jump. And a report within a hold that no vehicle
+  // could make from the value held out is a fault of its own, and begins the hold afresh. A fault
+  // may have hidden that value's first samples, but the sensor measured it no longer than its
+  // period before the report that first brought it.
   const bool new_fault = !m_Holding || (std::fabs(kmh - m_HoldLastKmh) > SpeedModel::kJumpKmh &&
-                                        !CanReach(m_HoldLastKmh, kmh, now_ms - m_HoldLastMs));
+                                        !CanReach(m_HoldLastKmh, kmh, now_ms - HoldMeasuredMs()));
   if (new_fault) {
     if (m_Holding && m_HeldKmh == SpeedModel::kSlowestKmh) {
       // What came out of a 0 was held only against a spike; a fault beyond its reach shows it
@@ -101,20 +105,30 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
       m_Episode.after_kmh = kmh;
     }
   }
-  if (kmh != m_HoldLastKmh || new_fault) m_HoldLastMs = previous_ms;
+  if (kmh != m_HoldLastKmh || new_fault) {
+    m_HoldLastMs = previous_ms;
+    m_HoldLastBroughtMs = now_ms;
+  }
   m_HoldLastKmh = kmh;
   // Bounded by time; by a count only while the clock stands still, as then no time passes.
   if (now_ms - m_HoldSinceMs > SpeedModel::kLongestHoldMs ||
       m_HeldStill > SpeedModel::kStillClockReports) {
     m_Holding = false;
     Accept(kmh, m_HoldLastMs, false);
+    m_HeldReportedMs = now_ms;
   }
-  return speed_kmh();
+  return speed_kmh(now_ms);
 }
 
-float SpeedSignal::speed_kmh() const {
+uint64_t SpeedSignal::HoldMeasuredMs() const {
+  return std::min(
+      m_HoldLastMs,
+      m_HoldLastBroughtMs - std::min(m_HoldLastBroughtMs, uint64_t{SpeedModel::kSlowestSensorMs}));
+}
+
+float SpeedSignal::speed_kmh(uint64_t now_ms) const {
   if (!m_HasSpeed) return SpeedModel::kSlowestKmh;
-  return m_Episode.open && m_Episode.jump ? m_Episode.before_kmh : m_HeldKmh;
+  return IsJumping(now_ms) ? m_Episode.before_kmh : m_HeldKmh;
 }
 
 bool SpeedSignal::IsJumping(uint64_t now_ms) const {
@@ -143,16 +157,28 @@ bool SpeedSignal::IsJump(float kmh, uint64_t now_ms) const {
 
 // The sound signal again: a report within the vehicle's reach of the speed before the episode,
 // and nearer it than the value since; or, once a fault's value has been taken, one that cannot
-// follow that value. Outside a jump, the speed before a fault older than kLongestFaultMs tells
+// follow that value; or, while a jump's value is held out, one that cannot follow it. Outside a
+// jump, the speed before a fault older than kLongestFaultMs tells
 // nothing of now, and the report is judged as it stands.
 bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const {
   if (!m_Episode.open) return false;
-  const uint64_t since_before_ms = now_ms - std::min(now_ms, m_Episode.before_ms);
+  // The speed before was measured no longer than the sensor's period before its last report.
+  const uint64_t last_measured_ms =
+      m_Episode.before_last_ms -
+      std::min(m_Episode.before_last_ms, uint64_t{SpeedModel::kSlowestSensorMs});
+  const uint64_t since_before_ms =
+      now_ms - std::min(now_ms, std::max(m_Episode.before_ms, last_measured_ms));
   const uint64_t since_fault_ms = now_ms - std::min(now_ms, m_Episode.followed_ms);
   if (!m_Episode.jump && since_fault_ms > SpeedModel::kLongestFaultMs) return false;
   const bool nearer_before =
       std::fabs(kmh - m_Episode.before_kmh) < std::fabs(kmh - m_Episode.after_kmh);
-  const bool left_fault = !m_Holding && m_HeldKmh > SpeedModel::kSlowestKmh && beyond_held;
+  // Within a hold a report leaves the jump's value when it cannot follow it from the report before
+  // the one that brought it: a wrong end costs little, as the report is taken only within reach of
+  // the speed before.
+  const bool left_jump =
+      m_Holding ? m_Episode.jump && !CanReach(m_HoldLastKmh, kmh, now_ms - m_HoldLastMs)
+                : beyond_held;
+  const bool left_fault = m_HeldKmh > SpeedModel::kSlowestKmh && left_jump;
   return (nearer_before || left_fault) && CanReach(m_Episode.before_kmh, kmh, since_before_ms);
 }
 
@@ -160,7 +186,7 @@ bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) cons
 // jump's speed before is the one taken when it came.
 void SpeedSignal::OpenEpisode(float kmh, bool jump, uint64_t now_ms) {
   if (!m_Episode.open || (jump && !m_Episode.jump)) {
-    m_Episode = {true, jump, m_HeldKmh, m_ValueSinceMs, kmh, now_ms};
+    m_Episode = {true, jump, m_HeldKmh, m_ValueSinceMs, m_HeldReportedMs, kmh, now_ms};
     return;
   }
   if (kmh != SpeedModel::kSlowestKmh || !m_Episode.jump) m_Episode.after_kmh = kmh;
@@ -172,7 +198,7 @@ void SpeedSignal::OpenEpisode(float kmh, bool jump, uint64_t now_ms) {
 void SpeedSignal::Accept(float kmh, uint64_t previous_ms, bool within_reach) {
   if (kmh == m_HeldKmh) return;
   if (kmh == SpeedModel::kSlowestKmh && !m_Episode.open) {
-    m_Episode = {true, false, m_HeldKmh, m_ValueSinceMs, kmh, previous_ms};
+    m_Episode = {true, false, m_HeldKmh, m_ValueSinceMs, m_HeldReportedMs, kmh, previous_ms};
   } else if (within_reach && m_HeldKmh == SpeedModel::kSlowestKmh && m_Episode.open &&
              !m_Episode.jump) {
     m_Episode.open = false;
@@ -188,7 +214,8 @@ void SpeedSignal::Accept(float kmh, uint64_t previous_ms, bool within_reach) {
 // stays held for what is left of its time and the speed before it still ends it.
 void SpeedSignal::MoveBack(uint64_t back_ms) {
   for (uint64_t* ms : {&m_ValueSinceMs, &m_PreviousReportMs, &m_LastValueMs, &m_HoldSinceMs,
-                       &m_HoldLastMs, &m_Episode.before_ms, &m_Episode.followed_ms}) {
+                       &m_HoldLastMs, &m_HoldLastBroughtMs, &m_HeldReportedMs, &m_Episode.before_ms,
+                       &m_Episode.before_last_ms, &m_Episode.followed_ms}) {
     *ms = *ms > back_ms ? *ms - back_ms : 0;
   }
 }

@@ -52,8 +52,11 @@ class Channel {
   void Stop();
   [[nodiscard]] bool running() const { return state_ == State::kRunning; }
 
-  /// Never waits for the worker. -1 when the frame is refused.
-  int Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info);
+  /// Never waits for the worker. -1 when the frame is refused. The speed is read through the
+  /// vehicle's speed model on the worker, unless `speed_judged` says that the caller has already
+  /// read it so: a speed is judged once, or a value held back would be held twice.
+  int Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info,
+             bool speed_judged = false);
 
   /// Once this has returned with `on`, the worker stays out of the stages that a calibration
   /// disturbs, and the intake refuses frames.

@@ -58,7 +58,8 @@ bool IsCameraFrame(const _HD_VIDEO_FRAME& frame) {
 
 }  // namespace
 
-int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info) {
+int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info,
+                    bool speed_judged) {
   const MutexLock lock(intake_mutex_);
   if (const char* reason = Refusal(frame, car_info)) {
     QM_PRINT("%s", reason);
@@ -95,6 +96,7 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info)
   slot->car_info = *car_info;
   slot->car_info.fVelocity = speed_kmh;
   slot->time_us = time_us;
+  slot->speed_judged = speed_judged;
   ring_.EnqueueDetectImageDataBuf();
   pace_.Taken(time_us);  // Only now: a frame dropped for a full ring leaves the next one due.
   wake_.Post();

@@ -60,7 +60,9 @@ void Channel::ProcessFrame(_InputDataBufInfo& slot) {
   _HD_VIDEO_FRAME frame = *slot.frame.get();  // A copy, since a callback may write to it.
   const uint64_t start_ms = zq::osal::get_tickcount64();
   const uint64_t time_us = slot.time_us;
-  slot.car_info.fVelocity = TakeFrameSpeed(slot.car_info.fVelocity, time_us / kMicrosecondsPerMs);
+  slot.car_info.fVelocity =
+      slot.speed_judged ? JudgedFrameSpeed(slot.car_info.fVelocity)
+                        : TakeFrameSpeed(slot.car_info.fVelocity, time_us / kMicrosecondsPerMs);
   ClearFrameRecord(area_.get());
   area_->fSpeed = slot.car_info.fVelocity;
 

@@ -14,6 +14,8 @@ struct _InputDataBufInfo {
   PoolFrame frame;
   _CarInfoInput car_info{};
   uint64_t time_us = 0;  ///< The channel's own time of the frame (`FrameClock`).
+  /// The speed has already been read through the vehicle's speed model, and is taken as it is.
+  bool speed_judged = false;
 };
 
 /// Hands frames from one intake thread to one worker without a lock. With two slots the worker has

@@ -40,8 +40,8 @@ int ZqSetFaceFeatureFuncCallbackFunc(QmFaceFeatureFunc func, void* user) {
   return layer.registration_result;
 }
 
-int ZqObjectEventDetectFunc(unsigned channel, const _HD_VIDEO_FRAME*, const _CarInfoInput* car_info,
-                            unsigned) {
+int zq::vehicle::FeedJudgedFrame(unsigned channel, const _HD_VIDEO_FRAME*,
+                                 const _CarInfoInput* car_info, unsigned) {
   layer.fed_speeds[static_cast<int>(channel)].push_back(car_info->fVelocity);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "adas/judged_speed_entry.h"
 #include "adas/layer.h"
 
 namespace test {

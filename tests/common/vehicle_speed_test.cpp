@@ -190,6 +190,8 @@ TEST(SpeedSignal, ARiseBeyondReachIsAJumpWhileItsFaultLastsAndAtMostFiveSeconds)
     ASSERT_EQ(report(90), 30) << "the speed before the jump, " << now_ms - jump_ms;
   }
   EXPECT_TRUE(speed.IsJumping(now_ms)) << "a source that stays jumped";
+  EXPECT_EQ(speed.speed_kmh(jump_ms + SpeedModel::kLongestDistrustMs), 90)
+      << "is the speed once followed for 5 s, whether or not a report has come since";
   EXPECT_EQ(report(90), 90) << "is followed for 5 s and then is the speed";
   EXPECT_FALSE(speed.IsJumping(now_ms));
   EXPECT_EQ(report(91), 91);
@@ -316,7 +318,7 @@ TEST(SpeedSignal, NoRiseOutOfZeroIsAJump) {
           speed.Take(first_kmh, now_ms += 40);
           ASSERT_FALSE(speed.IsJumping(now_ms)) << what;
         }
-        EXPECT_EQ(speed.speed_kmh(), first_kmh) << what;
+        EXPECT_EQ(speed.speed_kmh(now_ms), first_kmh) << what;
         // The sensor may fail again at once: one report of 0, then the sound signal.
         for (int i = 0; i < 100; ++i) speed.Take(first_kmh, now_ms += 40);
         speed.Take(0, now_ms += 40);
@@ -398,16 +400,18 @@ struct Journey {
   }
 };
 
-// Every acceleration, speed, brake and stop appears with each of the others' values at least once.
+// Every acceleration, speed, brake and stop appears with each of the others' values at least once;
+// then cruises just under and just over the warnings' usual minimum speeds of 30 and 60 km/h.
 constexpr Journey kJourneys[] = {
-    {1, 60, 3, 10},  {3, 130, 10, 1}, {6, 20, 10, 120},
-    {6, 130, 3, 10}, {1, 20, 10, 1},  {3, 60, 3, 120},
+    {1, 60, 3, 10},  {3, 130, 10, 1}, {6, 20, 10, 120}, {6, 130, 3, 10}, {1, 20, 10, 1},
+    {3, 60, 3, 120}, {3, 29, 10, 10}, {1, 31, 3, 1},    {6, 59, 3, 1},   {1, 61, 10, 10},
 };
 
 enum class FaultKind {
   kNotReady,
   kDead0,
   kNoValue,
+  kNoNumber,
   kStuck,
   kSpike25,
   kSpike200,
@@ -416,12 +420,12 @@ enum class FaultKind {
   kClockForward
 };
 constexpr FaultKind kFaultKinds[] = {
-    FaultKind::kNotReady,   FaultKind::kDead0,     FaultKind::kNoValue,
-    FaultKind::kStuck,      FaultKind::kSpike25,   FaultKind::kSpike200,
-    FaultKind::kStillClock, FaultKind::kClockBack, FaultKind::kClockForward};
-constexpr const char* kFaultNames[] = {"not ready",     "dead at 0",     "255",
-                                       "stuck",         "a spike of 25", "a spike to 200",
-                                       "a still clock", "a clock back",  "a clock forward"};
+    FaultKind::kNotReady,  FaultKind::kDead0,       FaultKind::kNoValue,  FaultKind::kNoNumber,
+    FaultKind::kStuck,     FaultKind::kSpike25,     FaultKind::kSpike200, FaultKind::kStillClock,
+    FaultKind::kClockBack, FaultKind::kClockForward};
+constexpr const char* kFaultNames[] = {
+    "not ready",     "dead at 0",      "255",           "no number",    "stuck",
+    "a spike of 25", "a spike to 200", "a still clock", "a clock back", "a clock forward"};
 constexpr double kFaultLengths[] = {0.04, 0.2, 1, 3, 10, 30};
 constexpr double kSweepSensors[] = {0.02, 0.1, 1};
 constexpr double kSweepReports[] = {0.01, 0.1, 1};
@@ -437,11 +441,14 @@ struct SweepCase {
   double sensor_s = 0, report_s = 0;
   bool noisy = false, twice = false;
   std::vector<SweepFault> faults;
+  /// The sensor's quantisation, km/h.
+  double quantum_kmh = 1;
 
   [[nodiscard]] std::string Name() const {
     std::string name = "journey " + std::to_string(journey) + ", sensor " +
                        std::to_string(sensor_s) + " s, reports " + std::to_string(report_s) + " s" +
-                       (noisy ? ", noisy" : "") + (twice ? ", sent twice" : "");
+                       (noisy ? ", noisy" : "") + (twice ? ", sent twice" : "") +
+                       (quantum_kmh != 1 ? ", in steps of " + std::to_string(quantum_kmh) : "");
     for (const SweepFault& fault : faults) {
       name += "; " + std::string(kFaultNames[static_cast<int>(fault.kind)]) + " from " +
               std::to_string(fault.from_s) + " s for " + std::to_string(fault.length_s) + " s";
@@ -484,7 +491,7 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
       sensor_kmh = std::max(0.0, journey.Kmh(next_sample_s) + noise);
       next_sample_s += c.sensor_s;
     }
-    double kmh = std::round(sensor_kmh);
+    double kmh = std::round(sensor_kmh / c.quantum_kmh) * c.quantum_kmh;
     for (size_t f = 0; f < c.faults.size() && !sound; ++f) {
       const SweepFault& fault = c.faults[f];
       const bool inside =
@@ -493,7 +500,10 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
         started[f] = true;
         if (fault.kind == FaultKind::kClockBack)
           clock_shift_s -= std::clamp(fault.length_s, 0.1, 10.0);
-        if (fault.kind == FaultKind::kClockForward) clock_shift_s += std::max(fault.length_s, 1.0);
+        // Leaps of 1 s to 1 h: the longest fault stands for a clock set forward by an hour.
+        if (fault.kind == FaultKind::kClockForward) {
+          clock_shift_s += fault.length_s >= 30 ? 3600 : std::max(fault.length_s, 1.0);
+        }
         if (fault.kind == FaultKind::kStillClock) {
           still_left =
               static_cast<int>(std::clamp(std::round(fault.length_s / c.report_s), 1.0, 100.0));
@@ -511,6 +521,9 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
           break;
         case FaultKind::kNoValue:
           kmh = 255;
+          break;
+        case FaultKind::kNoNumber:
+          kmh = std::numeric_limits<double>::quiet_NaN();
           break;
         case FaultKind::kStuck:
           kmh = stuck_kmh;
@@ -535,7 +548,7 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
       speed.Take(static_cast<float>(kmh), now_ms);
     run.t_s.push_back(t);
     run.reported.push_back(static_cast<float>(kmh));
-    run.held.push_back(speed.speed_kmh());
+    run.held.push_back(speed.speed_kmh(now_ms));
     run.jumping.push_back(speed.IsJumping(now_ms));
   }
   return run;
@@ -633,9 +646,17 @@ std::vector<SweepCase> SingleFaults(FaultKind kind) {
           for (const double report_s : kSweepReports) {
             for (const bool noisy : {false, true}) {
               for (const bool twice : {false, true}) {
-                const double from_s = kJourneys[journey].PhaseS(phase);
-                cases.push_back(
-                    {journey, phase, sensor_s, report_s, noisy, twice, {{kind, from_s, length_s}}});
+                for (const double quantum_kmh : {1.0, 0.5}) {
+                  const double from_s = kJourneys[journey].PhaseS(phase);
+                  cases.push_back({journey,
+                                   phase,
+                                   sensor_s,
+                                   report_s,
+                                   noisy,
+                                   twice,
+                                   {{kind, from_s, length_s}},
+                                   quantum_kmh});
+                }
               }
             }
           }
@@ -792,6 +813,66 @@ TEST(SpeedSignal, AnOffsetWhileBrakingOrMovingOffEndsWithIt) {
 
 // A satellite fix's spikes during a hard brake, the second a jump, and then the vehicle stands:
 // once the jump's distrust is over, the readers get the standing vehicle's 0.
+// A brake at 10 m/s² from 100 km/h seen by a sensor that measures once a second, reported every
+// 10 ms: each second brings a fall of 36 km/h. A spike beyond the reach of both the speed before
+// the brake and the value since is never read, and once it is over the brake's next steps are
+// followed within the hold and the sensor's period; each new step is no fault of its own.
+TEST(SpeedSignal, AHardBrakeSeenOnceASecondKeepsItsSpikesOut) {
+  for (const float spike_kmh : {150.f, 200.f}) {
+    for (const uint64_t spike_ms : {40u, 200u, 400u, 900u}) {
+      SpeedSignal speed;
+      for (uint64_t ms = 5000; ms < 14'000; ms += 10) {
+        const double measured_s = std::floor(static_cast<double>(ms) / 1000 - 0.37) + 0.37;
+        const auto sound_kmh =
+            static_cast<float>(std::round(std::clamp(100 - 36 * (measured_s - 8), 0.0, 100.0)));
+        const bool inside = ms >= 8600 && ms < 8600 + spike_ms;
+        const float got = speed.Take(inside ? spike_kmh : sound_kmh, ms);
+        ASSERT_LE(got, 100) << spike_kmh << " for " << spike_ms << " ms, at " << ms << " ms";
+        if (ms >= 8600 + spike_ms + SpeedModel::kLongestHoldMs + SpeedModel::kSlowestSensorMs) {
+          ASSERT_EQ(got, sound_kmh) << spike_kmh << " for " << spike_ms << " ms, at " << ms;
+        }
+      }
+    }
+  }
+}
+
+// Moving off at 6 m/s² with a fast sensor, a spike of 25 to 32 km/h for 1 or 2 s: distrusted as a
+// jump, and its end, a fall that the spike's value cannot make, is the sound signal again, even
+// while the spike's value is still held out. Readers follow the vehicle once the spike and its
+// hold are over, not the speed before it for the whole distrust.
+TEST(SpeedSignal, ASpikeWhileMovingOffIsSeenToEnd) {
+  for (const double sensor_s : {0.02, 0.1}) {
+    for (const double report_s : {0.01, 0.1}) {
+      for (const double spike_kmh : {25.0, 28.0, 32.0}) {
+        for (const double length_s : {1.0, 2.0}) {
+          for (const double from_s : {1.5, 2.5}) {
+            SpeedSignal speed;
+            double sensor_kmh = 0, next_sample_s = 0.37 * sensor_s;
+            const double settled_s =
+                from_s + length_s + sensor_s + report_s * 2 + SpeedModel::kLongestHoldMs / 1000.0;
+            for (double t = 0.61 * report_s; t < from_s + length_s + 8; t += report_s) {
+              while (next_sample_s <= t) {
+                sensor_kmh =
+                    std::round(std::min(130.0, 6 * 3.6 * std::max(0.0, next_sample_s - 1)));
+                next_sample_s += sensor_s;
+              }
+              const bool inside = t >= from_s && t < from_s + length_s;
+              const float got =
+                  speed.Take(static_cast<float>(sensor_kmh + (inside ? spike_kmh : 0)),
+                             static_cast<uint64_t>(std::llround(t * 1000)) + 100'000);
+              if (t >= settled_s) {
+                ASSERT_NEAR(got, sensor_kmh, SpeedModel::kRoundingKmh)
+                    << "+" << spike_kmh << " km/h from " << from_s << " s for " << length_s
+                    << " s, sensor " << sensor_s << " s, reports " << report_s << " s, at " << t;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
   for (const float first_kmh : {110.f, 120.f}) {
     for (const float second_kmh : {200.f, 254.f}) {
@@ -807,8 +888,8 @@ TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
           speed.Take(kmh, ms);
           // The vehicle stands from 11.37 s; the distrust and a hold after it are over by 17 s.
           if (ms >= 17'000) {
-            ASSERT_EQ(speed.speed_kmh(), 0) << first_kmh << " then " << second_kmh << " after "
-                                            << gap_ms << " ms, at " << ms << " ms";
+            ASSERT_EQ(speed.speed_kmh(ms), 0) << first_kmh << " then " << second_kmh << " after "
+                                              << gap_ms << " ms, at " << ms << " ms";
           }
         }
       }

@@ -1,4 +1,5 @@
 #include "tests/pipeline/layer_rig.h"
+#include "adas/judged_speed_entry.h"
 
 #include <cmath>
 
@@ -109,12 +110,17 @@ int LayerRig::Offer(int channel, double t_s) {
     const std::lock_guard lock(mutex_);
     offered_at_[static_cast<uint32_t>(frame_->count)] = t_s;
   }
-  const _CarInfoInput car = CarAt(t_s);
-  return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
+  return Hand(channel, t_s);
 }
 
-int LayerRig::OfferAgain(int channel, double t_s) {
+int LayerRig::OfferAgain(int channel, double t_s) { return Hand(channel, t_s); }
+
+int LayerRig::Hand(int channel, double t_s) {
   const _CarInfoInput car = CarAt(t_s);
+  if (speed_judged_) {
+    return zq::vehicle::FeedJudgedFrame(static_cast<unsigned>(channel), frame_.get(), &car,
+                                        QM_ALGORITHM_ID);
+  }
   return QmObjectEventDetect(static_cast<unsigned>(channel), frame_.get(), &car);
 }
 

@@ -82,10 +82,13 @@ class LayerRig : public testing::Test {
   [[nodiscard]] std::optional<double> OfferedAt(uint32_t frame_id);
   /// What the host reports as its speed at `t_s`, in place of the scene's own.
   std::function<float(double t_s)> reported_speed_kmh_;
+  /// Offers the frames as the service does, with a speed that it has already judged.
+  bool speed_judged_ = false;
 
  private:
   static int OnResult(int channel, _ObjectTrackEventResult* result, void* rig);
   [[nodiscard]] _CarInfoInput CarAt(double t_s) const;
+  int Hand(int channel, double t_s);
 
   std::mutex mutex_;
   std::optional<sim::Camera> drawn_;

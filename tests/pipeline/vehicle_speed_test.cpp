@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "adas/vehicle_speed.h"
 #include "platform/clock_control.h"
 #include "tests/pipeline/layer_rig.h"
 
@@ -58,6 +59,32 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedFault{"SlowFor2sBeforeTheTouch", 3.9, 5.9, 40},
                     SpeedFault{"NoSpeedFor3s", 3.6, 6.6, kNaN}),
     [](const testing::TestParamInfo<SpeedFault>& info) { return std::string(info.param.name); });
+
+// A sensor dead at 0 that comes to at 80 km/h just before the touch: a rise out of 0 beyond the
+// vehicle's reach, which the speed model holds back for up to a second. A host that calls the
+// layer itself has it judged there, once; the service, which has judged it already, hands the
+// speed over as it stands, so the hold is not paid twice.
+TEST_F(LayerSpeed, ASpeedIsJudgedOnce) {
+  constexpr double kComesToS = 4.8;
+  const double hold_s = zq::vehicle::SpeedModel::kLongestHoldMs / 1000.0;
+  for (const bool judged : {false, true}) {
+    DriftLeft();
+    speed_judged_ = judged;
+    reported_speed_kmh_ = [](double t_s) { return t_s < kComesToS ? 0.f : 80.f; };
+    ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+    Play(DATA_CHANNEL_ADAS, 0, 8.4, kStepS);
+    const std::optional<double> warned_s = FirstTime(EVENT_LDW_LEFT);
+    ASSERT_TRUE(warned_s) << judged;
+    if (judged) {
+      EXPECT_LE(*warned_s, kTouchS + 3 * kStepS) << "as the service judged it";
+    } else {
+      EXPECT_GE(*warned_s, kComesToS + hold_s - kStepS) << "held at the layer";
+      EXPECT_LE(*warned_s, kComesToS + hold_s + 3 * kStepS) << "held at the layer";
+    }
+    StopAll();
+    delivered_.clear();
+  }
+}
 
 // The cabin belt and cargo cameras report their own speeds beside the forward camera, which drives
 // at 80 km/h towards a car that stands 100 m ahead: the car is reached at 4.5 s, and the warning is

@@ -1,17 +1,19 @@
 // The speed signals of real hosts just beside the ones a table of periods covers: a sensor that
 // reads 0 until it is ready while the vehicle already moves, a dead 0 through a long stop, a 0
 // soon after, a gateway that repeats its value during a start, and a bus's "no value" while
-// following a car. Each faulted drive is played beside its sound twin through the service as the
-// desk speaks it: each warning of the twin comes no later than the later of its sound time and the
-// fault's end plus the time that warning takes to see its cause, and no warning comes that the
-// twin lacks.
+// following a car; against the collision, headway, phone, lane and blind-spot warnings. Each
+// faulted drive is played beside its sound twin through the service as the desk speaks it: each
+// warning of the twin comes no later than the later of its sound time and the fault's end plus the
+// time that warning takes to see its cause, and no warning comes that the twin lacks.
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "adas/vehicle_speed.h"
 #include "tests/support/sweep.h"
 #include "tests/system/drives.h"
 
@@ -22,6 +24,11 @@ namespace {
 // 11 forward frames, once the speed is back: both within 0.7 s after a fault that the speed before
 // it ends.
 constexpr double kSeeCauseS = 0.7;
+// The blind-spot camera's frames are fed from 1 km/h only: while a fault's 0 holds them back its
+// tracking loses the person, who must be seen anew, some 1.04 s of frames, once the fault is over.
+constexpr double kBlindSpotRegainS = 1.2;
+constexpr double kHoldS = zq::vehicle::SpeedModel::kLongestHoldMs / 1000.0;
+constexpr int kLaneAlarm = 45, kBlindSpotRightAlarm = 99;
 
 using FirstTimes = std::map<int, double>;
 
@@ -34,6 +41,12 @@ struct Row {
   std::optional<Curve> (*sensor_kmh)();
   /// The value after the fault is beyond reach of the one before, and held first.
   bool held = false;
+  /// With the right blind-spot camera.
+  bool blind_spot = false;
+  /// A warning whose measured time misses its bound, and by how much at most, s: it must still
+  /// come, and no later than that.
+  int late_alarm = 0;
+  double late_s = 0;
 };
 
 Scene CruiseTowardACar(double kmh, double gap_m) {
@@ -81,6 +94,48 @@ Scene FollowingACar() {
   return scene;
 }
 
+/// From 30 to 80 km/h at 5 m/s², then a drift of 1.2 m to the left over 3.6 s.
+Scene DriftAfterAStart() {
+  Scene scene;
+  scene.speed_kmh = Curve({{1, 30}, {1 + 50 / 18.0, 80}});
+  scene.x_m = Curve({{4, 0}, {7.6, -1.2}});
+  return scene;
+}
+
+/// A gateway that repeats its value from 1.5 s to 3.5 s of the start before the drift: 39 km/h,
+/// below the lane warning's minimum, while the vehicle reaches 75.
+std::optional<Curve> StuckBeforeTheDrift() {
+  const Curve truth = DriftAfterAStart().speed_kmh;
+  return Curve({{1, 30},
+                {1.5, truth.At(1.5)},
+                {3.5, truth.At(1.5)},
+                {3.5, truth.At(3.5)},
+                {1 + 50 / 18.0, 80}});
+}
+
+Figure WalkerOnTheRight(double from_s) {
+  Figure walker{Camera::kRightRear};
+  walker.bottom_px = {{from_s, 271}, {from_s + 4, 431}};
+  walker.height_px = 150;
+  return walker;
+}
+
+/// From 20 to 50 km/h at 5 m/s² with a person walking into the right blind spot from 4 s.
+Scene StartBesideAPerson() {
+  Scene scene;
+  scene.speed_kmh = Curve({{1, 20}, {1 + 30 / 18.0, 50}});
+  scene.figures.push_back(WalkerOnTheRight(4));
+  return scene;
+}
+
+/// A brake at 9 m/s² from 100 km/h to a stop, and moving off at 2 m/s² beside a person.
+Scene BrakeThenMoveOffBesideAPerson() {
+  Scene scene;
+  scene.speed_kmh = Curve({{1, 100}, {1 + 100 / 32.4, 0}, {6, 0}, {8.5, 18}});
+  scene.figures.push_back(WalkerOnTheRight(6));
+  return scene;
+}
+
 std::optional<Curve> SameAsTheVehicle() { return std::nullopt; }
 
 const Row kRows[] = {
@@ -95,7 +150,17 @@ const Row kRows[] = {
      {{0, 3, 0}},
      SameAsTheVehicle},
     {"NotReadyUntil36DuringAMoveOff", MoveOffTowardACar, 9, {{0, 3.5, 0}}, SameAsTheVehicle, true},
-    {"NotReadyUntil50DuringAMoveOff", MoveOffTowardACar, 9, {{0, 4.5, 0}}, SameAsTheVehicle, true},
+    // Out of the hold at 5.5 s at 50 km/h the collision warning comes 1.2 s later, where a speed
+    // that the vehicle reached gradually needs 0.7 s: 6.72 s, 0.3 to 0.5 s beyond its bound.
+    {"NotReadyUntil50DuringAMoveOff",
+     MoveOffTowardACar,
+     9,
+     {{0, 4.5, 0}},
+     SameAsTheVehicle,
+     true,
+     false,
+     kCollisionAlarm,
+     0.5},
     {"FixAt72After5sOf0",
      [] { return CruiseTowardACar(72, 150); },
      9,
@@ -109,11 +174,33 @@ const Row kRows[] = {
     {"DeadThroughA12sStop", StopAndGo, 23, {{3, 19, 0}}, SameAsTheVehicle},
     {"StuckFor4sDuringAStart", SlowStart, 11, {}, StuckDuringTheStart, true},
     {"NoValueFor3sWhileFollowing", FollowingACar, 12, {{6, 9, 255}}, SameAsTheVehicle},
+    {"NotReadyUntil66BeforeTheDrift", DriftAfterAStart, 9, {{0, 3, 0}}, SameAsTheVehicle, true},
+    {"StuckFor2sBeforeTheDrift", DriftAfterAStart, 9, {}, StuckBeforeTheDrift, true},
+    {"DeadFor3sAtTheTouch", DriftAfterAStart, 11, {{5, 8, 0}}, SameAsTheVehicle},
+    {"NotReadyFor5sBesideAPerson",
+     StartBesideAPerson,
+     10,
+     {{0, 5, 0}},
+     SameAsTheVehicle,
+     true,
+     true},
+    {"DeadThroughTheStopAndTheMoveOffBesideAPerson",
+     BrakeThenMoveOffBesideAPerson,
+     12,
+     {{4, 8, 0}},
+     SameAsTheVehicle,
+     false,
+     true},
 };
 
 FirstTimes Play(const Row& row, SpeedSignal signal, bool faulted) {
   TerminalSetup setup;
   setup.settings = {{"collision_ds", 24}};
+  if (row.blind_spot) {
+    setup.functions.insert("right_rear");
+    setup.settings["blind_spot"] = 1;
+    setup.settings["blind_spot_until_kmh"] = 60;
+  }
   if (faulted) {
     setup.speed_faults = row.faults;
     signal.kmh = row.sensor_kmh();
@@ -129,8 +216,16 @@ FirstTimes Play(const Row& row, SpeedSignal signal, bool faulted) {
   return first_s;
 }
 
+/// When the sensor is sound again: a gateway's repeated value ends where its curve rejoins the
+/// vehicle's.
 double FaultEndS(const Row& row) {
-  double end_s = row.sensor_kmh() ? 7 : 0;
+  double end_s = 0;
+  if (const std::optional<Curve> sensor = row.sensor_kmh(); sensor) {
+    const Curve truth = row.scene().speed_kmh;
+    for (double t = 0; t < row.length_s; t += 0.01) {
+      if (std::fabs(sensor->At(t) - truth.At(t)) > 0.5) end_s = t + 0.01;
+    }
+  }
   for (const SpeedFault& fault : row.faults) end_s = std::max(end_s, fault.until_s);
   return end_s;
 }
@@ -157,17 +252,16 @@ TEST_P(SpeedCases, EachWarningOfTheSoundTwinComesOnceTheFaultIsOverAndNoOther) {
                     came == got.end() ? "never" : std::to_string(came->second).substr(0, 5).c_str(),
                     sound_s);
       line += cell;
-      // Every warning of the twin comes. Where the value after the fault is beyond reach of
-      // the one before (a rise out of 0 during a move-off, a gateway's release) the model holds
-      // it for up to kLongestHoldMs first, and the collision warning then needs its target's
-      // closing anew: such rows come later than the fault's end plus the time to see the cause,
-      // as the printed table shows.
+      // Every warning of the twin comes. Where the value after the fault is beyond reach of the
+      // one before (a rise out of 0 during a move-off, a gateway's release) the model holds it
+      // for up to kLongestHoldMs first, and the fault's effect ends only then.
       EXPECT_NE(came, got.end()) << line;
-      if (came != got.end() && !row.held) {
-        EXPECT_LE(came->second,
-                  std::max(sound_s, FaultEndS(row) + kSeeCauseS) + sensor_s + report_s)
-            << line;
-      }
+      if (came == got.end()) continue;
+      const double see_cause_s = alarm == kBlindSpotRightAlarm ? kBlindSpotRegainS : kSeeCauseS;
+      const double due_s =
+          std::max(sound_s, FaultEndS(row) + (row.held ? kHoldS : 0) + see_cause_s) + sensor_s +
+          report_s + (alarm == row.late_alarm ? row.late_s : 0);
+      EXPECT_LE(came->second, due_s) << line;
     }
     for (const auto& [alarm, t_s] : got) {
       EXPECT_EQ(twin.count(alarm), 1u)

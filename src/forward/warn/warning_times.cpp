@@ -13,7 +13,9 @@
 namespace qm::forward {
 namespace {
 
-constexpr float kSlowestKmh = 0.1f;
+// Slower than this the vehicle counts as standing for the times that divide a distance by its
+// speed: it has no pedestrian time, and a headway far too long to warn of.
+constexpr float kLeastMovingKmh = 0.1f;
 
 int32_t WarningTimeMs(float seconds) {
   return seconds < 10 ? SaturateCast(1000 * seconds) : kNoWarningTimeMs;
@@ -69,7 +71,8 @@ int32_t QmPcw(const _AD_OBJECT_DETECT& target, float speed_kmh, const _QM_SETTIN
   const bool drawing_away = target.nLaneInfo != kOwnLane && target.fRelSpeed > 3;
   const bool in_path = Within(target.fLateral, -Frame::Metres(settings.m_nCarLeft) - kBesidePathM,
                               Frame::Metres(settings.m_nCarRight) + kBesidePathM);
-  if (speed_kmh < kSlowestKmh || keeping_ahead || drawing_away || !in_path) return kNoWarningTimeMs;
+  if (speed_kmh < kLeastMovingKmh || keeping_ahead || drawing_away || !in_path)
+    return kNoWarningTimeMs;
   if (target.fDistance < kUrgentWithinM) return WarningTimeMs(kUrgentTimeS);
   if (!IsPersonClass(target.nClass)) return kNoWarningTimeMs;
   return WarningTimeMs(target.fDistance * kKmhPerMps / speed_kmh);
@@ -92,7 +95,8 @@ int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, in
   }
   int pushed = count_;
   PushRecent(times_ms_, pushed, time_ms);
-  PushRecent(samples_s_, count_, target.fDistance * kKmhPerMps / std::max(speed_kmh, kSlowestKmh));
+  PushRecent(samples_s_, count_,
+             target.fDistance * kKmhPerMps / std::max(speed_kmh, kLeastMovingKmh));
 
   const bool may_be_passed = target.nLaneInfo == kLeavingOwnLane || target.fDistance < 15;
   if (target.fDistance > kFarthestM || (may_be_passed && std::fabs(target.fLateral) > 1.5f)) {

@@ -1,5 +1,6 @@
 // The exported entries for starting, feeding and stopping channels, and for their callbacks.
 
+#include "adas/judged_speed_entry.h"
 #include "adas/layer.h"
 #include "src/common/no_throw.h"
 #include "src/pipeline/face_features.h"
@@ -26,6 +27,18 @@ int QmObjectEventDetect(unsigned channel, const _HD_VIDEO_FRAME* frame,
     return Layer::Instance().channel(static_cast<int>(channel)).Intake(frame, car_info);
   });
 }
+
+namespace zq::vehicle {
+
+int FeedJudgedFrame(unsigned channel, const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info,
+                    unsigned algorithm_id) {
+  if (algorithm_id != QM_ALGORITHM_ID || channel >= DATA_CHANNEL_COUNT) return -1;
+  return qm::NoThrow(__func__, [&] {
+    return Layer::Instance().channel(static_cast<int>(channel)).Intake(frame, car_info, true);
+  });
+}
+
+}  // namespace zq::vehicle
 
 int QmObjectEventDetectChannelUnInit(int channel) {
   return qm::NoThrow(__func__, [&] { return Layer::Instance().StopChannel(channel); });
