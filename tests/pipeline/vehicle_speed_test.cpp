@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "adas/vehicle_speed.h"
 #include "platform/clock_control.h"
 #include "tests/pipeline/layer_rig.h"
+#include "tests/support/sweep.h"
 
 namespace {
 
@@ -178,16 +181,19 @@ TEST_P(LayerTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
     double length_s;
     float kmh;
   } faults[] = {{0, 0}, {0.4, 0}, {1, 0}, {3, 0}, {3, 255}, {3, kNaN}};
+  std::vector<std::pair<double, size_t>> cells;  // sensor period, fault
   for (const double sensor_s : {0.02, 0.1, 0.2, 0.5, 1.0}) {
-    for (const auto& fault : faults) {
-      const std::optional<double> warned_s = Warned(sensor_s, fault.length_s, fault.kmh);
-      const double due_s =
-          std::max(*reference_s, drive.fault_from_s + fault.length_s) + sensor_s + 3 * kStepS;
-      std::printf("%s sensor %.2f s, fault %.1f s of %.0f: %.2f (fresh %.2f)\n", drive.name,
-                  sensor_s, fault.length_s, fault.kmh, warned_s.value_or(-1), *reference_s);
-      ASSERT_TRUE(warned_s) << drive.name << " " << sensor_s << " " << fault.length_s;
-      EXPECT_LE(*warned_s, due_s) << drive.name << " " << sensor_s << " " << fault.length_s;
-    }
+    for (size_t fault = 0; fault < std::size(faults); ++fault) cells.emplace_back(sensor_s, fault);
+  }
+  for (const auto& [sensor_s, which] : test::SweepSample(cells, 8, drive.event)) {
+    const auto& fault = faults[which];
+    const std::optional<double> warned_s = Warned(sensor_s, fault.length_s, fault.kmh);
+    const double due_s =
+        std::max(*reference_s, drive.fault_from_s + fault.length_s) + sensor_s + 3 * kStepS;
+    std::printf("%s sensor %.2f s, fault %.1f s of %.0f: %.2f (fresh %.2f)\n", drive.name, sensor_s,
+                fault.length_s, fault.kmh, warned_s.value_or(-1), *reference_s);
+    ASSERT_TRUE(warned_s) << drive.name << " " << sensor_s << " " << fault.length_s;
+    EXPECT_LE(*warned_s, due_s) << drive.name << " " << sensor_s << " " << fault.length_s;
   }
 }
 

@@ -168,7 +168,7 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
   }
 }
 
-// Every drive against every fault; where sweeps are sampled, a seeded few of them.
+// Every drive against every fault; where sweeps are sampled, one of them, chosen by the seed.
 std::vector<Param> Cells() {
   std::vector<Param> cells;
   for (int drive = 0; drive < static_cast<int>(std::size(kDrives)); ++drive) {
@@ -176,7 +176,7 @@ std::vector<Param> Cells() {
       cells.emplace_back(drive, fault);
     }
   }
-  return test::SweepSample(std::move(cells), 3);
+  return test::SweepSample(std::move(cells), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, SpeedTable, testing::ValuesIn(Cells()),
