@@ -18,6 +18,11 @@ inline constexpr float kTrackingStepS = 0.12f;
 /// unseen. The channel's clock counts no step for more than 1 s, so a step that long may have
 /// lasted longer still, and no prediction over it can be believed: from this long on, the tracks
 /// start afresh, and a vehicle in view is tracked again from its next frames.
+/// Shorter steps are bridged, but the image limits a track too: a far group's box believes a
+/// detection that grows by at most 1.35 times in height in one analysed step, and a vehicle at a
+/// time to collision of T grows by 1 + step / T, so a closing vehicle is kept across a step of up
+/// to 0.35 T (1 s from T = 2.9 s on). A shorter limit for all tracks would restart the many that
+/// are farther out, and costs more than it saves.
 inline constexpr float kLongestBridgedStepS = 1.0f;
 
 /// The shortest step counted, s: the channel's time moves on by at least a millisecond a frame.

@@ -142,6 +142,30 @@ TEST_F(Ranging, AJumpIsFollowedOnlyInPart) {
   }
 }
 
+// A group believed standing at 30 m, measured again after one step. Over the tuned step the gate
+// is 3.996 m; over 0.5 s a speed off by 7.5 m/s adds 7.5 x 0.38 = 2.85 m to it for a nearer
+// measurement, so a car closing at 10 m/s seen every 0.5 s (5 m nearer) is believed, while the same
+// 5 m in 0.12 s (41 m/s), 7.5 m after 0.5 s, or 5 m farther after 0.5 s, still adds to the
+// group's unsteadiness.
+TEST_F(Ranging, ANearerDistanceAfterALongStepIsBelievedAsFarAsTheSpeedsDoubtReaches) {
+  const struct {
+    float step_s, measured_m;
+    bool unsteady;
+  } kCases[] = {{0.5f, 25, false}, {0.5f, 22.5f, true}, {0.12f, 25, true}, {0.5f, 35, true}};
+  for (const auto& c : kCases) {
+    _AD_GROUP& group = AddGroup(kCar, {300, 200, 10, 10});
+    Frame frame = CurrentFrame();
+    frame.step_s = c.step_s;
+    InitStartPos(frame, group, 30);
+    group.nHistNum = 8;
+    group.fCalDist = c.measured_m + 1.695f;
+    const int32_t unsteady_before = group.nDistUnstable;
+    ComputeDist(frame, group);
+    EXPECT_EQ(group.nDistUnstable > unsteady_before, c.unsteady)
+        << c.step_s << " s to " << c.measured_m << " m";
+  }
+}
+
 TEST_F(Ranging, AWrongFirstDistanceIsForgotten) {
   _AD_GROUP& group = AddGroup(kCar);
   InitStartPos(CurrentFrame(), group, 80);

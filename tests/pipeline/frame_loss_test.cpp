@@ -122,20 +122,20 @@ const Shortfall kShortfalls[] = {
     {"Lane", 3.0, 0.25, "", "never"},
     {"Lane", 3.0, 0.5, "", "never"},
     {"Lane", 3.0, 0.8, "", "never"},
-    {"Collision", 0, 0, "At2fps", "1.28 s late, 0.82 s more than a frame"},
+    {"Collision", 0, 0, "At2fps", "0.78 s late, 0.32 s more than a frame"},
     {"Pedestrian", 0, 0, "At2fps", "0.52 s late, 0.06 s more than a frame"},
     {"Lane", 0, 0, "PointEightOfEachTwoSecondsLost", "0.84 s late, 0.04 s more than the loss"},
     {"Lane", 0, 0, "At2fps", "0.72 s late, 0.26 s more than a frame"},
     {"Lane", 0, 0, "At3fps", "0.39 s late, 0.09 s more than a frame"},
-    // A burst is one analysed frame: every 0.5 s it is the 2 fps camera; every second each step
-    // is just short of the longest bridged, and the tracks are carried across it; every 2 s they
-    // start afresh at each burst.
-    {"Collision", 0, 0, "BurstsPausing500ms", "1.28 s late, 0.82 s more than the pause"},
+    // A burst is one analysed frame: every 0.5 s it is the 2 fps camera; every 1 or 2 s each step
+    // is as long as the longest bridged or longer, the tracks start afresh at every burst, and no
+    // track lives to hold the five entries that its speed is measured from.
+    {"Collision", 0, 0, "BurstsPausing500ms", "0.78 s late, 0.32 s more than the pause"},
     {"Collision", 0, 0, "BurstsPausing1s", "never"},
     {"Collision", 0, 0, "BurstsPausing2s", "never"},
     {"Headway", 0, 0, "BurstsPausing1s", "never"},
     {"Headway", 0, 0, "BurstsPausing2s", "never"},
-    {"Pedestrian", 0, 0, "BurstsPausing500ms", "1.02 s late, 0.56 s more than the pause"},
+    {"Pedestrian", 0, 0, "BurstsPausing500ms", "0.52 s late, 0.06 s more than the pause"},
     {"Pedestrian", 0, 0, "BurstsPausing1s", "never"},
     {"Lane", 0, 0, "BurstsPausing500ms", "0.72 s late, 0.26 s more than the pause"},
     {"Lane", 0, 0, "BurstsPausing1s", "never"},

@@ -107,11 +107,10 @@ struct Shortfall {
 };
 
 const Shortfall kShortfalls[] = {
-    {"Collision", 0.3, 0, "0.36 s late"},
     {"Collision", 1.0, 0,
-     "1.56 s late: the tracks start afresh after the 1 s step, and the new "
-     "one needs 12 frames of history before its time to collision counts"},
-    {"Collision", 1.0, 0.4, "1.20 s late"},
+     "1.68 s late: the tracks start afresh after the 1 s step, and the new "
+     "one's time to collision counts only once its history spans 1.32 s"},
+    {"Collision", 1.0, 0.4, "1.32 s late"},
     {"Headway", 1.0, 1.2, "0.36 s early"},
     {"Headway", 2.0, 1.2, "0.36 s early"},
     {"Lane", 2.0, 0.4, "never: the lines are not found again in time"},

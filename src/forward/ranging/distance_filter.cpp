@@ -17,9 +17,6 @@ constexpr float kNearestM = 0.1f;
 // Beyond this a jump is expected, and is not held against the group.
 constexpr float kJumpsCountWithinM = 160;
 
-// How far the relative speed may be off before a measurement is cut short.
-constexpr float kSpeedDoubtMps = 7.5f;
-
 /// A measurement on its way to the filter.
 struct GatedDistance {
   float measured_m;
@@ -81,8 +78,12 @@ void GateRetreat(const Frame& frame, _AD_GROUP& group, GatedDistance& gated) {
 }
 
 GatedDistance Gate(const Frame& frame, _AD_GROUP& group, float measured_m) {
-  GatedDistance gated = {measured_m, measured_m - Predicted(frame, group), DistanceGate(frame),
-                         measured_m, true};
+  // Nearer than predicted, the vehicle may be closing faster than its speed says, and over a long
+  // step that speed's doubt moves it further: a danger is believed the sooner. Farther than
+  // predicted keeps the tuned gate, since a box that has not caught up after a long step reads far.
+  const float error_m = measured_m - Predicted(frame, group);
+  const float gate_m = error_m < 0 ? DistanceGateOverStep(frame) : DistanceGate(frame);
+  GatedDistance gated = {measured_m, error_m, gate_m, measured_m, true};
   if (std::fabs(gated.error_m) > gated.limit_m) group.nDistUnstable += UnstableOverStep(frame, 8);
   if (group.nHistNum > 2) {
     if (measured_m <= group.fDistance) {

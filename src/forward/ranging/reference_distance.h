@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,11 +42,23 @@ float choose_rational_dist(const Frame& frame, const DistanceEstimates& estimate
 /// with `raw_m`. A disagreement loosens the distance filter.
 float smooth_group_dist(const Frame& frame, _AD_GROUP& group, float raw_m);
 
-/// The farthest that a distance may lie from its prediction and be believed outright, m: wider
-/// while the own speed changes by 5 m/s or more in a tuned step (the speed filter's rate is its
-/// change per step, so a step of another length changes it in proportion).
+/// How far a group's relative speed may be off, m/s: a measurement further from the prediction
+/// than this speed explains is cut short.
+inline constexpr float kSpeedDoubtMps = 7.5f;
+
+/// The farthest that a distance may lie from its prediction and be believed outright over a tuned
+/// step, m: wider while the own speed changes by 5 m/s or more in a tuned step (the speed filter's
+/// rate is its change per step, so a step of another length changes it in proportion).
 inline float DistanceGate(const Frame& frame) {
   return frame.EgoSpeedStep() < 5 * frame.StepRatio() ? 3.996f : 9.6f;
+}
+
+/// The same over the step measured, m. The prediction runs on the relative speed, so over a step
+/// longer than the tuned one a speed off by `kSpeedDoubtMps` moves it further, and the gate widens
+/// by that much for the time beyond: a vehicle closing at 10 m/s seen every 0.5 s is otherwise held
+/// back 1 to 5 m a step, and its speed never catches up.
+inline float DistanceGateOverStep(const Frame& frame) {
+  return DistanceGate(frame) + kSpeedDoubtMps * std::max(frame.step_s - kTrackingStepS, 0.0f);
 }
 
 /// `nDistUnstable` measures how long a group's distance has been unsteady, in tuned steps: a fault
