@@ -26,6 +26,7 @@ class Lines : public testing::Test {
   void See(const std::vector<int>& offsets_mm, int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       ++frame_.count;
+      frame_.time_ms += StepsMs(1);
       qmInitPtGroup(*table_);
       table_->nGroupCount = 0;
       for (const int offset : offsets_mm) {

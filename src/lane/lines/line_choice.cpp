@@ -162,16 +162,17 @@ PointGroup* QmFindMainLane(const RoadState& road, Side side, GroupTable& groups)
   return Assign(road, side.main, candidates);
 }
 
-void QmSplitLane(RoadState& road, GroupTable& groups, ChosenGroups& chosen) {
-  constexpr int kFramesToSplit = 5;
+void QmSplitLane(const Frame& frame, RoadState& road, GroupTable& groups, ChosenGroups& chosen) {
+  // Five analysed frames at the tuned pace; a small allowance for sums of measured steps.
+  constexpr double kSplitAfterS = 5 * static_cast<double>(kTrackingStepS) - 1e-6;
 
   PointGroup* const divider = road.has_pair() ? FindDivider(road, groups) : nullptr;
   if (divider == nullptr) return;
   const Side side = 2 * divider->c0() < road.left().c0() + road.right().c0() ? kLeft : kRight;
-  road.nSplitFrames = SplitsLane(road, *divider, road.line[side.main]) ? road.nSplitFrames + 1 : 0;
-  if (road.nSplitFrames < kFramesToSplit) return;
+  road.split_s = SplitsLane(road, *divider, road.line[side.main]) ? road.split_s + frame.step_s : 0;
+  if (road.split_s < kSplitAfterS) return;
 
-  road.nSplitFrames = 0;
+  road.split_s = 0;
   PlaceLine(road.line[side.main], side.outer, road);
   if (chosen[side.main] != nullptr) chosen[side.main]->nLaneState = LaneState::kNone;
   chosen[side.main] = divider;

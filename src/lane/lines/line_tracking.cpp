@@ -35,8 +35,8 @@ void QmUpdateLaneStatus(const Frame& frame, RoadState& road) {
   constexpr int kYoungUpToAge = 4;
   for (LaneLine& line : road.line) {
     line.cShape = Shape::kPlain;
-    const uint32_t patience_frames = line.nAge <= kYoungUpToAge ? 3 : 6;
-    if (!line.present() || frame.Since(line.nTime) > patience_frames) SecondInitLane(line);
+    const int64_t patience_ms = StepsMs(line.nAge <= kYoungUpToAge ? 3 : 6);
+    if (!line.present() || frame.SinceMs(line.seen_ms) > patience_ms) SecondInitLane(line);
   }
 }
 
@@ -51,6 +51,7 @@ void QmUpdateLaneInfo(const Frame& frame, const PointGroup& group, LaneSlot slot
   line.dCoef = FilteredCurve(line.kf);
   line.fCoefCopy = {line.dCoef[0], line.dCoef[1], line.dCoef[2]};
   line.nTime = frame.count;
+  line.seen_ms = frame.time_ms;
   line.nAge = std::min(line.nAge + 1, LaneLine::kMaxAge);
 }
 
@@ -97,14 +98,14 @@ void EndPair(RoadState& road) {
 // Drops a pair that cannot be a lane. True when it is one of ordinary width.
 bool qmMulValidRoad(const Frame& frame, RoadState& road) {
   constexpr int kMostPairFrames = 63;
-  constexpr uint32_t kWidthKeptFrames = 50;
+  constexpr int64_t kWidthKeptMs = StepsMs(50);
   constexpr int kNarrowestLaneMm = 1'500;
   constexpr int kOrdinaryFromMm = 2'500;
   constexpr int kOrdinaryToMm = 4'000;
 
   if (!road.has_pair()) {
     EndPair(road);
-    if (frame.Since(road.nPairTime) > kWidthKeptFrames) road.nLaneWidth = 0;
+    if (frame.SinceMs(road.pair_ms) > kWidthKeptMs) road.nLaneWidth = 0;
     return false;
   }
   road.nPairFrames = std::min(road.nPairFrames + 1, kMostPairFrames);
@@ -116,7 +117,7 @@ bool qmMulValidRoad(const Frame& frame, RoadState& road) {
     return false;
   }
   const bool ordinary = road.nLaneWidth >= kOrdinaryFromMm && road.nLaneWidth <= kOrdinaryToMm;
-  if (ordinary || !frame.imu) road.nPairTime = frame.count;
+  if (ordinary || !frame.imu) road.pair_ms = frame.time_ms;
   return ordinary;
 }
 
@@ -136,13 +137,15 @@ void qmDaxJudgeReasonableLane(RoadState& road) {
 }  // namespace
 
 void qmUpdateLaneParas(const Frame& frame, RoadState& road) {
-  // The detector is given about every third frame, so that is what a filter step covers.
-  constexpr uint32_t kFramesPerStep = 3;
-  constexpr uint32_t kMostSteps = 3;
+  // A line is moved on by one filter step for each three analysed frames' time it went unseen, and
+  // by three at most, however long that was.
+  constexpr int64_t kStepMs = StepsMs(3);
+  constexpr int64_t kMostSteps = 3;
   constexpr size_t kPredictedTerms = 3;
   for (LaneLine& line : road.line) {
     if (!line.present()) continue;
-    const double steps = std::min(frame.Since(line.nTime) / kFramesPerStep, kMostSteps);
+    const auto steps =
+        static_cast<double>(std::min(frame.SinceMs(line.seen_ms) / kStepMs, kMostSteps));
     for (size_t k = 0; k < kPredictedTerms; ++k) {
       line.dCoef[k] = line.kf[k].x[0] + steps * line.kf[k].x[1];
     }
@@ -159,7 +162,7 @@ bool qmMulTrackLane(const Frame& frame, const RoadGeometry& geometry, GroupTable
   for (const Side side : {right_first ? kRight : kLeft, right_first ? kLeft : kRight}) {
     chosen[side.main] = QmFindMainLane(road, side, groups);
   }
-  QmSplitLane(road, groups, chosen);
+  QmSplitLane(frame, road, groups, chosen);
   qmMulUpdateLeftRightLanes(frame, chosen, road);
 
   chosen[kOuterLeft] = qmFindLeftLanePlus(road, chosen, groups);
