@@ -229,8 +229,8 @@ class Drive {
           plane[row * kSegPlaneWidth + column] = 1;
         }
       };
-      for (const sim::LaneLine& line : scene.road.lines) {
-        if (view.IsPainted(line, *ahead_m)) paint(markings, line.x_m, 0.075);
+      for (const sim::Stripe& stripe : view.StripesAt(*ahead_m)) {
+        paint(markings, stripe.x_m, stripe.width_m / 2);
       }
       if (view.IsCrosswalk(*ahead_m)) paint(zebra, 0, sim::kCrosswalkHalfWidthM);
     }
