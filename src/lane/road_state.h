@@ -61,9 +61,10 @@ struct _QM_SECOND_LANE_LINE {
 
   int32_t nId = kLineAbsent;
   LaneState nState = LaneState::kNone;
-  int32_t nAge = 0;     ///< Updates so far.
-  uint32_t nTime = 0;   ///< The frame count of the last one.
-  int64_t seen_ms = 0;  ///< The channel's time of the last one.
+  int32_t nAge = 0;      ///< Updates so far.
+  uint32_t nTime = 0;    ///< The frame count of the last one.
+  int64_t seen_ms = 0;   ///< The channel's time of the last one.
+  int64_t moved_ms = 0;  ///< The time to which the filters' state was last brought.
 
   LaneCurve dCoef{};          ///< Predicted to this frame, or filtered once it is updated.
   Polynomial<3> fCoefCopy{};  ///< The quadratic part as of the last update.
@@ -114,6 +115,7 @@ struct RoadState {
   OrderState cOrderState = OrderState::kNone;
   int32_t cVeloCounter = 0;   ///< Consecutive frames with both main lines moving the same way.
   double split_s = 0;         ///< How long a marking has been dividing the lane.
+  int64_t split_seen_ms = 0;  ///< When it was last seen doing so, in the channel's time.
   int32_t nWheelLeftCol = 0;  ///< The vehicle's sides on the working image's bottom row.
   int32_t nWheelRightCol = 0;
 

@@ -187,11 +187,14 @@ TEST(LaneDetector, KeepsItsLinesWhenThereAreTooManyForAnArcFit) {
   ExpectOwnLane(drive, 0.1);
 }
 
+// An established line is carried while the vehicle travels 36 m without seeing it: at 80 km/h
+// that is 1.62 s, so through 13 frames of 0.12 s (1.56 s) and not 14 (1.68 s).
 TEST(LaneDetector, CarriesLinesOverAGapAndThenDropsThem) {
   Drive drive;
+  drive.road.speed_kmh = 80;
   drive.Run(20);
   const RoadLine seen = drive.out.line[kMainLeft];
-  for (int frame = 0; frame < 6; ++frame) drive.Step({});
+  for (int frame = 0; frame < 13; ++frame) drive.Step({});
   ExpectOwnLane(drive, 0.05);
   EXPECT_EQ(drive.out.line[kMainLeft].nLineType, seen.nLineType);
   EXPECT_EQ(drive.out.line[kMainLeft].nNearDist, seen.nNearDist);
@@ -204,13 +207,15 @@ TEST(LaneDetector, CarriesLinesOverAGapAndThenDropsThem) {
   EXPECT_EQ(drive.out.fRightClearance, -10);
 }
 
-// A line waits for the channel's time, not for a count of frames: an established line is kept
-// through six analysed frames' time without paint (0.72 s) and dropped after it, whether the
-// frames are counted one by one or, as from a 25 fps camera, three apart.
+// A line waits for the channel's time, not for a count of frames: standing, where no paint goes
+// by, an established line is kept through six analysed frames' time without paint (0.72 s) and
+// dropped after it, whether the frames are counted one by one or, as from a 25 fps camera, three
+// apart.
 TEST(LaneDetector, DropsAnEstablishedLineAfterItsTimeWithoutPaint) {
   for (const uint32_t counts_per_frame : {1u, 3u}) {
     qmGetParas()->nFrameIndex = UINT32_MAX - 30;  // The count wraps on the way.
     Drive drive;
+    drive.road.speed_kmh = 0;
     const auto step = [&](const Planes& planes) {
       qmGetParas()->nFrameIndex += counts_per_frame - 1;
       drive.Step(planes);
