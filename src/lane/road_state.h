@@ -1,6 +1,7 @@
 // The tracked lane lines: what the detector carries from frame to frame.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -36,6 +37,15 @@ struct Frame {
   /// a new run, in which nothing timed before belongs: that counts as longer than any wait.
   [[nodiscard]] int64_t SinceMs(int64_t earlier_ms) const {
     return time_ms >= earlier_ms ? time_ms - earlier_ms : std::numeric_limits<int64_t>::max();
+  }
+  /// True when more than `wait_ms` has passed since `earlier_ms`. What the frame analysed just
+  /// before this one showed is not past a wait of a slow camera's (a wait shorter than its step
+  /// would drop all that is carried from frame to frame), unless it is older than the longest
+  /// step bridged: then frames stopped coming, and it is no longer the road in view.
+  [[nodiscard]] bool Outwaited(int64_t earlier_ms, int64_t wait_ms) const {
+    const double bridged_s = std::min(step_s, static_cast<double>(kLongestBridgedStepS));
+    const auto bridged_ms = static_cast<int64_t>(bridged_s * 1000 + 0.5);
+    return SinceMs(earlier_ms) > std::max(wait_ms, bridged_ms);
   }
 };
 

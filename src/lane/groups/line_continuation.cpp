@@ -45,7 +45,7 @@ void qmInsertLanePtToGroup(const Frame& frame, const LaneLine& line, int slot, P
   group.extent = line.extent;
   group.nType = line.nType;
   group.cShape = line.cShape;
-  group.nLineAge = frame.SinceMs(line.seen_ms) > kFreshWithinMs ? 0 : line.nAge;
+  group.nLineAge = frame.Outwaited(line.seen_ms, kFreshWithinMs) ? 0 : line.nAge;
   group.kfCopy = line.kf;
 }
 

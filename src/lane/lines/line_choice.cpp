@@ -173,7 +173,7 @@ void QmSplitLane(const Frame& frame, RoadState& road, GroupTable& groups, Chosen
 
   PointGroup* const divider = road.has_pair() ? FindDivider(road, groups) : nullptr;
   if (divider == nullptr) {
-    if (frame.SinceMs(road.split_seen_ms) > kDividerKeptMs) road.split_s = 0;
+    if (frame.Outwaited(road.split_seen_ms, kDividerKeptMs)) road.split_s = 0;
     return;
   }
   const Side side = 2 * divider->c0() < road.left().c0() + road.right().c0() ? kLeft : kRight;

@@ -47,12 +47,10 @@ int64_t BridgedMs(const Frame& frame) {
 
 void QmUpdateLaneStatus(const Frame& frame, RoadState& road) {
   constexpr int kYoungUpToAge = 4;
-  // Frames that stopped coming for longer than any step bridged leave nothing worth carrying on.
-  const bool frames_stopped = frame.step_s > kLongestBridgedStepS;
   for (LaneLine& line : road.line) {
     line.cShape = Shape::kPlain;
     const int64_t patience_ms = line.nAge <= kYoungUpToAge ? StepsMs(3) : BridgedMs(frame);
-    if (!line.present() || frames_stopped || frame.SinceMs(line.seen_ms) > patience_ms) {
+    if (!line.present() || frame.Outwaited(line.seen_ms, patience_ms)) {
       SecondInitLane(line);
     }
   }
@@ -174,7 +172,7 @@ bool qmMulValidRoad(const Frame& frame, RoadState& road) {
 
   if (!road.has_pair()) {
     EndPair(road);
-    if (frame.SinceMs(road.pair_ms) > kWidthKeptMs) road.nLaneWidth = 0;
+    if (frame.Outwaited(road.pair_ms, kWidthKeptMs)) road.nLaneWidth = 0;
     return false;
   }
   road.nPairFrames = std::min(road.nPairFrames + 1, kMostPairFrames);

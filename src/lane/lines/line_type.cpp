@@ -125,7 +125,7 @@ std::optional<LineType> QmQmAnalysisLaneDeficientyAndExcess(const Frame& frame, 
   if ((width.mean > kWide && width.spread < 30) || (width.mean > kVeryWide && width.spread < 300)) {
     return LineType::kDouble;
   }
-  if (frame.SinceMs(history.edge_ms) > kVotesExpireMs) history.left_edge_varies.clear();
+  if (frame.Outwaited(history.edge_ms, kVotesExpireMs)) history.left_edge_varies.clear();
   if (width.mean > kWide || (width.mean > kWideInTurns && width.spread > 100)) {
     VoteOnDashedSide(frame, *updates, history);
   }
