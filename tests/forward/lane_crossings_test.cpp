@@ -14,7 +14,7 @@ constexpr int kLateFrames = 3;
 constexpr double kPromptUpToMps = 0.6;
 
 std::string Describe(const Crossing& c) {
-  return c.pattern.Name() + " " + std::to_string(c.speed_kmh) + " km/h " +
+  return c.marking.Name() + " " + std::to_string(c.speed_kmh) + " km/h " +
          std::to_string(c.side * c.rate_mps) + " m/s, phase " + std::to_string(c.phase);
 }
 
@@ -151,7 +151,7 @@ TEST(LaneCrossings, DrivesThatKeepTheirLaneRaiseNothing) {
 // lines astray by up to 0.84 m for seconds.
 TEST(LaneCrossings, TheLaneFitHoldsFromTheChannelsStartOverLongDashes) {
   for (const double speed_kmh : {70.0, 80.0, 90.0}) {
-    Drive drive(LanesOf(speed_kmh, {6, 18}));
+    Drive drive(LanesOf(speed_kmh, DashPattern{6, 18}));
     drive.detect_lanes = true;
     while (drive.time_s < 12) {
       drive.Step();
