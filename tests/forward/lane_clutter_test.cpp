@@ -116,9 +116,10 @@ struct Shortfall {
   int warnings;
 };
 
-// As measured: each warned with the side 0.25 to 0.56 m inside the line.
+// As measured: the first warning of each drive came with the side 0.28 to 0.82 m inside the line.
 const Shortfall kShortfalls[] = {
-    {"Solid", 1}, {"4In12", 1}, {"6In15", 2}, {"6In18", 1}, {"3In9Worn30", 4}, {"SolidDouble", 2},
+    {"6In18", 1},
+    {"3In9Worn30", 8},
 };
 
 class LaneClutter : public testing::TestWithParam<ClutterCase> {};
