@@ -92,7 +92,7 @@ const Shortfall kShortfalls[] = {
     {"6In15InsideSolid",
      "0.39 m past the inner stripe's middle, 0.01 m late: the fit follows the "
      "solid stripe outside it"},
-    {"Clutter", "warned at 90.1 s"},
+    {"Clutter", "warned at 31.6 s"},
 };
 
 const char* FindShortfall(const std::string& name) {
