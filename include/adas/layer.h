@@ -91,7 +91,7 @@ ADAS_API int QmGetRunningChannels(void);
  * 2 s before it and of 1 to 3 s 1.2 s before the headway warning (0.44 and 0.36 s early), and gaps
  * of 2 to 3 s just before a lane warning (the lines are not found again in time, and it does not
  * come). A step of 1 s or more starts the tracks afresh. At 2 frames a second a standing car is
- * warned of 1.28 s late; frames delivered in bursts every 1 or 2 s warn of it not at all. Frames it
+ * warned of 0.78 s late; frames delivered in bursts every 1 or 2 s warn of it not at all. Frames it
  * does not analyse are answered 0 and get no result. Stamps that have never shown a pace (0,
  * standing still from the start, steps below 1 ms) have every frame analysed, each counted as one
  * camera period (40 ms). Every channel that votes in windows of time (the driver's, the belts',

@@ -220,9 +220,47 @@ void Read(const Value& value, LaneLine& line) {
       .May("yellow", line.yellow)
       .May("dash_m", line.dash_m)
       .May("period_m", line.period_m)
+      .May("width_m", line.width_m)
+      .May("worn_share", line.worn_share)
+      .May("seed", line.seed)
+      .May("beside_m", line.beside_m)
       .NothingElse();
   if (!(0 < line.dash_m && line.dash_m <= line.period_m)) {
     value.Refuse("dash_m must be above 0 and at most period_m");
+  }
+  if (!(0 < line.width_m && line.width_m <= 1)) value.Refuse("width_m must be above 0, at most 1");
+  if (!(0 <= line.worn_share && line.worn_share <= 1)) value.Refuse("worn_share is from 0 to 1");
+  if (line.beside_m != 0 && std::abs(line.beside_m) <= line.width_m) {
+    value.Refuse("beside_m must be 0 or farther than width_m, so that the stripes stay apart");
+  }
+}
+
+void Read(const Value& value, Seam& seam) {
+  Record(value)
+      .Must("x_m", seam.x_m)
+      .May("from_s", seam.from_s)
+      .May("for_s", seam.for_s)
+      .May("every_s", seam.every_s)
+      .May("width_m", seam.width_m)
+      .NothingElse();
+  if (!(0 < seam.width_m && seam.width_m <= 1)) value.Refuse("width_m must be above 0, at most 1");
+  if (!(seam.for_s > 0) || !(seam.every_s == 0 || seam.every_s >= seam.for_s)) {
+    value.Refuse("for_s must be above 0, and every_s 0 or at least for_s");
+  }
+}
+
+void Read(const Value& value, TarLine& tar) {
+  Record(value)
+      .Must("at_m", tar.at_m)
+      .May("from_x_m", tar.from_x_m)
+      .May("to_x_m", tar.to_x_m)
+      .May("length_m", tar.length_m)
+      .May("every_m", tar.every_m)
+      .May("width_m", tar.width_m)
+      .NothingElse();
+  if (!(0 < tar.width_m && tar.width_m <= 1)) value.Refuse("width_m must be above 0, at most 1");
+  if (!(tar.length_m > 0) || !(tar.every_m == 0 || tar.every_m >= tar.length_m)) {
+    value.Refuse("length_m must be above 0, and every_m 0 or at least length_m");
   }
 }
 
@@ -235,6 +273,8 @@ void Read(const Value& value, Road& road) {
       .May("lines", road.lines)
       .May("curvature_per_m", road.curvature_per_m)
       .May("crosswalks", road.crosswalks)
+      .May("seams", road.seams)
+      .May("tar_lines", road.tar_lines)
       .NothingElse();
 }
 

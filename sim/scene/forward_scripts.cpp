@@ -38,11 +38,14 @@ class PlanePainter {
   void PaintRow(int row) {
     const std::optional<double> ahead_m = view_.AheadAtRow(FrameRow(row));
     if (!ahead_m || *ahead_m > kLinesEndAtM) return;
-    for (const LaneLine& line : shot_.scene.road.lines) {
-      if (!view_.IsPainted(line, *ahead_m)) continue;
-      const bool curb = line.style == LaneLine::Style::kCurb;
-      Paint(curb ? kCurb : kMarking, row, *ahead_m, line.x_m, kLineWidthM);
-      if (line.yellow) Paint(kYellow, row, *ahead_m, line.x_m, kLineWidthM);
+    // A seam or a tar line is taken for a marking, as the network takes one.
+    for (const Stripe& stripe : view_.StripesAt(*ahead_m)) {
+      const LaneLine* line = stripe.line;
+      const bool curb = line != nullptr && line->style == LaneLine::Style::kCurb;
+      Paint(curb ? kCurb : kMarking, row, *ahead_m, stripe.x_m, stripe.width_m);
+      if (line != nullptr && line->yellow) {
+        Paint(kYellow, row, *ahead_m, stripe.x_m, stripe.width_m);
+      }
     }
     if (view_.IsCrosswalk(*ahead_m)) Paint(kZebra, row, *ahead_m, 0, 2 * kCrosswalkHalfWidthM);
   }

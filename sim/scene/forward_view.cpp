@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace sim {
 namespace {
@@ -9,6 +10,17 @@ namespace {
 constexpr double kSignAboveRoadM = 2.2;
 constexpr double kNearestSeenM = 1;
 constexpr double kHiddenShare = 0.7;
+
+/// A number from 0 to 1 for each seed and dash, spread evenly.
+double DashDraw(uint32_t seed, int64_t dash) {
+  // A 64-bit mix (multiply and xor-shift) of the pair, which spreads neighbouring dashes apart.
+  uint64_t z = (uint64_t{seed} << 32) ^ static_cast<uint64_t>(dash);
+  z += 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) / static_cast<double>(uint64_t{1} << 53);
+}
 
 bool Hides(const Sighting& near, const Sighting& far) {
   return far.body.ClippedTo(near.body).area() > kHiddenShare * far.body.area();
@@ -37,8 +49,37 @@ std::optional<double> ForwardView::AheadAtRow(double y_px) const {
 }
 
 bool ForwardView::IsPainted(const LaneLine& line, double ahead_m) const {
-  return line.style != LaneLine::Style::kDashed ||
-         std::fmod(travelled_m_ + ahead_m, line.period_m) < line.dash_m;
+  if (line.style != LaneLine::Style::kDashed) return true;
+  if (!(line.period_m > 0)) return false;
+  const double along_m = travelled_m_ + ahead_m;
+  const double dash = std::floor(along_m / line.period_m);
+  if (!(along_m - dash * line.period_m < line.dash_m)) return false;
+  if (line.worn_share <= 0) return true;
+  // Dashes are told apart modulo 2^32, which no drive reaches, and kept in range for the cast.
+  const double dash_number = std::fmod(dash, 4294967296.0);
+  return DashDraw(line.seed, static_cast<int64_t>(dash_number)) >= line.worn_share;
+}
+
+std::vector<Stripe> ForwardView::StripesAt(double ahead_m) const {
+  std::vector<Stripe> stripes;
+  for (const LaneLine& line : scene_.road.lines) {
+    if (IsPainted(line, ahead_m)) stripes.push_back({line.x_m, line.width_m, &line});
+    if (line.beside_m != 0) stripes.push_back({line.x_m + line.beside_m, line.width_m, &line});
+  }
+  for (const Seam& seam : scene_.road.seams) {
+    const double since_s = t_s_ - seam.from_s;
+    const double into_s = seam.every_s > 0 ? std::fmod(since_s, seam.every_s) : since_s;
+    if (since_s >= 0 && into_s < seam.for_s) stripes.push_back({seam.x_m, seam.width_m, nullptr});
+  }
+  const double along_m = travelled_m_ + ahead_m;
+  for (const TarLine& tar : scene_.road.tar_lines) {
+    const double since_m = along_m - tar.at_m;
+    const double into_m = tar.every_m > 0 ? std::fmod(since_m, tar.every_m) : since_m;
+    if (since_m < 0 || into_m > tar.length_m) continue;
+    const double x_m = tar.from_x_m + (tar.to_x_m - tar.from_x_m) * into_m / tar.length_m;
+    stripes.push_back({x_m, tar.width_m, nullptr});
+  }
+  return stripes;
 }
 
 bool ForwardView::IsCrosswalk(double ahead_m) const {

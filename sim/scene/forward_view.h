@@ -14,6 +14,13 @@ struct Sighting {
   Box tail;  // its rear face alone
 };
 
+/// A band across one row of the road that the camera sees as paint.
+struct Stripe {
+  double x_m;  // its middle
+  double width_m;
+  const LaneLine* line;  // null for a seam or a tar line
+};
+
 /// The road at one moment through the forward camera, a level pinhole. Distances ahead are from
 /// the camera.
 class ForwardView {
@@ -25,8 +32,11 @@ class ForwardView {
   /// How far ahead the road is in an image row; nothing on or above the horizon.
   std::optional<double> AheadAtRow(double y_px) const;
 
-  /// False in the gaps of a dashed line.
+  /// Whether a line's own stripe is painted there: false in the gaps of a dashed line and where a
+  /// dash is worn away.
   bool IsPainted(const LaneLine& line, double ahead_m) const;
+  /// The lines' stripes, and the seams and tar lines, that cross the road at that distance.
+  std::vector<Stripe> StripesAt(double ahead_m) const;
   bool IsCrosswalk(double ahead_m) const;
 
   /// The road users in front of the camera that nearer ones do not hide, farthest first.
@@ -42,7 +52,6 @@ class ForwardView {
   double curvature_per_m_;
 };
 
-inline constexpr double kLineWidthM = 0.15;
 inline constexpr double kCrosswalkHalfWidthM = 5.5;
 
 }  // namespace sim

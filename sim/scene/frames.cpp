@@ -106,7 +106,7 @@ void DrawThing(Canvas& canvas, Kind kind, const Box& box) {
   }
 }
 
-void DrawRoadRows(Canvas& canvas, const Scene& scene, const ForwardView& view, int top) {
+void DrawRoadRows(Canvas& canvas, const ForwardView& view, int top) {
   constexpr double kRoadHalfWidthM = 7;
   const std::optional<double> ahead_m = view.AheadAtRow(top + 1);
   if (!ahead_m) return;
@@ -116,9 +116,9 @@ void DrawRoadRows(Canvas& canvas, const Scene& scene, const ForwardView& view, i
                 colour);
   };
   paint(0, 2 * kRoadHalfWidthM, kAsphalt.Lighter(top / kTextureRows % 2 * 8));
-  for (const LaneLine& line : scene.road.lines) {
-    if (view.IsPainted(line, *ahead_m))
-      paint(line.x_m, kLineWidthM, line.yellow ? kYellow : kWhite);
+  for (const Stripe& stripe : view.StripesAt(*ahead_m)) {
+    const Colour colour = stripe.line == nullptr ? kBlack : stripe.line->yellow ? kYellow : kWhite;
+    paint(stripe.x_m, stripe.width_m, colour);
   }
   if (view.IsCrosswalk(*ahead_m)) {
     for (int stripe = -5; stripe <= 5; ++stripe) paint(stripe, 0.5, kWhite);
@@ -129,7 +129,7 @@ void DrawForward(Canvas& canvas, const Scene& scene, double t_s) {
   const ForwardView view(scene, t_s);
   canvas.Bands(0, scene.rig.vanishing.y, kSky, 8);
   canvas.Bands(scene.rig.vanishing.y, kFrameHeight, kGrass, 8);
-  for (int top = 0; top < kFrameHeight; top += 2) DrawRoadRows(canvas, scene, view, top);
+  for (int top = 0; top < kFrameHeight; top += 2) DrawRoadRows(canvas, view, top);
   for (const Sighting& sighting : view.Sightings()) {
     const Kind kind = sighting.user->kind;
     if (kind >= Kind::kCar && kind <= Kind::kVan) {

@@ -67,6 +67,8 @@ struct Rig {
   double length_m = 4.5;
 };
 
+inline constexpr double kLineWidthM = 0.15;
+
 struct LaneLine {
   enum class Style { kSolid, kDashed, kCurb };
 
@@ -76,6 +78,15 @@ struct LaneLine {
   // A dashed line's painted length, and the length from one dash's start to the next, m.
   double dash_m = 6;
   double period_m = 15;
+  double width_m = kLineWidthM;
+  // The share of a dashed line's dashes that are worn away, 0 to 1, chosen at random by dash and
+  // the same on every run with one seed.
+  double worn_share = 0;
+  uint32_t seed = 1;
+  // A second, solid stripe as wide as this one, this far to the right (negative: to the left),
+  // middle to middle; 0 for none. Beside a solid stripe it makes a double line, beside a dashed one
+  // a dashed line beside a solid one.
+  double beside_m = 0;
 };
 
 struct Crosswalk {
@@ -83,10 +94,33 @@ struct Crosswalk {
   double depth_m = 4;
 };
 
+/// A seam in the asphalt or the edge of a shadow along the road, which looks like paint to the
+/// camera. It is seen over the whole view for `for_s` from `from_s`, and again every `every_s`
+/// (0: once).
+struct Seam {
+  double x_m;
+  double from_s = 0;
+  double for_s = 0.12;
+  double every_s = 0;
+  double width_m = 0.1;
+};
+
+/// A tar line across the road at a slant: from `from_x_m` where the road has run `at_m` from where
+/// the own vehicle started, to `to_x_m` `length_m` further on; and again every `every_m` (0: once).
+struct TarLine {
+  double at_m;
+  double from_x_m = -5.25, to_x_m = 5.25;
+  double length_m = 10;
+  double every_m = 0;
+  double width_m = 0.1;
+};
+
 struct Road {
   std::vector<LaneLine> lines{{-1.75}, {1.75}};
   Curve curvature_per_m = 0;  // 1 / radius, positive to the right
   std::vector<Crosswalk> crosswalks;
+  std::vector<Seam> seams;
+  std::vector<TarLine> tar_lines;
 };
 
 enum class Kind { kPerson, kCar, kBus, kTruck, kVan, kCyclist, kSign, kHead, kLoad };

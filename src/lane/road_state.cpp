@@ -26,7 +26,7 @@ void qmSecondInitRoad(RoadState& road, GroupTable& groups) {
   }
   road.nPairFrames = 0;
   road.nLaneWidth = 0;
-  road.nPairTime = 0;
+  road.pair_ms = 0;
   road.fRoadC2 = 0;
   road.fCurveHistory.clear();
   road.cOrderState = OrderState::kNone;

@@ -1,8 +1,10 @@
 // The tracked lane lines: what the detector carries from frame to frame.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "src/common/road_info.h"
 #include "src/common/settings.h"
@@ -10,6 +12,12 @@
 #include "src/lane/point_group.h"
 
 namespace qm::lane {
+
+/// The time that `steps` analysed frames span at the tuned pace, ms: the detector's waits are
+/// given in such steps and run in the channel's time.
+[[nodiscard]] constexpr int64_t StepsMs(int steps) {
+  return static_cast<int64_t>(steps * static_cast<double>(kTrackingStepS) * 1000 + 0.5);
+}
 
 /// What every stage needs to know about the frame in hand.
 struct Frame {
@@ -25,7 +33,20 @@ struct Frame {
   bool main_lane = false;  ///< Only the near road is looked at.
   bool curved = false;
 
-  [[nodiscard]] uint32_t Since(uint32_t earlier_count) const { return count - earlier_count; }
+  /// The channel's time from `earlier_ms` to this frame, ms. A clock that has gone back has begun
+  /// a new run, in which nothing timed before belongs: that counts as longer than any wait.
+  [[nodiscard]] int64_t SinceMs(int64_t earlier_ms) const {
+    return time_ms >= earlier_ms ? time_ms - earlier_ms : std::numeric_limits<int64_t>::max();
+  }
+  /// True when more than `wait_ms` has passed since `earlier_ms`. What the frame analysed just
+  /// before this one showed is not past a wait of a slow camera's (a wait shorter than its step
+  /// would drop all that is carried from frame to frame), unless it is older than the longest
+  /// step bridged: then frames stopped coming, and it is no longer the road in view.
+  [[nodiscard]] bool Outwaited(int64_t earlier_ms, int64_t wait_ms) const {
+    const double bridged_s = std::min(step_s, static_cast<double>(kLongestBridgedStepS));
+    const auto bridged_ms = static_cast<int64_t>(bridged_s * 1000 + 0.5);
+    return SinceMs(earlier_ms) > std::max(wait_ms, bridged_ms);
+  }
 };
 
 /// A run of marking pixels in a plane row, and the column through which it was found.
@@ -42,7 +63,7 @@ struct LineHistory {
   BoundedList<bool, 30> colour_class;
   BoundedList<MarkingRun, 255> runs;
   BoundedList<bool, 30> left_edge_varies;
-  uint32_t edge_frame = 0;  ///< When `left_edge_varies` got its last entry.
+  int64_t edge_ms = 0;  ///< When `left_edge_varies` got its last entry, in the channel's time.
 };
 
 struct _QM_SECOND_LANE_LINE {
@@ -50,8 +71,10 @@ struct _QM_SECOND_LANE_LINE {
 
   int32_t nId = kLineAbsent;
   LaneState nState = LaneState::kNone;
-  int32_t nAge = 0;    ///< Updates so far.
-  uint32_t nTime = 0;  ///< The frame count of the last one.
+  int32_t nAge = 0;      ///< Updates so far.
+  uint32_t nTime = 0;    ///< The frame count of the last one.
+  int64_t seen_ms = 0;   ///< The channel's time of the last one.
+  int64_t moved_ms = 0;  ///< The time to which the filters' state was last brought.
 
   LaneCurve dCoef{};          ///< Predicted to this frame, or filtered once it is updated.
   Polynomial<3> fCoefCopy{};  ///< The quadratic part as of the last update.
@@ -90,7 +113,7 @@ struct RoadState {
 
   int32_t nPairFrames = 0;  ///< Consecutive frames with both main lines, at most 63.
   int32_t nLaneWidth = 0;   ///< mm
-  uint32_t nPairTime = 0;   ///< The frame count when they last made a plausible lane.
+  int64_t pair_ms = 0;      ///< The channel's time when they last made a plausible lane.
 
   // The curve that the main lines share.
   CurveFilters kfRoad{};  ///< c1 to c3; there is no common c0.
@@ -101,7 +124,8 @@ struct RoadState {
 
   OrderState cOrderState = OrderState::kNone;
   int32_t cVeloCounter = 0;   ///< Consecutive frames with both main lines moving the same way.
-  int32_t nSplitFrames = 0;   ///< Frames in which a marking has been dividing the lane.
+  double split_s = 0;         ///< How long a marking has been dividing the lane.
+  int64_t split_seen_ms = 0;  ///< When it was last seen doing so, in the channel's time.
   int32_t nWheelLeftCol = 0;  ///< The vehicle's sides on the working image's bottom row.
   int32_t nWheelRightCol = 0;
 

@@ -19,6 +19,7 @@
 #include "src/forward/forward_tracking.h"
 #include "src/forward/warn/warn_config.h"
 #include "src/forward/warn/warn_decisions.h"
+#include "src/lane/detector_state.h"
 #include "src/lane/lane_detector.h"
 
 namespace qm::forward::test {
@@ -63,6 +64,11 @@ class Drive {
     QmResetWarnState();
     QmWarnInit();
     if (adInit(&gQmDataBus) != 0) throw std::runtime_error("the core did not start");
+    // A start leaves some of the lane detector's road as it was: the frames in which a stripe has
+    // divided the lane, and the mark of lines that have matured. Each drive takes them as a freshly
+    // loaded library has them, so that it gives the same whatever drives came before it.
+    lane::Detector().g_SecondRoadInfo = {};
+    lane::Detector().road_fit = {};
     lane::QmForgetRoad();
     lane::qmSecondRoadInit();
     planes_.pPlane[_DaxSegDataPointer::kLane] = markings.data();
@@ -229,8 +235,8 @@ class Drive {
           plane[row * kSegPlaneWidth + column] = 1;
         }
       };
-      for (const sim::LaneLine& line : scene.road.lines) {
-        if (view.IsPainted(line, *ahead_m)) paint(markings, line.x_m, 0.075);
+      for (const sim::Stripe& stripe : view.StripesAt(*ahead_m)) {
+        paint(markings, stripe.x_m, stripe.width_m / 2);
       }
       if (view.IsCrosswalk(*ahead_m)) paint(zebra, 0, sim::kCrosswalkHalfWidthM);
     }

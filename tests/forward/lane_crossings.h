@@ -20,38 +20,95 @@ struct DashPattern {
   [[nodiscard]] bool solid() const { return period_m == 0; }
   [[nodiscard]] std::string Name() const {
     if (solid()) return "solid";
-    return std::to_string(std::lround(dash_m)) + "/" + std::to_string(std::lround(period_m));
+    return Metres(dash_m) + "/" + Metres(period_m);
+  }
+  /// Whole metres, or to a tenth.
+  static std::string Metres(double m) {
+    const long tenths = std::lround(10 * m);
+    return std::to_string(tenths / 10) +
+           (tenths % 10 == 0 ? "" : "." + std::to_string(tenths % 10));
   }
 };
 
 inline constexpr DashPattern kSolidLine{0, 0};
 inline constexpr DashPattern kDashPatterns[] = {{3, 9}, {4, 12}, {6, 15}, {6, 18}, kSolidLine};
 
-/// Three lanes, the own one between lines of `pattern`, the outer ones solid.
-inline sim::Scene LanesOf(double speed_kmh, DashPattern pattern) {
-  sim::Scene scene = SceneOf(speed_kmh);
-  sim::LaneLine own{0};
-  if (!pattern.solid()) {
-    own.style = sim::LaneLine::Style::kDashed;
-    own.dash_m = pattern.dash_m;
-    own.period_m = pattern.period_m;
+/// What marks each side of the own lane. Its inner stripe, the one nearer the own lane, lies 1.75 m
+/// from the lane's middle, and a warning is measured from it.
+struct Marking {
+  /// Where a second, solid stripe lies: outside the line (a double line when the line is solid, a
+  /// dashed line inside a solid one when it is dashed), or inside it (a solid line inside a dashed
+  /// one).
+  enum class Beside { kNone, kSolidOutside, kSolidInside };
+
+  Marking(DashPattern dashes = kSolidLine) : pattern(dashes) {}  // NOLINT: a plain line converts
+
+  DashPattern pattern;
+  double width_m = sim::kLineWidthM;
+  double worn_share = 0;  ///< of the dashes, on each line at random
+  uint32_t seed = 1;
+  Beside beside = Beside::kNone;
+
+  /// From the middle of one stripe to the other's: a gap of 0.15 m between them.
+  [[nodiscard]] double apart_m() const { return width_m + 0.15; }
+
+  [[nodiscard]] std::string Name() const {
+    std::string name = pattern.Name();
+    if (worn_share > 0) name += " worn " + std::to_string(std::lround(100 * worn_share)) + " %";
+    if (beside == Beside::kSolidOutside) name += pattern.solid() ? " double" : " inside solid";
+    if (beside == Beside::kSolidInside) name += " outside solid";
+    return name;
   }
-  sim::LaneLine left = own, right = own;
-  left.x_m = -1.75;
-  right.x_m = 1.75;
-  scene.road.lines = {{-5.25}, left, right, {5.25}};
+};
+
+/// Three lanes, the own one marked by `marking` on each side, the outer ones by solid lines.
+inline sim::Scene LanesOf(double speed_kmh, const Marking& marking) {
+  sim::Scene scene = SceneOf(speed_kmh);
+  scene.road.lines = {{-5.25}};
+  for (const int side : {-1, 1}) {
+    sim::LaneLine line{side * 1.75};
+    line.width_m = marking.width_m;
+    if (!marking.pattern.solid()) {
+      line.style = sim::LaneLine::Style::kDashed;
+      line.dash_m = marking.pattern.dash_m;
+      line.period_m = marking.pattern.period_m;
+      line.worn_share = marking.worn_share;
+      // The two lines wear apart.
+      line.seed = marking.seed * 2 + (side > 0);
+    }
+    if (marking.beside == Marking::Beside::kSolidOutside) line.beside_m = side * marking.apart_m();
+    if (marking.beside == Marking::Beside::kSolidInside) {
+      line.x_m += side * marking.apart_m();
+      line.beside_m = -side * marking.apart_m();
+    }
+    scene.road.lines.push_back(line);
+  }
+  scene.road.lines.push_back({5.25});
   return scene;
 }
 
-/// How far the vehicle's side is past the middle of the line it is nearer.
+/// How far the vehicle's side is past the middle of the line it is nearer, or of that line's inner
+/// stripe.
 inline double PastLineM(const Drive& drive) {
   const sim::Rig& rig = drive.scene.rig;
   return std::abs(drive.scene.x_m.At(drive.time_s)) + (rig.left_m + rig.right_m) / 2 - 1.75;
 }
 
+/// The lowest speed of the drifts, km/h. The factory's settings warn of a departure from 55 km/h; a
+/// host may ask for less, and the drifts ask for this so that their slower ones count too.
+inline constexpr float kLowestDriftKmh = 40;
+
+/// Warnings of a departure from `speed_kmh`, as a host asks for them.
+inline void WarnFrom(float speed_kmh) {
+  _QM_WARN_PARA_INI config{};
+  QmGetWarnConf(&config);
+  config.fLdwVel = speed_kmh;
+  QmSetWarnConf(&config);
+}
+
 /// One steady drift from the lane's middle into the next lane.
 struct Crossing {
-  DashPattern pattern;
+  Marking marking;
   double speed_kmh;
   double rate_mps;
   int side;      ///< -1 left, 1 right
@@ -69,13 +126,14 @@ struct CrossingResult {
 /// Drives along the lane for a while and a part of a dash period, then drifts until the vehicle is
 /// wholly in the next lane.
 inline CrossingResult Cross(const Crossing& c) {
-  const double period_m = c.pattern.solid() ? 15 : c.pattern.period_m;
+  const double period_m = c.marking.pattern.solid() ? 15 : c.marking.pattern.period_m;
   const double start_s = c.keep_s + c.phase * period_m / (c.speed_kmh / 3.6);
   constexpr double kIntoNextLaneM = 2.2;
-  sim::Scene scene = LanesOf(c.speed_kmh, c.pattern);
+  sim::Scene scene = LanesOf(c.speed_kmh, c.marking);
   scene.x_m = {{start_s, 0}, {start_s + kIntoNextLaneM / c.rate_mps, c.side * kIntoNextLaneM}};
   Drive drive(scene);
   drive.detect_lanes = true;
+  WarnFrom(kLowestDriftKmh);
   CrossingResult result;
   const int frames = static_cast<int>((start_s + kIntoNextLaneM / c.rate_mps) / kStepS) + 1;
   if (!drive.RunUntil(kEitherLdw, frames)) return result;

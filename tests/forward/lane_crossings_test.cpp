@@ -14,7 +14,7 @@ constexpr int kLateFrames = 3;
 constexpr double kPromptUpToMps = 0.6;
 
 std::string Describe(const Crossing& c) {
-  return c.pattern.Name() + " " + std::to_string(c.speed_kmh) + " km/h " +
+  return c.marking.Name() + " " + std::to_string(c.speed_kmh) + " km/h " +
          std::to_string(c.side * c.rate_mps) + " m/s, phase " + std::to_string(c.phase);
 }
 
@@ -54,6 +54,59 @@ TEST(LaneCrossings, AreWarnedOverEveryDashPatternAndSpeed) {
       {k6in18, 120, 1, -1, 5 / 8.0},
   };
   for (const Crossing& c : kHardest) ExpectWarnedInTime(c);
+}
+
+// Drifts slower than 0.1 m/s are warned of too, down to 0.03 m/s: the gap to the line, falling
+// frame by frame, shows them where the sideways speed reads 0.
+TEST(LaneCrossings, VerySlowDriftsAreWarnedInTime) {
+  int place = 0;
+  for (const DashPattern& pattern : {kSolidLine, DashPattern{6, 18}}) {
+    for (const double rate_mps : {0.03, 0.05}) {
+      const int side = place % 2 == 0 ? -1 : 1;
+      ExpectWarnedInTime({pattern, 90, rate_mps, side, (place++ % 4) / 4.0});
+    }
+  }
+}
+
+// Where a line has two stripes side by side, the lane's line is measured from: over a double line
+// of two solid stripes 0.3 m apart, the pair's middle; over dashes inside a solid stripe, the solid
+// stripe; over a solid stripe inside dashes, the solid stripe, the inner one.
+TEST(LaneCrossings, ACompositeLineIsMeasuredFromTheStripeThatIsFollowed) {
+  const struct {
+    const char* what;
+    bool dashed;
+    double x_m, beside_m;  // the stripe of `x_m` carries the dashes, if any
+    double measured_m;     // from the vehicle's centre line
+  } kCases[] = {
+      {"a double line", false, 1.75, 0.3, 1.75 + 0.15},
+      {"dashes inside a solid stripe", true, 1.75, 0.3, 1.75 + 0.3},
+      {"a solid stripe inside dashes", true, 2.05, -0.3, 1.75},
+  };
+  for (const auto& c : kCases) {
+    sim::Scene scene = LanesOf(80, kSolidLine);
+    sim::LaneLine right{c.x_m};
+    if (c.dashed) {
+      right.style = sim::LaneLine::Style::kDashed;
+      right.dash_m = 6;
+      right.period_m = 18;
+    }
+    right.beside_m = c.beside_m;
+    sim::LaneLine left = right;
+    left.x_m = -c.x_m;
+    left.beside_m = -c.beside_m;
+    scene.road.lines = {{-5.25}, left, right, {5.25}};
+    Drive drive(scene);
+    drive.detect_lanes = true;
+    drive.Run(static_cast<int>(5 / kStepS));  // the lines are taken up
+    for (int frame = 0; frame < 50; ++frame) {
+      drive.Step();
+      const __QM_ROAD_INFO& road = *qm_get_roadinfo();
+      ASSERT_GT(road.line[kMainLeft].nLineId, 0) << c.what;
+      ASSERT_GT(road.line[kMainRight].nLineId, 0) << c.what;
+      EXPECT_NEAR(road.fLeftDist, c.measured_m, 0.05) << c.what << ", " << drive.time_s << " s";
+      EXPECT_NEAR(road.fRightDist, c.measured_m, 0.05) << c.what << ", " << drive.time_s << " s";
+    }
+  }
 }
 
 std::string Describe(const char* drive, DashPattern pattern, double speed_kmh,
@@ -98,7 +151,7 @@ TEST(LaneCrossings, DrivesThatKeepTheirLaneRaiseNothing) {
 // lines astray by up to 0.84 m for seconds.
 TEST(LaneCrossings, TheLaneFitHoldsFromTheChannelsStartOverLongDashes) {
   for (const double speed_kmh : {70.0, 80.0, 90.0}) {
-    Drive drive(LanesOf(speed_kmh, {6, 18}));
+    Drive drive(LanesOf(speed_kmh, DashPattern{6, 18}));
     drive.detect_lanes = true;
     while (drive.time_s < 12) {
       drive.Step();

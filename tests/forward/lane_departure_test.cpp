@@ -248,28 +248,38 @@ TEST(LaneDeparture, IsSilentWhileHoldingCloseToALine) {
   }
 }
 
-/// The frames that confirm a touch, the left line being the one approached.
-std::vector<int> Confirmations(float touch_position_m, std::string_view course) {
+/// The frames that confirm a touch, from the gaps to the left line (m) and the sideways speeds
+/// (m/s) of each frame. The gap to the right line follows from the lane's 3.5 m.
+std::vector<int> Confirmations(float touch_position_m, const std::vector<float>& gaps_m,
+                               const std::vector<float>& speeds_mps) {
   const _QM_SETTINGS settings = sim::FactorySettings({});
   set_touch_lane_pos(touch_position_m);
   DepartureDetector detector;
   std::vector<int> frames;
-  for (size_t i = 0; i < course.size(); ++i) {
-    const char frame = course[i];
-    // Gaps to the left line, m: centred, nearer the left line than the middle third, touching it
-    // and over it. The gap to the right line follows from the lane's 3.5 m.
-    const float gap_m = frame == 'T' ? -0.1f : frame == 'O' ? -0.6f : frame == 'n' ? 0.85f : 0.4f;
+  for (size_t i = 0; i < gaps_m.size(); ++i) {
     __QM_ROAD_INFO road{};
     road.line[kMainLeft].nLineId = kMainLeft;
     road.line[kMainLeft].fLineAge = 16;
     road.line[kMainLeft].ptNearImg.x = 260;
     road.line[kMainRight].nLineId = kLineAbsent;
-    road.fLeftDist = 0.9f + gap_m;
-    // Exactly 0 is what the lane detector reports of a speed it could not measure.
-    road.fLaneVelocity = frame == 'n' || frame == 'u' ? 0 : frame == 'r' ? 0.3f : -0.3f;
+    road.fLeftDist = 0.9f + gaps_m[i];
+    road.fLaneVelocity = speeds_mps[i];
     if (detector.QmMainProcessLDWFunction(settings, road) != 0) frames.push_back(int(i));
   }
   return frames;
+}
+
+/// The same for a course of frames, each a letter.
+std::vector<int> Confirmations(float touch_position_m, std::string_view course) {
+  std::vector<float> gaps_m, speeds_mps;
+  for (const char frame : course) {
+    // Gaps to the left line, m: centred, nearer the left line than the middle third, touching it
+    // and over it.
+    gaps_m.push_back(frame == 'T' ? -0.1f : frame == 'O' ? -0.6f : frame == 'n' ? 0.85f : 0.4f);
+    // Exactly 0 is what the lane detector reports of a speed it could not measure.
+    speeds_mps.push_back(frame == 'n' || frame == 'u' ? 0 : frame == 'r' ? 0.3f : -0.3f);
+  }
+  return Confirmations(touch_position_m, gaps_m, speeds_mps);
 }
 
 TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
@@ -317,6 +327,30 @@ TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
     EXPECT_EQ(Confirmations(c.position_m, c.course), c.confirmed) << c.position_m << c.course;
   }
   EXPECT_EQ(Confirmations(-0.05f, std::string(400, 'n') + "dTT"), std::vector{402});
+}
+
+// The gaps alone show a drift when the sideways speed reads 0 throughout: a touch reached while
+// the gap fell frame by frame is confirmed, one reached by a jump of the line is not.
+TEST(DepartureDetector, TakesAGapThatFallsFrameByFrameForADrift) {
+  // A slow drift of 0.05 m/s at 0.12 s a frame: 6 mm a frame from 0.2 m inside the line. The side
+  // touches from 5 cm over it, at 0.2 - 0.006 i < -0.05, first in frame 42; confirmed in the next.
+  std::vector<float> slow_m;
+  for (int i = 0; i < 50; ++i) slow_m.push_back(0.2f - 0.006f * static_cast<float>(i));
+  const struct {
+    const char* what;
+    std::vector<float> gaps_m;
+    std::vector<int> confirmed;
+  } kCases[] = {
+      {"a fast drift over dashes", {0.85f, 0.73f, 0.36f, 0.11f, -0.1f, -0.2f}, {5}},
+      {"a fast drift passing the band in a frame", {0.85f, 0.73f, 0.36f, 0.11f, -0.1f, -0.6f}, {5}},
+      {"a slow drift", slow_m, {43}},
+      {"a line that jumps in", {0.85f, 0.85f, 0.85f, 0.85f, -0.1f, -0.1f}, {}},
+      {"one fall before the touch", {0.85f, 0.85f, 0.4f, -0.1f, -0.1f}, {}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Confirmations(-0.05f, c.gaps_m, std::vector<float>(c.gaps_m.size(), 0)), c.confirmed)
+        << c.what;
+  }
 }
 
 // A touch of the other line starts a hold of its own.

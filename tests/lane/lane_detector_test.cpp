@@ -187,11 +187,14 @@ TEST(LaneDetector, KeepsItsLinesWhenThereAreTooManyForAnArcFit) {
   ExpectOwnLane(drive, 0.1);
 }
 
+// An established line is carried while the vehicle travels 36 m without seeing it: at 80 km/h
+// that is 1.62 s, so through 13 frames of 0.12 s (1.56 s) and not 14 (1.68 s).
 TEST(LaneDetector, CarriesLinesOverAGapAndThenDropsThem) {
   Drive drive;
+  drive.road.speed_kmh = 80;
   drive.Run(20);
   const RoadLine seen = drive.out.line[kMainLeft];
-  for (int frame = 0; frame < 6; ++frame) drive.Step({});
+  for (int frame = 0; frame < 13; ++frame) drive.Step({});
   ExpectOwnLane(drive, 0.05);
   EXPECT_EQ(drive.out.line[kMainLeft].nLineType, seen.nLineType);
   EXPECT_EQ(drive.out.line[kMainLeft].nNearDist, seen.nNearDist);
@@ -204,17 +207,41 @@ TEST(LaneDetector, CarriesLinesOverAGapAndThenDropsThem) {
   EXPECT_EQ(drive.out.fRightClearance, -10);
 }
 
-TEST(LaneDetector, DropsItsLinesWithinThreeBlankFramesAtEveryThirdCount) {
-  qmGetParas()->nFrameIndex = UINT32_MAX - 30;  // The count wraps on the way.
+// A line waits for the channel's time, not for a count of frames: standing, where no paint goes
+// by, an established line is kept through six analysed frames' time without paint (0.72 s) and
+// dropped after it, whether the frames are counted one by one or, as from a 25 fps camera, three
+// apart.
+TEST(LaneDetector, DropsAnEstablishedLineAfterItsTimeWithoutPaint) {
+  for (const uint32_t counts_per_frame : {1u, 3u}) {
+    qmGetParas()->nFrameIndex = UINT32_MAX - 30;  // The count wraps on the way.
+    Drive drive;
+    drive.road.speed_kmh = 0;
+    const auto step = [&](const Planes& planes) {
+      qmGetParas()->nFrameIndex += counts_per_frame - 1;
+      drive.Step(planes);
+    };
+    for (int frame = 0; frame < 12; ++frame) step(Draw(drive.road));
+    EXPECT_EQ(drive.out.line[kMainLeft].fLineAge, 12);
+    for (int frame = 0; frame < 6; ++frame) step({});
+    EXPECT_EQ(drive.out.line[kMainLeft].nLineId, kMainLeft) << counts_per_frame;
+    step({});
+    EXPECT_THAT(Ids(drive.out), ElementsAre(-1, -1, -1, -1)) << counts_per_frame;
+  }
+}
+
+// Frames that stop coming for 2.5 s leave the lines where they were then: the first frame after
+// the gap does not continue them, and they are found again as new within three frames.
+TEST(LaneDetector, FindsItsLinesAfreshAfterAGapInTheFrames) {
   Drive drive;
-  const auto step = [&](const Planes& planes) {
-    qmGetParas()->nFrameIndex += 2;
-    drive.Step(planes);
-  };
-  for (int frame = 0; frame < 12; ++frame) step(Draw(drive.road));
-  EXPECT_EQ(drive.out.line[kMainLeft].fLineAge, 12);
-  for (int frame = 0; frame < 3; ++frame) step({});
-  EXPECT_THAT(Ids(drive.out), ElementsAre(-1, -1, -1, -1));
+  drive.Run(12);
+  ASSERT_EQ(drive.out.line[kMainLeft].fLineAge, 12);
+  qmGetParas()->llTimeStamp += 2'500;
+  drive.road.drifted_m = 0.5;  // The vehicle has moved in the lane meanwhile.
+  drive.Run(1);
+  EXPECT_THAT(Ids(drive.out), ElementsAre(-1, -1, -1, -1)) << "a line one frame old is not given";
+  drive.Run(2);
+  EXPECT_EQ(drive.out.line[kMainLeft].fLineAge, 3);
+  ExpectOwnLane(drive, 0.05);
 }
 
 Planes Noise(std::mt19937& random, uint32_t percent_set) {

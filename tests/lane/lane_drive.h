@@ -125,6 +125,7 @@ class Drive {
 
   void Step(Planes planes) {
     ++qmGetParas()->nFrameIndex;
+    qmGetParas()->llTimeStamp += std::lround(1000 * kFrameS);
     qmGetCanInfo()->fVelocity = static_cast<float>(road.speed_kmh);
     _DaxSegDataPointer seg = planes.Pointers();
     qmSecondRoadTrack(&seg);

@@ -26,6 +26,7 @@ class Lines : public testing::Test {
   void See(const std::vector<int>& offsets_mm, int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       ++frame_.count;
+      frame_.time_ms += StepsMs(1);
       qmInitPtGroup(*table_);
       table_->nGroupCount = 0;
       for (const int offset : offsets_mm) {
@@ -88,6 +89,33 @@ TEST_F(Lines, ALineDoesNotJump) {
   EXPECT_EQ(road_.left().nAge, 6);
 }
 
+// Between two established lines 3.5 m apart, the line seen says where the other one is: a stripe
+// off that place is not taken for the unseen line, which is carried a lane's width from the one
+// seen (whose filter moves it part of the way to what was seen), and a lane that shifts as a whole
+// is followed.
+TEST_F(Lines, AnUnseenLineIsCarriedALanesWidthFromTheOther) {
+  const struct {
+    const char* what;
+    std::vector<int> seen;
+    int left_from, left_to;  // mm: where the left line may be after the frame
+  } kCases[] = {
+      {"a seam 0.55 m inside the right line", {-1750, 1200}, -1750, -1750},
+      {"a seam 0.45 m inside the left line", {-1300, 1750}, -1750, -1750},
+      {"the lane shifting", {-1650, 1850}, -1749, -1650},
+      {"the left line alone, shifted", {-1600}, -1749, -1600},
+      {"the right line alone, shifted", {1650}, -1850, -1751},
+  };
+  for (const auto& c : kCases) {
+    road_ = {};
+    See({-1750, 1750}, 10);
+    See(c.seen);
+    const Offsets tracked = Tracked();
+    EXPECT_GE(tracked[kMainLeft], c.left_from) << c.what;
+    EXPECT_LE(tracked[kMainLeft], c.left_to) << c.what;
+    EXPECT_NEAR(tracked[kMainRight] - tracked[kMainLeft], 3500, 1) << c.what;
+  }
+}
+
 TEST_F(Lines, StartsWithTheInnerLinesAndOnlyAsALaneOfPlausibleWidth) {
   const std::pair<std::vector<int>, Offsets> cases[] = {
       {{-750, 750}, {0, -750, 750, 0}},
@@ -102,12 +130,31 @@ TEST_F(Lines, StartsWithTheInnerLinesAndOnlyAsALaneOfPlausibleWidth) {
   }
 }
 
-TEST_F(Lines, ANewMarkingInsideTheLaneTakesOverInItsFifthFrame) {
+// It takes 1.2 s, ten frames of 0.12 s, with no more than 0.36 s without the marking.
+TEST_F(Lines, ANewMarkingInsideTheLaneTakesOverInItsTenthFrame) {
+  const Offsets before{0, -2400, 1500, 0}, after{-2400, -1400, 1500, 0};
   See({-2400, 1500}, 10);
-  See({-2400, -1400, 1500}, 4);
-  EXPECT_EQ(Tracked(), (Offsets{0, -2400, 1500, 0}));
+  See({-2400, -1400, 1500}, 9);
+  EXPECT_EQ(Tracked(), before);
   See({-2400, -1400, 1500});
-  EXPECT_EQ(Tracked(), (Offsets{-2400, -1400, 1500, 0}));
+  EXPECT_EQ(Tracked(), after);
+
+  // A seam seen for five frames at a time, and again after 0.48 s, never takes over.
+  road_ = {};
+  See({-2400, 1500}, 10);
+  for (int i = 0; i < 4; ++i) {
+    See({-2400, -1400, 1500}, 5);
+    See({-2400, 1500}, 4);
+  }
+  EXPECT_EQ(Tracked(), before);
+  // Gaps of 0.36 s leave it dividing the lane.
+  road_ = {};
+  See({-2400, 1500}, 10);
+  for (int i = 0; i < 2; ++i) {
+    See({-2400, -1400, 1500}, 5);
+    See({-2400, 1500}, 3);
+  }
+  EXPECT_EQ(Tracked(), after);
 }
 
 TEST_F(Lines, AreReslottedByTheirPlaces) {

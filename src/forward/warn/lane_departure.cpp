@@ -166,8 +166,11 @@ QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings
                                                     const __QM_ROAD_INFO& road) {
   QmUpdateCrossRoad(settings, road);
   const bool has_line = Has(road, kMainLeft) || Has(road, kMainRight);
-  const QmDriveStatus status =
+  const LineGaps gaps = GapsToLines(settings, road);
+  FollowGaps(has_line, gaps);
+  QmDriveStatus status =
       has_line ? QmGetLeftAndRightLaneStatus(settings, road) : QM_DRIVING_NORMALLY;
+  if (status == QM_DRIVING_NORMALLY) status = ClosingDrift(gaps);
   const bool unmeasured = has_line && road.fLaneVelocity == 0;
   if (IsDrift(status)) {
     frames_since_drift_measured_ = 0;
@@ -190,6 +193,30 @@ QmDriveStatus DepartureDetector::HeldDrift(const _QM_SETTINGS& settings,
   const QmDriveStatus drift = last >= 0 ? g_VehicleStatusBuffer[last] : QM_DRIVING_NORMALLY;
   return IsDrift(drift) && IsOnSideOf(drift, GapsToLines(settings, road)) ? drift
                                                                           : QM_DRIVING_NORMALLY;
+}
+
+void DepartureDetector::FollowGaps(bool has_line, LineGaps gaps) {
+  if (!has_line) {
+    last_gaps_.reset();
+    closing_left_frames_ = closing_right_frames_ = 0;
+    return;
+  }
+  const auto follow = [](bool closing, int& frames) {
+    frames = closing ? std::min(frames + 1, kClosingFrames) : 0;
+  };
+  follow(last_gaps_ && gaps.left < last_gaps_->left, closing_left_frames_);
+  follow(last_gaps_ && gaps.right < last_gaps_->right, closing_right_frames_);
+  last_gaps_ = gaps;
+}
+
+QmDriveStatus DepartureDetector::ClosingDrift(LineGaps gaps) const {
+  if (closing_right_frames_ >= kClosingFrames && IsOnSideOf(QM_DRIFTING_RIGHT, gaps)) {
+    return QM_DRIFTING_RIGHT;
+  }
+  if (closing_left_frames_ >= kClosingFrames && IsOnSideOf(QM_DRIFTING_LEFT, gaps)) {
+    return QM_DRIFTING_LEFT;
+  }
+  return QM_DRIVING_NORMALLY;
 }
 
 void DepartureDetector::QmUpdateCrossRoad(const _QM_SETTINGS& settings,

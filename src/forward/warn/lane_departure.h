@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "adas/forward_helpers.h"
 #include "src/common/road_info.h"
@@ -53,6 +54,10 @@ void QmShowVeHilceStatus(QmDriveStatus status);
 /// the vehicle is still on that drift's side of the lane, for at most `kDriftHeldFrames` after the
 /// speed last showed the drift. So a slow drift is not lost just before the side reaches the line,
 /// and a touch long after the vehicle stopped drifting does not ride on an old drift.
+///
+/// A gap to a line that has fallen in each of the last `kClosingFrames` frames is a drift toward
+/// that line whatever the sideways speed reads: over dashes the speed can read 0, or lag, through
+/// a whole fast drift, while the gaps show it frame by frame.
 class DepartureDetector {
  public:
   static constexpr int kStatusHistory = 320;
@@ -60,6 +65,8 @@ class DepartureDetector {
   /// of common markings; over them, drifting at 0.1 m/s from 55 to 130 km/h, the speed goes
   /// unmeasured for up to 2.6 s just before the side reaches the line (1.6 s over 6 m in 15 m).
   static constexpr int kDriftHeldFrames = 24;
+  /// Two falls in a row: a lane fit that stands still between two dashes breaks a run of one.
+  static constexpr int kClosingFrames = 2;
 
   /// Takes one frame in. Returns `kWarnLdwLeft` or `kWarnLdwRight` in the one frame in which a
   /// touch is confirmed, else 0.
@@ -86,6 +93,9 @@ class DepartureDetector {
   void QmUpdateCrossRoad(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
   [[nodiscard]] QmDriveStatus HeldDrift(const _QM_SETTINGS& settings,
                                         const __QM_ROAD_INFO& road) const;
+  void FollowGaps(bool has_line, LineGaps gaps);
+  /// The drift toward a line whose gap has been closing, or normal driving.
+  [[nodiscard]] QmDriveStatus ClosingDrift(LineGaps gaps) const;
   /// The touch that this frame's status may confirm, or normal driving.
   [[nodiscard]] QmDriveStatus TouchConfirmedBy(QmDriveStatus status) const;
   [[nodiscard]] bool QmConfirmSingleContinue(QmDriveStatus touch) const;
@@ -93,6 +103,10 @@ class DepartureDetector {
   QmDriveStatus g_VehicleStatusBuffer[kStatusHistory] = {};
   int g_nCountersStatus = 0;
   int frames_since_drift_measured_ = kDriftHeldFrames;
+  /// The last frame's gaps, and for how many frames in a row each has fallen.
+  std::optional<LineGaps> last_gaps_;
+  int closing_left_frames_ = 0;
+  int closing_right_frames_ = 0;
   NearLineHistory g_LeftBuffer, g_RightBuffer;
 };
 

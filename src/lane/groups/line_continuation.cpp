@@ -38,14 +38,14 @@ PointGroup* LinkGroups(const LaneLine& line, int slot, GroupTable& groups) {
 }
 
 void qmInsertLanePtToGroup(const Frame& frame, const LaneLine& line, int slot, PointGroup& group) {
-  constexpr uint32_t kFreshWithinFrames = 3;
+  constexpr int64_t kFreshWithinMs = StepsMs(3);
   StartGroup(slot, line.nCurbOut, group);
   group.ptWorld = line.ptWorld;
   group.ptImg = line.ptImg;
   group.extent = line.extent;
   group.nType = line.nType;
   group.cShape = line.cShape;
-  group.nLineAge = frame.Since(line.nTime) > kFreshWithinFrames ? 0 : line.nAge;
+  group.nLineAge = frame.Outwaited(line.seen_ms, kFreshWithinMs) ? 0 : line.nAge;
   group.kfCopy = line.kf;
 }
 

@@ -162,16 +162,27 @@ PointGroup* QmFindMainLane(const RoadState& road, Side side, GroupTable& groups)
   return Assign(road, side.main, candidates);
 }
 
-void QmSplitLane(RoadState& road, GroupTable& groups, ChosenGroups& chosen) {
-  constexpr int kFramesToSplit = 5;
+void QmSplitLane(const Frame& frame, RoadState& road, GroupTable& groups, ChosenGroups& chosen) {
+  // Ten analysed frames at the tuned pace, 1.2 s: the marking of a turning lane runs on for
+  // seconds, while a seam, a shadow's edge or a tar line lies inside the lane for a few frames. A
+  // small allowance for sums of measured steps.
+  constexpr double kSplitAfterS = 10 * static_cast<double>(kTrackingStepS) - 1e-6;
+  // The marking must go on dividing the lane: unseen for longer than a young line is kept, it is
+  // a new one when it comes again.
+  constexpr int64_t kDividerKeptMs = StepsMs(3);
 
   PointGroup* const divider = road.has_pair() ? FindDivider(road, groups) : nullptr;
-  if (divider == nullptr) return;
+  if (divider == nullptr) {
+    if (frame.Outwaited(road.split_seen_ms, kDividerKeptMs)) road.split_s = 0;
+    return;
+  }
   const Side side = 2 * divider->c0() < road.left().c0() + road.right().c0() ? kLeft : kRight;
-  road.nSplitFrames = SplitsLane(road, *divider, road.line[side.main]) ? road.nSplitFrames + 1 : 0;
-  if (road.nSplitFrames < kFramesToSplit) return;
+  const bool splits = SplitsLane(road, *divider, road.line[side.main]);
+  road.split_s = splits ? road.split_s + frame.step_s : 0;
+  if (splits) road.split_seen_ms = frame.time_ms;
+  if (road.split_s < kSplitAfterS) return;
 
-  road.nSplitFrames = 0;
+  road.split_s = 0;
   PlaceLine(road.line[side.main], side.outer, road);
   if (chosen[side.main] != nullptr) chosen[side.main]->nLaneState = LaneState::kNone;
   chosen[side.main] = divider;

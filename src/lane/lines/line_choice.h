@@ -9,9 +9,9 @@ namespace qm::lane {
 /// The group for a side's main line, or null.
 [[nodiscard]] PointGroup* QmFindMainLane(const RoadState& road, Side side, GroupTable& groups);
 
-/// When a marking has divided the lane for five frames, as at the start of a turning lane, it
-/// becomes the main line of its side and the old one moves out.
-void QmSplitLane(RoadState& road, GroupTable& groups, ChosenGroups& chosen);
+/// When a marking has divided the lane for 1.2 s, as at the start of a turning lane, it becomes the
+/// main line of its side and the old one moves out. Unseen for more than 0.36 s, it starts again.
+void QmSplitLane(const Frame& frame, RoadState& road, GroupTable& groups, ChosenGroups& chosen);
 
 /// The group for a side's outer line: about a lane beyond the main line, or else a curb anywhere
 /// in that lane. Null without a main line.

@@ -31,12 +31,79 @@ void Filter(const LaneCurve& curve, bool restart, CurveFilters& filters) {
   }
 }
 
+// How long an established line is kept unseen, ms. A worn dash leaves a stretch of road without
+// paint as long as its period and the gaps on either side: 12 + 6 + 12 = 30 m on a line dashed 6 m
+// in 18 m; two worn in a row on a line dashed 3 m in 9 m leave 24 m. The line is kept while the
+// vehicle travels 36 m unseen, and for 0.72 s at least (six analysed frames, as when standing,
+// where no paint goes by), but never beyond 3 s: by then an unseen line's place is a guess.
+int64_t BridgedMs(const Frame& frame) {
+  constexpr double kBridgedM = 36;
+  constexpr int64_t kLongestBridgeMs = 3'000;
+  const double speed_mps = static_cast<double>(frame.speed_kmh) / 3.6;
+  if (!(speed_mps > 0)) return StepsMs(6);
+  const double travel_ms = std::min(1000 * kBridgedM / speed_mps, double{kLongestBridgeMs});
+  return std::max(static_cast<int64_t>(travel_ms), StepsMs(6));
+}
+
 void QmUpdateLaneStatus(const Frame& frame, RoadState& road) {
   constexpr int kYoungUpToAge = 4;
   for (LaneLine& line : road.line) {
     line.cShape = Shape::kPlain;
-    const uint32_t patience_frames = line.nAge <= kYoungUpToAge ? 3 : 6;
-    if (!line.present() || frame.Since(line.nTime) > patience_frames) SecondInitLane(line);
+    const int64_t patience_ms = line.nAge <= kYoungUpToAge ? StepsMs(3) : BridgedMs(frame);
+    if (!line.present() || frame.Outwaited(line.seen_ms, patience_ms)) {
+      SecondInitLane(line);
+    }
+  }
+}
+
+// Between two established main lines, a stripe chosen for one of them is a seam, a shadow or a tar
+// line, not the line having moved, when it lies well off the line's place: off where the other
+// line, seen in this frame, and the lane's width put it, and off where the line itself was by
+// 0.3 m, and by 0.12 m more for each further analysed frame's time it went unseen (a drift of
+// 1 m/s). The line is carried on instead, until its paint is seen again. A line that really moves
+// does so a little each frame.
+void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups& chosen) {
+  constexpr int kEstablishedFromAge = 5;
+  constexpr double kStrayFromMm = 300;
+  constexpr double kFastDriftMmPerStep = 120;
+  if (!road.has_pair()) return;
+  for (const Side side : {kLeft, kRight}) {
+    const LaneSlot other_slot = side.main == kMainLeft ? kMainRight : kMainLeft;
+    PointGroup* const group = chosen[side.main];
+    const PointGroup* const other = chosen[other_slot];
+    const LaneLine& line = road.line[side.main];
+    if (group == nullptr || line.nAge < kEstablishedFromAge ||
+        road.line[other_slot].nAge < kEstablishedFromAge) {
+      continue;
+    }
+    const double unseen_steps =
+        std::max(1.0, static_cast<double>(frame.SinceMs(line.seen_ms)) / StepsMs(1));
+    const bool off_own = std::abs(group->c0() - line.c0()) >=
+                         kStrayFromMm + kFastDriftMmPerStep * (unseen_steps - 1);
+    const bool off_vouched =
+        other == nullptr || road.nLaneWidth <= 0 ||
+        std::abs(group->c0() - (other->c0() + side.sign * road.nLaneWidth)) >= kStrayFromMm;
+    if (off_own && off_vouched) {
+      group->nLaneState = LaneState::kNone;
+      chosen[side.main] = nullptr;
+    }
+  }
+}
+
+// A main line unseen in this frame while the other one was seen is carried on a lane's width from
+// it, parallel to it, and drifts as it does: so a touch is judged on where the paint must be.
+void CarryUnseenMainLines(const Frame& frame, RoadState& road) {
+  for (const Side side : {kLeft, kRight}) {
+    LaneLine& line = road.line[side.main];
+    const LaneLine& other = road.line[side.main == kMainLeft ? kMainRight : kMainLeft];
+    const bool placed_by_other =
+        road.has_pair() && road.nLaneWidth > 0 && other.nTime == frame.count;
+    if (line.nTime == frame.count || !placed_by_other) continue;
+    line.dCoef = other.dCoef;
+    line.dCoef[0] = other.c0() + side.sign * road.nLaneWidth;
+    line.kf[0].x[0] = static_cast<float>(line.dCoef[0]);
+    line.kf[0].x[1] = other.kf[0].x[1];
+    line.moved_ms = frame.time_ms;
   }
 }
 
@@ -51,6 +118,7 @@ void QmUpdateLaneInfo(const Frame& frame, const PointGroup& group, LaneSlot slot
   line.dCoef = FilteredCurve(line.kf);
   line.fCoefCopy = {line.dCoef[0], line.dCoef[1], line.dCoef[2]};
   line.nTime = frame.count;
+  line.seen_ms = line.moved_ms = frame.time_ms;
   line.nAge = std::min(line.nAge + 1, LaneLine::kMaxAge);
 }
 
@@ -97,14 +165,14 @@ void EndPair(RoadState& road) {
 // Drops a pair that cannot be a lane. True when it is one of ordinary width.
 bool qmMulValidRoad(const Frame& frame, RoadState& road) {
   constexpr int kMostPairFrames = 63;
-  constexpr uint32_t kWidthKeptFrames = 50;
+  constexpr int64_t kWidthKeptMs = StepsMs(50);
   constexpr int kNarrowestLaneMm = 1'500;
   constexpr int kOrdinaryFromMm = 2'500;
   constexpr int kOrdinaryToMm = 4'000;
 
   if (!road.has_pair()) {
     EndPair(road);
-    if (frame.Since(road.nPairTime) > kWidthKeptFrames) road.nLaneWidth = 0;
+    if (frame.Outwaited(road.pair_ms, kWidthKeptMs)) road.nLaneWidth = 0;
     return false;
   }
   road.nPairFrames = std::min(road.nPairFrames + 1, kMostPairFrames);
@@ -116,7 +184,7 @@ bool qmMulValidRoad(const Frame& frame, RoadState& road) {
     return false;
   }
   const bool ordinary = road.nLaneWidth >= kOrdinaryFromMm && road.nLaneWidth <= kOrdinaryToMm;
-  if (ordinary || !frame.imu) road.nPairTime = frame.count;
+  if (ordinary || !frame.imu) road.pair_ms = frame.time_ms;
   return ordinary;
 }
 
@@ -136,13 +204,15 @@ void qmDaxJudgeReasonableLane(RoadState& road) {
 }  // namespace
 
 void qmUpdateLaneParas(const Frame& frame, RoadState& road) {
-  // The detector is given about every third frame, so that is what a filter step covers.
-  constexpr uint32_t kFramesPerStep = 3;
-  constexpr uint32_t kMostSteps = 3;
+  // A line is moved on by one filter step for each three analysed frames' time it went unseen, and
+  // by three at most, however long that was.
+  constexpr int64_t kStepMs = StepsMs(3);
+  constexpr int64_t kMostSteps = 3;
   constexpr size_t kPredictedTerms = 3;
   for (LaneLine& line : road.line) {
     if (!line.present()) continue;
-    const double steps = std::min(frame.Since(line.nTime) / kFramesPerStep, kMostSteps);
+    const auto steps =
+        static_cast<double>(std::min(frame.SinceMs(line.moved_ms) / kStepMs, kMostSteps));
     for (size_t k = 0; k < kPredictedTerms; ++k) {
       line.dCoef[k] = line.kf[k].x[0] + steps * line.kf[k].x[1];
     }
@@ -159,8 +229,10 @@ bool qmMulTrackLane(const Frame& frame, const RoadGeometry& geometry, GroupTable
   for (const Side side : {right_first ? kRight : kLeft, right_first ? kLeft : kRight}) {
     chosen[side.main] = QmFindMainLane(road, side, groups);
   }
-  QmSplitLane(road, groups, chosen);
+  RefuseStrayStripes(frame, road, chosen);
+  QmSplitLane(frame, road, groups, chosen);
   qmMulUpdateLeftRightLanes(frame, chosen, road);
+  CarryUnseenMainLines(frame, road);
 
   chosen[kOuterLeft] = qmFindLeftLanePlus(road, chosen, groups);
   chosen[kOuterRight] = qmFindRightLanePlus(road, chosen, groups);

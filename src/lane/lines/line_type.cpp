@@ -102,14 +102,14 @@ void VoteOnDashedSide(const Frame& frame, int updates, LineHistory& history) {
   const double end = MomentsOf(history, updates, &MarkingRun::end).spread;
   if (start > 1.2 * end || start < 0.8 * end) {
     history.left_edge_varies.PushRolling(start > end);
-    history.edge_frame = frame.count;
+    history.edge_ms = frame.time_ms;
   }
 }
 
 // The type of a marking that is two lines wide, always or in turns; none for a single line.
 std::optional<LineType> QmQmAnalysisLaneDeficientyAndExcess(const Frame& frame, LaneLine& line) {
   constexpr float kFastAboveKmh = 60;
-  constexpr uint32_t kVotesExpireFrames = 50;
+  constexpr int64_t kVotesExpireMs = StepsMs(50);
   // Widths in plane columns.
   constexpr double kWide = 18;
   constexpr double kVeryWide = 25;
@@ -125,7 +125,7 @@ std::optional<LineType> QmQmAnalysisLaneDeficientyAndExcess(const Frame& frame, 
   if ((width.mean > kWide && width.spread < 30) || (width.mean > kVeryWide && width.spread < 300)) {
     return LineType::kDouble;
   }
-  if (frame.Since(history.edge_frame) > kVotesExpireFrames) history.left_edge_varies.clear();
+  if (frame.Outwaited(history.edge_ms, kVotesExpireMs)) history.left_edge_varies.clear();
   if (width.mean > kWide || (width.mean > kWideInTurns && width.spread > 100)) {
     VoteOnDashedSide(frame, *updates, history);
   }
