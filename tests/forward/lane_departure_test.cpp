@@ -5,6 +5,7 @@
 #include "src/forward/warn/departure_latch.h"
 #include "tests/forward/drive.h"
 #include "tests/forward/lane_crossings.h"
+#include "tests/support/sweep.h"
 
 namespace qm::forward::test {
 namespace {
@@ -227,13 +228,14 @@ testing::AssertionResult IsSilent(const sim::Curve& x_m, double duration_s,
 }
 
 TEST(LaneDeparture, IsSilentForTenMinutesStraightOrWeaving) {
-  constexpr double kTenMinutesS = 600;
+  // Two minutes, one round of the weave's changing pace, where sweeps are sampled.
+  const double length_s = static_cast<double>(::test::SweepCount(600, 120));
   // Once across and back in 4 to 30 s, ever more slowly and back, up to 0.47 m/s sideways.
   const auto changing_frequency_hz = [](double t_s) {
     return 1 / (4 + 26 * (0.5 - 0.5 * std::cos(2 * M_PI * t_s / 120)));
   };
-  EXPECT_TRUE(IsSilent(0, kTenMinutesS, {60, 130}));
-  EXPECT_TRUE(IsSilent(Weave(0.3, kTenMinutesS, changing_frequency_hz), kTenMinutesS, {60, 130}));
+  EXPECT_TRUE(IsSilent(0, length_s, {60, 130}));
+  EXPECT_TRUE(IsSilent(Weave(0.3, length_s, changing_frequency_hz), length_s, {60, 130}));
 }
 
 TEST(LaneDeparture, IsSilentWhileHoldingCloseToALine) {
