@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "sim/surround/calibration_site.h"
 #include "src/camera/calibration_block.h"
+#include "tests/calibration/block_poses.h"
 #include "tests/support/sweep.h"
 
 namespace {
@@ -100,11 +101,11 @@ class CalibrationFamilies : public testing::Test {
     return cameras;
   }
 
-  Floor MakeFloor(const Floors& spec) const {
+  Floor MakeFloor(const Floors& wanted) const {
     CalibrationSite others = site_;
-    for (const Moved& one : spec.moved) others.targets[one.corner] = false;
+    for (const Moved& one : wanted.moved) others.targets[one.corner] = false;
     Floor floor = others.MakeFloor();
-    for (const Moved& one : spec.moved) {
+    for (const Moved& one : wanted.moved) {
       CalibrationSite alone = site_;
       alone.targets = 0;
       alone.targets[one.corner] = true;
@@ -117,8 +118,8 @@ class CalibrationFamilies : public testing::Test {
         floor.marks.push_back(mark);
       }
     }
-    if (spec.hidden) {
-      const auto [corner, which, luma] = *spec.hidden;
+    if (wanted.hidden) {
+      const auto [corner, which, luma] = *wanted.hidden;
       const cv::Rect2d cell = site_.TargetCell(corner);
       Mark object;
       object.area = {which % 2 == 0 ? cell.x - 150 : cell.x + cell.width / 2,
@@ -127,13 +128,13 @@ class CalibrationFamilies : public testing::Test {
       object.colour = Yuv{luma};
       floor.marks.push_back(object);
     }
-    if (spec.dim) {
+    if (wanted.dim) {
       floor.background.y = 100;
       for (Mark& mark : floor.marks) mark.colour.y = 45;
     }
-    if (spec.shadowed) {
+    if (wanted.shadowed) {
       // A pillar's shadow across the target: grey floor under the marks.
-      const cv::Rect2d cell = site_.TargetCell(*spec.shadowed);
+      const cv::Rect2d cell = site_.TargetCell(*wanted.shadowed);
       Mark grey;
       grey.area = {cell.x - 900, cell.y + cell.height / 4, cell.width + 1800, cell.height / 2};
       grey.colour = Yuv{110};
@@ -142,20 +143,9 @@ class CalibrationFamilies : public testing::Test {
     return floor;
   }
 
+  // The poses in the block, against the true cameras: the worst camera's position and turn.
   [[nodiscard]] std::pair<double, double> PoseError(const Cameras& truth) const {
-    const std::vector<uint8_t> bytes = *zq::platform::ReadFile(kBlockPath);
-    qm::camera::t_bv_init_params block;
-    std::memcpy(&block, bytes.data(), sizeof block);
-    double mm = 0, deg = 0;
-    for (const Side side : kHostOrder) {
-      const qm::camera::_intrin_extrin_param& record = block.cameras[side];
-      cv::Vec3d turn;
-      cv::Rodrigues(cv::Matx33d(record.world_to_camera.rotation) * truth[side].rotation.t(), turn);
-      mm = std::max(mm,
-                    cv::norm(cv::Vec3d(record.camera_to_world.translation) - truth[side].position));
-      deg = std::max(deg, cv::norm(turn) * 180 / CV_PI);
-    }
-    return {mm, deg};
+    return test::BlockPoseError(kBlockPath, truth);
   }
 
   Outcome Run(const Row& row) {

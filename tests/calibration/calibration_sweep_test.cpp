@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "sim/surround/calibration_site.h"
 #include "src/camera/calibration_block.h"
+#include "tests/calibration/block_poses.h"
 #include "tests/support/sweep.h"
 
 namespace {
@@ -172,19 +173,7 @@ class CalibrationSweep : public testing::Test {
 
   // The poses in the block, against the true cameras: the worst camera's position and turn.
   [[nodiscard]] std::pair<double, double> PoseError(const Cameras& truth) const {
-    const std::vector<uint8_t> bytes = *zq::platform::ReadFile(kBlockPath);
-    qm::camera::t_bv_init_params block;
-    std::memcpy(&block, bytes.data(), sizeof block);
-    double mm = 0, deg = 0;
-    for (const Side side : kHostOrder) {
-      const qm::camera::_intrin_extrin_param& record = block.cameras[side];
-      cv::Vec3d turn;
-      cv::Rodrigues(cv::Matx33d(record.world_to_camera.rotation) * truth[side].rotation.t(), turn);
-      mm = std::max(mm,
-                    cv::norm(cv::Vec3d(record.camera_to_world.translation) - truth[side].position));
-      deg = std::max(deg, cv::norm(turn) * 180 / CV_PI);
-    }
-    return {mm, deg};
+    return test::BlockPoseError(kBlockPath, truth);
   }
 
   Outcome Run(const Case& one) {
