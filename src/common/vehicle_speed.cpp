@@ -31,7 +31,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     }
     return speed_kmh(now_ms);
   }
-  const float kmh = std::max(reported_kmh, SpeedModel::kSlowestKmh);
+  const float kmh = std::clamp(reported_kmh, SpeedModel::kSlowestKmh, SpeedModel::kFastestKmh);
   const uint64_t previous_ms = m_PreviousReportMs;
   // On a clock that stands still or went back no change can be timed.
   const bool untimed = m_HasSpeed && (now_ms == previous_ms || clock_back);

@@ -297,6 +297,20 @@ TEST(SpeedSignal, TheBussNoValueIsNoSpeed) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(speed.Take(255, now_ms += 40), 0);
   EXPECT_EQ(speed.Take(61, now_ms += 40), 61) << "the next value is taken as it stands";
   EXPECT_FALSE(speed.IsJumping(now_ms));
+
+  // Beyond the byte's "no value" is no value either, not the fastest speed; just below it is the
+  // fastest speed, never more.
+  for (const float beyond_kmh : {256.f, 300.f, 1e30f}) {
+    SpeedSignal beyond;
+    uint64_t beyond_ms = 1000;
+    for (int i = 0; i < 50; ++i) beyond.Take(80, beyond_ms += 40);
+    for (int i = 0; i < 30; ++i) beyond.Take(beyond_kmh, beyond_ms += 40);
+    EXPECT_EQ(beyond.speed_kmh(beyond_ms), 0) << beyond_kmh;
+    EXPECT_FALSE(beyond.has_speed()) << beyond_kmh;
+  }
+  SpeedSignal fastest;
+  EXPECT_EQ(fastest.Take(254.6f, 1000), SpeedModel::kFastestKmh);
+  EXPECT_EQ(fastest.speed_kmh(1000), SpeedModel::kFastestKmh);
 }
 
 // A 0 carries no evidence of a reset: whatever the vehicle's speed when the sensor first reads,
