@@ -89,6 +89,34 @@ TEST_F(LayerSpeed, ASpeedIsJudgedOnce) {
   }
 }
 
+// Closing on a car 40 m ahead at 60 km/h until it too keeps 60, 2 s later: about 36 m, 2.1 s of
+// headway, never close enough for a warning while the sensor reads 60. A bus's "no value", or a
+// report beyond it, for longer than a jump is distrusted is no speed: read as the fastest speed,
+// 36 m would be half a second of headway. A sensor that reads 200 km/h from the start (0.65 s)
+// shows that this drive warns at such a speed.
+TEST_F(LayerSpeed, NoValueWhileFollowingACarGivesNoWarning) {
+  constexpr double kFromS = 3, kUntilS = 12;
+  for (const float reported_kmh : {60.f, 255.f, 400.f, 200.f}) {
+    scene_.speed_kmh = 60;
+    scene_.road_users = {{sim::Kind::kCar, 40}};
+    scene_.road_users[0].speed_kmh = sim::Curve({{1, 50}, {2, 60}});
+    const bool too_fast = reported_kmh == 200;
+    reported_speed_kmh_ = [=](double t_s) {
+      return too_fast || (t_s >= kFromS && t_s < kUntilS) ? reported_kmh : 60.f;
+    };
+    ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+    Play(DATA_CHANNEL_ADAS, 0, kUntilS + 1, kStepS);
+    if (too_fast) {
+      EXPECT_NE(Events() & EVENT_HMW, 0u);
+    } else {
+      EXPECT_EQ(Events() & (EVENT_FCW | EVENT_HMW | EVENT_UFCW), 0u) << reported_kmh;
+    }
+    StopAll();
+    delivered_.clear();
+    scene_ = {};
+  }
+}
+
 // The cabin belt and cargo cameras report their own speeds beside the forward camera, which drives
 // at 80 km/h towards a car that stands 100 m ahead: the car is reached at 4.5 s, and the warning is
 // due 2.4 s before. The forward frames are judged by their own speed alone: they warn in the same
