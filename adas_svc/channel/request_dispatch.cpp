@@ -71,7 +71,7 @@ bool StartConfigManager() {
 tagAsiRealTimeInfo Updated(tagAsiRealTimeInfo info, const api::RealTimeInfo& report) {
   const ByteView time = ViewOf(report.bcdtime()).Sub(0, sizeof info.bcdTime);
   std::copy(time.begin(), time.end(), info.bcdTime);
-  // A speed beyond the record's byte reads as the fastest it can hold: cutting it to its low
+  // A speed beyond the record's byte is kept as 255, the bus's "no value": cutting it to its low
   // bits would make 300 km/h read as 44.
   info.uSpeed = static_cast<uint8_t>(std::min<uint32_t>(report.uspeed(), UINT8_MAX));
   info.uMile = report.umile();

@@ -108,16 +108,16 @@ ADAS_ASSERT_SIZE(_ObjectEventDetectConfig, 8192);
 
 /* The vehicle's state, given with each frame.
  *
- * `fVelocity` is taken from 0 to 255 km/h, the range of the host's own vehicle record; a finite
- * speed outside it is clamped (a negative one, reversing, counts as 0: standing). Each channel
+ * `fVelocity` is taken from 0 to 254 km/h, the range of the host's own vehicle record; a finite
+ * speed below 0 (reversing) counts as 0, standing, and one just under 255 as 254. Each channel
  * reads its own frames' speeds, on its own clock, and judges each frame by that camera's speed
  * alone, never by one given with another camera's frames. A speed that no vehicle can reach from
- * the one before (a sensor dead at 0, a reading of 255, a spike) is held for at most 1 s, and a
- * speed back within reach of the one before such a fault ends it at once. A value that is no finite
- * number (NaN, an infinity) carries no speed: the channel keeps the speed that it last took for 1 s
- * of its time, then works with 0 until a finite speed comes. A channel starts at 0. A lane
- * departure that begins while the speed is below the lane warning's is warned of once the speed is
- * reached, as long as the vehicle is still at the line. */
+ * the one before (a sensor dead at 0, a spike) is held for at most 1 s, and a speed back within
+ * reach of the one before such a fault ends it at once. 255 (a bus's "no value") and beyond, like
+ * a value that is no finite number (NaN, an infinity), carries no speed: the channel keeps the
+ * speed that it last took for 1 s of its time, then works with 0 until a speed comes. A channel
+ * starts at 0. A lane departure that begins while the speed is below the lane warning's is warned
+ * of once the speed is reached, as long as the vehicle is still at the line. */
 typedef struct _CarInfoInput {
   float fVelocity; /* km/h */
   uint8_t reserved[28];
