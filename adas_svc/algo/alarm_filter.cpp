@@ -286,11 +286,14 @@ void zq_envet_filter::GuardClock(int tag, const char* tag_separator, uint64_t no
 void zq_speed_jump_filter::SetCurSpeed(uint32_t speed_kmh, bool jumping) {
   const uint32_t now_ms = osal::get_tickcount32();
   if (jumping && !m_Jumping) {
-    ZQ_LOG_INFO("SpeedJump: StartTick=%u Curspeed=%u", now_ms, speed_kmh);
+    ZQ_LOG_INFO("SpeedJump: StartTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh,
+                m_LastSpeedKmh);
   } else if (!jumping && m_Jumping) {
-    ZQ_LOG_DETAIL("SpeedNormal: EndTick=%u Curspeed=%u", now_ms, speed_kmh);
+    ZQ_LOG_INFO("SpeedNormal: EndTick=%u Curspeed=%u LastSpeed=%u", now_ms, speed_kmh,
+                m_LastSpeedKmh);
   }
   m_Jumping = jumping;
+  m_LastSpeedKmh = speed_kmh;
 }
 
 }  // namespace zq::rpc

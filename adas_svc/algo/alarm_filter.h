@@ -168,6 +168,7 @@ class zq_speed_jump_filter {
 
  private:
   std::atomic<bool> m_Jumping{false};
+  uint32_t m_LastSpeedKmh = 0;  ///< The speed of the call before, for the log; manager thread only.
 };
 
 }  // namespace zq::rpc
