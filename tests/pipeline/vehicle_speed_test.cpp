@@ -117,6 +117,34 @@ TEST_F(LayerSpeed, NoValueWhileFollowingACarGivesNoWarning) {
   }
 }
 
+// Closing at 3 m/s on a car 40.5 m ahead at 72 km/h: the headway is within 1.2 s from about 5.5 s,
+// and never within reach of the urban collision warning, which is judged only below the collision
+// warning's speed. While the sensor is dead at 0, or sends no value, the speed reads 0 once the
+// hold is over, and the headways of the frames before, at 72 km/h, must not make a time gap of it:
+// a standing vehicle has none. The headway warning still comes once the speed is back.
+TEST_F(LayerSpeed, ASpeedThatReadsStandingGivesNoTimeGapToWarnOf) {
+  constexpr double kFromS = 3, kUntilS = 6;
+  for (const float fault_kmh : {0.f, -5.f, 255.f, kNaN}) {
+    scene_.speed_kmh = 72;
+    scene_.road_users = {{sim::Kind::kCar, 40.5}};
+    scene_.road_users[0].speed_kmh = 61.2;
+    reported_speed_kmh_ = [fault_kmh](double t_s) {
+      return t_s >= kFromS && t_s < kUntilS ? fault_kmh : 72.f;
+    };
+    ASSERT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+    Play(DATA_CHANNEL_ADAS, 0, 9, kStepS);
+    EXPECT_EQ(Events() & EVENT_UFCW, 0u)
+        << fault_kmh << ": first at " << FirstTime(EVENT_UFCW).value_or(-1);
+    const std::optional<double> headway_s = FirstTime(EVENT_HMW);
+    ASSERT_TRUE(headway_s) << fault_kmh;
+    // The window of headways fills with frames at the speed again: half of it, 0.6 s.
+    EXPECT_LE(*headway_s, kUntilS + 0.6 + 3 * kStepS) << fault_kmh;
+    StopAll();
+    delivered_.clear();
+    scene_ = {};
+  }
+}
+
 // The cabin belt and cargo cameras report their own speeds beside the forward camera, which drives
 // at 80 km/h towards a car that stands 100 m ahead: the car is reached at 4.5 s, and the warning is
 // due 2.4 s before. The forward frames are judged by their own speed alone: they warn in the same

@@ -98,8 +98,11 @@ int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, in
   PushRecent(samples_s_, count_,
              target.fDistance * kKmhPerMps / std::max(speed_kmh, kLeastMovingKmh));
 
+  // A standing vehicle has no time gap, whatever the window still holds from the frames before the
+  // speed read standing (a sensor dead at 0, or no value, once its hold is over).
   const bool may_be_passed = target.nLaneInfo == kLeavingOwnLane || target.fDistance < 15;
-  if (target.fDistance > kFarthestM || (may_be_passed && std::fabs(target.fLateral) > 1.5f)) {
+  if (speed_kmh < kLeastMovingKmh || target.fDistance > kFarthestM ||
+      (may_be_passed && std::fabs(target.fLateral) > 1.5f)) {
     return kNoWarningTimeMs;
   }
   float samples[kWindow];
