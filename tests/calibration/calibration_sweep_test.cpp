@@ -508,18 +508,22 @@ TEST_F(UnsweptFloors, EachCameraAtItsOwnMountingOrADarkObjectKeepTheTolerance) {
   }
 }
 
-// Disabled while these fail. Measured: a clean floor from cameras in the middle of their side,
-// 1.1 m high and tilted by 30 degrees, is refused naming FR, as the search finds one corner of
-// the front-right target 1.4 pixels off (the right camera misses that target by 4.8 times what
-// clean corners give there, the poses from those corners are 72 mm off); from 600 mm off the
-// middle, 0.8 m and 45 degrees, it is refused naming none, the rear camera missing RR by 5.5 times
-// (poses 30 mm off). Two targets laid off alike, 70 and 100 mm, are taken with poses 70 and
-// 98 mm off, as each side camera follows its moved target by turning about its other one by half
-// a degree or less.
-TEST_F(UnsweptFloors, DISABLED_CamerasInTheMiddleOrTargetsLaidOffAlikeKeepTheTolerance) {
+// Where a camera's far target lies nearer than the other, its outer cells are the narrower ones in
+// the frame, whichever side it is on.
+TEST_F(UnsweptFloors, CamerasInTheMiddleOfTheirSideOrFarOffItAreTaken) {
   const Row rows[] = {
       {At(Faulty(Fault::kClean), {1100, 30, 0}), kTaken},
       {At(Faulty(Fault::kClean), {800, 45, 600}), kTaken},
+  };
+  for (const Row& row : rows) Expect(row);
+}
+
+// Disabled while these fail, and they may not be mended from the frames: two targets laid off
+// alike, 70 and 100 mm, are taken with poses 70 and 99 mm off, as each side camera follows its
+// moved target by turning about its other one by half a degree or less, and the front camera,
+// which sees both moved alike, finds them as if it stood that far aside.
+TEST_F(UnsweptFloors, DISABLED_TargetsLaidOffAlikeAreRefused) {
+  const Row rows[] = {
       {At(Laid(kFrontLeft, {70, 0}, kFrontRight), {2000, 45, -300}), kRefused},
       {At(Laid(kFrontLeft, {100, 0}, kFrontRight), {1100, 45, 300}), kRefused},
   };
