@@ -391,4 +391,22 @@ TEST_F(CalibrationFamilies, FloorsBetweenTheSweepsHeightsAreTaken) {
   for (const Row& row : test::SweepSample(rows, 4, 25)) Expect(row);
 }
 
+// From cameras under 0.9 m looking down by 45 to 50 degrees, the chessboard before each camera is
+// seen from close by: its near row is half as long again as its far one, and its rows bend, so
+// that its outline is no quadrilateral and its bounding rectangle's corners lie nearer to a middle
+// row's ends than to the far row's.
+TEST_F(CalibrationFamilies, LowCamerasLookingDownSteeplyFindTheirTargets) {
+  std::vector<Row> rows = {{"dim 0.80 m 45 deg +300", All({800, 45, 300}), Dim({}), kTaken}};
+  for (const int height : {800, 850, 890}) {
+    for (const int tilt : {45, 47, 50}) {
+      for (const int offset : {-300, -150, 0, 150, 300}) {
+        char what[48];
+        std::snprintf(what, sizeof what, "clean %.2f m %d deg %+d", height / 1000.0, tilt, offset);
+        rows.push_back({what, All({double(height), double(tilt), double(offset)}), {}, kTaken});
+      }
+    }
+  }
+  for (const Row& row : test::SweepSample(rows, 4, 26)) Expect(row);
+}
+
 }  // namespace

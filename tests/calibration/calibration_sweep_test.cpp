@@ -282,14 +282,16 @@ void ExpectGoodPoses(const Outcome& outcome) {
   EXPECT_LT(outcome.pose_error->second, 0.7);
 }
 
-// Cameras lower than this can see the chessboards and far targets too small for the search.
+// Cameras lower than this and looking down more steeply than that see the far row of the
+// chessboard before them above the part of the frame in which the board is sought.
 constexpr double kSearchedFromMm = 1000;
+constexpr double kSearchedToDeg = 55;
 
 // Taken, where the search found every corner. (From cameras 0.8 m high tilted by 60 degrees it
-// finds no chessboard, and on some dim floors from there not every target; from higher ones it
-// finds them all.)
+// finds no chessboard; from any other mounting it finds them all.)
 void ExpectTaken(const Case& one, const Outcome& outcome) {
-  EXPECT_TRUE(outcome.found_all || one.mounting.height_mm < kSearchedFromMm);
+  EXPECT_TRUE(outcome.found_all ||
+              (one.mounting.height_mm < kSearchedFromMm && one.mounting.tilt_deg > kSearchedToDeg));
   if (outcome.found_all) {
     EXPECT_EQ(outcome.result, 0);
     EXPECT_TRUE(outcome.named.none()) << outcome.named;
