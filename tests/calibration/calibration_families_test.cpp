@@ -371,9 +371,9 @@ TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsTwoAtOnceAndHiddenTargets
   }
 }
 
-// From cameras about 1.3 m high and a little off the middle of their side, a side camera's
-// nearer target is seen with outer cells no wider than its farther one's, and as narrow as 6 or
-// 7 pixels: a corner refined there as elsewhere is drawn towards the cells' far edges.
+// From cameras about 1.3 m high and a little off the middle of their side, a side camera sees the
+// outer cells of either of its targets as narrow as 6 or 7 pixels: a corner refined there in the
+// window that wider cells allow is drawn towards the cells' far edges.
 TEST_F(CalibrationFamilies, FloorsBetweenTheSweepsHeightsAreTaken) {
   std::vector<Row> rows = {
       {"clean 1.256 m 35 deg -247", All({1256, 35, -247}), Floors{}, kTaken},

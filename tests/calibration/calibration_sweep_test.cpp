@@ -269,12 +269,11 @@ class CalibrationSweep : public testing::Test {
   CalibrationSite site_;
 };
 
-// A calibration that is taken gives poses no worse than the worst that clean, dim and shadowed
-// floors give over the sweep's mountings: from cameras 0.8 m high, or looking down steeply on dim
-// and shadowed floors, the search finds the far corners up to a pixel or two off, and the poses
-// are off by up to 67 mm and 0.66 degrees. The bound is that worst case, one for every mounting;
-// it is not what a clean floor gives at each (10 to 30 mm from most), so a fault that leaves the
-// poses within it where clean floors give less is not caught here but by the refusals above.
+// A calibration that is taken gives poses within one bound for every mounting. Over the sweep's
+// mountings clean and dim floors give up to 16 mm and 0.12 degrees, shadowed ones up to 45 mm
+// and 0.47 degrees (a shadow across a target seen from 0.8 m). The bound is not what a floor gives
+// at each mounting (5 mm from 2 m up), so a fault that leaves the poses within it where clean
+// floors give less is not caught here but by the refusals above.
 void ExpectGoodPoses(const Outcome& outcome) {
   if (outcome.result != 0) return;
   ASSERT_TRUE(outcome.pose_error);
