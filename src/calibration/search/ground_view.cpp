@@ -140,8 +140,9 @@ Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view) {
     refined[i] = one[0];
   }
 
-  // A low camera sees a far outer cell hardly wider than `reach`. The cell's other edge then draws
-  // the refinement away from the corner, which is better left where the search found it.
+  // A corner that the view gives well off its place can bring the window near an outer cell's far
+  // edge, which then draws the refinement away from the corner: it is better left where the search
+  // found it.
   const Points reached = ToViewPixels(refined, view);
   for (size_t i = 0; i < corners.size(); ++i) {
     if (cv::norm(reached[i] - corners[i]) <= kMaxRefinementInViewPx) in_frame[i] = refined[i];
