@@ -79,10 +79,10 @@ std::pair<double, cv::Point2d> RigidFit(const std::vector<cv::Point2d>& from,
 }
 
 // What a clean corner misses by where the far edges of the outer cells beside it lie `cell_px`
-// from it in the frame, and the search refines it in a window reaching `reach` pixels each way
-// (see `kCleanCornerPx`).
-double CleanCornerMiss(double cell_px, int reach) {
-  const double window_in_cells = (reach + kEdgeBlurPx) / cell_px;
+// from it in the frame, and the search refines it in the window that leaves (see
+// `kCleanCornerPx`).
+double CleanCornerMiss(double cell_px) {
+  const double window_in_cells = (auto360::RefinementReach(cell_px) + kEdgeBlurPx) / cell_px;
   return kCleanCornerPx * (1 + window_in_cells * window_in_cells);
 }
 
@@ -90,7 +90,7 @@ double CleanCornerMiss(double cell_px, int reach) {
 double Share(double share) { return std::isnan(share) ? HUGE_VAL : share; }
 
 TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTargetPoints>& image,
-                     const std::array<cv::Point2f, kTargetPoints>& ground, int target, int reach) {
+                     const std::array<cv::Point2f, kTargetPoints>& ground, int target) {
   std::vector<cv::Point2f> found(image.begin() + target * kCorners,
                                  image.begin() + (target + 1) * kCorners);
   std::vector<cv::Point2d> nominal;
@@ -137,7 +137,7 @@ TargetSighting Sight(const PoseView& view, const std::array<cv::Point2f, kTarget
     const double beside_along = distance(across_edge, far_edges[2 * i]);
     const double beside_across = distance(along_edge, far_edges[2 * i + 1]);
     sighting.cell_px = std::min({sighting.cell_px, beside_along, beside_across});
-    sighting.clean_px += CleanCornerMiss(std::min(beside_along, beside_across), reach) / kCorners;
+    sighting.clean_px += CleanCornerMiss(std::min(beside_along, beside_across)) / kCorners;
   }
   // A target seen (nearly) edge on has no clean figure, and is beyond any tolerance.
   if (!(sighting.cell_px >= kFewestCellPx)) sighting.clean_px = NAN;
@@ -158,10 +158,8 @@ TargetVerdict JudgeTarget(int t, const PoseView& before, const PoseView& after,
                           const TargetPoints& image, const TargetPoints& ground) {
   const int first = t, second = (t + 1) % kCameraCount;
   TargetVerdict verdict;
-  verdict.sightings[0] =
-      Sight(before, image[first], ground[first], 1, auto360::kRefinementReach[first][1]);
-  verdict.sightings[1] =
-      Sight(after, image[second], ground[second], 0, auto360::kRefinementReach[second][0]);
+  verdict.sightings[0] = Sight(before, image[first], ground[first], 1);
+  verdict.sightings[1] = Sight(after, image[second], ground[second], 0);
   const TargetSighting &a = verdict.sightings[0], &b = verdict.sightings[1];
   verdict.apart_mm = cv::norm(a.centre_mm - b.centre_mm);
   verdict.apart_deg = std::abs(Wrapped((a.turn_deg - b.turn_deg) * CV_PI / 180)) * 180 / CV_PI;

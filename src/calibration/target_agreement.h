@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "src/calibration/end_of_line/initial_pose.h"
+#include "src/calibration/search/ground_view.h"
 #include "src/camera/fisheye_lens.h"
 #include "src/camera/pose.h"
 
@@ -23,21 +24,21 @@ namespace qm::calibration {
 inline constexpr int kTargetCount = kCameraCount;
 
 /// What clean corners miss by, in pixels, is modelled from how the search refines them: within a
-/// window reaching a few pixels each way (`auto360::kRefinementReach`: 5, or 3 for the side
-/// cameras' rear targets), where the corner's own edges meet at best. Around a corner of the
-/// centre cell lie the outer cells, 450 mm where the centre cell is 800; their far edges are the
-/// nearest other edges, parallel to the corner's own and as many pixels from it as the outer cell
-/// spans across there in the frame. They draw the corner by a share that grows as the square of
-/// the window's reach, widened by the edges' blur, over the cell's span, with no step where the
-/// window first takes them in:
-/// miss = `kCleanCornerPx` * (1 + ((reach + `kEdgeBlurPx`) / cell)^2), averaged over the
-/// target's four corners, each by the narrower of its two outer cells.
+/// window reaching a few pixels each way (`auto360::RefinementReach`: 5 where the outer cells
+/// leave room, less where they are thin), where the corner's own edges meet at best. Around a
+/// corner of the centre cell lie the outer cells, 450 mm where the centre cell is 800; their far
+/// edges are the nearest other edges, parallel to the corner's own and as many pixels from it as
+/// the outer cell spans across there in the frame. They draw the corner by a share that grows as
+/// the square of the window's reach, widened by the edges' blur, over the cell's span, with no step
+/// where the window first takes them in, averaged over the target's four corners, each by the
+/// narrower of its two outer cells:
+///
+///     miss = kCleanCornerPx * (1 + ((reach + kEdgeBlurPx) / cell)^2)
 ///
 /// Clean corners are found to within about this where the window takes in no edge but their own.
 inline constexpr double kCleanCornerPx = 0.1;
-/// An edge in the frame blurs over about this many pixels each side of where it lies (the lens,
-/// the frame's pixels and the gradient taken over three of them).
-inline constexpr double kEdgeBlurPx = 1.5;
+/// An edge in the frame blurs over about this many pixels each side of where it lies.
+inline constexpr double kEdgeBlurPx = auto360::kEdgeBlurPx;
 /// A target whose outer cells span fewer pixels than this somewhere is seen nearly edge on: the
 /// corner cannot be told from the edges around it, and the target is beyond any tolerance.
 inline constexpr double kFewestCellPx = 3;
@@ -46,16 +47,17 @@ inline constexpr double kFewestCellPx = 3;
 /// there, in the geometric mean over its two cameras, and so may a camera's in the mean over its
 /// two targets. A target laid 20 mm off its place or turned by 0.5 degrees stays within it from
 /// every mounting; one laid 50 mm off, turned by 1 degree, or hidden so that its corners move, goes
-/// beyond it. The margin is small at the lowest mountings: over the generated sweep the worst
-/// clean, dim or shadowed floor reaches 0.95 of it (a shadowed target seen from 1.1 m), and the
-/// nearest fault beyond it 1.04 (a target laid 50 mm off seen from 0.8 m).
+/// beyond it. Over the generated sweep the worst clean or dim floor reaches 0.41 of it and the
+/// worst shadowed one 0.76 (both seen from 0.8 m); what is within the tolerance reaches 0.89 (a
+/// target turned by 0.5 degrees) and the nearest fault beyond it 1.04 (a target laid 50 mm off
+/// seen from 0.8 m). Where these fall is set by the faults more than by the clean floors.
 inline constexpr double kMissTolerance = 3.3;
 /// And each camera's corners of each of its targets may miss by this many times what clean
 /// corners miss there, so that a target that one camera sees well cannot hide how another misses
-/// it. Clean, dim and shadowed floors stay within 0.9 of it.
+/// it. Clean and dim floors stay within a third of it, shadowed ones within 0.62.
 inline constexpr double kOneMissTolerance = 5.0;
-/// And the two places of a target may lie this far apart. Clean targets stay within a third of
-/// the distance, and within half the turn (three quarters under a shadow seen from 1.1 m);
+/// And the two places of a target may lie this far apart. Clean and dim targets stay within a
+/// fifth of the distance and of the turn (0.6 under a shadow seen from 1.1 m);
 /// this catches corners found on the wrong cells, which fit a pose about as well as the right.
 inline constexpr double kPlaceToleranceMm = 25;
 inline constexpr double kTurnToleranceDeg = 1.5;

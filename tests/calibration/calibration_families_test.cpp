@@ -62,7 +62,7 @@ struct Floors {
 enum Expect { kTaken, kRefused, kEither };
 
 struct Row {
-  const char* what;
+  std::string what;
   std::array<Mounting, 4> each;  // by `Side`
   Floors floor;
   Expect expect;
@@ -217,8 +217,9 @@ class CalibrationFamilies : public testing::Test {
       std::snprintf(poses, sizeof poses, "%.0f mm %.2f deg", outcome.pose_error->first,
                     outcome.pose_error->second);
     }
-    std::printf("| %s | %s | %s | %s | %s |\n", row.what, outcome.result == 0 ? "taken" : "refused",
-                named.empty() ? "-" : named.c_str(), poses, corner_error);
+    std::printf("| %s | %s | %s | %s | %s |\n", row.what.c_str(),
+                outcome.result == 0 ? "taken" : "refused", named.empty() ? "-" : named.c_str(),
+                poses, corner_error);
     return outcome;
   }
 
@@ -370,17 +371,42 @@ TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsTwoAtOnceAndHiddenTargets
   }
 }
 
-// Disabled while these fail. Measured: between the sweep's heights, from cameras 1.26 to 1.29 m
-// high tilted by 34 or 35 degrees with the side cameras 250 to 290 mm towards the rear, the search
-// finds a corner of the left camera's targets 1.3 pixels off (poses from the found corners 50 to
-// 63 mm off), and a clean floor is refused naming the front-left target, which lies right; a
-// front-left target laid 14 mm off is refused without a name.
-TEST_F(CalibrationFamilies, DISABLED_FloorsBetweenTheSweepsHeightsAreTaken) {
-  const Row rows[] = {
+// From cameras about 1.3 m high and a little off the middle of their side, a side camera sees the
+// outer cells of either of its targets as narrow as 6 or 7 pixels: a corner refined there in the
+// window that wider cells allow is drawn towards the cells' far edges.
+TEST_F(CalibrationFamilies, FloorsBetweenTheSweepsHeightsAreTaken) {
+  std::vector<Row> rows = {
       {"clean 1.256 m 35 deg -247", All({1256, 35, -247}), Floors{}, kTaken},
       {"FL 14 1.289 m 34 deg -288", All({1289, 34, -288}), Laid(kFrontLeft, {-4, 13}), kTaken},
   };
-  for (const Row& row : rows) Expect(row);
+  for (const int height : {1250, 1280, 1310}) {
+    for (const int tilt : {34, 40, 46}) {
+      for (const int offset : {-260, -110, 110, 260}) {
+        char what[48];
+        std::snprintf(what, sizeof what, "clean %.2f m %d deg %+d", height / 1000.0, tilt, offset);
+        rows.push_back({what, All({double(height), double(tilt), double(offset)}), {}, kTaken});
+      }
+    }
+  }
+  for (const Row& row : test::SweepSample(rows, 4, 25)) Expect(row);
+}
+
+// From cameras under 0.9 m looking down by 45 to 50 degrees, the chessboard before each camera is
+// seen from close by: its near row is half as long again as its far one, and its rows bend, so
+// that its outline is no quadrilateral and its bounding rectangle's corners lie nearer to a middle
+// row's ends than to the far row's.
+TEST_F(CalibrationFamilies, LowCamerasLookingDownSteeplyFindTheirTargets) {
+  std::vector<Row> rows = {{"dim 0.80 m 45 deg +300", All({800, 45, 300}), Dim({}), kTaken}};
+  for (const int height : {800, 850, 890}) {
+    for (const int tilt : {45, 47, 50}) {
+      for (const int offset : {-300, -150, 0, 150, 300}) {
+        char what[48];
+        std::snprintf(what, sizeof what, "clean %.2f m %d deg %+d", height / 1000.0, tilt, offset);
+        rows.push_back({what, All({double(height), double(tilt), double(offset)}), {}, kTaken});
+      }
+    }
+  }
+  for (const Row& row : test::SweepSample(rows, 4, 26)) Expect(row);
 }
 
 }  // namespace

@@ -269,12 +269,11 @@ class CalibrationSweep : public testing::Test {
   CalibrationSite site_;
 };
 
-// A calibration that is taken gives poses no worse than the worst that clean, dim and shadowed
-// floors give over the sweep's mountings: from cameras 0.8 m high, or looking down steeply on dim
-// and shadowed floors, the search finds the far corners up to a pixel or two off, and the poses
-// are off by up to 67 mm and 0.66 degrees. The bound is that worst case, one for every mounting;
-// it is not what a clean floor gives at each (10 to 30 mm from most), so a fault that leaves the
-// poses within it where clean floors give less is not caught here but by the refusals above.
+// A calibration that is taken gives poses within one bound for every mounting. Over the sweep's
+// mountings clean and dim floors give up to 16 mm and 0.12 degrees, shadowed ones up to 45 mm
+// and 0.47 degrees (a shadow across a target seen from 0.8 m). The bound is not what a floor gives
+// at each mounting (5 mm from 2 m up), so a fault that leaves the poses within it where clean
+// floors give less is not caught here but by the refusals above.
 void ExpectGoodPoses(const Outcome& outcome) {
   if (outcome.result != 0) return;
   ASSERT_TRUE(outcome.pose_error);
@@ -282,14 +281,16 @@ void ExpectGoodPoses(const Outcome& outcome) {
   EXPECT_LT(outcome.pose_error->second, 0.7);
 }
 
-// Cameras lower than this can see the chessboards and far targets too small for the search.
+// Cameras lower than this and looking down more steeply than that see the far row of the
+// chessboard before them above the part of the frame in which the board is sought.
 constexpr double kSearchedFromMm = 1000;
+constexpr double kSearchedToDeg = 55;
 
 // Taken, where the search found every corner. (From cameras 0.8 m high tilted by 60 degrees it
-// finds no chessboard, and on some dim floors from there not every target; from higher ones it
-// finds them all.)
+// finds no chessboard; from any other mounting it finds them all.)
 void ExpectTaken(const Case& one, const Outcome& outcome) {
-  EXPECT_TRUE(outcome.found_all || one.mounting.height_mm < kSearchedFromMm);
+  EXPECT_TRUE(outcome.found_all ||
+              (one.mounting.height_mm < kSearchedFromMm && one.mounting.tilt_deg > kSearchedToDeg));
   if (outcome.found_all) {
     EXPECT_EQ(outcome.result, 0);
     EXPECT_TRUE(outcome.named.none()) << outcome.named;
@@ -508,18 +509,22 @@ TEST_F(UnsweptFloors, EachCameraAtItsOwnMountingOrADarkObjectKeepTheTolerance) {
   }
 }
 
-// Disabled while these fail. Measured: a clean floor from cameras in the middle of their side,
-// 1.1 m high and tilted by 30 degrees, is refused naming FR, as the search finds one corner of
-// the front-right target 1.4 pixels off (the right camera misses that target by 4.8 times what
-// clean corners give there, the poses from those corners are 72 mm off); from 600 mm off the
-// middle, 0.8 m and 45 degrees, it is refused naming none, the rear camera missing RR by 5.5 times
-// (poses 30 mm off). Two targets laid off alike, 70 and 100 mm, are taken with poses 70 and
-// 98 mm off, as each side camera follows its moved target by turning about its other one by half
-// a degree or less.
-TEST_F(UnsweptFloors, DISABLED_CamerasInTheMiddleOrTargetsLaidOffAlikeKeepTheTolerance) {
+// Where a camera's far target lies nearer than the other, its outer cells are the narrower ones in
+// the frame, whichever side it is on.
+TEST_F(UnsweptFloors, CamerasInTheMiddleOfTheirSideOrFarOffItAreTaken) {
   const Row rows[] = {
       {At(Faulty(Fault::kClean), {1100, 30, 0}), kTaken},
       {At(Faulty(Fault::kClean), {800, 45, 600}), kTaken},
+  };
+  for (const Row& row : rows) Expect(row);
+}
+
+// Disabled while these fail, and they may not be mended from the frames: two targets laid off
+// alike, 70 and 100 mm, are taken with poses 70 and 99 mm off, as each side camera follows its
+// moved target by turning about its other one by half a degree or less, and the front camera,
+// which sees both moved alike, finds them as if it stood that far aside.
+TEST_F(UnsweptFloors, DISABLED_TargetsLaidOffAlikeAreRefused) {
+  const Row rows[] = {
       {At(Laid(kFrontLeft, {70, 0}, kFrontRight), {2000, 45, -300}), kRefused},
       {At(Laid(kFrontLeft, {100, 0}, kFrontRight), {1100, 45, 300}), kRefused},
   };

@@ -33,7 +33,7 @@ class FrontCamera : public testing::Test {
   }
 
   static TargetWindow Window(const GroundView& view, const cv::Rect& area) {
-    return {view, get_birdview_ground_roi(area, view), area.tl(), 800, 5};
+    return {view, get_birdview_ground_roi(area, view), area.tl(), 800};
   }
 
   void ExpectLeftTarget(const std::optional<Quad>& corners) const {

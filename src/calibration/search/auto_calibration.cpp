@@ -77,7 +77,7 @@ class CameraSearch {
     const std::array<cv::Rect, 2> areas = PlaceSearchWindows(camera_, board->in_view, site_);
     QM_PRINT("111111,nDeltTime=%d\n", GetSystemProcTimeus());
     for (const int target : {0, 1}) {
-      const TargetWindow window = CutWindow(*board, areas[target], target);
+      const TargetWindow window = CutWindow(*board, areas[target]);
       Record(target, NoneOnError([&] { return FindTarget(window, target); }), window);
     }
     QM_PRINT("33333333,nDeltTime=%d\n", GetSystemProcTimeus());
@@ -111,12 +111,11 @@ class CameraSearch {
   }
 
   // The board is painted over, or a part of it would pass for a target.
-  [[nodiscard]] TargetWindow CutWindow(const Board& board, const cv::Rect& area, int target) const {
+  [[nodiscard]] TargetWindow CutWindow(const Board& board, const cv::Rect& area) const {
     cv::Mat pixels = get_birdview_ground_roi(area, board.view);
     const cv::Rect covered = board.in_view.box & area;
     if (!covered.empty()) pixels(covered - area.tl()).setTo(255);
-    return {board.view, pixels, area.tl(), site_.fCornerChessBoardWidth,
-            kRefinementReach[camera_][target]};
+    return {board.view, pixels, area.tl(), site_.fCornerChessBoardWidth};
   }
 
   [[nodiscard]] std::optional<Quad> FindTarget(const TargetWindow& window, int target) const {

@@ -17,16 +17,6 @@ namespace qm::calibration::auto360 {
 
 enum SearchResult : int32_t { kFound = 0, kNotFound = -1 };
 
-/// Half the side of the window in which each camera refines the corners of its two targets (left,
-/// then right), in frame pixels. The side cameras see the rear targets smallest, and refine them
-/// in a smaller window so that it stays within their outer cells.
-inline constexpr camera::PerCamera<std::array<int, 2>> kRefinementReach = {{
-    {3, 5},  // left
-    {5, 5},  // front
-    {5, 3},  // right
-    {5, 5},  // rear
-}};
-
 struct CameraFindings {
   /// The left target, then the right one, each clockwise from its far left corner. Pixels of the
   /// frame; (0, 0) where nothing was found.

@@ -1,8 +1,10 @@
 #include "src/calibration/search/board_search.h"
 
 #include <algorithm>
+#include <array>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
 #include "src/calibration/search/bilateral_filter.h"
 #include "src/calibration/search/ground_view.h"
@@ -59,13 +61,48 @@ Points FindByAnyFinder(const cv::Mat& image, cv::Size pattern) {
   return {};
 }
 
-// The board's four outermost corners, clockwise from the top left.
+// The four vertices of a convex polygon, listed in order round it, that enclose the most area.
+// Fewer than four give none.
+std::optional<Quad> WidestQuad(const std::vector<cv::Point>& polygon) {
+  const auto area = [&](std::array<size_t, 4> at) {
+    double twice = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+      const cv::Point2d a = polygon[at[i]], b = polygon[at[(i + 1) % at.size()]];
+      twice += a.x * b.y - a.y * b.x;
+    }
+    return std::abs(twice) / 2;
+  };
+  const size_t n = polygon.size();
+  std::optional<std::array<size_t, 4>> widest;
+  for (size_t a = 0; a < n; ++a) {
+    for (size_t b = a + 1; b < n; ++b) {
+      for (size_t c = b + 1; c < n; ++c) {
+        for (size_t d = c + 1; d < n; ++d) {
+          if (!widest || area({a, b, c, d}) > area(*widest)) widest = {a, b, c, d};
+        }
+      }
+    }
+  }
+  if (!widest) return std::nullopt;
+  const auto& [a, b, c, d] = *widest;
+  return Quad{polygon[a], polygon[b], polygon[c], polygon[d]};
+}
+
+// The board's four outermost corners, clockwise from the top left. Where the outline does not
+// simplify to four vertices (rows bent by the lens, or the near row much longer than the far one),
+// they are the four of its vertices that enclose the most: the corners of the bounding rectangle
+// lie nearer to the ends of a middle row than to the far row's when the board is seen from close
+// by and steeply.
 Quad OuterCorners(const Points& corners, float row_spacing) {
   std::vector<cv::Point> pixels(corners.size()), hull, outline;
   std::transform(corners.begin(), corners.end(), pixels.begin(), Truncated);
   cv::convexHull(pixels, hull);
   cv::approxPolyDP(hull, outline, 0.02 * static_cast<double>(corners.size() + 1) * row_spacing,
                    true);
+  if (outline.size() != 4) {
+    const std::optional<Quad> widest = WidestQuad(hull);
+    if (widest) outline.assign(widest->begin(), widest->end());
+  }
   const PixelQuad outer = sortPolygonPointsVertices(
       corners, outline.size() == 4 ? order_points({outline.begin(), outline.end()})
                                    : CornersOf(cv::boundingRect(corners)));

@@ -17,9 +17,8 @@ inline constexpr int kTargetSide = kCentreCell + 2 * kOuterCell;
 struct TargetWindow {
   const GroundView& view;
   cv::Mat pixels;
-  cv::Point origin;      ///< in the view
-  float cell_mm;         ///< the side of the target's centre cell
-  int refinement_reach;  ///< in the camera's frame, pixels
+  cv::Point origin;  ///< in the view
+  float cell_mm;     ///< the side of the target's centre cell
 };
 
 /// A picture of the target on white, with cells of these sizes in pixels.

@@ -5,6 +5,8 @@
 #include <opencv2/core/affine.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "src/calibration/search/corner_target.h"
+
 namespace qm::calibration::auto360 {
 namespace {
 
@@ -12,6 +14,9 @@ constexpr double kNegligibleMm = 1e-6;
 
 // The searches place a corner to within about two pixels of the view.
 constexpr double kMaxRefinementInViewPx = 4;
+
+constexpr int kWidestReachPx = 5;
+constexpr int kNarrowestReachPx = 2;
 
 // Unlike the rig's projection this is not clamped into the frame, and it puts what lies behind the
 // camera on the rim of the image circle.
@@ -90,14 +95,54 @@ Points ToViewPixels(const Points& frame_pixels, const GroundView& view) {
   return in_view;
 }
 
-Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view, int reach) {
+namespace {
+
+// How many frame pixels lie between a corner of the centre cell and the nearer far edge of the
+// outer cells beside it. `along` and `across` run from the corner's neighbours in the view to it,
+// so outwards along the cell's two sides; each far edge lies an outer cell beyond the corner and is
+// parallel to the corner's other side.
+double OuterCellSpan(const GroundView& view, cv::Point2d corner, cv::Point2d along,
+                     cv::Point2d across) {
+  const cv::Point2d at = FramePixel(view, corner);
+  const auto span = [&](cv::Point2d outwards, cv::Point2d side) {
+    const double length = cv::norm(side);
+    if (!(length > 0)) return 0.0;
+    const cv::Point2d edge = FramePixel(view, corner + side / length) - at;
+    const cv::Point2d beyond =
+        FramePixel(view, corner + outwards * (double{kOuterCell} / kCentreCell)) - at;
+    const double edge_length = cv::norm(edge);
+    return edge_length > 0 ? std::abs(edge.x * beyond.y - edge.y * beyond.x) / edge_length : 0.0;
+  };
+  return std::min(span(along, across), span(across, along));
+}
+
+}  // namespace
+
+int RefinementReach(double cell_px) {
+  const double clear = (cell_px - kEdgeBlurPx) / std::sqrt(2.0);
+  if (!(clear < kWidestReachPx)) return kWidestReachPx;
+  return std::max(static_cast<int>(clear), kNarrowestReachPx);
+}
+
+Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view) {
+  // Row by row: each corner's neighbour along its row and along its column.
+  constexpr int kInRow[] = {1, 0, 3, 2};
+  constexpr int kInColumn[] = {2, 3, 0, 1};
   Quad in_frame;
   for (size_t i = 0; i < corners.size(); ++i) in_frame[i] = FramePixel(view, corners[i]);
   Points refined(in_frame.begin(), in_frame.end());
-  RefineCorners(view.image, refined, reach);
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const cv::Point2d corner = corners[i];
+    const double span = OuterCellSpan(view, corner, corner - cv::Point2d(corners[kInRow[i]]),
+                                      corner - cv::Point2d(corners[kInColumn[i]]));
+    std::vector<cv::Point2f> one = {refined[i]};
+    RefineCorners(view.image, one, RefinementReach(span));
+    refined[i] = one[0];
+  }
 
-  // A low camera sees a far outer cell hardly wider than `reach`. The cell's other edge then draws
-  // the refinement away from the corner, which is better left where the search found it.
+  // A corner that the view gives well off its place can bring the window near an outer cell's far
+  // edge, which then draws the refinement away from the corner: it is better left where the search
+  // found it.
   const Points reached = ToViewPixels(refined, view);
   for (size_t i = 0; i < corners.size(); ++i) {
     if (cv::norm(reached[i] - corners[i]) <= kMaxRefinementInViewPx) in_frame[i] = refined[i];

@@ -40,10 +40,21 @@ struct GroundView {
 /// Renders a window of the view. What the frame does not show is black.
 [[nodiscard]] cv::Mat get_birdview_ground_roi(const cv::Rect& window, const GroundView& view);
 
-/// Carries corners of the view into the frame, and refines them there within `reach` pixels. A
-/// corner whose refinement strays stays unrefined.
-[[nodiscard]] Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view,
-                                                int reach);
+/// An edge in the frame blurs over about this many pixels each side of where it lies (the lens,
+/// the frame's pixels and the gradient taken over three of them).
+inline constexpr double kEdgeBlurPx = 1.5;
+
+/// Half the side of the window in which a corner of a target's centre cell is refined, in frame
+/// pixels, where the far edges of the outer cells beside it lie `cell_px` from it in the frame.
+/// The window stays clear of those edges and their blur even along its diagonal, so that only the
+/// corner's own edges draw the refinement: at most 5, at least 2 (a target seen so thin is refused
+/// by its judge).
+[[nodiscard]] int RefinementReach(double cell_px);
+
+/// Carries corners of a target's centre cell, row by row in the view, into the frame, and refines
+/// each there within the reach that its outer cells leave in the frame. A corner whose refinement
+/// strays stays unrefined.
+[[nodiscard]] Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view);
 
 /// Moves corners to their sub-pixel positions, looking `reach` pixels each way.
 void RefineCorners(const cv::Mat& grey, cv::InputOutputArray corners, int reach);

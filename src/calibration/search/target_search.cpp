@@ -103,7 +103,7 @@ std::optional<Quad> autoCornerFinder_main_pnp(const TargetWindow& window, float 
     std::optional<Quad> found = AsQuad(attempt.find(smoothed, {2, 2}));
     if (!found || !checkChessCornersByTemplate(*found, enlarged, kMinCorrelation)) continue;
     convertPointsInRoiBack(*found, scale, window.origin);
-    const Quad corners = projectBirdViewPoint2Fisheye(*found, window.view, window.refinement_reach);
+    const Quad corners = projectBirdViewPoint2Fisheye(*found, window.view);
     if (FitsASquare(corners, window.view.lens, window.cell_mm, attempt) &&
         HasPlausibleShape(corners, window.view.image.cols, attempt)) {
       return corners;

@@ -107,7 +107,7 @@ std::optional<Quad> bev_template_finder(const TargetWindow& window) {
 
   for (cv::Point2f& corner : *corners) corner = Truncated(corner) + target->tl() + window.origin;
   order_points4(*corners);
-  corners = projectBirdViewPoint2Fisheye(*corners, window.view, window.refinement_reach);
+  corners = projectBirdViewPoint2Fisheye(*corners, window.view);
   QM_PRINT("bev_template_finder,nDeltTime=%d\n", GetSystemProcTimeus());
   return corners;
 }
