@@ -1,5 +1,6 @@
 #include "src/lane/groups/ground_groups.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -41,9 +42,13 @@ bool MoveOn(const Frame& frame, EarlierCandidates& earlier) {
       frame.speed_kmh / 3.6 * static_cast<double>(frame.SinceMs(earlier.time_ms));
   // Beyond the road ahead that points are taken from, nothing earlier is still in view.
   if (!(travel_mm >= 1 && travel_mm < kGroundDepthMm)) return false;
+  // Paint left far behind is kept no farther behind than the road ahead reaches, so that a moved
+  // point stays within a ground coordinate's range.
+  const auto moved_on = [travel_mm](int32_t y_mm) {
+    return static_cast<int32_t>(std::lround(std::max(y_mm - travel_mm, -double{kGroundDepthMm})));
+  };
   for (EarlierCandidates::Points* points : {&earlier.points, &earlier.long_alone}) {
-    for (_QM_POINT& point : *points)
-      point.y = static_cast<int32_t>(std::lround(point.y - travel_mm));
+    for (_QM_POINT& point : *points) point.y = moved_on(point.y);
   }
   return true;
 }
