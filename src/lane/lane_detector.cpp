@@ -77,7 +77,7 @@ void qmGroupLanePoint(const Frame& frame, DetectorState& detector) {
   QmDeleteRepetitiveGroup(groups);
 
   qmSearchBestGropuToLane(frame, geometry.g_nArcCircleSuccessFlag, road, groups);
-  QmAnalysisGroupReasonable(groups);
+  QmAnalysisGroupReasonable(frame, road.earlier, groups);
 }
 
 void TrackFrame(const Frame& frame, const _DaxSegDataPointer& seg, DetectorState& detector) {

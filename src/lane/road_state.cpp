@@ -31,6 +31,7 @@ void qmSecondInitRoad(RoadState& road, GroupTable& groups) {
   road.fCurveHistory.clear();
   road.cOrderState = OrderState::kNone;
   road.cVeloCounter = 0;
+  road.earlier = {};
   qmInitPtGroup(groups);
 }
 

@@ -108,8 +108,20 @@ using LaneLines = std::array<LaneLine, kLaneSlots>;
 /// Which main line last crossed the camera's axis.
 enum class OrderState : uint8_t { kNone, kLeftCrossed, kRightCrossed };
 
+/// The ground points of the candidates for lines in the frame analysed last, mm, and that frame's
+/// time in the channel's clock: over short dashes each frame can show paint where the one before
+/// showed a gap, and only the two frames together show a line.
+struct EarlierCandidates {
+  using Points = BoundedList<_QM_POINT, 2048>;
+  Points points;
+  /// Of the candidates that were long enough alone.
+  Points long_alone;
+  int64_t time_ms = 0;
+};
+
 struct RoadState {
   LaneLines line;
+  EarlierCandidates earlier;
 
   int32_t nPairFrames = 0;  ///< Consecutive frames with both main lines, at most 63.
   int32_t nLaneWidth = 0;   ///< mm

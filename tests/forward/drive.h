@@ -104,6 +104,7 @@ class Drive {
     out->nObjectNum = qmSetGroupInfo(&gQmDataBus, out->tObject);
     out->bValid = 1;
     out->tOutInfo.nFrameIndex = input.nFrameIndex;
+    out->tOutInfo.llTimeStamp = input.llTimeStamp;
     QmWarnEventDetect(&can, out.get(), qm_get_roadinfo());
     QmGetWarnEventInfo(&event);
   }

@@ -119,7 +119,7 @@ struct Shortfall {
 // As measured: the first warning of each drive came with the side 0.28 to 0.82 m inside the line.
 const Shortfall kShortfalls[] = {
     {"6In18", 1},
-    {"3In9Worn30", 8},
+    {"3In9Worn30", 7},
 };
 
 class LaneClutter : public testing::TestWithParam<ClutterCase> {};

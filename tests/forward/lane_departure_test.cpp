@@ -250,10 +250,13 @@ TEST(LaneDeparture, IsSilentWhileHoldingCloseToALine) {
   }
 }
 
-/// The frames that confirm a touch, from the gaps to the left line (m) and the sideways speeds
-/// (m/s) of each frame. The gap to the right line follows from the lane's 3.5 m.
+/// The frames that confirm a touch, from the gaps to the left line (m), the sideways speeds (m/s)
+/// and the channel's times (ms) of each frame; without times, frames come every 0.12 s. The gap to
+/// the right line follows from the lane's 3.5 m.
 std::vector<int> Confirmations(float touch_position_m, const std::vector<float>& gaps_m,
-                               const std::vector<float>& speeds_mps) {
+                               const std::vector<float>& speeds_mps,
+                               std::vector<int64_t> times_ms = {}) {
+  for (size_t i = times_ms.size(); i < gaps_m.size(); ++i) times_ms.push_back(120 * int64_t(i));
   const _QM_SETTINGS settings = sim::FactorySettings({});
   set_touch_lane_pos(touch_position_m);
   DepartureDetector detector;
@@ -266,28 +269,34 @@ std::vector<int> Confirmations(float touch_position_m, const std::vector<float>&
     road.line[kMainRight].nLineId = kLineAbsent;
     road.fLeftDist = 0.9f + gaps_m[i];
     road.fLaneVelocity = speeds_mps[i];
-    if (detector.QmMainProcessLDWFunction(settings, road) != 0) frames.push_back(int(i));
+    if (detector.QmMainProcessLDWFunction(settings, road, times_ms[i]) != 0) {
+      frames.push_back(int(i));
+    }
   }
   return frames;
 }
 
-/// The same for a course of frames, each a letter.
-std::vector<int> Confirmations(float touch_position_m, std::string_view course) {
+/// The same for a course of frames, each a letter, `step_ms` apart.
+std::vector<int> Confirmations(float touch_position_m, std::string_view course,
+                               int64_t step_ms = 120) {
   std::vector<float> gaps_m, speeds_mps;
+  std::vector<int64_t> times_ms;
   for (const char frame : course) {
+    times_ms.push_back(step_ms * int64_t(times_ms.size()));
     // Gaps to the left line, m: centred, nearer the left line than the middle third, touching it
     // and over it.
     gaps_m.push_back(frame == 'T' ? -0.1f : frame == 'O' ? -0.6f : frame == 'n' ? 0.85f : 0.4f);
     // Exactly 0 is what the lane detector reports of a speed it could not measure.
     speeds_mps.push_back(frame == 'n' || frame == 'u' ? 0 : frame == 'r' ? 0.3f : -0.3f);
   }
-  return Confirmations(touch_position_m, gaps_m, speeds_mps);
+  return Confirmations(touch_position_m, gaps_m, speeds_mps, times_ms);
 }
 
 TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
   // n normal, d drifting left, u near the left line with the speed unmeasured, r there but moving
   // right, T touching, O over the line.
-  const std::string unmeasured_held(DepartureDetector::kDriftHeldFrames, 'u');
+  // The hold lasts less than 2.88 s: 23 frames of 0.12 s after the drift, not 24.
+  const std::string unmeasured_held(24, 'u');
   const struct {
     float position_m;
     std::string course;
@@ -308,7 +317,7 @@ TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
       // touch, for the length of the hold at most.
       {-0.05f, "nduuuTT", {6}},
       {-0.05f, "nduTuTT", {6}},
-      {-0.05f, "nd" + unmeasured_held.substr(1) + "TT", {DepartureDetector::kDriftHeldFrames + 2}},
+      {-0.05f, "nd" + unmeasured_held.substr(1) + "TT", {26}},
       {-0.05f, "nd" + unmeasured_held + "TT", {}},
       // A side that passes the touching band in one frame: the frame over the line stands for the
       // second touch, once.
@@ -329,6 +338,29 @@ TEST(DepartureDetector, ConfirmsOnlyATouchThatFollowsNormalDriving) {
     EXPECT_EQ(Confirmations(c.position_m, c.course), c.confirmed) << c.position_m << c.course;
   }
   EXPECT_EQ(Confirmations(-0.05f, std::string(400, 'n') + "dTT"), std::vector{402});
+}
+
+// The hold on an unmeasured speed is 2.88 s of the channel's time at any frame rate, and a clock
+// that goes back ends it.
+TEST(DepartureDetector, HoldsAnUnmeasuredDriftForATimeNotACountOfFrames) {
+  const struct {
+    int64_t step_ms;
+    int held_frames;  ///< The most frames after the drift within 2.88 s: under 2880 / step.
+  } kRates[] = {{40, 71}, {120, 23}, {500, 5}, {1000, 2}};
+  for (const auto& r : kRates) {
+    const std::string held(size_t(r.held_frames), 'u');
+    EXPECT_EQ(Confirmations(-0.05f, "nd" + held + "TT", r.step_ms), std::vector{r.held_frames + 3})
+        << r.step_ms;
+    EXPECT_EQ(Confirmations(-0.05f, "nd" + held + "uTT", r.step_ms), std::vector<int>{})
+        << r.step_ms;
+  }
+  // n, d, u, T, T with the clock set back 10 s before the unmeasured frame.
+  const std::vector<float> gaps_m = {0.85f, 0.4f, 0.4f, -0.1f, -0.1f};
+  const std::vector<float> speeds_mps = {0, -0.3f, 0, -0.3f, -0.3f};
+  EXPECT_EQ(Confirmations(-0.05f, gaps_m, speeds_mps, {20000, 20120, 10240, 10360, 10480}),
+            std::vector<int>{});
+  EXPECT_EQ(Confirmations(-0.05f, gaps_m, speeds_mps, {20000, 20120, 20240, 20360, 20480}),
+            std::vector{4});
 }
 
 // The gaps alone show a drift when the sideways speed reads 0 throughout: a touch reached while

@@ -86,8 +86,57 @@ TEST_F(Groups, DropsShortGroupsAndTightCurves) {
                         Case{16, -60, true}, Case{30, -45, false}}) {
     PointGroup& group = Add(Row({1000, 8'000}, {0, 1000}, c.points));
     group.dCoef[2] = 0.5 / c.radius_m / 1000;
-    QmAnalysisGroupReasonable(*table_);
+    QmAnalysisGroupReasonable(frame_, road_.earlier, *table_);
     EXPECT_EQ(group.in_use(), c.kept) << c.points << " points, radius " << c.radius_m;
+  }
+}
+
+// Over short dashes at a speed at which each frame shows paint where the one before showed a gap,
+// a frame's piece of a line is too short alone; with the earlier frame's paint on its curve, moved
+// by the vehicle's travel, it is a line. Paint that lies where the piece's own does adds nothing,
+// and so does a frame before that showed the line long enough alone: it is followed from there.
+TEST_F(Groups, CountsTheFrameBeforesPaintAlongAShortGroup) {
+  // Six points a metre apart from 12 m: a spread of 17.5 m^2, short of 100. The frame before, at
+  // 90 km/h 0.12 s earlier (3 m of travel), saw three points at 8.5-10.5 m and three at 22.5-24.5,
+  // now 5.5-7.5 and 19.5-21.5 m: the twelve points' spread is 318.75 m^2.
+  const PointList gaps_before = [] {
+    PointList points = Row({1000, 8'500}, {0, 1000}, 3);
+    points.Append(Row({1000, 22'500}, {0, 1000}, 3));
+    return points;
+  }();
+  const struct {
+    const char* what;
+    PointList earlier;
+    int64_t earlier_ms;
+    float speed_kmh;
+    bool long_alone;
+    bool kept;
+  } kCases[] = {
+      {"paint in the gaps", gaps_before, 880, 90, false, true},
+      {"a late frame", gaps_before, 780, 90, false, true},
+      {"seen alone before", gaps_before, 880, 90, true, false},
+      {"standing still", gaps_before, 880, 0, false, false},
+      {"the same stripe", Row({1000, 15'000}, {0, 1000}, 6), 880, 90, false, false},
+      {"beside the curve", Row({1500, 8'500}, {0, 1000}, 3), 880, 90, false, false},
+      {"no frame just before", gaps_before, 600, 90, false, false},
+      {"a clock gone back", gaps_before, 1200, 90, false, false},
+  };
+  for (const auto& c : kCases) {
+    qmInitPtGroup(*table_);
+    PointGroup& group = Add(Row({1000, 12'000}, {0, 1000}, 6));
+    group.dCoef = {1000, 0, 0, 0};
+    road_.earlier = {};
+    road_.earlier.points.Append(c.earlier);
+    if (c.long_alone) road_.earlier.long_alone.Append(c.earlier);
+    road_.earlier.time_ms = c.earlier_ms;
+    frame_.time_ms = 1000;
+    frame_.speed_kmh = c.speed_kmh;
+    QmAnalysisGroupReasonable(frame_, road_.earlier, *table_);
+    EXPECT_EQ(group.in_use(), c.kept) << c.what;
+    // This frame's points are what the next frame pools; the piece was not long enough alone.
+    EXPECT_EQ(road_.earlier.points.size(), 6) << c.what;
+    EXPECT_TRUE(road_.earlier.long_alone.empty()) << c.what;
+    EXPECT_EQ(road_.earlier.time_ms, 1000) << c.what;
   }
 }
 

@@ -135,8 +135,8 @@ void QmShowVeHilceStatus(QmDriveStatus status) {
 }
 
 uint32_t DepartureDetector::QmMainProcessLDWFunction(const _QM_SETTINGS& settings,
-                                                     const __QM_ROAD_INFO& road) {
-  const QmDriveStatus status = QmGetVehicleStatus(settings, road);
+                                                     const __QM_ROAD_INFO& road, int64_t time_ms) {
+  const QmDriveStatus status = QmGetVehicleStatus(settings, road, time_ms);
   PushRecent(g_VehicleStatusBuffer, g_nCountersStatus, status);
   const QmDriveStatus touch = TouchConfirmedBy(status);
   if (touch == QM_DRIVING_NORMALLY || !QmConfirmSingleContinue(touch)) return 0;
@@ -163,7 +163,7 @@ bool DepartureDetector::QmJudgeCrossRoad() const {
 }
 
 QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings,
-                                                    const __QM_ROAD_INFO& road) {
+                                                    const __QM_ROAD_INFO& road, int64_t time_ms) {
   QmUpdateCrossRoad(settings, road);
   const bool has_line = Has(road, kMainLeft) || Has(road, kMainRight);
   const LineGaps gaps = GapsToLines(settings, road);
@@ -173,16 +173,19 @@ QmDriveStatus DepartureDetector::QmGetVehicleStatus(const _QM_SETTINGS& settings
   if (status == QM_DRIVING_NORMALLY) status = ClosingDrift(gaps);
   const bool unmeasured = has_line && road.fLaneVelocity == 0;
   if (IsDrift(status)) {
-    frames_since_drift_measured_ = 0;
+    drift_measured_ms_ = time_ms;
     return status;
   }
-  if (frames_since_drift_measured_ < kDriftHeldFrames) ++frames_since_drift_measured_;
-  return status == QM_DRIVING_NORMALLY && unmeasured ? HeldDrift(settings, road) : status;
+  return status == QM_DRIVING_NORMALLY && unmeasured ? HeldDrift(settings, road, time_ms) : status;
 }
 
-QmDriveStatus DepartureDetector::HeldDrift(const _QM_SETTINGS& settings,
-                                           const __QM_ROAD_INFO& road) const {
-  if (frames_since_drift_measured_ >= kDriftHeldFrames) return QM_DRIVING_NORMALLY;
+QmDriveStatus DepartureDetector::HeldDrift(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road,
+                                           int64_t time_ms) const {
+  // A clock that has gone back has begun a new run, which no old drift belongs to.
+  if (!drift_measured_ms_ || time_ms < *drift_measured_ms_ ||
+      time_ms - *drift_measured_ms_ >= kDriftHeldMs) {
+    return QM_DRIVING_NORMALLY;
+  }
   // The drift the vehicle was last in, passing over its first touches of that drift's line.
   int last = g_nCountersStatus - 1;
   const QmDriveStatus touch = last >= 0 ? g_VehicleStatusBuffer[last] : QM_DRIVING_NORMALLY;

@@ -51,9 +51,10 @@ void QmShowVeHilceStatus(QmDriveStatus status);
 ///
 /// A sideways speed of exactly 0 is one the lane detector could not measure (over dashes it often
 /// cannot), not one that says the drift has stopped: such a frame keeps the drift it follows while
-/// the vehicle is still on that drift's side of the lane, for at most `kDriftHeldFrames` after the
-/// speed last showed the drift. So a slow drift is not lost just before the side reaches the line,
-/// and a touch long after the vehicle stopped drifting does not ride on an old drift.
+/// the vehicle is still on that drift's side of the lane, for less than `kDriftHeldMs` of the
+/// channel's time after the speed last showed the drift, whatever the frame rate. So a slow drift
+/// is not lost just before the side reaches the line, and a touch long after the vehicle stopped
+/// drifting does not ride on an old drift.
 ///
 /// A gap to a line that has fallen in each of the last `kClosingFrames` frames is a drift toward
 /// that line whatever the sideways speed reads: over dashes the speed can read 0, or lag, through
@@ -61,16 +62,17 @@ void QmShowVeHilceStatus(QmDriveStatus status);
 class DepartureDetector {
  public:
   static constexpr int kStatusHistory = 320;
-  /// Frames of 0.12 s, so about 2.9 s. Motorway lines dashed 6 m in 18 m leave the longest gaps
-  /// of common markings; over them, drifting at 0.1 m/s from 55 to 130 km/h, the speed goes
+  /// 2.88 s, 24 analysed steps of 0.12 s. Motorway lines dashed 6 m in 18 m leave the longest
+  /// gaps of common markings; over them, drifting at 0.1 m/s from 55 to 130 km/h, the speed goes
   /// unmeasured for up to 2.6 s just before the side reaches the line (1.6 s over 6 m in 15 m).
-  static constexpr int kDriftHeldFrames = 24;
+  static constexpr int64_t kDriftHeldMs = 2880;
   /// Two falls in a row: a lane fit that stands still between two dashes breaks a run of one.
   static constexpr int kClosingFrames = 2;
 
-  /// Takes one frame in. Returns `kWarnLdwLeft` or `kWarnLdwRight` in the one frame in which a
-  /// touch is confirmed, else 0.
-  uint32_t QmMainProcessLDWFunction(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+  /// Takes one frame in, of `time_ms` in the channel's clock. Returns `kWarnLdwLeft` or
+  /// `kWarnLdwRight` in the one frame in which a touch is confirmed, else 0.
+  uint32_t QmMainProcessLDWFunction(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road,
+                                    int64_t time_ms);
 
   /// True when both lines have been present for 16 frames, and each has come near in that time.
   [[nodiscard]] bool QmJudgeCrossRoad() const;
@@ -89,10 +91,11 @@ class DepartureDetector {
     int count = 0;
   };
 
-  QmDriveStatus QmGetVehicleStatus(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
+  QmDriveStatus QmGetVehicleStatus(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road,
+                                   int64_t time_ms);
   void QmUpdateCrossRoad(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road);
-  [[nodiscard]] QmDriveStatus HeldDrift(const _QM_SETTINGS& settings,
-                                        const __QM_ROAD_INFO& road) const;
+  [[nodiscard]] QmDriveStatus HeldDrift(const _QM_SETTINGS& settings, const __QM_ROAD_INFO& road,
+                                        int64_t time_ms) const;
   void FollowGaps(bool has_line, LineGaps gaps);
   /// The drift toward a line whose gap has been closing, or normal driving.
   [[nodiscard]] QmDriveStatus ClosingDrift(LineGaps gaps) const;
@@ -102,7 +105,8 @@ class DepartureDetector {
 
   QmDriveStatus g_VehicleStatusBuffer[kStatusHistory] = {};
   int g_nCountersStatus = 0;
-  int frames_since_drift_measured_ = kDriftHeldFrames;
+  /// When the speed last showed a drift, in the channel's time.
+  std::optional<int64_t> drift_measured_ms_;
   /// The last frame's gaps, and for how many frames in a row each has fallen.
   std::optional<LineGaps> last_gaps_;
   int closing_left_frames_ = 0;

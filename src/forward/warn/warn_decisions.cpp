@@ -91,9 +91,10 @@ uint32_t DueTouch(uint32_t touch, bool speed_ok, const Inputs& in) {
 }
 
 /// The wheels' distances to the lines are reported whether or not the warning is on.
-void DecideLaneDeparture(const Inputs& in, uint32_t frame_index) {
+void DecideLaneDeparture(const Inputs& in, uint32_t frame_index, int64_t time_ms) {
   const bool on = in.config.bLdwOn == 1;
-  const uint32_t touch = on ? state.departure.QmMainProcessLDWFunction(in.settings, in.road) : 0;
+  const uint32_t touch =
+      on ? state.departure.QmMainProcessLDWFunction(in.settings, in.road, time_ms) : 0;
   const LineGaps gaps = GapsToLines(in.settings, in.road);
   state.event.fLeftWheelDist = gaps.left;
   state.event.fRightWheelDist = gaps.right;
@@ -184,7 +185,7 @@ int QmWarnEventDetect(const _QM_CAN_INFO_512* can, out_info* frame, const __QM_R
   QmGetWarnConf(&in.config);
   QmGetSettings(&in.settings);
   BeginFrame(frame->tOutInfo.nFrameIndex);
-  DecideLaneDeparture(in, frame->tOutInfo.nFrameIndex);
+  DecideLaneDeparture(in, frame->tOutInfo.nFrameIndex, frame->tOutInfo.llTimeStamp);
 
   const int index = FindObject(frame, [](const auto& object) { return object.bMainTarget > 0; });
   _AD_OBJECT_DETECT* const target = index < 0 ? nullptr : &frame->tObject[index];
