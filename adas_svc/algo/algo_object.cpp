@@ -7,6 +7,7 @@
 #include "adas/judged_speed_entry.h"
 #include "adas/layer.h"
 #include "adas_svc/algo/alarm_filter.h"
+#include "adas_svc/algo/delivery_time.h"
 #include "adas_svc/algo/host_reports.h"
 #include "adas_svc/algo/shared_flags.h"
 #include "adas_svc/base/file_util.h"
@@ -22,9 +23,9 @@ namespace {
 // The status a paused object logs when it refuses a frame.
 constexpr int kPausedStatus = 6;
 
-// The host's thread is held to the camera's period, one frame per 40 ms. The layer times its
+// The host's thread is held to the camera's period (kFeedFramePeriodMs). The layer times its
 // windows by the frames' stamps, not by this pace.
-constexpr uint64_t kFramePeriodMs = 40;
+constexpr uint64_t kFramePeriodMs = kFeedFramePeriodMs;
 
 /// Two frames from about 48 s after the start are kept, for checking a camera's installation.
 bool IsCheckFrame(uint32_t frames_before) { return frames_before == 1197 || frames_before == 1198; }

@@ -271,6 +271,51 @@ TEST_P(SpeedCases, EachWarningOfTheSoundTwinComesOnceTheFaultIsOverAndNoOther) {
   }
 }
 
+// The blind-spot camera's region waits until the camera has delivered for a while. The service
+// asks the host for 12 frames a second once the speed passes 30 km/h, so a wait in frames would
+// make the first warning depend on when that happened: past 30 km/h at 0.8 s the region came
+// after 100 frames at 7.5 s, long after the person had walked in.
+TEST(BlindSpotRegion, TheFirstWarningDoesNotDependOnTheSpeedsHistory) {
+  struct Drive {
+    const char* name;
+    Curve kmh;
+  };
+  const Drive drives[] = {
+      {"steady at 20 km/h, 25 frames a second throughout", Curve(20)},
+      {"from 25 to 50 km/h, past 30 at 0.8 s", Curve({{0.5, 25}, {0.5 + 25 / 18.0, 50}})},
+      {"from 20 to 50 km/h, past 30 at 1.6 s", Curve({{1, 20}, {1 + 30 / 18.0, 50}})},
+      {"standing 3 s, then 2 m/s² to 40 km/h, past 30 at 7.2 s",
+       Curve({{3, 0}, {3 + 40 / 7.2, 40}})},
+  };
+  // The person walks in from 4 s; once the camera is watched, the warning takes the person's own
+  // time to see, whatever the frame rate: within two frames at 12 a second.
+  constexpr double kSpreadS = 2 / 12.0;
+  std::optional<double> first_s;
+  for (const Drive& drive : drives) {
+    TerminalSetup setup;
+    setup.functions.insert("right_rear");
+    setup.settings["blind_spot"] = 1;
+    setup.settings["blind_spot_until_kmh"] = 60;
+    Scene scene;
+    scene.speed_kmh = drive.kmh;
+    scene.figures.push_back(WalkerOnTheRight(4));
+    Terminal terminal(setup, scene);
+    terminal.Boot();
+    terminal.RunUntil(9);
+    std::optional<double> warned_s;
+    for (const Event& event : terminal.events()) {
+      if (event.kind == Event::Kind::kAlarm && event.alarm_id == kBlindSpotRightAlarm) {
+        warned_s = event.t_s;
+        break;
+      }
+    }
+    ASSERT_TRUE(warned_s.has_value()) << drive.name;
+    std::printf("%s: blind spot at %.2f s\n", drive.name, *warned_s);
+    if (!first_s) first_s = warned_s;
+    EXPECT_NEAR(*warned_s, *first_s, kSpreadS) << drive.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , SpeedCases,
     testing::ValuesIn(test::SweepSample(std::vector<Row>(std::begin(kRows), std::end(kRows)), 3)),
