@@ -96,6 +96,8 @@ int th_zq_algo::HandToLayer(const _HD_VIDEO_FRAME& frame, uint32_t frame_count) 
   const uint8_t speed_kmh = SpeedKmh();
   _CarInfoInput car_info{};
   car_info.fVelocity = speed_kmh;
+  // Before the feed: the frame's result may come before the feed returns.
+  m_FedSpeeds.Note(frame, speed_kmh);
 
   const uint64_t start_ms = osal::get_tickcount64();
   int result = -1;
@@ -164,6 +166,10 @@ bool th_zq_algo::RegisterResultCallback(osal::zq_executor* executor, QmAlgResult
   m_sExecutor = executor;
   return ZqSetAlgResultFuncCallbackFunc(nDataChannel, callback, AsUserPointer(), QM_ALGORITHM_ID) ==
          0;
+}
+
+uint8_t th_zq_algo::SpeedOfResult(const _ObjectTrackEventResult& result) const {
+  return m_FedSpeeds.Of(result.nFrameId, result.nTimeStamp).value_or(SpeedKmh());
 }
 
 bool th_zq_algo::AdmitResult(int algorithm_id) {

@@ -150,8 +150,12 @@ const Row kRows[] = {
      {{0, 3, 0}},
      SameAsTheVehicle},
     {"NotReadyUntil36DuringAMoveOff", MoveOffTowardACar, 9, {{0, 3.5, 0}}, SameAsTheVehicle, true},
-    // Out of the hold at 5.5 s at 50 km/h the collision warning comes 1.2 s later, where a speed
-    // that the vehicle reached gradually needs 0.7 s: 6.72 s, 0.3 to 0.5 s beyond its bound.
+    // Out of the hold at 5.5 s the collision warning comes at 6.72 s, 0.3 to 0.5 s beyond its
+    // bound. While the speed reads 0 the target's time to collision is unusable, so none of its
+    // closing speeds is kept for the collision decision's test of braking, and its distance is
+    // ranged unsmoothed. Once the speed comes the ranging smooths, and the closing speed measured
+    // over that mixed history relaxes from -14.3 to -12.6 m/s in 0.8 s (the truth is -13.9; the
+    // twin's settles at -13.7 within 0.4 s), which the test of braking reads as the driver braking.
     {"NotReadyUntil50DuringAMoveOff",
      MoveOffTowardACar,
      9,
@@ -165,6 +169,13 @@ const Row kRows[] = {
      [] { return CruiseTowardACar(72, 150); },
      9,
      {{0, 5, 0}},
+     SameAsTheVehicle},
+    // The frames fed during the 0 are judged at 0, also by the layer's own speed gate, so the
+    // warning comes from the first frame after it: 3.36 s with reports every 40 ms.
+    {"DeadAtTheCollisionsOnsetAt40",
+     [] { return CruiseTowardACar(40, 60); },
+     6,
+     {{3.08, 3.3, 0}},
      SameAsTheVehicle},
     {"NotReadyThenOne0At10s",
      [] { return CruiseTowardACar(60, 250); },
