@@ -7,6 +7,7 @@
 #include "adas/judged_speed_entry.h"
 #include "adas/layer.h"
 #include "adas_svc/algo/alarm_filter.h"
+#include "adas_svc/algo/delivery_time.h"
 #include "adas_svc/algo/host_reports.h"
 #include "adas_svc/algo/shared_flags.h"
 #include "adas_svc/base/file_util.h"
@@ -22,9 +23,9 @@ namespace {
 // The status a paused object logs when it refuses a frame.
 constexpr int kPausedStatus = 6;
 
-// The host's thread is held to the camera's period, one frame per 40 ms. The layer times its
+// The host's thread is held to the camera's period (kFeedFramePeriodMs). The layer times its
 // windows by the frames' stamps, not by this pace.
-constexpr uint64_t kFramePeriodMs = 40;
+constexpr uint64_t kFramePeriodMs = kFeedFramePeriodMs;
 
 /// Two frames from about 48 s after the start are kept, for checking a camera's installation.
 bool IsCheckFrame(uint32_t frames_before) { return frames_before == 1197 || frames_before == 1198; }
@@ -95,6 +96,8 @@ int th_zq_algo::HandToLayer(const _HD_VIDEO_FRAME& frame, uint32_t frame_count) 
   const uint8_t speed_kmh = SpeedKmh();
   _CarInfoInput car_info{};
   car_info.fVelocity = speed_kmh;
+  // Before the feed: the frame's result may come before the feed returns.
+  m_FedSpeeds.Note(frame, speed_kmh);
 
   const uint64_t start_ms = osal::get_tickcount64();
   int result = -1;
@@ -163,6 +166,10 @@ bool th_zq_algo::RegisterResultCallback(osal::zq_executor* executor, QmAlgResult
   m_sExecutor = executor;
   return ZqSetAlgResultFuncCallbackFunc(nDataChannel, callback, AsUserPointer(), QM_ALGORITHM_ID) ==
          0;
+}
+
+uint8_t th_zq_algo::SpeedOfResult(const _ObjectTrackEventResult& result) const {
+  return m_FedSpeeds.Of(result.nFrameId, result.nTimeStamp).value_or(SpeedKmh());
 }
 
 bool th_zq_algo::AdmitResult(int algorithm_id) {

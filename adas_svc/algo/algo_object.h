@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adas/layer_types.h"
+#include "adas_svc/algo/fed_speeds.h"
 #include "adas_svc/base/feed_switch.h"
 #include "adas_svc/base/host_records.h"
 #include "adas_svc/base/real_time_info.h"
@@ -129,6 +130,9 @@ class th_zq_algo {
 
   /// The plausible speed (real_time_info.h); 0 until the host's first report.
   [[nodiscard]] uint8_t SpeedKmh() const { return VehicleState().uSpeed; }
+  /// The speed that the result's frame was fed with: the one the layer judged it by. The plausible
+  /// speed now for a frame that this object did not feed, or fed too long ago.
+  [[nodiscard]] uint8_t SpeedOfResult(const _ObjectTrackEventResult& result) const;
   /// Tells `filter` whether the speed's source has jumped.
   void FeedSpeedJump(zq_speed_jump_filter& filter) const;
   [[nodiscard]] tagAsiRealTimeInfo VehicleState() const;
@@ -179,6 +183,7 @@ class th_zq_algo {
   const std::shared_ptr<std::string> m_spSerialNumber;
   const std::string m_Name;
 
+  FedSpeeds m_FedSpeeds;
   std::atomic<uint64_t> m_FedTotal{0};
   std::atomic<uint64_t> m_ResultTotal{0};
 

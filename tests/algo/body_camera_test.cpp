@@ -1,3 +1,4 @@
+#include "adas_svc/algo/blind_spot/th_bsd.h"
 #include "adas_svc/algo/body/th_cargo.h"
 #include "adas_svc/algo/body/th_overboard.h"
 #include "adas_svc/algo/body/th_passenger.h"
@@ -72,17 +73,56 @@ TEST_F(BodyCamera, TheDoorsAskForHalfTheRateBesideTheSurroundView) {
   });
 }
 
-TEST_F(BodyCamera, RegionsGoToTheLayerOnceAfterAHundredFrames) {
-  const auto load = Start<th_overboard>(DATA_CHANNEL_OVERBOARD);
-  const auto door = Start<th_passenger>(DATA_CHANNEL_PASSENGER_REAR);
+// A camera's region goes to the layer once, when the camera has delivered for the time that 100
+// frames take at 25 a second: 4 s of its stamps, whatever its rate. Stamps that stand still count
+// each frame as a 25th of a second; a pause counts at most 1 s.
+TEST_F(BodyCamera, RegionsGoToTheLayerOnceTheCameraHasDeliveredFor4s) {
+  struct Frames {
+    int count;
+    uint64_t step_us;
+    bool regions;  // after them
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frames> frames;
+  };
+  const Case cases[] = {
+      {"stamps of 0", {{99, 0, false}, {1, 0, true}, {50, 0, true}}},
+      {"25 a second", {{99, 40'000, false}, {1, 40'000, true}}},
+      {"12 a second", {{48, 83'333, false}, {1, 83'333, true}}},
+      {"6 a second", {{24, 166'667, false}, {1, 166'667, true}}},
+      {"a pause of 1 min",
+       {{10, 40'000, false}, {1, 60'000'000, false}, {64, 40'000, false}, {1, 40'000, true}}},
+      {"a clock that steps back", {{50, 40'000, false}, {1, 0, false}, {49, 40'000, true}}},
+  };
   const Frame frame(0, 16, 8);
-  for (const auto& [frames, regions] : {std::pair{99, 0}, {1, 1}, {50, 1}}) {
-    frame.OfferTo(*load, frames);
-    frame.OfferTo(*door, frames);
-    load->OnEnvent();
-    door->OnEnvent();
-    ASSERT_THAT(layer.load_regions, SizeIs(regions));
-    EXPECT_THAT(layer.regions, SizeIs(regions));
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    layer.regions.clear();
+    layer.load_regions.clear();
+    const auto load = Start<th_overboard>(DATA_CHANNEL_OVERBOARD);
+    const auto door = Start<th_passenger>(DATA_CHANNEL_PASSENGER_REAR);
+    const auto bsd = Start<th_bsd>(DATA_CHANNEL_BSD_RIGHT_REAR, ASI_BSD_RIGHT_REAR);
+    uint64_t stamp_us = 1'000'000;
+    for (const Frames& frames : test_case.frames) {
+      for (int i = 0; i < frames.count; ++i) {
+        // A step of 0 is a stamp of 0: throughout, or once, as a clock set back.
+        stamp_us = frames.step_us == 0 ? 0 : stamp_us + frames.step_us;
+        for (th_zq_algo* object :
+             {static_cast<th_zq_algo*>(load.get()), static_cast<th_zq_algo*>(door.get()),
+              static_cast<th_zq_algo*>(bsd.get())}) {
+          object->OnYuvFrame(stamp_us, &frame.descriptor,
+                             static_cast<unsigned>(frame.pixels.size()));
+        }
+      }
+      load->OnEnvent();
+      door->OnEnvent();
+      bsd->OnEnvent();
+      const size_t regions = frames.regions ? 1 : 0;
+      ASSERT_THAT(layer.load_regions, SizeIs(regions));
+      EXPECT_EQ(layer.regions.count(DATA_CHANNEL_PASSENGER_REAR), regions);
+      EXPECT_EQ(layer.regions.count(DATA_CHANNEL_BSD_RIGHT_REAR), regions);
+    }
   }
   EXPECT_EQ(layer.load_regions[0].tPoint[2].x, 880);
   EXPECT_EQ(layer.load_regions[0].tPoint[2].y, 660);

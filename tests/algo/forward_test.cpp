@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "adas_svc/algo/forward/lane_segments.h"
@@ -66,6 +67,49 @@ TEST_F(Forward, ARunThatBeginsTooSlowlyIsWarnedOfOnceFastEnough) {
   SetSpeed(50);
   Show(EVENT_FCW, 1000);
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{44}));
+}
+
+// A result is judged by the speed that its frame was fed with, the speed the layer judged the
+// frame by: a moment of 0 after the frame holds no warning back, and a speed reached after it lets
+// none through. A frame that the object did not feed is judged by the speed now.
+TEST_F(Forward, AResultIsJudgedByTheSpeedItsFrameWasFedWith) {
+  struct Case {
+    const char* name;
+    std::optional<uint8_t> fed_kmh;
+    uint8_t now_kmh;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"fed at 50, 0 now", 50, 0, true},
+      {"fed at 0, 50 now", 0, 50, false},
+      {"not fed, 0 now", std::nullopt, 0, false},
+      {"not fed, 50 now", std::nullopt, 50, true},
+  };
+  Frame frame;
+  // Beyond 32 bits, as the result carries the low halves only.
+  frame.descriptor.count = 0x1'0000'0007;
+  frame.descriptor.timestamp = 0x2'0000'1234;
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    Advance(1'000'000);
+    const auto adas = Start<th_adas>(DATA_CHANNEL_ADAS);
+    // Frames before it, so that it is not simply the latest one.
+    Frame earlier = frame;
+    for (int i = 1; i <= 3; ++i) {
+      --earlier.descriptor.count;
+      if (test_case.fed_kmh) earlier.OfferTo(*adas);
+    }
+    if (test_case.fed_kmh) {
+      SetSpeed(*test_case.fed_kmh);
+      frame.OfferTo(*adas);
+    }
+    SetSpeed(test_case.now_kmh);
+    Result result = ResultOf(EVENT_FCW);
+    result.nFrameId = 7;
+    result.nTimeStamp = 0x1234;
+    layer.Deliver(DATA_CHANNEL_ADAS, result);
+    EXPECT_EQ(TakeAlarms().size(), test_case.warns ? 1u : 0u);
+  }
 }
 
 TEST_F(Forward, ADepartureToOneSideSilencesTheOther) {

@@ -150,8 +150,12 @@ const Row kRows[] = {
      {{0, 3, 0}},
      SameAsTheVehicle},
     {"NotReadyUntil36DuringAMoveOff", MoveOffTowardACar, 9, {{0, 3.5, 0}}, SameAsTheVehicle, true},
-    // Out of the hold at 5.5 s at 50 km/h the collision warning comes 1.2 s later, where a speed
-    // that the vehicle reached gradually needs 0.7 s: 6.72 s, 0.3 to 0.5 s beyond its bound.
+    // Out of the hold at 5.5 s the collision warning comes at 6.72 s, 0.3 to 0.5 s beyond its
+    // bound. While the speed reads 0 the target's time to collision is unusable, so none of its
+    // closing speeds is kept for the collision decision's test of braking, and its distance is
+    // ranged unsmoothed. Once the speed comes the ranging smooths, and the closing speed measured
+    // over that mixed history relaxes from -14.3 to -12.6 m/s in 0.8 s (the truth is -13.9; the
+    // twin's settles at -13.7 within 0.4 s), which the test of braking reads as the driver braking.
     {"NotReadyUntil50DuringAMoveOff",
      MoveOffTowardACar,
      9,
@@ -165,6 +169,13 @@ const Row kRows[] = {
      [] { return CruiseTowardACar(72, 150); },
      9,
      {{0, 5, 0}},
+     SameAsTheVehicle},
+    // The frames fed during the 0 are judged at 0, also by the layer's own speed gate, so the
+    // warning comes from the first frame after it: 3.36 s with reports every 40 ms.
+    {"DeadAtTheCollisionsOnsetAt40",
+     [] { return CruiseTowardACar(40, 60); },
+     6,
+     {{3.08, 3.3, 0}},
      SameAsTheVehicle},
     {"NotReadyThenOne0At10s",
      [] { return CruiseTowardACar(60, 250); },
@@ -268,6 +279,51 @@ TEST_P(SpeedCases, EachWarningOfTheSoundTwinComesOnceTheFaultIsOverAndNoOther) {
           << line << ": alarm " << alarm << " at " << t_s << " that the sound twin lacks";
     }
     std::printf("%s\n", line.c_str());
+  }
+}
+
+// The blind-spot camera's region waits until the camera has delivered for a while. The service
+// asks the host for 12 frames a second once the speed passes 30 km/h, so a wait in frames would
+// make the first warning depend on when that happened: past 30 km/h at 0.8 s the region came
+// after 100 frames at 7.5 s, long after the person had walked in.
+TEST(BlindSpotRegion, TheFirstWarningDoesNotDependOnTheSpeedsHistory) {
+  struct Drive {
+    const char* name;
+    Curve kmh;
+  };
+  const Drive drives[] = {
+      {"steady at 20 km/h, 25 frames a second throughout", Curve(20)},
+      {"from 25 to 50 km/h, past 30 at 0.8 s", Curve({{0.5, 25}, {0.5 + 25 / 18.0, 50}})},
+      {"from 20 to 50 km/h, past 30 at 1.6 s", Curve({{1, 20}, {1 + 30 / 18.0, 50}})},
+      {"standing 3 s, then 2 m/s² to 40 km/h, past 30 at 7.2 s",
+       Curve({{3, 0}, {3 + 40 / 7.2, 40}})},
+  };
+  // The person walks in from 4 s; once the camera is watched, the warning takes the person's own
+  // time to see, whatever the frame rate: within two frames at 12 a second.
+  constexpr double kSpreadS = 2 / 12.0;
+  std::optional<double> first_s;
+  for (const Drive& drive : drives) {
+    TerminalSetup setup;
+    setup.functions.insert("right_rear");
+    setup.settings["blind_spot"] = 1;
+    setup.settings["blind_spot_until_kmh"] = 60;
+    Scene scene;
+    scene.speed_kmh = drive.kmh;
+    scene.figures.push_back(WalkerOnTheRight(4));
+    Terminal terminal(setup, scene);
+    terminal.Boot();
+    terminal.RunUntil(9);
+    std::optional<double> warned_s;
+    for (const Event& event : terminal.events()) {
+      if (event.kind == Event::Kind::kAlarm && event.alarm_id == kBlindSpotRightAlarm) {
+        warned_s = event.t_s;
+        break;
+      }
+    }
+    ASSERT_TRUE(warned_s.has_value()) << drive.name;
+    std::printf("%s: blind spot at %.2f s\n", drive.name, *warned_s);
+    if (!first_s) first_s = warned_s;
+    EXPECT_NEAR(*warned_s, *first_s, kSpreadS) << drive.name;
   }
 }
 

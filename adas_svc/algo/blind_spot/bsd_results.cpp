@@ -135,7 +135,7 @@ bool th_bsd::CvtQmbboxToZqbbox(const _ObjectTrackEventResult& result) {
 
 void th_bsd::JudgeIntrusion(const _ObjectTrackEventResult& result) {
   ++m_BlindCnt;
-  const uint32_t speed_kmh = SpeedKmh();
+  const uint32_t speed_kmh = SpeedOfResult(result);
   const bool inhibited = IsNeedStaticInhibition(speed_kmh, osal::get_tickcount32());
   const _ObjectInfo* const target = ObjectsOf(result).FindFirst([&](const _ObjectInfo& object) {
     return object.nId == result.nMainObjectId && IsWatchedClass(object) && IsInRegion(object);

@@ -42,9 +42,6 @@ constexpr uint8_t kProAnyClass = 0x0E;
 
 constexpr uint8_t kFuncPropQuietAtRest = 1;
 
-// The region is handed over once the camera is known to deliver.
-constexpr uint32_t kFramesBeforeRegion = 100;
-
 std::string Describe(const _CalibrationPoint (&area)[6]) {
   std::string text;
   for (const _CalibrationPoint& point : area) {
@@ -106,6 +103,7 @@ int th_bsd::Init(osal::zq_executor* executor, int position) {
 
 int th_bsd::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* frame, unsigned size) {
   ReportAlive(Activity::kBsdFrame);
+  m_Delivery.Note(timestamp_us);
   if (IsHeldByFeedSwitch(kFeedBsd, "Bsd:")) return 0;
   const uint8_t speed_kmh = SpeedKmh();
   if (m_isRegioned && m_nDownSpeed <= speed_kmh && speed_kmh <= m_nUpSpeed) {
@@ -124,7 +122,7 @@ void th_bsd::OnEnvent() {
     ZQ_LOG_DETAIL("BSD(%s):frames=%u,inited=%d,3rd(%s)", GetBsdTypeStr(), frames, IsInited(),
                   Describe(region().points().tThirdRegionPoint).c_str());
   }
-  if (!m_isRegioned && frames >= kFramesBeforeRegion && m_IsInited) {
+  if (!m_isRegioned && m_Delivery.delivered_ms() >= kDeliveryBeforeRegionMs && m_IsInited) {
     const LockedParams store;  // Held throughout, so that a newer region cannot be overtaken.
     SetBsdRegion(store->GetBsdWarnRegion(m_Position));
     m_isRegioned = true;

@@ -7,6 +7,7 @@
 #include "adas_svc/algo/alarm_filter.h"
 #include "adas_svc/algo/algo_object.h"
 #include "adas_svc/algo/blind_spot/bsd_region.h"
+#include "adas_svc/algo/delivery_time.h"
 #include "adas_svc/base/host_link.h"
 #include "adas_svc/base/host_records.h"
 
@@ -92,6 +93,7 @@ class th_bsd : public th_zq_algo {
   std::atomic<bool> m_isRegioned{false};
   std::atomic<int> m_SurroundCameraId{0};
   std::atomic<int> m_SendCountdown{kSendCountdownStart};
+  DeliveryTime m_Delivery;  ///< The region waits for it (kDeliveryBeforeRegionMs).
 
   mutable std::mutex m_Mutex;  ///< Guards the next two.
   BsdRegion m_Region;

@@ -30,12 +30,14 @@ int BodyCameraAlgo::Subscribe(osal::zq_executor* executor) {
 int BodyCameraAlgo::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* frame,
                                unsigned size) {
   ReportAlive(Activity::kBodyCameraFrame);
+  m_Delivery.Note(timestamp_us);
   return FeedImage(timestamp_us, frame, size);
 }
 
 bool BodyCameraAlgo::TakeRegionTurn() {
-  constexpr uint32_t kFramesBeforeRegion = 100;
-  if (m_RegionSent || m_FrameCnt < kFramesBeforeRegion || !m_IsInited) return false;
+  if (m_RegionSent || m_Delivery.delivered_ms() < kDeliveryBeforeRegionMs || !m_IsInited) {
+    return false;
+  }
   m_RegionSent = true;
   return true;
 }

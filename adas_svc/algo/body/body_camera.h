@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adas_svc/algo/algo_object.h"
+#include "adas_svc/algo/delivery_time.h"
 
 namespace zq::rpc {
 
@@ -31,6 +32,9 @@ class BodyCameraAlgo : public th_zq_algo {
 
   /// True once: when the camera is known to deliver, so that the layer should get its region.
   bool TakeRegionTurn();
+
+  /// Every frame offered is noted here, for the region's wait.
+  DeliveryTime m_Delivery;
 
  private:
   const Kind m_Kind;

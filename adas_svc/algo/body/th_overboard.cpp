@@ -70,6 +70,7 @@ int th_overboard::OnExtParamChange() {
 int th_overboard::OnYuvFrame(const uint64_t& timestamp_us, const _HD_VIDEO_FRAME* frame,
                              unsigned size) {
   ReportAlive(Activity::kOverboardFrame);
+  m_Delivery.Note(timestamp_us);
   const AlarmLimits limits = m_Filter.limits();
   const uint8_t speed_kmh = SpeedKmh();
   if (speed_kmh >= limits.min_speed_kmh) return FeedImage(timestamp_us, frame, size);

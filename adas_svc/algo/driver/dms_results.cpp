@@ -84,7 +84,7 @@ void th_dms::HandleResult(int channel, const _ObjectTrackEventResult& result) {
   }
   if (ShowLandMarks || m_OverlayOn) CvtQmbboxToZqbbox(result);
 
-  const uint32_t speed_kmh = SpeedKmh();
+  const uint32_t speed_kmh = SpeedOfResult(result);
   const bool yawned = RunFatigueRules(result, speed_kmh);
   OnCheckDriverStatus(objects.FirstOfClass(kFaceClass) == nullptr);
   // A yawn too is judged only together with some event of the layer.

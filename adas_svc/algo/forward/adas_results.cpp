@@ -85,7 +85,7 @@ void th_adas::HandleResult(int channel, const _ObjectTrackEventResult& result) {
   if (m_OverlayOn) SendTargets(result);
   if (result.nEventType != 0) ++m_EventCnt;
 
-  const uint32_t speed_kmh = g_Speed66 ? kBenchSpeedKmh : SpeedKmh();
+  const uint32_t speed_kmh = g_Speed66 ? kBenchSpeedKmh : SpeedOfResult(result);
   JudgeCameraShield(result.nEventType, speed_kmh);
   JudgeLaneDeparture(result, speed_kmh);
   for (Warning* warning : {&m_Fcw, &m_Headway}) {
