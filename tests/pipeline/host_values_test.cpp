@@ -441,10 +441,6 @@ struct Bursts {
 /// give by the scene's ground truth. Without a window: why the pattern does not apply to the row.
 /// With bursts the window is in the channel's time, and the scene plays until `until_s`.
 std::variant<Due, const char*> DueFor(const Behaviour& behaviour, const HostPattern& pattern) {
-  if (behaviour.event == EVENT_HMW && pattern.odd_speed && pattern.odd_kmh > 250) {
-    return "the headway is the gap over the speed reported, which a speed beyond any vehicle's "
-           "still shortens: measured, warned at 4.2 s, while it is reported";
-  }
   // A clock that stands still or goes back costs the windows at most the one step to its frame,
   // and a clock that stops its first frame after, taken for the one before offered again: a
   // warning may come two looks later than with a sound clock.
