@@ -389,5 +389,37 @@ TEST_F(Driver, TheCabinCameraAnnouncesAPhoneAndIgnoresOneLeftOfTheWheel) {
   EXPECT_THAT(TakeAlarms(), ElementsAre(Alarm{28})) << "the passenger's phone used up nothing";
 }
 
+// The cabin camera judges a result by the speed its frame was fed with, as the forward camera does:
+// a phone seen in a frame fed at 50 km/h is warned of though the speed reads 0 when the result
+// comes. (Frames below the cabin's feeding speed are not fed at all, so the other way round is the
+// speed now.)
+TEST_F(Driver, TheCabinCameraJudgesAResultByTheSpeedItsFrameWasFedWith) {
+  EditExt([](auto& ext) { ext.u8PhoneEnable = 1; });
+  struct Case {
+    uint8_t fed_kmh;
+    uint8_t now_kmh;
+    bool warns;
+  };
+  for (const Case& test_case : {Case{50, 0, true}, Case{50, 50, true}}) {
+    SCOPED_TRACE(test_case.fed_kmh);
+    Advance(1'000'000);
+    const auto cabin = Start<th_wrongdoing>(DATA_CHANNEL_BELT);
+    cabin->SetStandardType(2);
+    Frame frame;
+    frame.descriptor.count = 11;
+    frame.descriptor.timestamp = 0x4321;
+    SetSpeed(test_case.fed_kmh);
+    frame.OfferTo(*cabin);
+    SetSpeed(test_case.now_kmh);
+    Result result =
+        ResultOf(EVENT_PHONE, {Object(0, 0, 300, 400, 600, 700), Object(1, 3, 100, 400, 150, 480)});
+    result.fBeltScore[2] = 0.51f;
+    result.nFrameId = 11;
+    result.nTimeStamp = 0x4321;
+    AlgoTest::Show(DATA_CHANNEL_BELT, result, 5040);
+    EXPECT_THAT(TakeAlarms(), SizeIs(test_case.warns ? 1 : 0));
+  }
+}
+
 }  // namespace
 }  // namespace test

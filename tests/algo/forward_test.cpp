@@ -93,15 +93,24 @@ TEST_F(Forward, AResultIsJudgedByTheSpeedItsFrameWasFedWith) {
     SCOPED_TRACE(test_case.name);
     Advance(1'000'000);
     const auto adas = Start<th_adas>(DATA_CHANNEL_ADAS);
-    // Frames before it, so that it is not simply the latest one.
-    Frame earlier = frame;
-    for (int i = 1; i <= 3; ++i) {
-      --earlier.descriptor.count;
-      if (test_case.fed_kmh) earlier.OfferTo(*adas);
-    }
     if (test_case.fed_kmh) {
+      // Frames before and after it at the speed now, the later ones under its count with another
+      // stamp and under its stamp with another count: only its own count and stamp answer.
+      SetSpeed(test_case.now_kmh);
+      Frame earlier = frame;
+      for (int i = 1; i <= 3; ++i) {
+        --earlier.descriptor.count;
+        earlier.OfferTo(*adas);
+      }
       SetSpeed(*test_case.fed_kmh);
       frame.OfferTo(*adas);
+      SetSpeed(test_case.now_kmh);
+      Frame same_count = frame;
+      same_count.descriptor.timestamp += 40'000;
+      same_count.OfferTo(*adas);
+      Frame same_stamp = frame;
+      same_stamp.descriptor.count += 1;
+      same_stamp.OfferTo(*adas);
     }
     SetSpeed(test_case.now_kmh);
     Result result = ResultOf(EVENT_FCW);

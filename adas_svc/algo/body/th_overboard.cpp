@@ -103,13 +103,13 @@ int th_overboard::ProcessObdAlgResult(int channel, _ObjectTrackEventResult* resu
   if (self.m_DetailLog) LogResult(channel, *result);
   if (self.AdmitResult() && result->nEventType & EVENT_OVERBOARD) {
     ZQ_LOG_DETAIL("Ob: pPrivData: %p,nDataChannel %d", user, channel);
-    self.JudgeOverboard();
+    self.JudgeOverboard(self.SpeedOfResult(*result));
   }
   return 0;
 }
 
-void th_overboard::JudgeOverboard() {
-  if (m_Filter.GetWarnEnvent(EVENT_OVERBOARD, SpeedKmh(), 0) != zq_envet_filter::kWarn) return;
+void th_overboard::JudgeOverboard(uint32_t speed_kmh) {
+  if (m_Filter.GetWarnEnvent(EVENT_OVERBOARD, speed_kmh, 0) != zq_envet_filter::kWarn) return;
   // Withheld, the warning uses up nothing and comes once allowed, if the load is still out.
   if (!m_Filter.IsEnabled()) {
     m_Filter.Withdraw();

@@ -27,7 +27,8 @@ class th_overboard : public BodyCameraAlgo {
   bool ReadExtParams();
 
   static int ProcessObdAlgResult(int channel, _ObjectTrackEventResult* result, void* user);
-  void JudgeOverboard();
+  /// `speed_kmh`: the speed the result's frame was fed with.
+  void JudgeOverboard(uint32_t speed_kmh);
 
   zq_envet_filter m_Filter{EVENT_OVERBOARD};
   zq_speed_jump_filter m_SpeedJump;

@@ -179,7 +179,7 @@ bool th_wrongdoing::IsWithheldLeftOfWheel(const _ObjectTrackEventResult& result)
 bool th_wrongdoing::IsDue(zq_envet_filter& filter, const _ObjectTrackEventResult& result,
                           const char* label) {
   if ((result.nEventType & filter.event()) == 0 ||
-      filter.GetWarnEnvent(filter.event(), SpeedKmh(), 0) != zq_envet_filter::kWarn) {
+      filter.GetWarnEnvent(filter.event(), SpeedOfResult(result), 0) != zq_envet_filter::kWarn) {
     return false;
   }
   if (!m_SpeedJump.IsJumping()) return true;
@@ -198,7 +198,7 @@ void th_wrongdoing::CheckPreAlarm_XB(const _ObjectTrackEventResult& result) {
   // Switched off, the pre-alarm follows no episode, and so spends none of its interval.
   const bool present = m_PhonePreAlarmOn && result.fBeltScore[kPhoneScore] > kPhoneSeenAbove;
   const uint32_t event = present ? m_Phone.event() : 0;
-  if (m_Phone.GetPreWarnEnvent(event, SpeedKmh())) {
+  if (m_Phone.GetPreWarnEnvent(event, SpeedOfResult(result))) {
     ZQ_LOG_DETAIL("WD: *****WARNING[wrongdoing]:pre Alarm ABNORMAL_PHONE");
     zq_play_audio(WarnAudio::kCabinPhone, 0, kPreAlarmFlag);
   }
