@@ -115,8 +115,15 @@ void Terminal::StartCameras() {
   for (const std::string& name : setup_.functions) {
     if (!setup_.has_cameras) break;
     const Function& function = FunctionNamed(name);
-    cameras_.try_emplace(function.camera_id, scene_, function.camera, function.camera_id,
-                         SERVICE_SYMBOL(library_, ASI_WriteImageFrame), setup_.count_moves_every);
+    const auto [camera, made] = cameras_.try_emplace(
+        function.camera_id, scene_, function.camera, function.camera_id,
+        SERVICE_SYMBOL(library_, ASI_WriteImageFrame), setup_.count_moves_every);
+    // A host keeps a rate asked for before its cameras run, and starts them at it.
+    for (const auto& [item, frames_per_second] : asked_rates_) {
+      if (made && IsRateFor(item, camera->second.camera())) {
+        camera->second.FollowRate(frames_per_second);
+      }
+    }
   }
   playing_ = true;
   Step();
@@ -205,6 +212,7 @@ void Terminal::Step() {
 }
 
 void Terminal::FollowRate(int item, int frames_per_second) {
+  asked_rates_[item] = frames_per_second;
   for (auto& [id, camera] : cameras_) {
     if (IsRateFor(item, camera.camera())) camera.FollowRate(frames_per_second);
   }

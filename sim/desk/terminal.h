@@ -84,7 +84,7 @@ class Terminal {
   [[nodiscard]] double ReportedSpeedKmh() const;
   void AdvanceTo(int64_t elapsed_ms);
   void ExposeCameras();
-  /// The cameras that the request is for follow it.
+  /// The cameras that the request is for follow it; a camera not yet started starts at it.
   void FollowRate(int item, int frames_per_second);
   void Settle();
   bool HasCaughtUp();
@@ -95,6 +95,7 @@ class Terminal {
   ServiceLibrary library_;
   std::optional<HostChannel> channel_;
   std::map<int, CameraFeed> cameras_;  // by camera id; empty until the scene starts
+  std::map<int, int> asked_rates_;     // frames a second, by the request's item, as last asked
 
   int64_t elapsed_ms_ = 0;
   int64_t scene_start_ms_;

@@ -44,6 +44,24 @@ TEST(Requests, BlindSpotFrameRateFollowsTheSpeed) {
   EXPECT_EQ(frames_in_a_second(ASI_CAMERA_RIGHT_REAR, 6), 6u);
 }
 
+// A drive already past 30 km/h when the cameras start: the service asked for 12 frames a second
+// while the terminal was getting up to speed, and a host that keeps what it was asked starts its
+// blind-spot cameras at that rate.
+TEST(Requests, ARateAskedBeforeTheCamerasRunIsKept) {
+  TerminalSetup setup;
+  setup.functions = {"right_rear"};
+  setup.settings["blind_spot_until_kmh"] = 60;
+  Scene scene;
+  scene.speed_kmh = 40;
+  Terminal terminal(setup, scene);
+  terminal.Boot();
+  terminal.AwaitEveryResult();
+  terminal.RunUntil(1);
+  const uint64_t before = terminal.camera(ASI_CAMERA_RIGHT_REAR).frames_taken();
+  terminal.RunUntil(2);
+  EXPECT_EQ(terminal.camera(ASI_CAMERA_RIGHT_REAR).frames_taken() - before, 12u);
+}
+
 TEST(Requests, TheFirstDriveCalibratesTheDriverCameraWithoutLosingFrames) {
   constexpr uint32_t kGetDriverCalibration = 119;
   TerminalSetup setup;
