@@ -284,8 +284,8 @@ TEST_P(SpeedCases, EachWarningOfTheSoundTwinComesOnceTheFaultIsOverAndNoOther) {
 
 // The blind-spot camera's region waits until the camera has delivered for a while. The service
 // asks the host for 12 frames a second once the speed passes 30 km/h, so a wait in frames would
-// make the first warning depend on when that happened: past 30 km/h at 0.8 s the region came
-// after 100 frames at 7.5 s, long after the person had walked in.
+// make the first warning depend on when that happened: past 30 km/h at 0.8 s, 100 frames take
+// until 7.5 s, long after the person has walked in.
 TEST(BlindSpotRegion, TheFirstWarningDoesNotDependOnTheSpeedsHistory) {
   struct Drive {
     const char* name;
