@@ -99,18 +99,14 @@ struct Shortfall {
 
 const Shortfall kShortfalls[] = {
     {"Collision", 0.7, 2.0, "", "0.44 s early: a gap of 0.7 s while the car is 45 m away"},
-    {"Collision", 1.0, 0, "",
-     "1.68 s late: the tracks start afresh, and the new one's time to collision counts only once "
-     "its history spans 1.32 s and its closing speed has been judged over four frames"},
-    {"Collision", 1.0, 0.12, "", "1.56 s late"},
-    {"Collision", 1.0, 0.25, "", "1.44 s late"},
-    {"Collision", 1.0, 0.5, "", "1.20 s late"},
+    // The clock counts the gap as 1 s, and the car closing at 10 m/s is 5 m nearer than that
+    // predicts, more than a braking explains: the tracks start afresh, and the new one's time to
+    // collision counts only once its history spans 1.32 s and its closing speed has been judged
+    // over four frames.
     {"Collision", 1.5, 0, "", "1.68 s late"},
     {"Collision", 1.5, 0.12, "", "1.56 s late"},
     // The headway is the median over the target's last 1.2 s: the new target after the restart
     // has a sample or two, and its median does not lag as the sound drive's does.
-    {"Headway", 1.0, 1.2, "", "0.36 s early"},
-    {"Headway", 1.5, 1.2, "", "0.36 s early"},
     {"Headway", 2.0, 1.2, "", "0.36 s early"},
     {"Headway", 3.0, 1.2, "", "0.36 s early"},
     {"Lane", 2.0, 0.12, "", "never: the lines are not found again in time"},
@@ -595,5 +591,51 @@ INSTANTIATE_TEST_SUITE_P(Stamps, StampFault, testing::ValuesIn(StampCases()),
                            return std::string(std::get<0>(info.param)->name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// A vehicle followed across a gap too long to bridge keeps its history only where a detection
+// after the gap shows it where its own motion took it. The car 60 m ahead of the collision drive
+// (reached at 6 s, warned of at 3.72 s) leaves the lane to the right in the first half of a gap of
+// 1 s before the warning: alone, or while a car at the own speed cuts in from the left in the
+// second half, nearer or where the car would be. Neither may be warned of as the car that left, and
+// the drive with every frame warns of neither.
+TEST_F(FrameLoss, AVehicleThatLeftDuringAGapIsNotCarriedOntoAnother) {
+  constexpr double kFromS = 2.72, kToS = 3.72;
+  // The car that leaves is 60 - 10 t m ahead: 22.8 m when the gap ends.
+  const struct {
+    const char* name;
+    double cut_in_gap_m;  ///< 0: none.
+  } kCases[] = {{"changes lane", 0},
+                {"a car cuts in 10 m nearer", 12.8},
+                {"a car cuts in where the car was due", 22.8}};
+  for (const auto& c : kCases) {
+    const Warning drive = {c.name, nullptr, EVENT_FCW, 0};
+    sim::Scene scene;
+    scene.speed_kmh = 36;
+    scene.road_users = {{sim::Kind::kCar, 60}};
+    scene.road_users[0].x_m = {{kFromS + 0.1, 0}, {kFromS + 0.5, 3.6}};
+    if (c.cut_in_gap_m > 0) {
+      sim::RoadUser cut_in{sim::Kind::kCar, c.cut_in_gap_m};
+      cut_in.speed_kmh = 36;
+      cut_in.x_m = {{kFromS + 0.5, -3.6}, {kToS - 0.1, 0}};
+      scene.road_users.push_back(cut_in);
+    }
+    const auto play = [&](const std::vector<double>& times) {
+      scene_ = scene;
+      delivered_.clear();
+      EXPECT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+      for (const double t_s : times) {
+        EXPECT_EQ(Offer(DATA_CHANNEL_ADAS, t_s), 0);
+        Settle();
+      }
+      StopAll();
+      return Events() & kForwardWarnings;
+    };
+    const std::vector<double> every = AtPace(0, 6, kSoundStepS);
+    const uint32_t sound = play(every);
+    const uint32_t gapped = play(Without(every, kFromS, kToS));
+    EXPECT_EQ(sound, 0u) << drive.name;
+    EXPECT_EQ(gapped & ~sound, 0u) << drive.name << ": a warning the drive with every frame lacks";
+  }
+}
 
 }  // namespace
