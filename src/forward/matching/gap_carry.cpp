@@ -24,6 +24,10 @@ constexpr float kTrustedAccelerationMps2 = 5;
 /// same half metre by which the distance filter lets a measurement stray beyond its speed's band.
 constexpr float kSingleReadingDoubtM = 0.5f;
 
+/// How far the closing speed that the tracking holds of a steady vehicle may lie from the mean one
+/// that its box reads, m/s: the tracked speed is fitted over a window of history and filtered.
+constexpr float kCarriedSpeedDoubtMps = 1;
+
 /// A vehicle's width and height scale alike with its distance. The box of a detection whose
 /// proportions differ from the track's by more than the group box believes of a height in one step
 /// is another object.
@@ -91,8 +95,6 @@ void Carry(const Frame& frame, _AD_GROUP& group, const Box& box, float distance_
     group.stKfTailW.x[1] = group.stKfTailH.x[1] = 0;
   }
   group.llCarriedAtMs = frame.time_ms;
-  group.fCarriedStepS = frame.step_s;
-  group.fCarriedSpeedMps = group.fRelSpeed;
   group.fCarriedCameraM = distance_m + frame.FrontM();
   group.fCarriedHeightPx = box.height;
   group.stRect = group.stPredRect = box;
@@ -125,8 +127,17 @@ CarriedPrediction PredictOverGap(const Frame& frame, const _AD_GROUP& group, flo
 bool IsOnProbation(const _AD_GROUP& group) { return group.llCarriedAtMs != 0; }
 
 void ConfirmCarriedTracks(const __AD_DATA_BUS& bus) {
-  // The frames that measure a speed of their own, to within half a step of the pace's jitter.
-  constexpr float kConfirmedAfterS = (kFewestForSpeed - 1.5f) * kTrackingStepS;
+  // The first frames that measure a speed of their own, to within half a step of the pace's
+  // jitter.
+  constexpr float kFirstCheckS = (kFewestForSpeed - 1.5f) * kTrackingStepS;
+  // A speed read from two box readings, each off by up to `kSingleReadingDoubtM`, is off by up to
+  // twice that over the time between them. The track is confirmed no sooner than that doubt has
+  // shrunk to the tracked speed's own, so that the speed a warning rests on is off by no more than
+  // twice that.
+  constexpr float kConfirmedAfterS = 2 * kSingleReadingDoubtM / kCarriedSpeedDoubtMps;
+  // A track whose speed still disagrees when twice that has passed is not the vehicle carried, or
+  // is one that braked or sped up during the gap: it starts afresh, and is warned of later.
+  constexpr float kGivenUpAfterS = 2 * kConfirmedAfterS;
   __INNER_PARA& para = *bus.pInnerPara;
   _AD_GROUP* const groups = bus.pInnerData->pGroups;
   bool dropped = false, main_target_dropped = false;
@@ -134,24 +145,25 @@ void ConfirmCarriedTracks(const __AD_DATA_BUS& bus) {
     _AD_GROUP& group = groups[slot];
     const float since_s =
         static_cast<float>(static_cast<double>(group.llLastDetTimeMs - group.llCarriedAtMs) / 1000);
-    if (!IsOnProbation(group) || since_s < kConfirmedAfterS || !(group.stDetRect.height > 1)) {
+    if (!IsOnProbation(group) || since_s < kFirstCheckS || !(group.stDetRect.height > 1)) {
       ++slot;
       continue;
     }
-    // The mean closing speed since the gap, read from the box alone: the filters still hold the
-    // speed from before it. Where the same vehicle drove on, that speed has changed since by no
-    // more than the trusted acceleration allows over the gap and half the time since, and the
-    // reading adds its doubt over the time since.
+    // The mean closing speed since the gap, read from the box alone. The tracked speed, whose
+    // history runs from before the gap, must agree with it within the doubt of the two: another
+    // vehicle that took the place of the one carried may close at any speed, and what a vehicle
+    // could have done over the gap is no bound on it.
     const float camera_m = group.fCarriedCameraM * group.fCarriedHeightPx / group.stDetRect.height;
     const float measured_mps = (camera_m - group.fCarriedCameraM) / since_s;
-    const float doubt_mps = kTrustedAccelerationMps2 * (group.fCarriedStepS + 0.5f * since_s) +
-                            kSingleReadingDoubtM / since_s;
-    if (std::fabs(measured_mps - group.fCarriedSpeedMps) <= doubt_mps) {
-      group.llCarriedAtMs = 0;
+    const float doubt_mps = 2 * kSingleReadingDoubtM / since_s + kCarriedSpeedDoubtMps;
+    const bool agrees = std::fabs(measured_mps - group.fRelSpeed) <= doubt_mps;
+    if (agrees || since_s < kGivenUpAfterS) {
+      if (agrees && since_s >= kConfirmedAfterS) group.llCarriedAtMs = 0;
       ++slot;
       continue;
     }
-    // Another vehicle took the place of the one carried: it starts afresh from its next frame.
+    // Another vehicle took the place of the one carried, or it changed its speed: it starts afresh
+    // from its next frame.
     dropped = true;
     main_target_dropped = main_target_dropped || group.bMainTarget;
     if (slot != --para.nGroupNum) group = groups[para.nGroupNum];

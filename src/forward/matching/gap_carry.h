@@ -15,12 +15,12 @@ namespace qm::forward {
 void CarryTracksAcrossGap(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_PARAS& input);
 
 /// Whether the group was carried across a gap and the frames since have not yet confirmed it: its
-/// closing speed is the one from before the gap, and no warning may rest on it.
+/// closing speed rests on history from before the gap, and no warning may rest on it.
 bool IsOnProbation(const _AD_GROUP& group);
 
-/// Before each frame: a carried vehicle whose box has closed since the gap at a speed that the one
-/// carried cannot have reached is another vehicle that took its place, and is forgotten; one that
-/// closed as expected is confirmed.
+/// Before each frame: a carried vehicle is confirmed once the mean closing speed that its box has
+/// read since the gap agrees with its tracked speed within that reading's doubt, which shrinks with
+/// the time since; one that does not agree in twice that time is forgotten and starts afresh.
 void ConfirmCarriedTracks(const __AD_DATA_BUS& bus);
 
 /// Where a vehicle last seen at `group` is expected after `step_s`, and how far from there a
