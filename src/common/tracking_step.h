@@ -16,8 +16,9 @@ inline constexpr float kTrackingStepS = 0.12f;
 /// afresh when its measurement misses the prediction by more than 7.992 m, and it believes a speed
 /// only to within 7.5 m/s: over a step of 7.992 / 7.5 = 1.07 s a track could drift beyond that
 /// unseen. The channel's clock counts no step for more than 1 s, so a step that long may have
-/// lasted longer still, and no prediction over it can be believed: from this long on, the tracks
-/// start afresh, and a vehicle in view is tracked again from its next frames.
+/// lasted longer still, and no prediction over it can be believed frame to frame: from this long
+/// on, the tracks start afresh, but for each vehicle that the next frame shows where its own
+/// motion took it, within what a braking changes over the step as counted, which keeps its track.
 /// Shorter steps are bridged, but the image limits a track too: a far group's box believes a
 /// detection that grows by at most 1.35 times in height in one analysed step, and a vehicle at a
 /// time to collision of T grows by 1 + step / T, so a closing vehicle is kept across a step of up

@@ -10,6 +10,7 @@
 #include "src/forward/ego/ego_state.h"
 #include "src/forward/matching/curb_filter.h"
 #include "src/forward/matching/data_fusion.h"
+#include "src/forward/matching/gap_carry.h"
 #include "src/forward/matching/lifetime.h"
 #include "src/forward/output/object_records.h"
 #include "src/forward/output/output_condition.h"
@@ -44,15 +45,6 @@ void InitInnerPara(__INNER_PARA& para) {
   para = {};
   para.g_nMarkGroupId = last_mark_id;
   init_self_status();
-}
-
-/// After a step too long to bridge: the objects seen before are forgotten, with the closing speeds
-/// and headways that the warnings kept of them, and those still in view come back as new ones,
-/// under new ids. The own vehicle's state, the learned camera and the signs seen stay.
-void ForgetTracks(__INNER_PARA& para) {
-  para.nTrackNum = para.nGroupNum = para.nMarkGroupNum = 0;
-  para.nLeftRefIndex = para.nRoiRefIndex = para.nRightRefIndex = kNone;
-  QmForgetTargets();
 }
 
 bool DistributeStorage() ADAS_REQUIRES(g_forward_state_mutex) {
@@ -126,9 +118,14 @@ __AD_DATA_BUS* QmGetBusDataPtr() { return core.g_BusPtr; }
 void adMainProc(__AD_DATA_BUS* bus) {
   if (!IsRunning(bus)) return;
   const Frame frame = CurrentFrame();
-  if (frame.step_s >= kLongestBridgedStepS) ForgetTracks(*bus->pInnerPara);
   _QM_PARAS& input = *qmGetParas();
   QmFilterObjectByCurbSeg(Plane(_DaxSegDataPointer::kCurb), input);
+  // The own vehicle's state, the learned camera and the signs seen stay across a gap.
+  if (frame.step_s >= kLongestBridgedStepS) {
+    CarryTracksAcrossGap(frame, *bus, input);
+  } else {
+    ConfirmCarriedTracks(*bus);
+  }
   QmGetCornerPointFromGrayImage(bus);
   adTrackObj(frame, *bus, input);
   qmTrackGroudMark(frame, *bus, Plane(_DaxSegDataPointer::kZebra));

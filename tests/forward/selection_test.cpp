@@ -182,6 +182,31 @@ TEST(TtcStatus, IsUnusableForATargetThatWillNotBeHit) {
   }
 }
 
+// Whether a near vehicle's last detection is too old to judge its course by is a matter of time,
+// four steps of 0.12 s, however many frames a slow or gapped camera took for it.
+TEST(TtcStatus, CountsANearVehiclesLastDetectionOldByTime) {
+  Drive drive(SceneOf(50, {User(sim::Kind::kCar, 60)}));
+  drive.Run(24);
+  const Frame frame = CurrentFrame();
+  _AD_GROUP group = gQmDataBus.Groups()[0];
+  group.fDistance = frame.NearM() + 5;
+  ASSERT_EQ(judge_group_ttc_status(frame, group), kTtcCertain);
+  const struct {
+    int64_t ago_ms;
+    uint32_t frames_ago;
+    TtcStatus status;
+  } kCases[] = {{480, 1, kTtcCertain},
+                {480, 8, kTtcCertain},
+                {600, 1, kTtcUnusable},
+                {600, 5, kTtcUnusable},
+                {2000, 1, kTtcUnusable}};
+  for (const auto& c : kCases) {
+    group.llLastDetTimeMs = frame.time_ms - c.ago_ms;
+    group.nLastDetFrame = frame.index - c.frames_ago;
+    EXPECT_EQ(judge_group_ttc_status(frame, group), c.status) << &c - kCases;
+  }
+}
+
 TEST(Output, ListsTheMainTargetFirstAndMarksEachLanesNearest) {
   using sim::Kind;
   Drive drive(SceneOf(60, {User(Kind::kCar, 70, 60, 3.5), User(Kind::kCar, 20, 60, -3.5),

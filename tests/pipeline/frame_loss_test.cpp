@@ -99,18 +99,18 @@ struct Shortfall {
 
 const Shortfall kShortfalls[] = {
     {"Collision", 0.7, 2.0, "", "0.44 s early: a gap of 0.7 s while the car is 45 m away"},
-    {"Collision", 1.0, 0, "",
-     "1.68 s late: the tracks start afresh, and the new one's time to collision counts only once "
-     "its history spans 1.32 s and its closing speed has been judged over four frames"},
-    {"Collision", 1.0, 0.12, "", "1.56 s late"},
-    {"Collision", 1.0, 0.25, "", "1.44 s late"},
-    {"Collision", 1.0, 0.5, "", "1.20 s late"},
+    // The car is carried across the gap, but no warning rests on its history until the frames
+    // since have read its closing speed to within the tracked speed's doubt, 1 s after the gap.
+    {"Collision", 1.0, 0, "", "1.20 s late"},
+    {"Collision", 1.0, 0.12, "", "1.08 s late"},
+    // The clock counts the gap as 1 s, and the car closing at 10 m/s is 5 m nearer than that
+    // predicts, more than a braking explains: the tracks start afresh, and the new one's time to
+    // collision counts only once its history spans 1.32 s and its closing speed has been judged
+    // over four frames.
     {"Collision", 1.5, 0, "", "1.68 s late"},
     {"Collision", 1.5, 0.12, "", "1.56 s late"},
     // The headway is the median over the target's last 1.2 s: the new target after the restart
     // has a sample or two, and its median does not lag as the sound drive's does.
-    {"Headway", 1.0, 1.2, "", "0.36 s early"},
-    {"Headway", 1.5, 1.2, "", "0.36 s early"},
     {"Headway", 2.0, 1.2, "", "0.36 s early"},
     {"Headway", 3.0, 1.2, "", "0.36 s early"},
     {"Lane", 2.0, 0.12, "", "never: the lines are not found again in time"},
@@ -595,5 +595,79 @@ INSTANTIATE_TEST_SUITE_P(Stamps, StampFault, testing::ValuesIn(StampCases()),
                            return std::string(std::get<0>(info.param)->name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// A vehicle followed across a gap too long to bridge keeps its history only where a detection
+// after the gap shows it where its own motion took it, and no warning rests on that history until
+// the frames since confirm its speed. The standing car 60 m ahead of the collision drive (reached
+// at 6 s, warned of at 3.72 s) leaves the lane to the right early in a gap of 1 to 2 s: alone, or
+// while another car cuts in from the left, at some speed up to the own, where the car that left was
+// due when the gap ends or 3 m nearer or farther, to the lane's middle or halfway. A car of the
+// same size there cannot be told from the one that left by its first frame, only by its speed
+// since: none may be warned of as the car that left.
+TEST_F(FrameLoss, AVehicleThatLeftDuringAGapIsNotCarriedOntoAnother) {
+  constexpr double kFromS = 2.72, kOwnMps = 10;
+  struct Case {
+    double gap_s;
+    double cut_in_kmh;  ///< Negative: no car cuts in.
+    double off_due_m;   ///< Where the car that cuts in is when the gap ends, from the one due.
+    double x_m;         ///< Where it ends sideways.
+  };
+  std::vector<Case> cases;
+  for (const double gap_s : {1.0, 1.5, 2.0}) {
+    cases.push_back({gap_s, -1, 0, 0});
+    for (const double kmh : {0.0, 10.0, 20.0, 25.0, 30.0, 33.0, 36.0}) {
+      for (const double off_m : {-3.0, 0.0, 3.0}) {
+        for (const double x_m : {0.0, -1.5}) cases.push_back({gap_s, kmh, off_m, x_m});
+      }
+    }
+  }
+  for (const Case& c : test::SweepSample(cases, 12, 42)) {
+    const double to_s = kFromS + c.gap_s;
+    std::ostringstream name;
+    name << c.gap_s << " s gap, ";
+    if (c.cut_in_kmh < 0) {
+      name << "no car cuts in";
+    } else {
+      name << "a car at " << c.cut_in_kmh << " km/h cuts in " << c.off_due_m
+           << " m from where the car was due, " << c.x_m << " m sideways";
+    }
+    sim::Scene scene;
+    scene.speed_kmh = kOwnMps * 3.6;
+    scene.road_users = {{sim::Kind::kCar, 60}};
+    scene.road_users[0].x_m = {{kFromS + 0.1, 0}, {kFromS + 0.5, 3.6}};
+    if (c.cut_in_kmh >= 0) {
+      // The car that left would have been 60 - 10 t m ahead at the gap's end.
+      const double due_m = 60 - kOwnMps * to_s;
+      const double closing_mps = kOwnMps - c.cut_in_kmh / 3.6;
+      sim::RoadUser cut_in{sim::Kind::kCar, due_m + c.off_due_m + closing_mps * to_s};
+      cut_in.speed_kmh = c.cut_in_kmh;
+      cut_in.x_m = {{kFromS + 0.5, -3.6}, {to_s - 0.1, c.x_m}};
+      scene.road_users.push_back(cut_in);
+    }
+    const auto play = [&](const std::vector<double>& times) {
+      scene_ = scene;
+      delivered_.clear();
+      EXPECT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+      for (const double t_s : times) {
+        EXPECT_EQ(Offer(DATA_CHANNEL_ADAS, t_s), 0);
+        Settle();
+      }
+      StopAll();
+      return Events() & kForwardWarnings;
+    };
+    const std::vector<double> every = AtPace(0, 6, kSoundStepS);
+    const uint32_t sound = play(every);
+    const uint32_t gapped = play(Without(every, kFromS, to_s));
+    if (c.cut_in_kmh < 0) {
+      EXPECT_EQ(sound, 0u) << name.str();
+    }
+    // The headway rests on the distance alone, which a carried track takes from the detection. It
+    // warns of a car that cuts in slower than the own speed and nears, when a collision warning
+    // that the drive with every frame gave first comes late: a restarted track gives it too.
+    EXPECT_EQ((gapped & ~sound) & ~EVENT_HMW, 0u)
+        << name.str() << ": a warning the drive with every frame lacks (" << gapped << " against "
+        << sound << ")";
+  }
+}
 
 }  // namespace

@@ -107,11 +107,12 @@ struct Shortfall {
 };
 
 const Shortfall kShortfalls[] = {
-    {"Collision", 1.0, 0,
-     "1.68 s late: the tracks start afresh after the 1 s step, and the new "
-     "one's time to collision counts only once its history spans 1.32 s"},
-    {"Collision", 1.0, 0.4, "1.32 s late"},
-    {"Headway", 1.0, 1.2, "0.36 s early"},
+    // The car is carried across the gap, but no warning rests on its history until the frames
+    // since have read its closing speed to within the tracked speed's doubt, 1 s after the gap.
+    {"Collision", 1.0, 0, "1.20 s late"},
+    // The car closing at 3 m/s is 3 m nearer than the 1 s that the clock counts predicts: the
+    // tracks start afresh, and the new target's headway, a median of a sample or two, does not
+    // lag as the sound drive's does.
     {"Headway", 2.0, 1.2, "0.36 s early"},
     {"Lane", 2.0, 0.4, "never: the lines are not found again in time"},
 };

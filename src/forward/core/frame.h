@@ -76,6 +76,10 @@ struct Frame {
   [[nodiscard]] uint32_t DetectionAge(const _AD_GROUP& group) const {
     return Since(group.nLastDetFrame);
   }
+  /// The channel's time since the group's last detection, s.
+  [[nodiscard]] float SecondsSinceDetection(const _AD_GROUP& group) const {
+    return static_cast<float>(static_cast<double>(time_ms - group.llLastDetTimeMs) / 1000);
+  }
   [[nodiscard]] bool Matched(const _AD_GROUP& group) const { return DetectionAge(group) == 0; }
   [[nodiscard]] bool TailMatchedWithin(const _AD_GROUP& group, uint32_t frames) const {
     return group.HasTail() && Since(group.nLastTailFrame) <= frames;

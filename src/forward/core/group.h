@@ -84,6 +84,13 @@ struct _AD_GROUP {
   // Matching.
   int32_t nDetHitNum = 0;
   uint32_t nLastDetFrame = 0;
+  int64_t llLastDetTimeMs = 0;  ///< The channel's time of the frame of the last detection, ms.
+  // Carried across a gap too long to bridge, until the frames after it confirm the tracked
+  // closing speed: the channel's time of the first frame after the gap (0 when not carried), and
+  // the camera's distance, m, and box height, px, then.
+  int64_t llCarriedAtMs = 0;
+  float fCarriedCameraM = 0;
+  float fCarriedHeightPx = 0;
   int32_t nTailHitNum = 0;
   uint32_t nLastTailFrame = 0;
   Candidate stMatch[kMaxCandidates];

@@ -30,6 +30,7 @@ void AnchorCentreHistory(_AD_GROUP& group, const Box& box) {
 
 void UpdateWithEntry(const Frame& frame, _AD_GROUP& group, _MatchTailPair& entry) {
   group.nLastDetFrame = frame.index;
+  group.llLastDetTimeMs = frame.time_ms;
   group.fScore = 1;
   group.stDetRect = entry.stBody;
   const Box box = ChooseMatchedBox(frame, group);
@@ -103,6 +104,7 @@ bool generateGroup(const Frame& frame, const __AD_DATA_BUS& bus, _MatchTailPair&
   group.llTimeHist[0] = frame.time_ms;
   group.nDetHitNum = 1;
   group.nLastDetFrame = frame.index;
+  group.llLastDetTimeMs = frame.time_ms;
   if (group.IsVehicle() && entry.HasTail()) {
     group.stTailRect = entry.stTail;
     group.nTailHitNum = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/forward/matching/gap_carry.h"
 #include "src/forward/ranging/real_size.h"
 #include "src/forward/selection/corridor.h"
 
@@ -77,9 +78,14 @@ TtcStatus RateCertainty(const Frame& frame, const _AD_GROUP& group, bool dead_ah
   return certain ? kTtcCertain : kTtcUsable;
 }
 
+/// The longest since a near vehicle's last detection for its course to be judged, s: four tuned
+/// steps, and half a step more for the pace's jitter. Older, its box is only predicted.
+constexpr float kStaleDetectionS = 4.5f * kTrackingStepS;
+
 TtcStatus VehicleStatus(const Frame& frame, const _AD_GROUP& group) {
   const bool oncoming = frame.speed_kmh > 10 && ExcessSpeedKmh(frame, group) > 20;
-  const bool stale = group.fDistance < frame.NearM() + 10 && frame.DetectionAge(group) > 4;
+  const bool stale =
+      group.fDistance < frame.NearM() + 10 && frame.SecondsSinceDetection(group) > kStaleDetectionS;
   const bool off_course = group.fTtc <= 4.5f && !HeadsInto(frame, group, group.stRect);
   if (!HasHistoryOf(group, 12) || oncoming || stale || off_course || IsAlongside(frame, group) ||
       IsOncomingAndVeeringOff(frame, group)) {
@@ -106,7 +112,9 @@ TtcStatus judge_group_ttc_status(const Frame& frame, const _AD_GROUP& group) {
   // Without a yaw rate only the width gives a distance that is steady enough.
   const bool unsteady =
       group.IsVehicle() && std::fabs(frame.yaw_rate_dps) < 0.001f && !group.Trusts(kWidthUsable);
-  if (!group.bMainTarget || frame.speed_kmh < 0.1f || unsteady) return kTtcUnusable;
+  if (!group.bMainTarget || frame.speed_kmh < 0.1f || unsteady || IsOnProbation(group)) {
+    return kTtcUnusable;
+  }
   if (group.IsPerson() && frame.ego.nWorkMode == kPedestrianWorkMode) return kTtcUsable;
   if ((group.IsCrossing() && frame.speed_kmh > 30) || IsMeasurementDoubtful(frame, group) ||
       WillPassBeside(frame, group) || IsBeingSteeredAround(frame, group)) {

@@ -78,6 +78,16 @@ int32_t QmPcw(const _AD_OBJECT_DETECT& target, float speed_kmh, const _QM_SETTIN
   return WarningTimeMs(target.fDistance * kKmhPerMps / speed_kmh);
 }
 
+void HeadwayTimer::SkipGap(int64_t time_ms) {
+  constexpr auto kLongestBridgedMs = static_cast<int64_t>(1000 * double{kLongestBridgedStepS});
+  constexpr auto kTunedStepMs = static_cast<int64_t>(1000 * double{kTrackingStepS} + 0.5);
+  if (count_ < 2) return;
+  const int64_t gap_ms = time_ms - times_ms_[count_ - 1];
+  const bool seen_before = times_ms_[count_ - 1] - times_ms_[count_ - 2] < kLongestBridgedMs;
+  if (gap_ms < kLongestBridgedMs || !seen_before) return;
+  for (int i = 0; i < count_; ++i) times_ms_[i] += gap_ms - kTunedStepMs;
+}
+
 int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, int64_t time_ms) {
   constexpr float kFarthestM = 70;
   // The oldest of the window's frames at the tuned step is this old; half a step more takes the
@@ -86,6 +96,7 @@ int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, in
       static_cast<int64_t>(1000 * (kWindow - 0.5) * double{kTrackingStepS} + 0.5);
   if (target.nId != target_id_) count_ = 0;
   target_id_ = target.nId;
+  SkipGap(time_ms);
   int stale = 0;
   while (stale < count_ && time_ms - times_ms_[stale] > kOldestMs) ++stale;
   if (stale > 0) {

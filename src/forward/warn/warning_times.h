@@ -43,6 +43,12 @@ class HeadwayTimer {
   [[nodiscard]] int32_t QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, int64_t time_ms);
 
  private:
+  /// After a gap too long for the tracking to bridge, through which the target was carried, its
+  /// samples from before are the latest known of it: the gap counts as one tuned step, so that
+  /// the median lags the target as much as over frames seen throughout, and no less. A camera
+  /// whose every step is that long has no gap to skip.
+  void SkipGap(int64_t time_ms);
+
   float samples_s_[kWindow] = {};
   int64_t times_ms_[kWindow] = {};
   int count_ = 0;
