@@ -154,6 +154,16 @@ bool SearchTargets(const HostImages& images, const _QmFisheyeCameraCalibration& 
     ReportSearch(i, found[i], report);
   }
   for (int i = 0; i < kCameraCount; ++i) TakePoints(i, found[i], points);
+  // A target with an object over it is named by both cameras that see it, whichever saw the object.
+  for (int i = 0; i < kCameraCount; ++i) {
+    if (found[i].covered[0]) {
+      report.nSearchResult[kHostPosition[(i + kCameraCount - 1) % kCameraCount]][1] =
+          auto360::kNotFound;
+    }
+    if (found[i].covered[1]) {
+      report.nSearchResult[kHostPosition[(i + 1) % kCameraCount]][0] = auto360::kNotFound;
+    }
+  }
   return std::all_of(found.begin(), found.end(), [](const auto& one) { return one.complete(); });
 }
 
