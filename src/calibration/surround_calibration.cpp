@@ -181,11 +181,12 @@ std::optional<CameraPoses> SolvePoses(const TargetPoints& image, const TargetPoi
   return poses;
 }
 
-// A target that is partly hidden, by a foot or a bag, can be taken by the search for a whole one,
-// and its corners then lie tens of millimetres off; so do those of a target laid off its place or
-// turned. Such a target is refused as if it had not been found, by both cameras that see it, so
-// that the host is told which to look at, and the block in force stays. Where no one target
-// explains the misses, the calibration is refused with every target found.
+// The corners of a target laid off its place or turned lie tens of millimetres off, and so can
+// those of one partly hidden, by a foot or a bag, where the frame still shows a checker at each
+// corner found (the search refuses those where it does not). Such a target is refused as if it had
+// not been found, by both cameras that see it, so that the host is told which to look at, and the
+// block in force stays. Where no one target explains the misses, the calibration is refused with
+// every target found.
 bool TargetsAgree(const TargetPoints& image, const TargetPoints& ground, const CameraPoses& poses,
                   _QmCalibrationErrorInfo& report) {
   const std::array<TargetVerdict, kTargetCount> verdicts =

@@ -91,7 +91,8 @@ inline constexpr double kLeastContrastShare = 0.6;
 /// And at least this purity. A checker shows 1 (0.95 or more on the rendered floors, noise and
 /// shadows included), and the edge of a shadow across a corner, which dims two quadrants by half,
 /// about 0.87; an object's corner over a plain floor shows 0.58 and an object's edge through the
-/// corner, which leaves a junction of three levels, 0.54 to 0.70. The bound lies between the two.
+/// corner, which leaves a junction of three levels, 0.54 to 0.69. Over the sweep the corners under
+/// an object that keep the contrast above show 0.61 or less. The bound lies between the two.
 inline constexpr double kLeastPurity = 0.8;
 
 /// The first corner, row by row, that does not show the checker: whose contrast has the wrong
