@@ -154,6 +154,16 @@ bool SearchTargets(const HostImages& images, const _QmFisheyeCameraCalibration& 
     ReportSearch(i, found[i], report);
   }
   for (int i = 0; i < kCameraCount; ++i) TakePoints(i, found[i], points);
+  // A target with an object over it is named by both cameras that see it, whichever saw the object.
+  for (int i = 0; i < kCameraCount; ++i) {
+    if (found[i].covered[0]) {
+      report.nSearchResult[kHostPosition[(i + kCameraCount - 1) % kCameraCount]][1] =
+          auto360::kNotFound;
+    }
+    if (found[i].covered[1]) {
+      report.nSearchResult[kHostPosition[(i + 1) % kCameraCount]][0] = auto360::kNotFound;
+    }
+  }
   return std::all_of(found.begin(), found.end(), [](const auto& one) { return one.complete(); });
 }
 
@@ -171,11 +181,12 @@ std::optional<CameraPoses> SolvePoses(const TargetPoints& image, const TargetPoi
   return poses;
 }
 
-// A target that is partly hidden, by a foot or a bag, can be taken by the search for a whole one,
-// and its corners then lie tens of millimetres off; so do those of a target laid off its place or
-// turned. Such a target is refused as if it had not been found, by both cameras that see it, so
-// that the host is told which to look at, and the block in force stays. Where no one target
-// explains the misses, the calibration is refused with every target found.
+// The corners of a target laid off its place or turned lie tens of millimetres off, and so can
+// those of one partly hidden, by a foot or a bag, where the frame still shows a checker at each
+// corner found (the search refuses those where it does not). Such a target is refused as if it had
+// not been found, by both cameras that see it, so that the host is told which to look at, and the
+// block in force stays. Where no one target explains the misses, the calibration is refused with
+// every target found.
 bool TargetsAgree(const TargetPoints& image, const TargetPoints& ground, const CameraPoses& poses,
                   _QmCalibrationErrorInfo& report) {
   const std::array<TargetVerdict, kTargetCount> verdicts =

@@ -22,21 +22,16 @@
 #include "platform/files.h"
 #include "sim/surround/calibration_site.h"
 #include "src/camera/calibration_block.h"
-#include "tests/calibration/block_poses.h"
+#include "tests/calibration/calibration_run.h"
 #include "tests/support/sweep.h"
 
 namespace {
 
 using namespace sim::surround;
 
-constexpr char kBlockPath[] = "/appset/block.bin";
-constexpr char kCameraTextPath[] = "/appset/cameras.txt";
-constexpr int kManual = 0, kAutomatic = 1;
+using test::kCameraTextPath;
+constexpr const char* kBlockPath = test::kSurroundBlockPath;
 constexpr const char* kCornerNames[] = {"FL", "FR", "RL", "RR"};
-// Where each target stands in the search results: camera (host order) and target.
-constexpr std::pair<int, int> kSeenAs[4][2] = {
-    {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
-
 struct Mounting {
   double height_mm, tilt_deg, offset_mm;  // offset: along the camera's side of the vehicle
 };
@@ -70,12 +65,7 @@ struct Row {
 
 std::array<Mounting, 4> All(Mounting m) { return {m, m, m, m}; }
 
-struct Outcome {
-  int result = 0;
-  bool found_all = false;
-  std::bitset<4> named;
-  std::optional<std::pair<double, double>> pose_error;  // mm, degrees: worst camera
-};
+using Outcome = test::CalibrationOutcome;
 
 class CalibrationFamilies : public testing::Test {
  protected:
@@ -143,43 +133,12 @@ class CalibrationFamilies : public testing::Test {
     return floor;
   }
 
-  // The poses in the block, against the true cameras: the worst camera's position and turn.
-  [[nodiscard]] std::pair<double, double> PoseError(const Cameras& truth) const {
-    return test::BlockPoseError(kBlockPath, truth);
-  }
-
   Outcome Run(const Row& row) {
     const Cameras design = Mount(row.each);
     const Cameras truth = Misaligned(design);
-    WriteCameraTextFile(kCameraTextPath, design);
-    WriteCalibrationBlock(kBlockPath, site_.vehicle, design);
-    const std::vector<uint8_t> old_block = *zq::platform::ReadFile(kBlockPath);
-
-    const HostFrames frames(MakeFloor(row.floor), truth);
-    if (row.floor.dim) {
-      for (const Side side : kHostOrder) {
-        cv::Mat image = frames.image(side);
-        AddNoise(image, 3, side + 1);
-      }
-    }
-    _QmFisheyeCameraCalibration request = site_.Request();
-    _QmCalibrationCorners corners{};
-    _QmCalibrationSearchRects rects{};
-    _QmCalibrationErrorInfo errors{};
-    float deviation = 0;
-    Outcome outcome;
-    outcome.result = ZqImageFusionCalibrationFunc(kBlockPath, frames.get(), &request, &corners,
-                                                  kAutomatic, &deviation, &rects, &errors, nullptr);
-    for (int corner = 0; corner < 4; ++corner) {
-      for (const auto& [camera, target] : kSeenAs[corner]) {
-        if (errors.nSearchResult[camera][target] != 0) outcome.named[corner] = true;
-      }
-    }
-    outcome.found_all =
-        std::all_of(std::begin(corners.tPoint), std::end(corners.tPoint), [](const auto& group) {
-          return std::all_of(std::begin(group), std::end(group),
-                             [](_QM_FLOAT_POINT point) { return point.x != 0 || point.y != 0; });
-        });
+    const Outcome outcome =
+        test::RunAutomaticCalibration(site_, MakeFloor(row.floor), design, truth, row.floor.dim);
+    const _QmCalibrationCorners& corners = outcome.corners;
     // How far the found corners lie from where the request's targets show, in pixels: the worst of
     // each camera, in host order. On a floor with no target moved, the search's own error.
     const _QmCalibrationCorners exact = site_.ImagePoints(truth);
@@ -197,16 +156,6 @@ class CalibrationFamilies : public testing::Test {
     }
     std::snprintf(corner_error, sizeof corner_error, "%.2f %.2f %.2f %.2f px", worst[0], worst[1],
                   worst[2], worst[3]);
-    if (outcome.result != 0) {
-      EXPECT_EQ(*zq::platform::ReadFile(kBlockPath), old_block);
-      if (outcome.found_all &&
-          ZqImageFusionCalibrationFunc(kBlockPath, frames.get(), &request, &corners, kManual,
-                                       &deviation, &rects, &errors, nullptr) == 0) {
-        outcome.pose_error = PoseError(truth);
-      }
-    } else {
-      outcome.pose_error = PoseError(truth);
-    }
     std::string named;
     for (int corner = 0; corner < 4; ++corner) {
       if (outcome.named[corner])
@@ -229,13 +178,17 @@ class CalibrationFamilies : public testing::Test {
     std::bitset<4> faulty;
     for (const Moved& one : row.floor.moved) faulty.set(one.corner);
     if (row.floor.hidden) faulty.set(std::get<0>(*row.floor.hidden));
-    ASSERT_TRUE(outcome.found_all);
     if (row.expect == kRefused) {
       EXPECT_NE(outcome.result, 0);
       EXPECT_TRUE((outcome.named & ~faulty).none()) << outcome.named;
       EXPECT_LE(outcome.named.count(), 1u);
+      // An object over a target is told from the frames, so that target is always named.
+      if (row.floor.hidden) {
+        EXPECT_EQ(outcome.named, faulty);
+      }
       return;
     }
+    ASSERT_TRUE(outcome.found_all);
     if (row.expect == kTaken) {
       EXPECT_EQ(outcome.result, 0);
     }
@@ -355,15 +308,14 @@ TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsTwoAtOnceAndHiddenTargets
       {"FL 50 + FR 50 across 2.5 m 60", All({2500, 60, 0}),
        Moving({{kFrontLeft, {0, 50}, 0}, {kFrontRight, {0, -50}, 0}}), kRefused},
 
-      // An object that moves the corners is refused by name; one that leaves them nearly where
-      // they were may be taken, with poses no worse than the worst clean floor's.
-      {"hidden FR dark 1.3 m 36", All({1295, 36, 212}), Hidden(kFrontRight, 2, 40), kEither},
-      {"hidden RR dark 1.8 m 59", All({1797, 59, -217}), Hidden(kRearRight, 2, 40), kEither},
-      {"hidden RL grey 1.5 m 40", All({1505, 40, 109}), Hidden(kRearLeft, 1, 150), kEither},
+      // An object over a corner of a target is refused by name.
+      {"hidden FR dark 1.3 m 36", All({1295, 36, 212}), Hidden(kFrontRight, 2, 40), kRefused},
+      {"hidden RR dark 1.8 m 59", All({1797, 59, -217}), Hidden(kRearRight, 2, 40), kRefused},
+      {"hidden RL grey 1.5 m 40", All({1505, 40, 109}), Hidden(kRearLeft, 1, 150), kRefused},
       {"hidden FL grey each own",
        {{{1300, 50, 0}, {1000, 35, 200}, {2200, 55, -400}, {1700, 42, 150}}},
        Hidden(kFrontLeft, 3, 150),
-       kEither},
+       kRefused},
   };
   for (const Row& row :
        test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 3, 24)) {

@@ -22,16 +22,15 @@
 #include "platform/files.h"
 #include "sim/surround/calibration_site.h"
 #include "src/camera/calibration_block.h"
-#include "tests/calibration/block_poses.h"
+#include "tests/calibration/calibration_run.h"
 #include "tests/support/sweep.h"
 
 namespace {
 
 using namespace sim::surround;
 
-constexpr char kBlockPath[] = "/appset/block.bin";
-constexpr char kCameraTextPath[] = "/appset/cameras.txt";
-constexpr int kManual = 0, kAutomatic = 1;
+using test::kCameraTextPath;
+constexpr const char* kBlockPath = test::kSurroundBlockPath;
 
 struct Mounting {
   double height_mm, tilt_deg, offset_mm;  // offset: along the camera's side of the vehicle
@@ -56,10 +55,25 @@ struct Case {
   std::optional<Corner> also;  // kLaidOff, kTurned: a second target at fault, moved alike
   cv::Point2d shift_mm;        // kLaidOff
   double turn_deg = 0;         // kTurned
-  int variant = 0;             // kHidden: which corner of the cell, and grey or dark
+  int variant = 0;             // kHidden: see `Hiding`; kShadowed: which shadow
   /// By `Side`: each camera's own mounting, in place of `mounting`.
   std::optional<std::array<Mounting, 4>> each;
 };
+
+// The objects over a target: which corner of its centre cell, how bright, whether partly.
+struct HiddenBy {
+  int which;  // by the cell's corners: the lower x and y first, x the faster
+  uint8_t luma;
+  const char* name;
+  bool partly;
+};
+
+HiddenBy Hiding(int variant) {
+  constexpr uint8_t kLumas[] = {150, 40, 250};
+  constexpr const char* kNames[] = {"grey", "dark", "bright"};
+  const int shade = variant / 4 % 3;
+  return {variant % 4, kLumas[shade], kNames[shade], variant / 12 % 2 == 1};
+}
 
 Case Faulty(Fault fault, Corner corner = kFrontLeft) {
   Case one{};
@@ -73,18 +87,9 @@ Case At(Case one, const Mounting& mounting) {
   return one;
 }
 
-// Where each target stands in the search results: camera (host order) and target.
-constexpr std::pair<int, int> kSeenAs[4][2] = {
-    {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
 constexpr const char* kCornerNames[] = {"FL", "FR", "RL", "RR"};
 
-struct Outcome {
-  int result = 0;
-  bool found_all = false;  // the search found every corner, so the targets were judged
-  std::bitset<4> named;    // targets reported as not found
-  bool board_named = false;
-  std::optional<std::pair<double, double>> pose_error;  // mm, degrees: worst camera
-};
+using Outcome = test::CalibrationOutcome;
 
 class CalibrationSweep : public testing::Test {
  protected:
@@ -123,24 +128,32 @@ class CalibrationSweep : public testing::Test {
       case Fault::kShadowed: {
         // The shadow of a pillar across the target: the floor there is grey, the dark cells as
         // dark as before. It lies under the marks, crosses the centre cell's sides midway and ends
-        // short of the chessboards.
-        const cv::Rect2d shadow(cell.x - 900, cell.y + cell.height / 4, cell.width + 1800,
-                                cell.height / 2);
+        // short of the chessboards; or, with `variant` 1, its edge runs through a corner of the
+        // centre cell at 30 degrees to the cell's side.
         Mark grey;
-        grey.area = shadow;
         grey.colour = Yuv{110};
+        if (one.variant == 1) {
+          grey.area = {cell.x - 1200, cell.y, 2400, 600};
+          grey.pivot = cell.tl();
+          grey.turn_deg = 30;
+        } else {
+          grey.area = {cell.x - 900, cell.y + cell.height / 4, cell.width + 1800, cell.height / 2};
+        }
         floor.marks.insert(floor.marks.begin(), grey);
         break;
       }
       case Fault::kHidden: {
-        // An object over one corner of the centre cell, reaching into the light gap around it.
-        const int which = one.variant % 4;
-        const double x = which % 2 == 0 ? cell.x - 150 : cell.x + cell.width / 2;
-        const double y = which / 2 == 0 ? cell.y - 150 : cell.y + cell.height / 2;
-        const Yuv colour{static_cast<uint8_t>(one.variant / 4 % 2 == 0 ? 150 : 40)};
+        // An object over one corner of the centre cell, reaching into the light gap around it, or
+        // partly over it: ending at the line of the cell's side through the corner, so that it
+        // covers the two quadrants on the cell's side of that line.
+        const HiddenBy by = Hiding(one.variant);
+        const double x =
+            by.which % 2 == 0 ? (by.partly ? cell.x : cell.x - 150) : cell.x + cell.width / 2;
+        const double width = cell.width / 2 + (by.partly ? 0 : 150);
+        const double y = by.which / 2 == 0 ? cell.y - 150 : cell.y + cell.height / 2;
         Mark object;
-        object.area = {x, y, cell.width / 2 + 150, cell.height / 2 + 150};
-        object.colour = colour;
+        object.area = {x, y, width, cell.height / 2 + 150};
+        object.colour = Yuv{by.luma};
         floor.marks.push_back(object);
         break;
       }
@@ -171,61 +184,12 @@ class CalibrationSweep : public testing::Test {
     return floor;
   }
 
-  // The poses in the block, against the true cameras: the worst camera's position and turn.
-  [[nodiscard]] std::pair<double, double> PoseError(const Cameras& truth) const {
-    return test::BlockPoseError(kBlockPath, truth);
-  }
-
   Outcome Run(const Case& one) {
     const Mounting& m = one.mounting;
     const Cameras design =
         Mount(site_.vehicle, one.each.value_or(std::array<Mounting, 4>{m, m, m, m}));
-    const Cameras truth = Misaligned(design);
-    WriteCameraTextFile(kCameraTextPath, design);
-    WriteCalibrationBlock(kBlockPath, site_.vehicle, design);
-    const std::vector<uint8_t> old_block = *zq::platform::ReadFile(kBlockPath);
-
-    const HostFrames frames(MakeFloor(one), truth);
-    if (one.fault == Fault::kDim) {
-      for (const Side side : kHostOrder) {
-        cv::Mat image = frames.image(side);
-        AddNoise(image, 3, side + 1);
-      }
-    }
-    _QmFisheyeCameraCalibration request = site_.Request();
-    _QmCalibrationCorners corners{};
-    _QmCalibrationSearchRects rects{};
-    _QmCalibrationErrorInfo errors{};
-    float deviation = 0;
-    Outcome outcome;
-    outcome.result = ZqImageFusionCalibrationFunc(kBlockPath, frames.get(), &request, &corners,
-                                                  kAutomatic, &deviation, &rects, &errors, nullptr);
-    for (int camera = 0; camera < 4; ++camera) {
-      if (errors.nSearchResult[camera][2] != 0) outcome.board_named = true;
-      for (int corner = 0; corner < 4; ++corner) {
-        for (const auto& [seen_camera, target] : kSeenAs[corner]) {
-          if (seen_camera == camera && errors.nSearchResult[camera][target] != 0) {
-            outcome.named[corner] = true;
-          }
-        }
-      }
-    }
-    outcome.found_all =
-        std::all_of(std::begin(corners.tPoint), std::end(corners.tPoint), [](const auto& group) {
-          return std::all_of(std::begin(group), std::end(group),
-                             [](_QM_FLOAT_POINT point) { return point.x != 0 || point.y != 0; });
-        });
-    if (outcome.result != 0) {
-      EXPECT_EQ(*zq::platform::ReadFile(kBlockPath), old_block);
-      // What the found corners would have given: the operator's mode takes them as they are.
-      if (outcome.found_all &&
-          ZqImageFusionCalibrationFunc(kBlockPath, frames.get(), &request, &corners, kManual,
-                                       &deviation, &rects, &errors, nullptr) == 0) {
-        outcome.pose_error = PoseError(truth);
-      }
-    } else {
-      outcome.pose_error = PoseError(truth);
-    }
+    const Outcome outcome = test::RunAutomaticCalibration(
+        site_, MakeFloor(one), design, Misaligned(design), one.fault == Fault::kDim);
     Print(one, outcome);
     return outcome;
   }
@@ -235,9 +199,13 @@ class CalibrationSweep : public testing::Test {
                                               "hidden", "laid off", "turned"};
     std::string fault = kFaults[static_cast<int>(one.fault)];
     char detail[64] = "";
-    if (one.fault == Fault::kHidden) {
-      std::snprintf(detail, sizeof detail, " %s corner %d %s", kCornerNames[one.corner],
-                    one.variant % 4, one.variant / 4 % 2 == 0 ? "grey" : "dark");
+    if (one.fault == Fault::kShadowed) {
+      std::snprintf(detail, sizeof detail, " %s%s", kCornerNames[one.corner],
+                    one.variant == 1 ? " edge through a corner" : "");
+    } else if (one.fault == Fault::kHidden) {
+      const HiddenBy by = Hiding(one.variant);
+      std::snprintf(detail, sizeof detail, " %s corner %d %s%s", kCornerNames[one.corner], by.which,
+                    by.name, by.partly ? " partly" : "");
     } else if (one.fault == Fault::kLaidOff) {
       std::snprintf(detail, sizeof detail, " %s%s%s %+.0f,%+.0f mm", kCornerNames[one.corner],
                     one.also ? "+" : "", one.also ? kCornerNames[*one.also] : "", one.shift_mm.x,
@@ -349,23 +317,56 @@ TEST_F(CalibrationSweep, ShadowedTargetsAreTaken) {
   }
 }
 
-TEST_F(CalibrationSweep, PartlyHiddenTargetsAreRefusedByName) {
-  std::vector<Case> faults;
+// The edge of a shadow through a corner of a target dims one of its light quadrants, which keeps
+// the checker. But the edge draws the corner's refinement along it, at times off the corner: then
+// the corner shows no checker where it was put, or the targets disagree, and that target is named.
+TEST_F(CalibrationSweep, AShadowsEdgeThroughACornerIsTakenWellOrRefusedByName) {
+  std::vector<Case> shadows;
   for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
-    for (int variant = 0; variant < 8; variant += 3) {
-      Case one = Faulty(Fault::kHidden, corner);
-      one.variant = variant;
-      faults.push_back(one);
-    }
+    Case one = Faulty(Fault::kShadowed, corner);
+    one.variant = 1;
+    shadows.push_back(one);
   }
-  // Where the object leaves the corners where they were, the target may be taken.
-  for (const Case& one : test::SweepSample(AtMountings(faults, 12), 3, 2)) {
+  for (const Case& one : test::SweepSample(AtMountings(shadows, 16), 1, 10)) {
     const Outcome outcome = Run(one);
     if (outcome.result == 0) {
       ExpectGoodPoses(outcome);
     } else {
-      ExpectRefused(outcome, one.corner);
+      EXPECT_TRUE((outcome.named & ~std::bitset<4>().set(one.corner)).none()) << outcome.named;
     }
+  }
+}
+
+// Objects grey, dark and bright, over each corner of the centre cell in turn. Where the boards are
+// found, the target is refused by name.
+std::vector<Case> HiddenTargets(bool partly) {
+  std::vector<Case> faults;
+  for (const Corner corner : {kFrontLeft, kFrontRight, kRearLeft, kRearRight}) {
+    for (int shade = 0; shade < 3; ++shade) {
+      Case one = Faulty(Fault::kHidden, corner);
+      one.variant = (corner + shade) % 4 + 4 * shade + (partly ? 12 : 0);
+      faults.push_back(one);
+    }
+  }
+  return faults;
+}
+
+void ExpectRefusedByName(const Outcome& outcome, Corner corner) {
+  EXPECT_NE(outcome.result, 0);
+  if (!outcome.board_named) {
+    EXPECT_EQ(outcome.named, std::bitset<4>().set(corner));
+  }
+}
+
+TEST_F(CalibrationSweep, HiddenTargetsAreRefusedByName) {
+  for (const Case& one : test::SweepSample(AtMountings(HiddenTargets(false), 12), 3, 2)) {
+    ExpectRefusedByName(Run(one), one.corner);
+  }
+}
+
+TEST_F(CalibrationSweep, TargetsPartlyHiddenAtACornerAreRefusedByName) {
+  for (const Case& one : test::SweepSample(AtMountings(HiddenTargets(true), 15), 3, 9)) {
+    ExpectRefusedByName(Run(one), one.corner);
   }
 }
 
@@ -482,8 +483,8 @@ class UnsweptFloors : public CalibrationSweep {
     std::bitset<4> faulty;
     if (row.floor.fault != Fault::kClean) faulty.set(row.floor.corner);
     if (row.floor.also) faulty.set(*row.floor.also);
-    ASSERT_TRUE(outcome.found_all);
     if (row.expect == kTaken) {
+      ASSERT_TRUE(outcome.found_all);
       ExpectTaken(row.floor, outcome);
     } else if (row.expect == kTakenWellOrRefused && outcome.result == 0) {
       ExpectGoodPoses(outcome);
@@ -501,7 +502,7 @@ TEST_F(UnsweptFloors, EachCameraAtItsOwnMountingOrADarkObjectKeepTheTolerance) {
       {Each(Turned(kFrontLeft, -0.5), kEachOwn), kTaken},
       {Each(Turned(kRearRight, -0.5), kEachOwn), kTaken},
       {Each(Turned(kRearLeft, -0.5), kEachOther), kTaken},
-      {At(dark_corner, {800, 30, 300}), kTakenWellOrRefused},
+      {At(dark_corner, {800, 30, 300}), kRefused},
   };
   for (const Row& row :
        test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 2, 7)) {

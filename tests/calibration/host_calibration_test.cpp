@@ -282,7 +282,6 @@ TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
     errors_ = {};
     EXPECT_EQ(Calibrate(kAutomatic), -1);
     EXPECT_TRUE(BlockIsUnchanged());
-    EXPECT_GT(max_deviation_, 1);
     ExpectOnlyRefused(errors_, corner);
   }
 

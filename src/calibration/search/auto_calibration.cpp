@@ -132,10 +132,27 @@ class CameraSearch {
     if (!corners) {
       QM_PRINT("if======camid=%d\n", camera_);
       findings_.target_result[target] = kNotFound;
+      findings_.covered[target] = true;
       picture_.Show(camera_, target, window.pixels);
       return;
     }
     QM_PRINT("else ======camid=%d\n", camera_);
+    // A target that an object lies over can still be found whole, by the corners of the object or
+    // of what it leaves; those lie tens of millimetres off, and are told by the checker they lack.
+    const std::array<CornerEvidence, 4> evidence = MeasureCornerEvidence(*corners, window.view);
+    QM_PRINT("camid=%d,iHalf=%d: corners' contrast %f %f %f %f, purity %f %f %f %f\n", camera_,
+             target, evidence[0].contrast, evidence[1].contrast, evidence[2].contrast,
+             evidence[3].contrast, evidence[0].purity, evidence[1].purity, evidence[2].purity,
+             evidence[3].purity);
+    const int bare = CornerWithoutTheChecker(evidence);
+    if (bare != -1) {
+      QM_PRINT("camid=%d,iHalf=%d: corner %d shows no checker (contrast %f, purity %f)\n", camera_,
+               target, bare, evidence[bare].contrast, evidence[bare].purity);
+      findings_.target_result[target] = kNotFound;
+      findings_.covered[target] = true;
+      picture_.Show(camera_, target, window.pixels);
+      return;
+    }
     const auto& [top_left, top_right, bottom_left, bottom_right] = *corners;
     const Points clockwise = {top_left, top_right, bottom_right, bottom_left};
     std::copy(clockwise.begin(), clockwise.end(), findings_.points.begin() + 4 * target);

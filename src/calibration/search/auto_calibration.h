@@ -24,6 +24,9 @@ struct CameraFindings {
   /// Without the centre chessboard the targets are not sought, and stay `kFound`.
   std::array<SearchResult, 2> target_result{};
   SearchResult centre_result = kFound;
+  /// Which targets were found but refused, since a corner of theirs shows no checker: an object
+  /// lies over it. Such a target is `kNotFound`, with its points (0, 0).
+  std::array<bool, 2> covered{};
 
   [[nodiscard]] bool complete() const {
     return centre_result == kFound && target_result[0] == kFound && target_result[1] == kFound;

@@ -1,5 +1,6 @@
 #include "src/calibration/search/ground_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/affine.hpp>
@@ -153,6 +154,87 @@ Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view) {
 void RefineCorners(const cv::Mat& grey, cv::InputOutputArray corners, int reach) {
   cv::cornerSubPix(grey, corners, {reach, reach}, {-1, -1},
                    {cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 50, 0.05});
+}
+
+namespace {
+
+// The frame's unit direction at `at` of the floor's direction `way` at the view pixel `from`.
+cv::Point2d FrameDirection(const GroundView& view, cv::Point2d from, cv::Point2d way,
+                           cv::Point2d at) {
+  const cv::Point2d step = FramePixel(view, from + way) - at;
+  const double length = cv::norm(step);
+  return length > 0 ? step / length : cv::Point2d();
+}
+
+// Between the sides of a cell seen so aslant that they close to less than this sine, the
+// quadrants are sampled as if they opened this far: the samples then lie nearer the sides than
+// their offset, which only weakens the contrast there.
+constexpr double kLeastSine = 0.3;
+
+}  // namespace
+
+std::array<CornerEvidence, 4> MeasureCornerEvidence(const Quad& frame_corners,
+                                                    const GroundView& view) {
+  constexpr int kInRow[] = {1, 0, 3, 2};
+  constexpr int kInColumn[] = {2, 3, 0, 1};
+  const Points in_view = ToViewPixels({frame_corners.begin(), frame_corners.end()}, view);
+  std::array<CornerEvidence, 4> evidence;
+  for (size_t i = 0; i < frame_corners.size(); ++i) {
+    const cv::Point2d at = frame_corners[i], corner = in_view[i];
+    const cv::Point2d along = corner - cv::Point2d(in_view[kInRow[i]]);
+    const cv::Point2d across = corner - cv::Point2d(in_view[kInColumn[i]]);
+    const double along_length = cv::norm(along), across_length = cv::norm(across);
+    if (!(along_length > 0 && across_length > 0)) continue;
+    // Outwards along the cell's two sides, in the frame.
+    const cv::Point2d a = FrameDirection(view, corner, along / along_length, at);
+    const cv::Point2d b = FrameDirection(view, corner, across / across_length, at);
+    const double sine = std::max(std::abs(a.x * b.y - a.y * b.x), kLeastSine);
+    const int reach = RefinementReach(OuterCellSpan(view, corner, along, across));
+
+    // Mean levels by quadrant: [outwards along a][outwards along b]. Offsets from each side run
+    // from just beyond the edge's blur out to the refinement window's reach.
+    double level[2][2] = {};
+    int samples = 0;
+    for (double x = kEdgeBlurPx + 0.5; x <= std::max<double>(reach, kEdgeBlurPx + 0.5); ++x) {
+      for (double y = kEdgeBlurPx + 0.5; y <= std::max<double>(reach, kEdgeBlurPx + 0.5); ++y) {
+        for (const int sa : {0, 1}) {
+          for (const int sb : {0, 1}) {
+            const cv::Point2d offset = (sa ? 1 : -1) * x * a + (sb ? 1 : -1) * y * b;
+            level[sa][sb] += SampleBilinear(view.image, at + offset / sine);
+          }
+        }
+        ++samples;
+      }
+    }
+    for (auto& row : level) {
+      for (double& one : row) one /= samples;
+    }
+    // The centre cell lies inwards along both sides, the outer corner cell outwards along both.
+    const double mean = (level[0][0] + level[0][1] + level[1][0] + level[1][1]) / 4;
+    const double alternating = (level[0][1] + level[1][0] - level[0][0] - level[1][1]) / 4;
+    const double by_a = (level[1][0] + level[1][1] - level[0][0] - level[0][1]) / 4;
+    const double by_b = (level[0][1] + level[1][1] - level[0][0] - level[1][0]) / 4;
+    const double variation = std::sqrt(alternating * alternating + by_a * by_a + by_b * by_b);
+    evidence[i].contrast = mean > 0 ? alternating / mean : 0;
+    evidence[i].purity = variation > 0 ? alternating / variation : 0;
+  }
+  return evidence;
+}
+
+int CornerWithoutTheChecker(const std::array<CornerEvidence, 4>& evidence) {
+  for (size_t i = 0; i < evidence.size(); ++i) {
+    double clearest_other = 0;
+    for (size_t j = 0; j < evidence.size(); ++j) {
+      if (j != i) clearest_other = std::max(clearest_other, evidence[j].contrast);
+    }
+    const CornerEvidence& one = evidence[i];
+    // Written so that a figure that is no number fails.
+    if (!(one.contrast > 0 && one.contrast >= kLeastContrastShare * clearest_other &&
+          one.purity >= kLeastPurity)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
 }
 
 }  // namespace qm::calibration::auto360

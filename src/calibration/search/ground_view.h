@@ -2,6 +2,7 @@
 // the board's centre in its middle, the board's rows across and the far side up. Re-entrant.
 #pragma once
 
+#include <array>
 #include <opencv2/core.hpp>
 #include <optional>
 
@@ -58,5 +59,45 @@ inline constexpr double kEdgeBlurPx = 1.5;
 
 /// Moves corners to their sub-pixel positions, looking `reach` pixels each way.
 void RefineCorners(const cv::Mat& grey, cv::InputOutputArray corners, int reach);
+
+/// What the frame shows around one corner of a target's centre cell, from the mean grey level of
+/// each of the four quadrants between the cell's two sides through it, sampled inside the window
+/// the corner was refined in and clear of the sides' blur. A corner of the checker has its centre
+/// cell's and its outer corner cell's quadrants dark and the two others light.
+struct CornerEvidence {
+  /// The alternating part of the four levels (the light pair's mean less the dark pair's, halved)
+  /// over their mean: the checker's contrast as a share of the local brightness, so that a shadow
+  /// or a dim floor, which scales all four alike, leaves it. Negative where the light pair is the
+  /// darker one.
+  double contrast = 0;
+  /// The alternating part's share of all the levels' variation: 1 for a checker, 1/sqrt(3) for
+  /// one quadrant unlike three others (the corner of an object over a plain floor), 0 for a
+  /// straight edge.
+  double purity = 0;
+};
+
+/// The evidence at each corner of a target, found at `frame_corners` (row by row in the view).
+[[nodiscard]] std::array<CornerEvidence, 4> MeasureCornerEvidence(const Quad& frame_corners,
+                                                                  const GroundView& view);
+
+/// A corner must show at least this share of the contrast of the target's clearest other corner.
+/// The target's corners lie on one floor under one light, so their contrast over the local
+/// brightness agrees: on the rendered clean, dim and shadowed floors every corner shows 0.94 or
+/// more of its clearest neighbour's. An object over a corner leaves there its own level, or its
+/// own corner against what lies around it, whose alternating part is at most half a checker's:
+/// the hidden corners that the purity below lets through show 0.53 or less. The bound lies
+/// between the two.
+inline constexpr double kLeastContrastShare = 0.6;
+/// And at least this purity. A checker shows 1 (0.95 or more on the rendered floors, noise and
+/// shadows included), and the edge of a shadow across a corner, which dims two quadrants by half,
+/// about 0.87; an object's corner over a plain floor shows 0.58 and an object's edge through the
+/// corner, which leaves a junction of three levels, 0.54 to 0.69. Over the sweep the corners under
+/// an object that keep the contrast above show 0.61 or less. The bound lies between the two.
+inline constexpr double kLeastPurity = 0.8;
+
+/// The first corner, row by row, that does not show the checker: whose contrast has the wrong
+/// sign or falls short of `kLeastContrastShare` of the clearest other, or whose purity falls
+/// short of `kLeastPurity`; -1 where every corner shows it.
+[[nodiscard]] int CornerWithoutTheChecker(const std::array<CornerEvidence, 4>& evidence);
 
 }  // namespace qm::calibration::auto360
