@@ -110,10 +110,12 @@ void PersonBesideAMoveOff(sim::Scene& scene) {
 }
 
 // The collision warning's braking test compares the last four closing speeds: four forward frames
-// at the speed again. The lane warning is given a margin of three frames, as its sound drives
-// need at most (measured at every sensor period). The headway is the median of the last 1.2 s of
-// frames, so it takes half that window, 0.6 s, to rest on frames at the speed again. The driver
-// and blind-spot warnings do not look at the speed in the layer: they owe it nothing.
+// at the speed again. The lane warning waits only for its 55 km/h gate in a frame at the line:
+// three frames are the margin of the line tracking's own steps. The headway is the median of the
+// last 1.2 s of frames, so it takes half that window, 0.6 s, to rest on frames at the speed again.
+// The phone and blind-spot warnings do not wait on the speed in the layer: they owe it nothing.
+// (The driver camera's head-pose learning reads it, when switched on; what it would warn of is
+// among the events compared with the twin's.)
 const Drive kDrives[] = {
     {"Collision", DATA_CHANNEL_ADAS, EVENT_FCW, kForwardStepS, 8.4, StartTowardACar,
      4 * kForwardStepS},
