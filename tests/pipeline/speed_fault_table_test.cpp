@@ -1,0 +1,418 @@
+// Faults of the vehicle speed sensor against every warning that the layer raises with a speed at
+// hand, each faulted drive beside its sound twin: the same drive, the same sensor period, no
+// fault. Each cell checks that the drive's warning comes no later than the later of the twin's
+// time and the fault's end plus the time the warning takes to see its cause, and that no warning
+// event comes that the twin does not give at about that time.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adas/vehicle_speed.h"
+#include "platform/clock_control.h"
+#include "tests/pipeline/layer_rig.h"
+#include "tests/support/sweep.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr double kForwardStepS = 0.12;  // The time base of lane and forward tracking.
+constexpr double kCameraStepS = 0.04;   // The driver and blind-spot cameras, 25 frames a second.
+/// How much later than in the twin an event may begin and still count as the same event.
+constexpr double kSameEventS = 0.5;
+/// What the vehicle gains at most over the slowest sensor's period: 6 m/s² for 1 s.
+constexpr double kReachKmh = zq::vehicle::SpeedModel::kMostAccelerationMps2 * 3.6 *
+                             zq::vehicle::SpeedModel::kSlowestSensorMs / 1000.0;
+
+/// What the sensor reports during a fault.
+enum class Fault {
+  kNone,
+  kNotReady,  // 0 from the start while the vehicle already moves, until the fault's end
+  kDead,      // 0
+  kNoValue,   // 255, a bus's "no value"
+  kNaN,       // not a number, as a host that calls the layer may send
+  kStuck,     // the last report before the fault, while the vehicle changes speed or not
+  kSpike30,   // 30 km/h above the truth
+  kSpike150,  // 150 km/h above the truth
+};
+
+const char* Name(Fault fault) {
+  switch (fault) {
+    case Fault::kNone:
+      return "none";
+    case Fault::kNotReady:
+      return "not ready";
+    case Fault::kDead:
+      return "dead 0";
+    case Fault::kNoValue:
+      return "255";
+    case Fault::kNaN:
+      return "NaN";
+    case Fault::kStuck:
+      return "stuck";
+    case Fault::kSpike30:
+      return "spike +30";
+    case Fault::kSpike150:
+      return "spike +150";
+  }
+  return "?";
+}
+
+/// A drive that makes one warning due, on one camera.
+struct Drive {
+  const char* name;
+  int channel;
+  uint32_t event;
+  double step_s, length_s;
+  void (*scene)(sim::Scene&);
+  /// How long the warning takes, once the speed is sound again, to see its cause: what the
+  /// warning's own judgement needs beyond the first sound report.
+  double see_s;
+  bool region = false;  // a blind-spot camera, whose warning region is set at the start
+};
+
+// Drifting left at 1/3 m/s from 4 s: the left side is on its line at about 6.55 s.
+void DriftAfterAStart(sim::Scene& scene) {
+  scene.speed_kmh = sim::Curve({{1, 30}, {1 + 50 / 18.0, 80}});
+  scene.x_m = sim::Curve({{4, 0}, {7.6, -1.2}});
+}
+
+// A 5 m/s² start from 20 to 50 km/h toward a car that stands 87 m ahead, reached at about 7.3 s;
+// the collision warning is due 2.4 s before.
+void StartTowardACar(sim::Scene& scene) {
+  scene.speed_kmh = sim::Curve({{1, 20}, {1 + 30 / 18.0, 50}});
+  scene.road_users = {{sim::Kind::kCar, 87}};
+}
+
+// Closing at 3 m/s on a car 40.5 m ahead at 72 km/h: at 20 m/s a gap of 24 m is the default 1.2 s
+// of headway, at 5.5 s.
+void FollowingCloser(sim::Scene& scene) {
+  scene.speed_kmh = 72;
+  scene.road_users = {{sim::Kind::kCar, 40.5}};
+  scene.road_users[0].speed_kmh = 61.2;
+}
+
+// Braking at about 2.8 m/s² from 70 to 50 km/h, on the phone from 1.2 s.
+void PhoneWhileBraking(sim::Scene& scene) {
+  scene.speed_kmh = sim::Curve({{0.5, 70}, {2.5, 50}});
+  scene.driver.phone = sim::Curve::Step(1.2, 0, 1);
+}
+
+// Moving off at about 3.5 m/s² to 25 km/h; a person stands in the nearest band from 2 s.
+void PersonBesideAMoveOff(sim::Scene& scene) {
+  scene.speed_kmh = sim::Curve({{0, 0}, {2, 25}});
+  scene.figures = {{sim::Camera::kRightRear, sim::Kind::kPerson, 720}};
+  scene.figures[0].from_s = 2;
+}
+
+// The collision warning's braking test compares the last four closing speeds: four forward frames
+// at the speed again. The lane warning waits only for its 55 km/h gate in a frame at the line:
+// three frames are the margin of the line tracking's own steps. The headway is the median of the
+// last 1.2 s of frames, so it takes half that window, 0.6 s, to rest on frames at the speed again.
+// The phone and blind-spot warnings do not wait on the speed in the layer: they owe it nothing.
+// (The driver camera's head-pose learning reads it, when switched on; what it would warn of is
+// among the events compared with the twin's.)
+const Drive kDrives[] = {
+    {"Collision", DATA_CHANNEL_ADAS, EVENT_FCW, kForwardStepS, 8.4, StartTowardACar,
+     4 * kForwardStepS},
+    {"Headway", DATA_CHANNEL_ADAS, EVENT_HMW, kForwardStepS, 8.4, FollowingCloser,
+     0.6 + 3 * kForwardStepS},
+    {"Lane", DATA_CHANNEL_ADAS, EVENT_LDW_LEFT, kForwardStepS, 9.6, DriftAfterAStart,
+     3 * kForwardStepS},
+    {"Phone", DATA_CHANNEL_DSM, EVENT_CALL, kCameraStepS, 6.4, PhoneWhileBraking, 0},
+    {"BlindSpot", DATA_CHANNEL_BSD_RIGHT_REAR, EVENT_BSD_WARN, kCameraStepS, 4.4,
+     PersonBesideAMoveOff, 0, true},
+};
+
+// Three upright bands, 150 pixels wide each: the person at 720 stands in the nearest.
+_BsdWarnRegion Bands() {
+  const auto box = [](_CalibrationPoint(&corners)[6], int left, int right) {
+    corners[0] = {left, 300};
+    corners[1] = {right, 300};
+    corners[2] = {right, 700};
+    corners[3] = corners[4] = corners[5] = {left, 700};
+  };
+  _BsdWarnRegion region;
+  box(region.tFirstRegionPoint, 350, 500);
+  box(region.tSecondRegionPoint, 500, 650);
+  box(region.tThirdRegionPoint, 650, 800);
+  return region;
+}
+
+/// The events of each frame delivered, by the scene time of the frame.
+struct Frame {
+  double t_s;
+  uint32_t events;
+};
+
+/// When `event` first begins.
+std::optional<double> First(const std::vector<Frame>& frames, uint32_t event) {
+  for (const Frame& frame : frames) {
+    if ((frame.events & event) != 0) return frame.t_s;
+  }
+  return std::nullopt;
+}
+
+/// Whether any frame from `from_s` to `until_s` carries `event`.
+bool Carries(const std::vector<Frame>& frames, uint32_t event, double from_s, double until_s) {
+  for (const Frame& frame : frames) {
+    if ((frame.events & event) != 0 && frame.t_s >= from_s - 1e-6 && frame.t_s <= until_s + 1e-6) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Cell {
+  double sensor_s;
+  Fault fault;
+  double length_s;
+  double before_due_s;  // how long before the twin's warning the fault ends; below 0: after it
+};
+
+/// A cell beyond its bound: the cell, when its warning came as measured, whether it gave a
+/// warning the twin lacks, and why. A listed cell must still warn, no later than measured.
+struct Shortfall {
+  const char* drive;
+  Fault fault;
+  double sensor_s, length_s, before_due_s;
+  double measured_s;
+  bool extra;
+  const char* why;
+};
+
+// The collision warning after the speed read standing or unknown during the start: while it
+// does, the target's time to collision is unusable, so the collision routine stores none of the
+// closing speeds its braking test compares, and the reference distance is smoothed only above
+// 1 m/s of own speed; after the speed is back, the closing speed measured over that mixed history
+// relaxes for most of a second, which the braking test reads as the driver braking. So the
+// warning comes one or two frames after its sound twin's even when the fault ended 1 to 3 s
+// before it, and 0.04 s past its bound when a dead sensor comes to after the time it was due.
+constexpr const char* kAfterStanding =
+    "the collision routine's closing speeds and distance restart from a standing reading";
+// A report 30 km/h above 72 km/h is within what the vehicle can gain over the sensor's last second
+// and the report period, with the noise of both readings (30.3 km/h with a report every 0.12 s): it
+// is taken as the speed, and the headway is judged at 102 km/h, as a hard acceleration would be.
+// After such a spike the headway's median holds its samples for up to 1.2 s more.
+constexpr const char* kSpikeWithinReach =
+    "a spike within the last second's reach cannot be told from a hard acceleration";
+
+// Cells beyond their bound for a cause that lies in the rules, not in a reader of the speed. A
+// sensor period of 0 lists the cell at every period.
+const Shortfall kShortfalls[] = {
+    {"Collision", Fault::kNoValue, 0, 1.5, 1, 5.04, false, kAfterStanding},
+    {"Collision", Fault::kNoValue, 0, 4, 1, 5.16, false, kAfterStanding},
+    {"Collision", Fault::kNoValue, 0, 10, 1, 5.16, false, kAfterStanding},
+    {"Collision", Fault::kNaN, 0, 1.5, 1, 5.04, false, kAfterStanding},
+    {"Collision", Fault::kNaN, 0, 4, 1, 5.16, false, kAfterStanding},
+    {"Collision", Fault::kNaN, 0, 10, 1, 5.16, false, kAfterStanding},
+    {"Collision", Fault::kDead, 0, 4, 3, 5.04, false, kAfterStanding},
+    {"Collision", Fault::kDead, 0.02, 10, -1, 7.44, false, kAfterStanding},
+    {"Collision", Fault::kDead, 0, 10, 3, 5.04, false, kAfterStanding},
+    {"Collision", Fault::kNotReady, 0.02, 0, -1, 7.44, false, kAfterStanding},
+    {"Collision", Fault::kNotReady, 0, 0, 3, 5.04, false, kAfterStanding},
+    // Headway warnings from 6.24 to 6.48 s, after the spike's end at 5.92 s, where the twin warns
+    // of collision alone.
+    {"Collision", Fault::kSpike30, 0, 1.5, -1, 4.92, true, kSpikeWithinReach},
+    // Headway warnings at the time given, 0.6 to 3.6 s before the twin's.
+    {"Headway", Fault::kSpike30, 0, 0.5, 1, 4.92, true, kSpikeWithinReach},
+    {"Headway", Fault::kSpike30, 0, 1.5, 0, 4.68, true, kSpikeWithinReach},
+    {"Headway", Fault::kSpike30, 0, 1.5, 1, 3.72, true, kSpikeWithinReach},
+    {"Headway", Fault::kSpike30, 0, 1.5, 3, 1.92, true, kSpikeWithinReach},
+};
+
+const Shortfall* ShortfallOf(const Drive& drive, const Cell& cell) {
+  for (const Shortfall& listed : kShortfalls) {
+    if (std::string(listed.drive) == drive.name && listed.fault == cell.fault &&
+        (listed.sensor_s == 0 || std::abs(listed.sensor_s - cell.sensor_s) < 1e-6) &&
+        std::abs(listed.length_s - cell.length_s) < 1e-6 &&
+        std::abs(listed.before_due_s - cell.before_due_s) < 1e-6) {
+      return &listed;
+    }
+  }
+  return nullptr;
+}
+
+class SpeedFaultTable : public LayerRig,
+                        public testing::WithParamInterface<std::pair<size_t, double>> {
+ protected:
+  SpeedFaultTable() { zq::platform::SetClockRate(1000); }
+
+  const Drive& drive() const { return kDrives[GetParam().first]; }
+
+  /// Plays the drive with the sensor reporting every `sensor_s` and the fault from `from_s` until
+  /// `until_s`; returns the events of every frame.
+  std::vector<Frame> Run(double sensor_s, Fault fault, double from_s, double until_s) {
+    drive().scene(scene_);
+    const sim::Curve truth = scene_.speed_kmh;
+    // The sensor's reading at its last update at or before `t_s`.
+    const auto measured = [truth, sensor_s](double t_s) {
+      return static_cast<float>(std::round(truth.At(std::floor(t_s / sensor_s + 1e-9) * sensor_s)));
+    };
+    const float stuck_kmh = measured(from_s - 1e-6);
+    truth_ = truth;
+    released_from_kmh_ = fault == Fault::kStuck                               ? stuck_kmh
+                         : fault == Fault::kDead || fault == Fault::kNotReady ? 0.f
+                                                                              : 255.f;
+    reported_speed_kmh_ = [=](double t_s) {
+      if (fault == Fault::kNone || t_s < from_s - 1e-9 || t_s >= until_s - 1e-9) {
+        return measured(t_s);
+      }
+      switch (fault) {
+        case Fault::kNotReady:
+        case Fault::kDead:
+          return 0.f;
+        case Fault::kNoValue:
+          return 255.f;
+        case Fault::kNaN:
+          return kNaN;
+        case Fault::kStuck:
+          return stuck_kmh;
+        case Fault::kSpike30:
+          return measured(t_s) + 30;
+        case Fault::kSpike150:
+          return measured(t_s) + 150;
+        case Fault::kNone:
+          break;
+      }
+      return measured(t_s);
+    };
+    EXPECT_EQ(Start(Flag(drive().channel)), 0);
+    if (drive().region) {
+      const _BsdWarnRegion region = Bands();
+      EXPECT_EQ(QmSetBsdWarnRegion(&region, drive().channel), 0);
+    }
+    Play(drive().channel, 0, drive().length_s, drive().step_s);
+    std::vector<Frame> frames;
+    for (const Delivered& call : delivered_) frames.push_back({call.t_s, call.result.nEventType});
+    StopAll();
+    delivered_.clear();
+    scene_ = {};
+    return frames;
+  }
+
+  sim::Curve truth_;
+  /// The value the sensor leaves at the fault's end for the sound signal to rise from; 255 for
+  /// the faults that the speed model takes for no value or that end in a fall.
+  float released_from_kmh_ = 0;
+};
+
+// The cells of one sensor period: every fault, length and place, the not-ready sensor from the
+// start until each place.
+std::vector<Cell> CellsOf(double sensor_s) {
+  constexpr double kPlaces[] = {-1, 0, 1, 3};  // the fault's end before the twin's warning
+  std::vector<Cell> cells;
+  for (const double before_due_s : kPlaces) {
+    cells.push_back({sensor_s, Fault::kNotReady, 0, before_due_s});
+    for (const Fault fault : {Fault::kDead, Fault::kNoValue, Fault::kNaN, Fault::kStuck,
+                              Fault::kSpike30, Fault::kSpike150}) {
+      for (const double length_s : {0.04, 0.5, 1.5, 4.0, 10.0}) {
+        const bool spike = fault == Fault::kSpike30 || fault == Fault::kSpike150;
+        if (spike && length_s > 3) continue;  // a spike lasts one report to 3 s
+        cells.push_back({sensor_s, fault, length_s, before_due_s});
+      }
+    }
+  }
+  return cells;
+}
+
+TEST_P(SpeedFaultTable, EachWarningComesByTheFaultsEndAndNoneTheTwinLacks) {
+  const double sensor_s = GetParam().second;
+  const std::vector<Frame> twin = Run(sensor_s, Fault::kNone, 0, 0);
+  const std::optional<double> sound_s = First(twin, drive().event);
+  ASSERT_TRUE(sound_s) << drive().name << " with a sound sensor every " << sensor_s << " s";
+  std::printf("%s, sensor every %.2f s: sound at %.2f s\n", drive().name, sensor_s, *sound_s);
+
+  const std::vector<Cell> cells =
+      test::SweepSample(CellsOf(sensor_s), 4,
+                        static_cast<uint32_t>(GetParam().first * 31 + std::lround(sensor_s * 100)));
+  int late = 0, extra = 0, listed_cells = 0;
+  for (const Cell& cell : cells) {
+    const double until_s = std::max(*sound_s - cell.before_due_s, drive().step_s);
+    const double from_s =
+        cell.fault == Fault::kNotReady ? 0 : std::max(0.0, until_s - cell.length_s);
+    const std::vector<Frame> faulted = Run(sensor_s, cell.fault, from_s, until_s);
+    // The speed is sound again from the first report at or after the fault's end. A rise out of
+    // the fault's value beyond what the vehicle can gain in the sensor's slowest period cannot be
+    // told from a fault at once: the speed model holds it back for up to its longest hold.
+    const double sound_again_s = std::ceil(until_s / sensor_s - 1e-9) * sensor_s;
+    const double rise_kmh =
+        truth_.At(std::floor(sound_again_s / sensor_s + 1e-9) * sensor_s) - released_from_kmh_;
+    const bool held = rise_kmh > kReachKmh;
+    const double hold_s = held ? zq::vehicle::SpeedModel::kLongestHoldMs / 1000.0 : 0;
+    const double due_s = std::max(*sound_s, sound_again_s + hold_s + drive().see_s) + 1e-6;
+    const std::optional<double> warned_s = First(faulted, drive().event);
+
+    // Each warning event that begins in the faulted drive must be one the twin gives at about
+    // that time: the twin carries it from kSameEventS before until a frame after, or began it
+    // earlier and this one comes no later than the cell's due time (a late warning is the
+    // lateness check's to bound). So a warning that a fault interrupts and that goes on after it
+    // is no new warning, while the twin goes on warning too.
+    std::string extras;
+    uint32_t before = 0;
+    for (const Frame& frame : faulted) {
+      for (uint32_t event = 1; event != 0; event <<= 1) {
+        if ((frame.events & event) == 0 || (before & event) != 0) continue;
+        const std::optional<double> twin_first_s = First(twin, event);
+        const bool answered =
+            Carries(twin, event, frame.t_s - kSameEventS, frame.t_s + drive().step_s) ||
+            (twin_first_s && *twin_first_s <= frame.t_s && frame.t_s <= due_s);
+        if (!answered) {
+          char text[48];
+          std::snprintf(text, sizeof text, " 0x%x at %.2f", event, frame.t_s);
+          extras += text;
+        }
+      }
+      before = frame.events;
+    }
+    char row[200];
+    std::snprintf(row, sizeof row,
+                  "%s | %.2f | %s %.2f s, ending %.0f s before | %.2f-%.2f | %.2f (sound %.2f, due "
+                  "by %.2f%s)",
+                  drive().name, sensor_s, Name(cell.fault), cell.length_s, cell.before_due_s,
+                  from_s, until_s, warned_s.value_or(-1), *sound_s, due_s, held ? ", held" : "");
+    const bool on_time = warned_s && *warned_s <= due_s;
+    const Shortfall* listed = ShortfallOf(drive(), cell);
+    if (!on_time || !extras.empty() || listed != nullptr) {
+      std::printf("%s%s%s%s%s\n", row, extras.empty() ? "" : " extra:", extras.c_str(),
+                  listed == nullptr ? "" : "; listed: ", listed == nullptr ? "" : listed->why);
+    }
+    if (listed != nullptr) {
+      ++listed_cells;
+      ASSERT_TRUE(warned_s) << row;
+      EXPECT_LE(*warned_s, listed->measured_s + 1e-6) << row << " later than listed";
+      if (!listed->extra) {
+        EXPECT_EQ(extras, "") << row;
+      }
+      continue;
+    }
+    late += !on_time;
+    extra += !extras.empty();
+    EXPECT_TRUE(on_time) << row;
+    EXPECT_EQ(extras, "") << row;
+  }
+  std::printf(
+      "%s, sensor every %.2f s: %zu cells, %d listed, and of the others %d late, %d with warnings "
+      "the twin lacks\n",
+      drive().name, sensor_s, cells.size(), listed_cells, late, extra);
+}
+
+std::vector<std::pair<size_t, double>> Params() {
+  std::vector<std::pair<size_t, double>> params;
+  for (size_t drive = 0; drive < std::size(kDrives); ++drive) {
+    for (const double sensor_s : {0.02, 0.1, 0.2, 0.5, 1.0}) params.emplace_back(drive, sensor_s);
+  }
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, SpeedFaultTable, testing::ValuesIn(Params()),
+                         [](const testing::TestParamInfo<std::pair<size_t, double>>& info) {
+                           return std::string(kDrives[info.param.first].name) + "Every" +
+                                  std::to_string(std::lround(info.param.second * 1000)) + "ms";
+                         });
+
+}  // namespace
