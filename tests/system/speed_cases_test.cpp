@@ -43,10 +43,6 @@ struct Row {
   bool held = false;
   /// With the right blind-spot camera.
   bool blind_spot = false;
-  /// A warning whose measured time misses its bound, and by how much at most, s: it must still
-  /// come, and no later than that.
-  int late_alarm = 0;
-  double late_s = 0;
 };
 
 Scene CruiseTowardACar(double kmh, double gap_m) {
@@ -150,21 +146,7 @@ const Row kRows[] = {
      {{0, 3, 0}},
      SameAsTheVehicle},
     {"NotReadyUntil36DuringAMoveOff", MoveOffTowardACar, 9, {{0, 3.5, 0}}, SameAsTheVehicle, true},
-    // Out of the hold at 5.5 s the collision warning comes at 6.72 s, 0.3 to 0.5 s beyond its
-    // bound. While the speed reads 0 the target's time to collision is unusable, so none of its
-    // closing speeds is kept for the collision decision's test of braking, and its distance is
-    // ranged unsmoothed. Once the speed comes the ranging smooths, and the closing speed measured
-    // over that mixed history relaxes from -14.3 to -12.6 m/s in 0.8 s (the truth is -13.9; the
-    // twin's settles at -13.7 within 0.4 s), which the test of braking reads as the driver braking.
-    {"NotReadyUntil50DuringAMoveOff",
-     MoveOffTowardACar,
-     9,
-     {{0, 4.5, 0}},
-     SameAsTheVehicle,
-     true,
-     false,
-     kCollisionAlarm,
-     0.5},
+    {"NotReadyUntil50DuringAMoveOff", MoveOffTowardACar, 9, {{0, 4.5, 0}}, SameAsTheVehicle, true},
     {"FixAt72After5sOf0",
      [] { return CruiseTowardACar(72, 150); },
      9,
@@ -271,7 +253,7 @@ TEST_P(SpeedCases, EachWarningOfTheSoundTwinComesOnceTheFaultIsOverAndNoOther) {
       const double see_cause_s = alarm == kBlindSpotRightAlarm ? kBlindSpotRegainS : kSeeCauseS;
       const double due_s =
           std::max(sound_s, FaultEndS(row) + (row.held ? kHoldS : 0) + see_cause_s) + sensor_s +
-          report_s + (alarm == row.late_alarm ? row.late_s : 0);
+          report_s;
       EXPECT_LE(came->second, due_s) << line;
     }
     for (const auto& [alarm, t_s] : got) {
