@@ -309,6 +309,58 @@ TEST(BlindSpotRegion, TheFirstWarningDoesNotDependOnTheSpeedsHistory) {
   }
 }
 
+// A host that sends one "no value" and then nothing for 3 s, on a cruise at 80 km/h that drifts
+// out of its lane: the speed before it holds for a second after the last report with a value, then
+// the vehicle is of unknown speed, though no report has come to say so. A departure warned of
+// within the second comes as with the sound twin, whose same silence keeps its speed; one due only
+// after the second waits until the host reports again.
+TEST(SpeedSilence, ANoValueFollowedBySilenceHoldsTheSpeedForASecond) {
+  constexpr double kReportS = 0.2, kSilenceS = 3;
+  Scene scene;
+  scene.speed_kmh = 80;
+  scene.x_m = Curve({{4, 0}, {7.6, -1.2}});
+  const auto first_lane_s = [&](const std::vector<SpeedFault>& faults,
+                                std::optional<double> silence_from_s) {
+    TerminalSetup setup;
+    setup.speed_signal.report_period_s = kReportS;
+    setup.speed_faults = faults;
+    if (silence_from_s) setup.speed_silences = {{*silence_from_s, *silence_from_s + kSilenceS}};
+    Terminal terminal(setup, scene);
+    terminal.Boot();
+    terminal.RunUntil(12);
+    std::optional<double> first_s;
+    for (const Event& event : terminal.events()) {
+      if (event.kind == Event::Kind::kAlarm && event.alarm_id == kLaneAlarm && !first_s) {
+        first_s = event.t_s;
+      }
+    }
+    return first_s;
+  };
+  const std::optional<double> sound_s = first_lane_s({}, std::nullopt);
+  ASSERT_TRUE(sound_s.has_value());
+  const double hold_s = zq::vehicle::SpeedModel::kNoSpeedHoldMs / 1000.0;
+  // The one report within [from - kReportS, from) carries the "no value"; the last value came
+  // one report period before it, so from 2 to 1 report periods before the silence.
+  for (const double last_value_before_s : {hold_s - 0.4, hold_s + 0.4}) {
+    const double silence_from_s = *sound_s - last_value_before_s + 1.5 * kReportS;
+    const std::optional<double> twin_s = first_lane_s({}, silence_from_s);
+    const std::optional<double> got_s =
+        first_lane_s({{silence_from_s - kReportS, silence_from_s, 255}}, silence_from_s);
+    ASSERT_TRUE(twin_s.has_value()) << last_value_before_s;
+    EXPECT_NEAR(*twin_s, *sound_s, kReportS) << "the silence alone changes nothing";
+    std::printf(
+        "last value %.1f s before the sound warning at %.2f: lane warning at %.2f (twin "
+        "%.2f)\n",
+        last_value_before_s, *sound_s, got_s.value_or(-1), *twin_s);
+    if (last_value_before_s < hold_s) {
+      ASSERT_TRUE(got_s.has_value());
+      EXPECT_LE(*got_s, *twin_s + kReportS) << "within the hold";
+    } else if (got_s) {
+      EXPECT_GE(*got_s, silence_from_s + kSilenceS) << "while the speed is unknown";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , SpeedCases,
     testing::ValuesIn(test::SweepSample(std::vector<Row>(std::begin(kRows), std::end(kRows)), 3)),
