@@ -37,11 +37,13 @@ class SharedRealTimeInfo {
   }
 
   [[nodiscard]] uint8_t SpeedKmh() const { return Get().uSpeed; }
-  /// Nothing until the host's first report: the speed of 0 until then is no measurement.
+  /// Nothing until the host's first report, and while the speed is unknown (a no value held for
+  /// its second, whether or not a report came since): the speed of 0 then is no measurement.
   [[nodiscard]] std::optional<uint8_t> ReportedSpeedKmh() const {
     const std::lock_guard lock(m_mutex);
-    if (!m_speed.has_speed()) return std::nullopt;
-    return static_cast<uint8_t>(m_speed.speed_kmh(osal::get_tickcount64()));
+    const uint64_t now_ms = osal::get_tickcount64();
+    if (!m_speed.has_speed(now_ms)) return std::nullopt;
+    return static_cast<uint8_t>(m_speed.speed_kmh(now_ms));
   }
   /// True while the speed's source has jumped and the jump's fault lasts (at most 5 s).
   [[nodiscard]] bool SpeedJumping() const {

@@ -35,8 +35,9 @@
 //   once it has been followed within reach for kLongestDistrustMs it is the speed. A later fault is
 //   judged afresh.
 // - kNoValueKmh is no value, as a non-number is: the speed taken stands for kNoSpeedHoldMs of the
-//   channel's time, then the vehicle is of unknown speed, read as kSlowestKmh, until the next
-//   report, which is taken as it stands.
+//   channel's time after the last report with a value, then the vehicle is of unknown speed, read
+//   as kSlowestKmh, until the next report, which is taken as it stands. The hold ends at its time
+//   whether or not another report comes: readers ask the model at a time.
 // - A clock that goes back counts as taking no time, and the judging goes on from where it was. A
 //   change on a clock that stands still or went back cannot be timed, so it is held but no jump.
 //
@@ -95,9 +96,9 @@ class SpeedSignal {
   /// kSlowestKmh .. kFastestKmh. Before the first report with a value, kSlowestKmh.
   float Take(float reported_kmh, uint64_t now_ms);
 
-  /// The speed that holds; false before the first report with a value and while the speed is
-  /// unknown.
-  [[nodiscard]] bool has_speed() const { return m_HasSpeed; }
+  /// Whether a speed holds at `now_ms`: false before the first report with a value, and once a
+  /// no value's hold is over, whether or not a report came since.
+  [[nodiscard]] bool has_speed(uint64_t now_ms) const;
   /// The speed that holds at `now_ms`: a jump's distrust ends at its time, not at the next report.
   [[nodiscard]] float speed_kmh(uint64_t now_ms) const;
   /// True while a jump of the source is distrusted, at `now_ms`.
@@ -115,6 +116,7 @@ class SpeedSignal {
     uint64_t followed_ms = 0;     ///< Since when the value after it has been followed within reach.
   };
 
+  [[nodiscard]] bool NoValueHoldIsOver(uint64_t now_ms) const;
   [[nodiscard]] uint64_t MeasuredSinceMs(uint64_t now_ms, uint64_t previous_ms) const;
   [[nodiscard]] bool IsJump(float kmh, uint64_t now_ms) const;
   /// No later than when the last value held out was measured.
@@ -125,6 +127,7 @@ class SpeedSignal {
   void MoveBack(uint64_t back_ms);
 
   bool m_HasSpeed = false;
+  bool m_NoValue = false;  ///< The last report carried no value, and a speed held before it.
   float m_HeldKmh = 0;
   uint64_t m_ValueSinceMs = 0;  ///< The report before the one that first brought the value held.
   uint64_t m_PreviousReportMs = 0;

@@ -219,6 +219,11 @@ void Terminal::FollowRate(int item, int frames_per_second) {
 }
 
 void Terminal::ReportVehicle() {
+  if (playing_) {
+    for (const auto& [from_s, until_s] : setup_.speed_silences) {
+      if (from_s <= t_s() && t_s() < until_s) return;
+    }
+  }
   VehicleReport report;
   report.bcd_time = BcdTime(elapsed_ms_);
   report.speed_kmh = static_cast<uint32_t>(std::lround(std::clamp(ReportedSpeedKmh(), 0.0, 255.0)));

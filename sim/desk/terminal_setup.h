@@ -63,6 +63,9 @@ struct TerminalSetup {
   std::set<std::string> missing_models;
   bool has_cameras = true;
   std::vector<SpeedFault> speed_faults{};
+  /// Stretches of scene time, each [from, to) in seconds, in which the host sends no vehicle report
+  /// at all (a gateway that stops forwarding, a host busy elsewhere).
+  std::vector<std::pair<double, double>> speed_silences{};
   /// The cameras' frame count moves at every n-th frame only, as with a host that takes it from a
   /// coarser tick; their stamps are sound.
   int count_moves_every = 1;

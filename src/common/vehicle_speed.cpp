@@ -25,12 +25,14 @@ bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms) {
 float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   const bool clock_back = m_HasSpeed && now_ms < m_PreviousReportMs;
   if (clock_back) MoveBack(m_PreviousReportMs - now_ms);
+  // A no value's hold is over whether or not a report came since: the report now is taken as it
+  // stands.
+  if (NoValueHoldIsOver(now_ms)) m_HasSpeed = m_Holding = m_Episode.open = m_NoValue = false;
   if (!std::isfinite(reported_kmh) || reported_kmh >= SpeedModel::kNoValueKmh) {
-    if (m_HasSpeed && now_ms - m_LastValueMs > SpeedModel::kNoSpeedHoldMs) {
-      m_HasSpeed = m_Holding = m_Episode.open = false;
-    }
+    m_NoValue = m_HasSpeed;
     return speed_kmh(now_ms);
   }
+  m_NoValue = false;
   const float kmh = std::clamp(reported_kmh, SpeedModel::kSlowestKmh, SpeedModel::kFastestKmh);
   const uint64_t previous_ms = m_PreviousReportMs;
   // On a clock that stands still or went back no change can be timed.
@@ -126,13 +128,22 @@ uint64_t SpeedSignal::HoldMeasuredMs() const {
       m_HoldLastBroughtMs - std::min(m_HoldLastBroughtMs, uint64_t{SpeedModel::kSlowestSensorMs}));
 }
 
+bool SpeedSignal::has_speed(uint64_t now_ms) const {
+  return m_HasSpeed && !NoValueHoldIsOver(now_ms);
+}
+
+// Timed from the last report with a value; a clock gone back since took no time.
+bool SpeedSignal::NoValueHoldIsOver(uint64_t now_ms) const {
+  return m_NoValue && now_ms > m_LastValueMs && now_ms - m_LastValueMs > SpeedModel::kNoSpeedHoldMs;
+}
+
 float SpeedSignal::speed_kmh(uint64_t now_ms) const {
-  if (!m_HasSpeed) return SpeedModel::kSlowestKmh;
+  if (!has_speed(now_ms)) return SpeedModel::kSlowestKmh;
   return IsJumping(now_ms) ? m_Episode.before_kmh : m_HeldKmh;
 }
 
 bool SpeedSignal::IsJumping(uint64_t now_ms) const {
-  return m_HasSpeed && m_Episode.open && m_Episode.jump && now_ms >= m_Episode.followed_ms &&
+  return has_speed(now_ms) && m_Episode.open && m_Episode.jump && now_ms >= m_Episode.followed_ms &&
          now_ms - m_Episode.followed_ms < SpeedModel::kLongestDistrustMs;
 }
 

@@ -133,6 +133,41 @@ TEST_F(SpeedDropout, EveryWarningComesAsItWouldWithASoundSignal) {
   }
 }
 
+// A single "no value" and then no report at all: the speed before it holds for a second after the
+// last report with a value, then the vehicle is of unknown speed, whether or not the host reports
+// again. A warning's cause seen within the second is warned of, as with the sound twin, whose
+// silence keeps its speed; one seen only after it is not, while the speed is unknown.
+TEST_F(SpeedDropout, ANoValueFollowedBySilenceHoldsTheSpeedForASecond) {
+  const Warning warnings[] = {
+      {"collision", DATA_CHANNEL_ADAS, Seen(EVENT_FCW, {Object(3, 2, 560, 300, 720, 420)}), 44},
+      {"lane departure", DATA_CHANNEL_ADAS, Seen(EVENT_LDW_LEFT, {}), 45},
+  };
+  const uint32_t hold_ms = zq::vehicle::SpeedModel::kNoSpeedHoldMs;
+  for (const Warning& warning : warnings) {
+    for (const uint32_t seen_after_ms : {hold_ms - 400, hold_ms + 200}) {
+      for (const bool faulted : {false, true}) {
+        Advance(4'000'000);  // Every interval of the last drive is over.
+        Report(50, 2000, warning.channel);
+        // The last report with a value came a report period ago.
+        uint32_t since_value_ms = kReportMs;
+        if (faulted) ReportSpeed(255);
+        TakeAlarms();
+        bool warned = false;
+        for (; since_value_ms < seen_after_ms + 400; since_value_ms += kFrameMs) {
+          if (since_value_ms % kReportMs == 0) Cycle();
+          const bool seen = since_value_ms >= seen_after_ms;
+          Show(warning.channel, seen ? warning.result : ResultOf(0, {Somebody()}), kFrameMs);
+          for (const Alarm& alarm : TakeAlarms()) warned = warned || alarm.id == warning.alarm;
+        }
+        EXPECT_EQ(warned, !faulted || seen_after_ms < hold_ms)
+            << warning.name << " seen " << seen_after_ms << " ms after the last value, "
+            << (faulted ? "after a no value" : "sound");
+        ReportSpeed(50);  // The drive goes on with a sound signal.
+      }
+    }
+  }
+}
+
 // A car that is ahead while the vehicle is too slow for the collision warning is warned of once
 // the vehicle is fast enough: the window's refusal at the car's first frame leaves its run open.
 TEST_F(SpeedDropout, ACollisionRefusedAsTooSlowAtItsOnsetComesOnceFastEnough) {

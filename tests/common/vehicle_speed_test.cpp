@@ -273,11 +273,11 @@ TEST(SpeedSignal, NoNumberHoldsTheSpeedForASecondThenStandsUntilANewSpeedIsTaken
   const float inf = std::numeric_limits<float>::infinity();
   SpeedSignal speed;
   EXPECT_EQ(speed.Take(nan, 1000), 0) << "nothing before the first speed";
-  EXPECT_FALSE(speed.has_speed());
+  EXPECT_FALSE(speed.has_speed(1000));
   EXPECT_EQ(speed.Take(80, 1000), 80);
   EXPECT_EQ(speed.Take(inf, 2000), 80);
   EXPECT_EQ(speed.Take(nan, 2001), 0);
-  EXPECT_FALSE(speed.has_speed());
+  EXPECT_FALSE(speed.has_speed(2001));
   EXPECT_EQ(speed.Take(30, 2002), 30) << "taken as it stands";
   EXPECT_EQ(speed.Take(1, 3000), 1);
   EXPECT_EQ(speed.Take(-4, 3040), 0) << "reversing counts as standing";
@@ -293,7 +293,7 @@ TEST(SpeedSignal, TheBussNoValueIsNoSpeed) {
     ASSERT_EQ(speed.Take(255, now_ms += 40), 60) << held_ms;
   }
   EXPECT_EQ(speed.Take(255, now_ms += 40), 0);
-  EXPECT_FALSE(speed.has_speed()) << "of unknown speed";
+  EXPECT_FALSE(speed.has_speed(now_ms)) << "of unknown speed";
   for (int i = 0; i < 100; ++i) ASSERT_EQ(speed.Take(255, now_ms += 40), 0);
   EXPECT_EQ(speed.Take(61, now_ms += 40), 61) << "the next value is taken as it stands";
   EXPECT_FALSE(speed.IsJumping(now_ms));
@@ -306,11 +306,42 @@ TEST(SpeedSignal, TheBussNoValueIsNoSpeed) {
     for (int i = 0; i < 50; ++i) beyond.Take(80, beyond_ms += 40);
     for (int i = 0; i < 30; ++i) beyond.Take(beyond_kmh, beyond_ms += 40);
     EXPECT_EQ(beyond.speed_kmh(beyond_ms), 0) << beyond_kmh;
-    EXPECT_FALSE(beyond.has_speed()) << beyond_kmh;
+    EXPECT_FALSE(beyond.has_speed(beyond_ms)) << beyond_kmh;
   }
   SpeedSignal fastest;
   EXPECT_EQ(fastest.Take(254.6f, 1000), SpeedModel::kFastestKmh);
   EXPECT_EQ(fastest.speed_kmh(1000), SpeedModel::kFastestKmh);
+}
+
+// A single "no value" and then silence: the speed before it holds for a second after the last
+// report with a value, and then the vehicle is of unknown speed without waiting for another
+// report; the next report is taken as it stands. The same silence without the "no value" keeps
+// the sound sensor's speed, and holds a rise beyond its reach.
+TEST(SpeedSignal, ANoValueFollowedBySilenceEndsItsHoldAtItsTime) {
+  constexpr uint64_t kLastValueMs = 10'000;
+  const uint64_t hold_ms = SpeedModel::kNoSpeedHoldMs;
+  for (const float no_value : {SpeedModel::kNoValueKmh, std::numeric_limits<float>::quiet_NaN()}) {
+    for (const bool faulted : {true, false}) {
+      SpeedSignal speed;
+      for (uint64_t t_ms = 1000; t_ms <= kLastValueMs; t_ms += 200) speed.Take(60, t_ms);
+      if (faulted) {
+        EXPECT_EQ(speed.Take(no_value, kLastValueMs + 200), 60) << no_value;
+      }
+      for (const uint64_t after_ms : {hold_ms - 1, hold_ms + 1, uint64_t{2999}}) {
+        const bool known = !faulted || after_ms < hold_ms;
+        const uint64_t at_ms = kLastValueMs + after_ms;
+        EXPECT_EQ(speed.has_speed(at_ms), known) << no_value << " " << faulted << " " << after_ms;
+        EXPECT_EQ(speed.speed_kmh(at_ms), known ? 60 : 0) << no_value << " " << after_ms;
+        EXPECT_FALSE(speed.IsJumping(at_ms));
+      }
+      // A clock gone back to before the last value took no time.
+      EXPECT_TRUE(speed.has_speed(kLastValueMs - 500)) << no_value << " " << faulted;
+      // 60 to 170 km/h within the 3 s of silence and the sensor's second before them is beyond
+      // any vehicle's reach (86 km/h at 6 m/s², with 2 km/h of rounding and 7 of noise).
+      EXPECT_EQ(speed.Take(170, kLastValueMs + 3000), faulted ? 170 : 60) << no_value;
+      EXPECT_FALSE(speed.IsJumping(kLastValueMs + 3000));
+    }
+  }
 }
 
 // A 0 carries no evidence of a reset: whatever the vehicle's speed when the sensor first reads,

@@ -117,6 +117,42 @@ TEST_F(LayerSpeed, NoValueWhileFollowingACarGivesNoWarning) {
   }
 }
 
+// A host whose frames carry a bus's "no value", or no number, from some time on, during a drift:
+// each frame is a report at the layer, and the speed before the first of them holds for a second
+// after the last frame with a value, then the vehicle is of unknown speed. A touch warned of within
+// the second comes as with the sound speed; one due after it is not warned of at all.
+TEST_F(LayerSpeed, ANoValueHoldsTheSpeedForASecondAfterTheLastValue) {
+  const double hold_s = zq::vehicle::SpeedModel::kNoSpeedHoldMs / 1000.0;
+  const auto first_touch_s = [&](float no_value, double last_value_s) {
+    DriftLeft();
+    reported_speed_kmh_ = [=](double t_s) { return t_s <= last_value_s + 1e-6 ? 80.f : no_value; };
+    EXPECT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+    Play(DATA_CHANNEL_ADAS, 0, 8.4, kStepS);
+    const std::optional<double> first_s = FirstTime(EVENT_LDW_LEFT);
+    StopAll();
+    delivered_.clear();
+    scene_ = {};
+    return first_s;
+  };
+  const std::optional<double> sound_s = first_touch_s(80, 100);
+  ASSERT_TRUE(sound_s);
+  for (const float no_value : {255.f, kNaN}) {
+    for (const double before_s : {hold_s - 0.4, hold_s + 0.4}) {
+      // The last frame with a value, on the frames' 0.12 s grid.
+      const double last_value_s = std::floor((*sound_s - before_s) / kStepS) * kStepS;
+      const std::optional<double> got_s = first_touch_s(no_value, last_value_s);
+      std::printf("no value %g after %.2f s: touch warned at %.2f (sound %.2f)\n", no_value,
+                  last_value_s, got_s.value_or(-1), *sound_s);
+      if (*sound_s - last_value_s < hold_s) {
+        ASSERT_TRUE(got_s) << no_value << " " << before_s;
+        EXPECT_NEAR(*got_s, *sound_s, kStepS / 2) << no_value << " " << before_s;
+      } else {
+        EXPECT_FALSE(got_s) << no_value << " " << before_s << ": at " << got_s.value_or(-1);
+      }
+    }
+  }
+}
+
 // Closing at 3 m/s on a car 40.5 m ahead at 72 km/h: the headway is within 1.2 s from about 5.5 s,
 // and never within reach of the urban collision warning, which is judged only below the collision
 // warning's speed. While the sensor is dead at 0, or sends no value, the speed reads 0 once the

@@ -43,10 +43,6 @@ struct Row {
   bool held = false;
   /// With the right blind-spot camera.
   bool blind_spot = false;
-  /// A warning whose measured time misses its bound, and by how much at most, s: it must still
-  /// come, and no later than that.
-  int late_alarm = 0;
-  double late_s = 0;
 };
 
 Scene CruiseTowardACar(double kmh, double gap_m) {
@@ -150,21 +146,7 @@ const Row kRows[] = {
      {{0, 3, 0}},
      SameAsTheVehicle},
     {"NotReadyUntil36DuringAMoveOff", MoveOffTowardACar, 9, {{0, 3.5, 0}}, SameAsTheVehicle, true},
-    // Out of the hold at 5.5 s the collision warning comes at 6.72 s, 0.3 to 0.5 s beyond its
-    // bound. While the speed reads 0 the target's time to collision is unusable, so none of its
-    // closing speeds is kept for the collision decision's test of braking, and its distance is
-    // ranged unsmoothed. Once the speed comes the ranging smooths, and the closing speed measured
-    // over that mixed history relaxes from -14.3 to -12.6 m/s in 0.8 s (the truth is -13.9; the
-    // twin's settles at -13.7 within 0.4 s), which the test of braking reads as the driver braking.
-    {"NotReadyUntil50DuringAMoveOff",
-     MoveOffTowardACar,
-     9,
-     {{0, 4.5, 0}},
-     SameAsTheVehicle,
-     true,
-     false,
-     kCollisionAlarm,
-     0.5},
+    {"NotReadyUntil50DuringAMoveOff", MoveOffTowardACar, 9, {{0, 4.5, 0}}, SameAsTheVehicle, true},
     {"FixAt72After5sOf0",
      [] { return CruiseTowardACar(72, 150); },
      9,
@@ -271,7 +253,7 @@ TEST_P(SpeedCases, EachWarningOfTheSoundTwinComesOnceTheFaultIsOverAndNoOther) {
       const double see_cause_s = alarm == kBlindSpotRightAlarm ? kBlindSpotRegainS : kSeeCauseS;
       const double due_s =
           std::max(sound_s, FaultEndS(row) + (row.held ? kHoldS : 0) + see_cause_s) + sensor_s +
-          report_s + (alarm == row.late_alarm ? row.late_s : 0);
+          report_s;
       EXPECT_LE(came->second, due_s) << line;
     }
     for (const auto& [alarm, t_s] : got) {
@@ -324,6 +306,58 @@ TEST(BlindSpotRegion, TheFirstWarningDoesNotDependOnTheSpeedsHistory) {
     std::printf("%s: blind spot at %.2f s\n", drive.name, *warned_s);
     if (!first_s) first_s = warned_s;
     EXPECT_NEAR(*warned_s, *first_s, kSpreadS) << drive.name;
+  }
+}
+
+// A host that sends one "no value" and then nothing for 3 s, on a cruise at 80 km/h that drifts
+// out of its lane: the speed before it holds for a second after the last report with a value, then
+// the vehicle is of unknown speed, though no report has come to say so. A departure warned of
+// within the second comes as with the sound twin, whose same silence keeps its speed; one due only
+// after the second waits until the host reports again.
+TEST(SpeedSilence, ANoValueFollowedBySilenceHoldsTheSpeedForASecond) {
+  constexpr double kReportS = 0.2, kSilenceS = 3;
+  Scene scene;
+  scene.speed_kmh = 80;
+  scene.x_m = Curve({{4, 0}, {7.6, -1.2}});
+  const auto first_lane_s = [&](const std::vector<SpeedFault>& faults,
+                                std::optional<double> silence_from_s) {
+    TerminalSetup setup;
+    setup.speed_signal.report_period_s = kReportS;
+    setup.speed_faults = faults;
+    if (silence_from_s) setup.speed_silences = {{*silence_from_s, *silence_from_s + kSilenceS}};
+    Terminal terminal(setup, scene);
+    terminal.Boot();
+    terminal.RunUntil(12);
+    std::optional<double> first_s;
+    for (const Event& event : terminal.events()) {
+      if (event.kind == Event::Kind::kAlarm && event.alarm_id == kLaneAlarm && !first_s) {
+        first_s = event.t_s;
+      }
+    }
+    return first_s;
+  };
+  const std::optional<double> sound_s = first_lane_s({}, std::nullopt);
+  ASSERT_TRUE(sound_s.has_value());
+  const double hold_s = zq::vehicle::SpeedModel::kNoSpeedHoldMs / 1000.0;
+  // The one report within [from - kReportS, from) carries the "no value"; the last value came
+  // one report period before it, so from 2 to 1 report periods before the silence.
+  for (const double last_value_before_s : {hold_s - 0.4, hold_s + 0.4}) {
+    const double silence_from_s = *sound_s - last_value_before_s + 1.5 * kReportS;
+    const std::optional<double> twin_s = first_lane_s({}, silence_from_s);
+    const std::optional<double> got_s =
+        first_lane_s({{silence_from_s - kReportS, silence_from_s, 255}}, silence_from_s);
+    ASSERT_TRUE(twin_s.has_value()) << last_value_before_s;
+    EXPECT_NEAR(*twin_s, *sound_s, kReportS) << "the silence alone changes nothing";
+    std::printf(
+        "last value %.1f s before the sound warning at %.2f: lane warning at %.2f (twin "
+        "%.2f)\n",
+        last_value_before_s, *sound_s, got_s.value_or(-1), *twin_s);
+    if (last_value_before_s < hold_s) {
+      ASSERT_TRUE(got_s.has_value());
+      EXPECT_LE(*got_s, *twin_s + kReportS) << "within the hold";
+    } else if (got_s) {
+      EXPECT_GE(*got_s, silence_from_s + kSilenceS) << "while the speed is unknown";
+    }
   }
 }
 

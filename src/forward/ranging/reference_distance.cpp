@@ -279,8 +279,9 @@ float GetRefDist(const Frame& frame, _AD_GROUP& group) {
   getAreaVoteWeights(frame, group);
   const float chosen_m = choose_rational_dist(frame, estimates, group);
   group.fHist[group.nHistNum - 1] = chosen_m;
-  const float smoothed_m = smooth_group_dist(frame, group, chosen_m);
-  return frame.EgoSpeed() > 1 ? smoothed_m : chosen_m;
+  // Smoothed whatever the own speed reads: the history is the image's own measure of the scene,
+  // and a speed sensor that reads 0 while the vehicle moves must not change how it is ranged.
+  return smooth_group_dist(frame, group, chosen_m);
 }
 
 }  // namespace qm::forward
