@@ -17,7 +17,8 @@ namespace qm::forward {
 void CarryTracksAcrossGap(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_PARAS& input);
 
 /// Whether the group was carried across a gap and the frames since have not yet confirmed it: its
-/// closing speed rests on history from before the gap, and no warning may rest on it.
+/// closing speed rests on history from before the gap, and a warning rests only on what its box
+/// has read since (`SpeedToWarnOn`).
 bool IsOnProbation(const _AD_GROUP& group);
 
 /// The closing speed that a warning may rest on, m/s (negative while closing): the tracked one, or
