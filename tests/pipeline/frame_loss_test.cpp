@@ -99,10 +99,6 @@ struct Shortfall {
 
 const Shortfall kShortfalls[] = {
     {"Collision", 0.7, 2.0, "", "0.44 s early: a gap of 0.7 s while the car is 45 m away"},
-    // The car is carried across the gap, but no warning rests on its history until the frames
-    // since have read its closing speed to within the tracked speed's doubt, 1 s after the gap.
-    {"Collision", 1.0, 0, "", "1.20 s late"},
-    {"Collision", 1.0, 0.12, "", "1.08 s late"},
     // The clock counts the gap as 1 s, and the car closing at 10 m/s is 5 m nearer than that
     // predicts, more than a braking explains: the tracks start afresh, and the new one's time to
     // collision counts only once its history spans 1.32 s and its closing speed has been judged
@@ -603,7 +599,8 @@ INSTANTIATE_TEST_SUITE_P(Stamps, StampFault, testing::ValuesIn(StampCases()),
 // while another car cuts in from the left, at some speed up to the own, where the car that left was
 // due when the gap ends or 3 m nearer or farther, to the lane's middle or halfway. A car of the
 // same size there cannot be told from the one that left by its first frame, only by its speed
-// since: none may be warned of as the car that left.
+// since: none may be warned of as the car that left. The 1 s gaps are played again with every box
+// edge off by up to a pixel, so that the speed the boxes read since the gap carries its doubt.
 TEST_F(FrameLoss, AVehicleThatLeftDuringAGapIsNotCarriedOntoAnother) {
   constexpr double kFromS = 2.72, kOwnMps = 10;
   struct Case {
@@ -611,13 +608,17 @@ TEST_F(FrameLoss, AVehicleThatLeftDuringAGapIsNotCarriedOntoAnother) {
     double cut_in_kmh;  ///< Negative: no car cuts in.
     double off_due_m;   ///< Where the car that cuts in is when the gap ends, from the one due.
     double x_m;         ///< Where it ends sideways.
+    double jitter_px = 0;
   };
   std::vector<Case> cases;
   for (const double gap_s : {1.0, 1.5, 2.0}) {
-    cases.push_back({gap_s, -1, 0, 0});
-    for (const double kmh : {0.0, 10.0, 20.0, 25.0, 30.0, 33.0, 36.0}) {
-      for (const double off_m : {-3.0, 0.0, 3.0}) {
-        for (const double x_m : {0.0, -1.5}) cases.push_back({gap_s, kmh, off_m, x_m});
+    for (const double jitter_px : {0.0, 1.0}) {
+      if (jitter_px > 0 && gap_s > 1) continue;
+      cases.push_back({gap_s, -1, 0, 0, jitter_px});
+      for (const double kmh : {0.0, 10.0, 20.0, 25.0, 30.0, 33.0, 36.0}) {
+        for (const double off_m : {-3.0, 0.0, 3.0}) {
+          for (const double x_m : {0.0, -1.5}) cases.push_back({gap_s, kmh, off_m, x_m, jitter_px});
+        }
       }
     }
   }
@@ -631,7 +632,9 @@ TEST_F(FrameLoss, AVehicleThatLeftDuringAGapIsNotCarriedOntoAnother) {
       name << "a car at " << c.cut_in_kmh << " km/h cuts in " << c.off_due_m
            << " m from where the car was due, " << c.x_m << " m sideways";
     }
+    if (c.jitter_px > 0) name << ", boxes off by up to " << c.jitter_px << " px";
     sim::Scene scene;
+    scene.noise.jitter_px = c.jitter_px;
     scene.speed_kmh = kOwnMps * 3.6;
     scene.road_users = {{sim::Kind::kCar, 60}};
     scene.road_users[0].x_m = {{kFromS + 0.1, 0}, {kFromS + 0.5, 3.6}};
@@ -667,6 +670,65 @@ TEST_F(FrameLoss, AVehicleThatLeftDuringAGapIsNotCarriedOntoAnother) {
     EXPECT_EQ((gapped & ~sound) & ~EVENT_HMW, 0u)
         << name.str() << ": a warning the drive with every frame lacks (" << gapped << " against "
         << sound << ")";
+  }
+}
+
+// A car followed across a gap that brakes or draws away once the gap is over: the box's mean speed
+// since the gap lags its speed now, by half what the speed has changed. The car 30 m ahead drives
+// at 18 km/h, closing at 5 m/s, and from 0.1 s after the gap brakes to a standstill or speeds up
+// to the own 36 km/h over 1.5 s, with noise-free boxes or every edge off by up to a pixel. No
+// warning may come that the drive with every frame lacks, and one that it gives comes no later
+// than the gap's length after it.
+TEST_F(FrameLoss, ACarThatChangesItsSpeedAfterAGapCostsNoMoreThanTheGap) {
+  constexpr double kFromS = 2;
+  struct Case {
+    double gap_s;
+    double then_kmh;
+    double jitter_px;
+  };
+  std::vector<Case> cases;
+  for (const double gap_s : {1.0, 1.5}) {
+    for (const double then_kmh : {0.0, 18.0, 36.0}) {
+      for (const double jitter_px : {0.0, 1.0}) cases.push_back({gap_s, then_kmh, jitter_px});
+    }
+  }
+  for (const Case& c : test::SweepSample(cases, 4, 43)) {
+    const double to_s = kFromS + c.gap_s;
+    std::ostringstream name;
+    name << c.gap_s << " s gap, then to " << c.then_kmh << " km/h, boxes off by up to "
+         << c.jitter_px << " px";
+    sim::Scene scene;
+    scene.speed_kmh = 36;
+    scene.noise.jitter_px = c.jitter_px;
+    scene.road_users = {{sim::Kind::kCar, 30}};
+    scene.road_users[0].speed_kmh = {{0, 18}, {to_s + 0.1, 18}, {to_s + 1.6, c.then_kmh}};
+    const auto play = [&](const std::vector<double>& times) {
+      scene_ = scene;
+      delivered_.clear();
+      EXPECT_EQ(Start(Flag(DATA_CHANNEL_ADAS)), 0);
+      for (const double t_s : times) {
+        EXPECT_EQ(Offer(DATA_CHANNEL_ADAS, t_s), 0);
+        Settle();
+      }
+      StopAll();
+      return Outcome{FirstTime(EVENT_FCW), Events() & kForwardWarnings};
+    };
+    const std::vector<double> every = AtPace(0, 7, kSoundStepS);
+    const Outcome sound = play(every);
+    const Outcome gapped = play(Without(every, kFromS, to_s));
+    RecordProperty(name.str(), gapped.came_s && sound.came_s
+                                   ? std::to_string(*gapped.came_s - *sound.came_s)
+                                   : (gapped.came_s ? "warned" : "never"));
+    EXPECT_EQ(gapped.events & ~sound.events, 0u)
+        << name.str() << ": a warning the drive with every frame lacks (" << gapped.events
+        << " against " << sound.events << ")";
+    if (c.then_kmh == 0) {
+      EXPECT_TRUE(sound.came_s) << name.str() << ": the braking car never";
+    }
+    if (sound.came_s) {
+      ASSERT_TRUE(gapped.came_s) << name.str() << ": never";
+      EXPECT_LE(*gapped.came_s, *sound.came_s + std::max(kWithinS, c.gap_s) + 1e-6) << name.str();
+    }
   }
 }
 

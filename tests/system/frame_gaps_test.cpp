@@ -107,9 +107,6 @@ struct Shortfall {
 };
 
 const Shortfall kShortfalls[] = {
-    // The car is carried across the gap, but no warning rests on its history until the frames
-    // since have read its closing speed to within the tracked speed's doubt, 1 s after the gap.
-    {"Collision", 1.0, 0, "1.20 s late"},
     // The car closing at 3 m/s is 3 m nearer than the 1 s that the clock counts predicts: the
     // tracks start afresh, and the new target's headway, a median of a sample or two, does not
     // lag as the sound drive's does.

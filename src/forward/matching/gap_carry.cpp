@@ -126,14 +126,53 @@ CarriedPrediction PredictOverGap(const Frame& frame, const _AD_GROUP& group, flo
 
 bool IsOnProbation(const _AD_GROUP& group) { return group.llCarriedAtMs != 0; }
 
+namespace {
+
+/// The first frames that measure a speed of their own since the gap, s, to within half a step of
+/// the pace's jitter.
+constexpr float kFirstCheckS = (kFewestForSpeed - 1.5f) * kTrackingStepS;
+
+/// A speed read from two box readings, each off by up to `kSingleReadingDoubtM`, is off by up to
+/// twice that over the time between them, m/s.
+float ReadingDoubtMps(float since_s) { return 2 * kSingleReadingDoubtM / since_s; }
+
+/// The mean closing speed since the gap that the box alone reads, m/s, from the ratio of the last
+/// detection's height to the one the track was carried onto.
+struct BoxReading {
+  float since_s;
+  float mean_mps;
+};
+std::optional<BoxReading> ReadSinceGap(const _AD_GROUP& group) {
+  const float since_s =
+      static_cast<float>(static_cast<double>(group.llLastDetTimeMs - group.llCarriedAtMs) / 1000);
+  if (!IsOnProbation(group) || since_s < kFirstCheckS || !(group.stDetRect.height > 1)) {
+    return std::nullopt;
+  }
+  const float camera_m = group.fCarriedCameraM * group.fCarriedHeightPx / group.stDetRect.height;
+  return BoxReading{since_s, (camera_m - group.fCarriedCameraM) / since_s};
+}
+
+}  // namespace
+
+std::optional<float> SpeedToWarnOn(const _AD_GROUP& group) {
+  if (!IsOnProbation(group)) return group.fRelSpeed;
+  const std::optional<BoxReading> reading = ReadSinceGap(group);
+  if (!reading) return std::nullopt;
+  // Whichever vehicle the box shows, its mean closing speed since the gap lies within the reading's
+  // doubt of what the box reads; its speed now may have drawn away from that mean by half what it
+  // changed since, which the confirmation's 1 m/s allows for a change of 2 m/s (speeding up by
+  // 4 m/s² over the first 0.5 s). The slowest closing within those, and no faster than the
+  // history carried across the gap says, is no faster than the vehicle's own: a time to collision
+  // from it is never shorter than the vehicle's, whichever vehicle took the place of the one
+  // carried, so a warning may rest on it before the track is confirmed.
+  const float slowest_mps =
+      reading->mean_mps + ReadingDoubtMps(reading->since_s) + kCarriedSpeedDoubtMps;
+  return std::max(group.fRelSpeed, slowest_mps);
+}
+
 void ConfirmCarriedTracks(const __AD_DATA_BUS& bus) {
-  // The first frames that measure a speed of their own, to within half a step of the pace's
-  // jitter.
-  constexpr float kFirstCheckS = (kFewestForSpeed - 1.5f) * kTrackingStepS;
-  // A speed read from two box readings, each off by up to `kSingleReadingDoubtM`, is off by up to
-  // twice that over the time between them. The track is confirmed no sooner than that doubt has
-  // shrunk to the tracked speed's own, so that the speed a warning rests on is off by no more than
-  // twice that.
+  // The track is confirmed no sooner than the reading's doubt has shrunk to the tracked speed's
+  // own, so that the speed a warning rests on is off by no more than twice that.
   constexpr float kConfirmedAfterS = 2 * kSingleReadingDoubtM / kCarriedSpeedDoubtMps;
   // A track whose speed still disagrees when twice that has passed is not the vehicle carried, or
   // is one that braked or sped up during the gap: it starts afresh, and is warned of later.
@@ -143,22 +182,18 @@ void ConfirmCarriedTracks(const __AD_DATA_BUS& bus) {
   bool dropped = false, main_target_dropped = false;
   for (int slot = 0; slot < para.nGroupNum;) {
     _AD_GROUP& group = groups[slot];
-    const float since_s =
-        static_cast<float>(static_cast<double>(group.llLastDetTimeMs - group.llCarriedAtMs) / 1000);
-    if (!IsOnProbation(group) || since_s < kFirstCheckS || !(group.stDetRect.height > 1)) {
+    const std::optional<BoxReading> reading = ReadSinceGap(group);
+    if (!reading) {
       ++slot;
       continue;
     }
-    // The mean closing speed since the gap, read from the box alone. The tracked speed, whose
-    // history runs from before the gap, must agree with it within the doubt of the two: another
-    // vehicle that took the place of the one carried may close at any speed, and what a vehicle
-    // could have done over the gap is no bound on it.
-    const float camera_m = group.fCarriedCameraM * group.fCarriedHeightPx / group.stDetRect.height;
-    const float measured_mps = (camera_m - group.fCarriedCameraM) / since_s;
-    const float doubt_mps = 2 * kSingleReadingDoubtM / since_s + kCarriedSpeedDoubtMps;
-    const bool agrees = std::fabs(measured_mps - group.fRelSpeed) <= doubt_mps;
-    if (agrees || since_s < kGivenUpAfterS) {
-      if (agrees && since_s >= kConfirmedAfterS) group.llCarriedAtMs = 0;
+    // The tracked speed, whose history runs from before the gap, must agree with the box's within
+    // the doubt of the two: another vehicle that took the place of the one carried may close at
+    // any speed, and what a vehicle could have done over the gap is no bound on it.
+    const float doubt_mps = ReadingDoubtMps(reading->since_s) + kCarriedSpeedDoubtMps;
+    const bool agrees = std::fabs(reading->mean_mps - group.fRelSpeed) <= doubt_mps;
+    if (agrees || reading->since_s < kGivenUpAfterS) {
+      if (agrees && reading->since_s >= kConfirmedAfterS) group.llCarriedAtMs = 0;
       ++slot;
       continue;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "src/common/forward_records.h"
 #include "src/forward/core/data_bus.h"
 #include "src/forward/core/frame.h"
@@ -15,8 +17,14 @@ namespace qm::forward {
 void CarryTracksAcrossGap(const Frame& frame, const __AD_DATA_BUS& bus, const _QM_PARAS& input);
 
 /// Whether the group was carried across a gap and the frames since have not yet confirmed it: its
-/// closing speed rests on history from before the gap, and no warning may rest on it.
+/// closing speed rests on history from before the gap, and a warning rests only on what its box
+/// has read since (`SpeedToWarnOn`).
 bool IsOnProbation(const _AD_GROUP& group);
+
+/// The closing speed that a warning may rest on, m/s (negative while closing): the tracked one, or
+/// for a vehicle on probation the slowest closing that both its box since the gap and its tracked
+/// speed allow; none until its box has read a speed of its own since the gap.
+std::optional<float> SpeedToWarnOn(const _AD_GROUP& group);
 
 /// Before each frame: a carried vehicle is confirmed once the mean closing speed that its box has
 /// read since the gap agrees with its tracked speed within that reading's doubt, which shrinks with

@@ -9,6 +9,7 @@
 #include "src/common/geometry.h"
 #include "src/common/numeric_cast.h"
 #include "src/forward/forward_tracking.h"
+#include "src/forward/matching/gap_carry.h"
 #include "src/forward/output/output_condition.h"
 #include "src/forward/output/ttc_status.h"
 #include "src/forward/ranging/real_size.h"
@@ -66,6 +67,15 @@ _AD_OBJECT_DETECT GroupRecord(const Frame& frame, const _AD_GROUP& group, float 
   object.fRelAccel = group.fRelAccel;
   object.nMotionState = group.nMotionState;
   object.fTtc = std::min(group.fTtc, kNoTtcS);
+  if (IsOnProbation(group)) {
+    // Until the frames since a gap confirm the history carried across it, the target is judged by
+    // the slowest closing that they allow, and its time to collision is no shorter than that gives.
+    const float speed = SpeedToWarnOn(group).value_or(0);
+    object.fRelSpeed = speed;
+    const float time_s =
+        speed < -0.001f ? -(group.fDistance + speed * frame.ego.fTimeComp) / speed : kNoTtcS;
+    object.fTtc = std::min(std::max(object.fTtc, time_s), kNoTtcS);
+  }
   object.nTtcStatus = static_cast<int8_t>(group.nTtcStatus);
   object.nFrontStart = group.bFrontStart;
 

@@ -112,7 +112,7 @@ TtcStatus judge_group_ttc_status(const Frame& frame, const _AD_GROUP& group) {
   // Without a yaw rate only the width gives a distance that is steady enough.
   const bool unsteady =
       group.IsVehicle() && std::fabs(frame.yaw_rate_dps) < 0.001f && !group.Trusts(kWidthUsable);
-  if (!group.bMainTarget || frame.speed_kmh < 0.1f || unsteady || IsOnProbation(group)) {
+  if (!group.bMainTarget || frame.speed_kmh < 0.1f || unsteady || !SpeedToWarnOn(group)) {
     return kTtcUnusable;
   }
   if (group.IsPerson() && frame.ego.nWorkMode == kPedestrianWorkMode) return kTtcUsable;
