@@ -361,4 +361,22 @@ TEST_F(CalibrationFamilies, LowCamerasLookingDownSteeplyFindTheirTargets) {
   for (const Row& row : test::SweepSample(rows, 4, 26)) Expect(row);
 }
 
+// From cameras under 1 m looking down by 55 to 60 degrees, the chessboard before each camera
+// reaches from the middle of the frame into its upper two sevenths, where the targets lie beside
+// it.
+TEST_F(CalibrationFamilies, LowCamerasLookingDownMostSteeplyFindTheirBoard) {
+  std::vector<Row> rows = {{"dim 0.80 m 60 deg -300", All({800, 60, -300}), Dim({}), kTaken},
+                           {"dim 0.80 m 60 deg +300", All({800, 60, 300}), Dim({}), kTaken}};
+  for (const int height : {800, 850, 900, 950}) {
+    for (const int tilt : {55, 58, 60}) {
+      for (const int offset : {-300, 300}) {
+        char what[48];
+        std::snprintf(what, sizeof what, "clean %.2f m %d deg %+d", height / 1000.0, tilt, offset);
+        rows.push_back({what, All({double(height), double(tilt), double(offset)}), {}, kTaken});
+      }
+    }
+  }
+  for (const Row& row : test::SweepSample(rows, 4, 27)) Expect(row);
+}
+
 }  // namespace

@@ -238,7 +238,7 @@ class CalibrationSweep : public testing::Test {
 };
 
 // A calibration that is taken gives poses within one bound for every mounting. Over the sweep's
-// mountings clean and dim floors give up to 16 mm and 0.12 degrees, shadowed ones up to 45 mm
+// mountings clean and dim floors give up to 19 mm and 0.20 degrees, shadowed ones up to 45 mm
 // and 0.47 degrees (a shadow across a target seen from 0.8 m). The bound is not what a floor gives
 // at each mounting (5 mm from 2 m up), so a fault that leaves the poses within it where clean
 // floors give less is not caught here but by the refusals above.
@@ -249,16 +249,9 @@ void ExpectGoodPoses(const Outcome& outcome) {
   EXPECT_LT(outcome.pose_error->second, 0.7);
 }
 
-// Cameras lower than this and looking down more steeply than that see the far row of the
-// chessboard before them above the part of the frame in which the board is sought.
-constexpr double kSearchedFromMm = 1000;
-constexpr double kSearchedToDeg = 55;
-
-// Taken, where the search found every corner. (From cameras 0.8 m high tilted by 60 degrees it
-// finds no chessboard; from any other mounting it finds them all.)
-void ExpectTaken(const Case& one, const Outcome& outcome) {
-  EXPECT_TRUE(outcome.found_all ||
-              (one.mounting.height_mm < kSearchedFromMm && one.mounting.tilt_deg > kSearchedToDeg));
+// Taken: the search finds every corner at every mounting.
+void ExpectTaken(const Outcome& outcome) {
+  EXPECT_TRUE(outcome.found_all);
   if (outcome.found_all) {
     EXPECT_EQ(outcome.result, 0);
     EXPECT_TRUE(outcome.named.none()) << outcome.named;
@@ -297,14 +290,14 @@ TEST_F(CalibrationSweep, CleanFloorsAreTakenAtEveryMounting) {
   std::vector<Case> cases;
   for (const Mounting& mounting : AllMountings())
     cases.push_back(At(Faulty(Fault::kClean), mounting));
-  for (const Case& one : test::SweepSample(cases, 1, 1)) ExpectTaken(one, Run(one));
+  for (const Case& one : test::SweepSample(cases, 1, 1)) ExpectTaken(Run(one));
 }
 
 TEST_F(CalibrationSweep, DimFloorsAreTakenAtEveryMounting) {
   std::vector<Case> cases;
   for (const Mounting& mounting : AllMountings())
     cases.push_back(At(Faulty(Fault::kDim), mounting));
-  for (const Case& one : test::SweepSample(cases, 1, 5)) ExpectTaken(one, Run(one));
+  for (const Case& one : test::SweepSample(cases, 1, 5)) ExpectTaken(Run(one));
 }
 
 TEST_F(CalibrationSweep, ShadowedTargetsAreTaken) {
@@ -313,7 +306,7 @@ TEST_F(CalibrationSweep, ShadowedTargetsAreTaken) {
     shadows.push_back(Faulty(Fault::kShadowed, corner));
   }
   for (const Case& one : test::SweepSample(AtMountings(shadows, 11), 1, 6)) {
-    ExpectTaken(one, Run(one));
+    ExpectTaken(Run(one));
   }
 }
 
@@ -387,7 +380,7 @@ TEST_F(CalibrationSweep, TargetsLaidOffTheirPlaceAreTakenWithinTheToleranceAndRe
     const Outcome outcome = Run(one);
     const double off_mm = cv::norm(one.shift_mm);
     if (off_mm <= 20) {
-      ExpectTaken(one, outcome);
+      ExpectTaken(outcome);
     } else if (off_mm >= 50) {
       ExpectRefused(outcome, one.corner);
     } else {
@@ -411,7 +404,7 @@ TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond
   for (const Case& one : test::SweepSample(AtMountings(faults, 14), 3, 4)) {
     const Outcome outcome = Run(one);
     if (std::abs(one.turn_deg) <= 0.5) {
-      ExpectTaken(one, outcome);
+      ExpectTaken(outcome);
     } else {
       ExpectRefused(outcome, one.corner);
     }
@@ -485,7 +478,7 @@ class UnsweptFloors : public CalibrationSweep {
     if (row.floor.also) faulty.set(*row.floor.also);
     if (row.expect == kTaken) {
       ASSERT_TRUE(outcome.found_all);
-      ExpectTaken(row.floor, outcome);
+      ExpectTaken(outcome);
     } else if (row.expect == kTakenWellOrRefused && outcome.result == 0) {
       ExpectGoodPoses(outcome);
     } else {

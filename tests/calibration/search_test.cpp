@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core/core_c.h>
 
+#include <algorithm>
+
 #include <opencv2/core/affine.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -70,6 +72,44 @@ TEST_F(FrontCamera, TheBoardComesRowByRowAndGivesThePose) {
     EXPECT_LT(cv::norm(pose.col(3) - view.to_camera.col(3)), 10);
   }
   EXPECT_TRUE(chess_finder_main_one({1, 4}, View().image).empty());
+}
+
+// From a low camera looking down steeply the board's far row lies in the top two sevenths of the
+// frame: the board is still found whole there. A grid that lies wholly in those sevenths is not the
+// board before the camera.
+TEST_F(FrontCamera, TheBoardIsFoundWhereItsFarRowLiesHighInTheFrame) {
+  const cv::Size squares(site_.board_squares_along, site_.board_squares_outward);
+  const cv::Size pattern = squares - cv::Size(1, 1);
+  Points exact;
+  for (int i = 0; i < pattern.area(); ++i) {
+    const int row = i / pattern.width, column = i % pattern.width;
+    exact.push_back(camera_.Project(
+        {400 * (column + 1 - squares.width / 2.0), 4200 - 400 * (row + 1 - squares.height / 2.0)}));
+  }
+  const auto [top, bottom] = std::minmax_element(
+      exact.begin(), exact.end(), [](cv::Point2f a, cv::Point2f b) { return a.y < b.y; });
+  site_.targets = 0;
+  const cv::Mat frame = View().image;
+  // The lower window begins 192 rows down; the board is 91 rows high.
+  struct Lifted {
+    float far_row;
+    bool found;
+  };
+  for (const Lifted lifted : {Lifted{150, true}, Lifted{170, true}, Lifted{60, false}}) {
+    SCOPED_TRACE(lifted.far_row);
+    const int rows = static_cast<int>(top->y - lifted.far_row);
+    cv::Mat image(frame.size(), frame.type(), cv::Scalar(frame.at<uint8_t>(frame.rows - 1, 0)));
+    frame.rowRange(rows, frame.rows).copyTo(image.rowRange(0, frame.rows - rows));
+    const Points corners = chess_finder_main_one(squares, image);
+    if (!lifted.found) {
+      EXPECT_TRUE(corners.empty());
+      continue;
+    }
+    ASSERT_EQ(corners.size(), exact.size());
+    for (size_t i = 0; i < exact.size(); ++i) {
+      EXPECT_LT(cv::norm(corners[i] + cv::Point2f(0, rows) - exact[i]), 0.5) << i;
+    }
+  }
 }
 
 TEST_F(FrontCamera, ABoardListedByColumnsIsReordered) {

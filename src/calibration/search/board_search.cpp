@@ -27,6 +27,23 @@ cv::Rect BoardWindow(cv::Size frame) {
   return {x, y, aligned(frame.width - 2 * x), aligned(frame.height - y)};
 }
 
+// From a camera below 1 m looking down by 55 degrees or more, the board's far row lies in the top
+// two sevenths of the frame. There the board is sought again in the middle half of the whole
+// height. The targets beside the board come into that window too, but each has two inner corners
+// a side, and a finder answers only for the board's whole grid of corners.
+cv::Rect TallBoardWindow(cv::Size frame) {
+  const cv::Rect low = BoardWindow(frame);
+  return {low.x, 0, low.width, low.br().y};
+}
+
+// The board lies right before its camera: a grid found in the tall window whose near row does not
+// reach the lower window is not the board.
+bool ReachesTheLowerWindow(const Points& corners, cv::Size frame) {
+  const int top = BoardWindow(frame).y;
+  return std::any_of(corners.begin(), corners.end(),
+                     [&](const cv::Point2f& corner) { return corner.y >= top; });
+}
+
 Points FindByOpenCv(const cv::Mat& image, cv::Size pattern) {
   constexpr int kFlags =
       cv::CALIB_CB_ADAPTIVE_THRESH | cv::CALIB_CB_NORMALIZE_IMAGE | cv::CALIB_CB_FILTER_QUADS;
@@ -136,10 +153,16 @@ void OrderRowByRow(Points& corners, cv::Size pattern) {
 Points chess_finder_main_one(cv::Size squares, const cv::Mat& frame) {
   const cv::Size pattern = squares - cv::Size(1, 1);
   if (pattern.empty()) return {};
-  const cv::Rect area = BoardWindow(frame.size());
-  const cv::Mat window = frame(area).clone();
+  cv::Rect area = BoardWindow(frame.size());
+  cv::Mat window = frame(area).clone();
 
   Points corners = FindByAnyFinder(RBFillter(window, kSigmaSpatial, kSigmaRange), pattern);
+  if (corners.empty()) {
+    area = TallBoardWindow(frame.size());
+    window = frame(area).clone();
+    corners = FindByAnyFinder(RBFillter(window, kSigmaSpatial, kSigmaRange), pattern);
+    if (!ReachesTheLowerWindow(corners, frame.size())) corners.clear();
+  }
   if (corners.empty()) return corners;
   OrderRowByRow(corners, pattern);
   RefineCorners(window, corners, kRefinementReachPx);

@@ -8,8 +8,9 @@
 
 namespace qm::calibration::auto360 {
 
-/// All inner corners of a board of `squares` in the lower middle of a grey frame, refined, row by
-/// row from the top and each row from the left; or none.
+/// All inner corners of a board of `squares` in the lower middle of a grey frame (failing that, in
+/// its middle half over the whole height), refined, row by row from the top and each row from the
+/// left; or none.
 [[nodiscard]] Points chess_finder_main_one(cv::Size squares, const cv::Mat& frame);
 
 /// Puts all inner corners of a board, listed along its rows or its columns, into that order.
