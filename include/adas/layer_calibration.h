@@ -174,7 +174,9 @@ ADAS_ASSERT_SIZE(_QmCalibrationSearchRects, 128);
 typedef struct _QmCalibrationErrorInfo {
   float fDeviation[4];
   /** Automatic mode, per camera: left target, right target, centre pattern. 0 means found; -1 not
-   * found, or found with corners that do not fit the camera's pose (see `fDeviation`). */
+   * found, found with a corner that shows no checker (as where an object lies over it; then both
+   * cameras that see the target report it), or found with corners that do not fit the camera's
+   * pose (see `fDeviation`). */
   int32_t nSearchResult[4][3];
 } _QmCalibrationErrorInfo;
 ADAS_ASSERT_SIZE(_QmCalibrationErrorInfo, 64);
