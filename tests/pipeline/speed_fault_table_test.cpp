@@ -217,7 +217,9 @@ const Shortfall kShortfalls[] = {
     // Headway warnings from 6.24 to 6.48 s, after the spike's end at 5.92 s, where the twin warns
     // of collision alone.
     {"Collision", Fault::kSpike30, 0, 1.5, -1, 4.92, true, kSpikeWithinReach},
-    // Headway warnings at the time given, 0.6 to 3.6 s before the twin's.
+    // Headway warnings at the time given, 0.48 to 3.6 s before the twin's; a single report of the
+    // spike is enough.
+    {"Headway", Fault::kSpike30, 0, 0.04, 1, 5.04, true, kSpikeWithinReach},
     {"Headway", Fault::kSpike30, 0, 0.5, 1, 4.92, true, kSpikeWithinReach},
     {"Headway", Fault::kSpike30, 0, 1.5, 0, 4.68, true, kSpikeWithinReach},
     {"Headway", Fault::kSpike30, 0, 1.5, 1, 3.72, true, kSpikeWithinReach},
@@ -257,10 +259,13 @@ class SpeedFaultTable : public LayerRig,
     released_from_kmh_ = fault == Fault::kStuck                               ? stuck_kmh
                          : fault == Fault::kDead || fault == Fault::kNotReady ? 0.f
                                                                               : 255.f;
+    faulted_reports_ = 0;
+    int* const faulted_reports = &faulted_reports_;
     reported_speed_kmh_ = [=](double t_s) {
       if (fault == Fault::kNone || t_s < from_s - 1e-9 || t_s >= until_s - 1e-9) {
         return measured(t_s);
       }
+      ++*faulted_reports;
       switch (fault) {
         case Fault::kNotReady:
         case Fault::kDead:
@@ -298,6 +303,8 @@ class SpeedFaultTable : public LayerRig,
   /// The value the sensor leaves at the fault's end for the sound signal to rise from; 255 for
   /// the faults that the speed model takes for no value or that end in a fall.
   float released_from_kmh_ = 0;
+  /// The reports of the last drive played that carried the fault.
+  int faulted_reports_ = 0;
 };
 
 // The cells of one sensor period: every fault, length and place, the not-ready sensor from the
@@ -332,9 +339,15 @@ TEST_P(SpeedFaultTable, EachWarningComesByTheFaultsEndAndNoneTheTwinLacks) {
   int late = 0, extra = 0, listed_cells = 0;
   for (const Cell& cell : cells) {
     const double until_s = std::max(*sound_s - cell.before_due_s, drive().step_s);
-    const double from_s =
-        cell.fault == Fault::kNotReady ? 0 : std::max(0.0, until_s - cell.length_s);
+    // The layer takes the speed with each frame, so a fault lasts at least the frame that
+    // carries it: a shorter one may fall between two forward frames and leave the drive sound.
+    const double from_s = cell.fault == Fault::kNotReady
+                              ? 0
+                              : std::max(0.0, until_s - std::max(cell.length_s, drive().step_s));
     const std::vector<Frame> faulted = Run(sensor_s, cell.fault, from_s, until_s);
+    EXPECT_GT(faulted_reports_, 0)
+        << drive().name << " " << Name(cell.fault) << " " << cell.length_s << " s, ending "
+        << cell.before_due_s << " s before: no frame carried the fault";
     // The speed is sound again from the first report at or after the fault's end. A rise out of
     // the fault's value beyond what the vehicle can gain in the sensor's slowest period cannot be
     // told from a fault at once: the speed model holds it back for up to its longest hold.
