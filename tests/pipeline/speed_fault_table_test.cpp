@@ -256,6 +256,7 @@ class SpeedFaultTable : public LayerRig,
     };
     const float stuck_kmh = measured(from_s - 1e-6);
     truth_ = truth;
+    before_kmh_ = from_s > 0 ? stuck_kmh : 0.f;
     released_from_kmh_ = fault == Fault::kStuck                               ? stuck_kmh
                          : fault == Fault::kDead || fault == Fault::kNotReady ? 0.f
                                                                               : 255.f;
@@ -303,6 +304,8 @@ class SpeedFaultTable : public LayerRig,
   /// The value the sensor leaves at the fault's end for the sound signal to rise from; 255 for
   /// the faults that the speed model takes for no value or that end in a fall.
   float released_from_kmh_ = 0;
+  /// The sensor's last reading before the fault; 0 when the fault starts with the drive.
+  float before_kmh_ = 0;
   /// The reports of the last drive played that carried the fault.
   int faulted_reports_ = 0;
 };
@@ -352,9 +355,14 @@ TEST_P(SpeedFaultTable, EachWarningComesByTheFaultsEndAndNoneTheTwinLacks) {
     // the fault's value beyond what the vehicle can gain in the sensor's slowest period cannot be
     // told from a fault at once: the speed model holds it back for up to its longest hold.
     const double sound_again_s = std::ceil(until_s / sensor_s - 1e-9) * sensor_s;
-    const double rise_kmh =
-        truth_.At(std::floor(sound_again_s / sensor_s + 1e-9) * sensor_s) - released_from_kmh_;
-    const bool held = rise_kmh > kReachKmh;
+    const double again_kmh = truth_.At(std::floor(sound_again_s / sensor_s + 1e-9) * sensor_s);
+    const double rise_kmh = again_kmh - released_from_kmh_;
+    // But a dead 0 that came after a speed is told from its end by that speed: a report nearer it
+    // than the 0 ends the fault at once. Every drive changes speed well within what a vehicle can,
+    // so that report is within reach of the speed before.
+    const bool ended_by_before =
+        cell.fault == Fault::kDead && before_kmh_ > 0 && again_kmh > before_kmh_ / 2;
+    const bool held = rise_kmh > kReachKmh && !ended_by_before;
     const double hold_s = held ? zq::vehicle::SpeedModel::kLongestHoldMs / 1000.0 : 0;
     const double due_s = std::max(*sound_s, sound_again_s + hold_s + drive().see_s) + 1e-6;
     const std::optional<double> warned_s = First(faulted, drive().event);
