@@ -194,7 +194,8 @@ constexpr const char* kAfterStanding =
 // A dead sensor that comes to 1 s before the warning was due, during the start: the warning comes
 // 0.72 s after the speed is taken (out of its 1 s hold), 0.16 to 0.24 s past its bound, at every
 // sensor period. The target's distance is smoothed whatever the own speed reads, and the
-// smoothing's gate reads the own speed (4 m a step while it reads standing, 9.6 m moving); left
+// smoothing's gate reads the own speed's change (4 m a step, 9.6 m while the filtered own speed
+// changes by 5 m/s or more a step); left
 // unsmoothed while standing these cells came in time, but the cells above and a move-off to
 // 50 km/h came 0.12 to 0.5 s late. Which step of the smoothing delays them is not known.
 constexpr const char* kSmoothedWhileStanding =
