@@ -194,7 +194,8 @@ constexpr const char* kAfterStanding =
 // A dead sensor that comes to 1 s before the warning was due, during the start: the warning comes
 // 0.72 s after the speed is taken (out of its 1 s hold), 0.16 to 0.24 s past its bound, at every
 // sensor period. The target's distance is smoothed whatever the own speed reads, and the
-// smoothing's gate reads the own speed (4 m a step while it reads standing, 9.6 m moving); left
+// smoothing's gate reads the own speed's change (4 m a step, 9.6 m while the filtered own speed
+// changes by 5 m/s or more a step); left
 // unsmoothed while standing these cells came in time, but the cells above and a move-off to
 // 50 km/h came 0.12 to 0.5 s late. Which step of the smoothing delays them is not known.
 constexpr const char* kSmoothedWhileStanding =
@@ -217,7 +218,9 @@ const Shortfall kShortfalls[] = {
     // Headway warnings from 6.24 to 6.48 s, after the spike's end at 5.92 s, where the twin warns
     // of collision alone.
     {"Collision", Fault::kSpike30, 0, 1.5, -1, 4.92, true, kSpikeWithinReach},
-    // Headway warnings at the time given, 0.6 to 3.6 s before the twin's.
+    // Headway warnings at the time given, 0.48 to 3.6 s before the twin's; a single report of the
+    // spike is enough.
+    {"Headway", Fault::kSpike30, 0, 0.04, 1, 5.04, true, kSpikeWithinReach},
     {"Headway", Fault::kSpike30, 0, 0.5, 1, 4.92, true, kSpikeWithinReach},
     {"Headway", Fault::kSpike30, 0, 1.5, 0, 4.68, true, kSpikeWithinReach},
     {"Headway", Fault::kSpike30, 0, 1.5, 1, 3.72, true, kSpikeWithinReach},
@@ -254,13 +257,17 @@ class SpeedFaultTable : public LayerRig,
     };
     const float stuck_kmh = measured(from_s - 1e-6);
     truth_ = truth;
+    before_kmh_ = from_s > 0 ? stuck_kmh : 0.f;
     released_from_kmh_ = fault == Fault::kStuck                               ? stuck_kmh
                          : fault == Fault::kDead || fault == Fault::kNotReady ? 0.f
                                                                               : 255.f;
+    faulted_reports_ = 0;
+    int* const faulted_reports = &faulted_reports_;
     reported_speed_kmh_ = [=](double t_s) {
       if (fault == Fault::kNone || t_s < from_s - 1e-9 || t_s >= until_s - 1e-9) {
         return measured(t_s);
       }
+      ++*faulted_reports;
       switch (fault) {
         case Fault::kNotReady:
         case Fault::kDead:
@@ -298,6 +305,10 @@ class SpeedFaultTable : public LayerRig,
   /// The value the sensor leaves at the fault's end for the sound signal to rise from; 255 for
   /// the faults that the speed model takes for no value or that end in a fall.
   float released_from_kmh_ = 0;
+  /// The sensor's last reading before the fault; 0 when the fault starts with the drive.
+  float before_kmh_ = 0;
+  /// The reports of the last drive played that carried the fault.
+  int faulted_reports_ = 0;
 };
 
 // The cells of one sensor period: every fault, length and place, the not-ready sensor from the
@@ -332,16 +343,27 @@ TEST_P(SpeedFaultTable, EachWarningComesByTheFaultsEndAndNoneTheTwinLacks) {
   int late = 0, extra = 0, listed_cells = 0;
   for (const Cell& cell : cells) {
     const double until_s = std::max(*sound_s - cell.before_due_s, drive().step_s);
-    const double from_s =
-        cell.fault == Fault::kNotReady ? 0 : std::max(0.0, until_s - cell.length_s);
+    // The layer takes the speed with each frame, so a fault lasts at least the frame that
+    // carries it: a shorter one may fall between two forward frames and leave the drive sound.
+    const double from_s = cell.fault == Fault::kNotReady
+                              ? 0
+                              : std::max(0.0, until_s - std::max(cell.length_s, drive().step_s));
     const std::vector<Frame> faulted = Run(sensor_s, cell.fault, from_s, until_s);
+    EXPECT_GT(faulted_reports_, 0)
+        << drive().name << " " << Name(cell.fault) << " " << cell.length_s << " s, ending "
+        << cell.before_due_s << " s before: no frame carried the fault";
     // The speed is sound again from the first report at or after the fault's end. A rise out of
     // the fault's value beyond what the vehicle can gain in the sensor's slowest period cannot be
     // told from a fault at once: the speed model holds it back for up to its longest hold.
     const double sound_again_s = std::ceil(until_s / sensor_s - 1e-9) * sensor_s;
-    const double rise_kmh =
-        truth_.At(std::floor(sound_again_s / sensor_s + 1e-9) * sensor_s) - released_from_kmh_;
-    const bool held = rise_kmh > kReachKmh;
+    const double again_kmh = truth_.At(std::floor(sound_again_s / sensor_s + 1e-9) * sensor_s);
+    const double rise_kmh = again_kmh - released_from_kmh_;
+    // But a dead 0 that came after a speed is told from its end by that speed: a report nearer it
+    // than the 0 ends the fault at once. Every drive changes speed well within what a vehicle can,
+    // so that report is within reach of the speed before.
+    const bool ended_by_before =
+        cell.fault == Fault::kDead && before_kmh_ > 0 && again_kmh > before_kmh_ / 2;
+    const bool held = rise_kmh > kReachKmh && !ended_by_before;
     const double hold_s = held ? zq::vehicle::SpeedModel::kLongestHoldMs / 1000.0 : 0;
     const double due_s = std::max(*sound_s, sound_again_s + hold_s + drive().see_s) + 1e-6;
     const std::optional<double> warned_s = First(faulted, drive().event);
