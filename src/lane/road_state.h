@@ -71,10 +71,11 @@ struct _QM_SECOND_LANE_LINE {
 
   int32_t nId = kLineAbsent;
   LaneState nState = LaneState::kNone;
-  int32_t nAge = 0;      ///< Updates so far.
-  uint32_t nTime = 0;    ///< The frame count of the last one.
-  int64_t seen_ms = 0;   ///< The channel's time of the last one.
-  int64_t moved_ms = 0;  ///< The time to which the filters' state was last brought.
+  int32_t nAge = 0;       ///< Updates so far.
+  uint32_t nTime = 0;     ///< The frame count of the last one.
+  int64_t seen_ms = 0;    ///< The channel's time of the last one.
+  int64_t moved_ms = 0;   ///< The time to which the filters' state was last brought.
+  double sighted_c0 = 0;  ///< mm: where its paint lay at the last update, before filtering.
 
   LaneCurve dCoef{};          ///< Predicted to this frame, or filtered once it is updated.
   Polynomial<3> fCoefCopy{};  ///< The quadratic part as of the last update.

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <memory>
 
 #include "src/lane/lines/line_order.h"
@@ -23,17 +24,29 @@ class Lines : public testing::Test {
     geometry_->gDaxVpWork = DaxInitialVanishPointParas(CameraOf(frame_.settings, false));
   }
 
+  /// A stripe seen in a frame: its offset, mm, and its heading against the vehicle's axis.
+  struct Stripe {
+    int offset_mm;
+    double heading = 0;
+  };
+
   void See(const std::vector<int>& offsets_mm, int frames = 1) {
+    std::vector<Stripe> stripes;
+    for (const int offset : offsets_mm) stripes.push_back({offset});
+    SeeStripes(stripes, frames);
+  }
+
+  void SeeStripes(const std::vector<Stripe>& stripes, int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       ++frame_.count;
       frame_.time_ms += StepsMs(1);
       qmInitPtGroup(*table_);
       table_->nGroupCount = 0;
-      for (const int offset : offsets_mm) {
+      for (const auto& [offset, heading] : stripes) {
         PointGroup& group = table_->groups[table_->nGroupCount];
         StartGroup(table_->nGroupCount++, false, group);
         group.cShape = Shape::kArc;
-        group.dCoef = {static_cast<double>(offset), 0, 0, 0};
+        group.dCoef = {static_cast<double>(offset), heading, 0, 0};
         group.extent = {17'000, 7'000, offset, offset};
         for (int y = 350; y > 290; y -= 3) group.ptImg.Push({100, y});
       }
@@ -113,6 +126,42 @@ TEST_F(Lines, AnUnseenLineIsCarriedALanesWidthFromTheOther) {
     EXPECT_GE(tracked[kMainLeft], c.left_from) << c.what;
     EXPECT_LE(tracked[kMainLeft], c.left_to) << c.what;
     EXPECT_NEAR(tracked[kMainRight] - tracked[kMainLeft], 3500, 1) << c.what;
+  }
+}
+
+// A stripe that comes inside the lane while the other line is seen where it was is clutter, however
+// long its own line's paint has been missing (worn dashes); a stripe that turns across the lane is
+// a tar line, not a lane line. A drift at 1 m/s moves both lines alike, and is followed through
+// the same gap.
+TEST_F(Lines, ClutterInsideTheLaneIsNotTakenForTheLine) {
+  frame_.speed_kmh = 60;  // A heading of 0.09 off the lane is more than any drift turns
+  const struct {
+    const char* what;
+    std::vector<std::vector<Stripe>> frames;  // after 10 frames of both lines at -1750, 1750
+    int right_from, right_to;                 // mm: where the right line may be after them
+  } kCases[] = {
+      {"a seam 0.55 m inside the right line, its paint missing for 3 frames",
+       {{{-1750}}, {{-1750}}, {{-1750}}, {{-1750}, {1200}}},
+       1700,
+       1800},
+      {"a seam 0.5 m inside, its paint missing for 6 frames",
+       {{{-1750}}, {{-1750}}, {{-1750}}, {{-1750}}, {{-1750}}, {{-1750}}, {{-1750}, {1250}}},
+       1700,
+       1800},
+      {"a tar line across the lane where the right line is", {{{-1750}, {1700, 0.3}}}, 1700, 1800},
+      {"a drift at 1 m/s, the right paint missing for 3 frames",
+       {{{-1630}}, {{-1510}}, {{-1390}}, {{-1270}, {2230}}},
+       2100,
+       2230},
+  };
+  for (const auto& c : kCases) {
+    road_ = {};
+    See({-1750, 1750}, 10);
+    for (const std::vector<Stripe>& stripes : c.frames) SeeStripes(stripes);
+    const Offsets tracked = Tracked();
+    EXPECT_GE(tracked[kMainRight], c.right_from) << c.what;
+    EXPECT_LE(tracked[kMainRight], c.right_to) << c.what;
+    EXPECT_LT(std::abs(road_.right().dCoef[1]), 0.01) << c.what << ": it runs along the lane";
   }
 }
 

@@ -56,34 +56,63 @@ void QmUpdateLaneStatus(const Frame& frame, RoadState& road) {
   }
 }
 
-// Between two established main lines, a stripe chosen for one of them is a seam, a shadow or a tar
-// line, not the line having moved, when it lies well off the line's place: off where the other
-// line, seen in this frame, and the lane's width put it, and off where the line itself was by
-// 0.3 m, and by 0.12 m more for each further analysed frame's time it went unseen (a drift of
-// 1 m/s). The line is carried on instead, until its paint is seen again. A line that really moves
-// does so a little each frame.
+// Between two established main lines, a stripe chosen for one of them is a seam, a shadow edge or
+// a tar line, not the line having moved, when the road says that the line stays where it was:
+// - the other main line is seen in this frame, and the stripe lies 0.3 m or more off where that
+//   line and the lane's width place it, and 0.3 m or more off where the line's paint was last
+//   seen, by more than the other line's paint is off its own: a real drift moves both lines alike,
+//   clutter moves one. This holds however long the line went unseen.
+// - With the other line unseen, it lies off where the line's paint was last seen by 0.3 m, and by
+//   0.12 m more for each further analysed frame's time the line went unseen (a drift of 1 m/s).
+//   The paint, not the filtered line: just after a gap, the filter lags its paint.
+// - It turns from the line's track, and from the other line if that is seen in this frame, by more
+//   than the vehicle's heading can: toward a line at 1 m/s of drift over the speed, and 0.03 for
+//   the fit. Lines run along the road, tar lines across it.
+// The line is carried on instead, until its paint is seen again.
 void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups& chosen) {
+  if (!road.has_pair()) return;
   constexpr int kEstablishedFromAge = 5;
   constexpr double kStrayFromMm = 300;
-  constexpr double kFastDriftMmPerStep = 120;
-  if (!road.has_pair()) return;
+  constexpr double kFastDriftMps = 1;
+  constexpr double kFastDriftMmPerStep = kFastDriftMps * StepsMs(1);
+  constexpr double kFitHeading = 0.03;
+  const double speed_mps = static_cast<double>(frame.speed_kmh) / 3.6;
+  // Standing or creeping, any heading can be reached.
+  const double allowed_turn =
+      speed_mps > kFastDriftMps ? kFitHeading + kFastDriftMps / speed_mps : HUGE_VAL;
   for (const Side side : {kLeft, kRight}) {
     const LaneSlot other_slot = side.main == kMainLeft ? kMainRight : kMainLeft;
     PointGroup* const group = chosen[side.main];
     const PointGroup* const other = chosen[other_slot];
     const LaneLine& line = road.line[side.main];
+    const LaneLine& other_line = road.line[other_slot];
     if (group == nullptr || line.nAge < kEstablishedFromAge ||
-        road.line[other_slot].nAge < kEstablishedFromAge) {
+        other_line.nAge < kEstablishedFromAge) {
       continue;
     }
-    const double unseen_steps =
-        std::max(1.0, static_cast<double>(frame.SinceMs(line.seen_ms)) / StepsMs(1));
-    const bool off_own = std::abs(group->c0() - line.c0()) >=
-                         kStrayFromMm + kFastDriftMmPerStep * (unseen_steps - 1);
-    const bool off_vouched =
-        other == nullptr || road.nLaneWidth <= 0 ||
-        std::abs(group->c0() - (other->c0() + side.sign * road.nLaneWidth)) >= kStrayFromMm;
-    if (off_own && off_vouched) {
+
+    // Seen in this frame, the other line says whether this one moved: a stripe where the lane's
+    // width from it puts this line is taken, as both moved alike; one off there, and off its own
+    // paint by more than the other is, is the stray one, however long this line went unseen.
+    const double off_own_mm = std::abs(group->c0() - line.sighted_c0);
+    const bool other_seen = other != nullptr && road.nLaneWidth > 0;
+    bool off_place = false;
+    if (other_seen) {
+      const double off_other_mm =
+          std::abs(group->c0() - (other->c0() + side.sign * road.nLaneWidth));
+      off_place = off_other_mm >= kStrayFromMm && off_own_mm >= kStrayFromMm &&
+                  off_own_mm >= std::abs(other->c0() - other_line.sighted_c0);
+    } else {
+      const double unseen_steps =
+          std::max(1.0, static_cast<double>(frame.SinceMs(line.seen_ms)) / StepsMs(1));
+      off_place = off_own_mm >= kStrayFromMm + kFastDriftMmPerStep * (unseen_steps - 1);
+    }
+    // Lines run alike: a heading off the line's track counts when the other line, if seen in this
+    // frame, runs otherwise too (the track's own heading can be wrong).
+    const double heading = group->dCoef[1];
+    const bool turned = std::abs(heading - line.dCoef[1]) >= allowed_turn &&
+                        (other == nullptr || std::abs(heading - other->dCoef[1]) >= allowed_turn);
+    if (off_place || turned) {
       group->nLaneState = LaneState::kNone;
       chosen[side.main] = nullptr;
     }
@@ -117,6 +146,7 @@ void QmUpdateLaneInfo(const Frame& frame, const PointGroup& group, LaneSlot slot
   Filter(group.dCoef, line.nAge == 0 || group.cReset, line.kf);
   line.dCoef = FilteredCurve(line.kf);
   line.fCoefCopy = {line.dCoef[0], line.dCoef[1], line.dCoef[2]};
+  line.sighted_c0 = group.dCoef[0];
   line.nTime = frame.count;
   line.seen_ms = line.moved_ms = frame.time_ms;
   line.nAge = std::min(line.nAge + 1, LaneLine::kMaxAge);
