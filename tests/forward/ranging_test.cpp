@@ -193,6 +193,21 @@ TEST_F(Ranging, TimeToCollisionConvergesOnceTheHistoryIsLongEnough) {
   }
 }
 
+// 30 m closing at 10 m/s is 3 s away, whether the own speed reads standing or moving: the time
+// is the scene's, and a sensor dead at 0 must not leave it to come down from 20 s at its release.
+TEST_F(Ranging, TimeToCollisionDoesNotReadTheOwnSpeed) {
+  for (const float own_mps : {0.0f, 13.9f}) {
+    _AD_GROUP& group = AddGroup(kCar);
+    group.nHistNum = 20;
+    group.fDistance = 30;
+    group.fRelSpeed = -10;
+    ego.fTimeComp = 0;
+    ego.stSpeedKf.x[0] = own_mps;
+    for (int i = 0; i < 10; ++i) ComputeTTC(CurrentFrame(), group);
+    EXPECT_NEAR(group.fTtc, 3, 0.01) << own_mps << " m/s";
+  }
+}
+
 // Below 10 s the time keeps a tenth of its old value over 0.12 s: from 8 s toward 3 s, 3.5 s after
 // one tuned step, 3.05 s after two, whether they come as one step of 0.24 s or as two.
 TEST_F(Ranging, TimeToCollisionForgetsAtOneRatePerSecondWhateverTheStep) {

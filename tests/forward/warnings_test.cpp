@@ -57,6 +57,19 @@ TEST(CollisionTime, IsWithheldAtFirstAndWhileTheDriverBrakes) {
   EXPECT_EQ(times, (std::vector{20000, 20000, 20000, 2000, 2000, 20000, 20000, 2000}));
 }
 
+// While the status is unusable (the own speed reading standing) the closing speeds are still
+// gathered: the first usable frame of a steady approach is judged on the frames before it.
+TEST(CollisionTime, TheBrakingTestKeepsTheFramesOfAnUnusableStatus) {
+  CollisionTimer timer;
+  std::vector<int32_t> times;
+  for (const int8_t status : {0, 0, 0, 1}) {
+    _AD_OBJECT_DETECT target = Vehicle(18, -9, 2);
+    target.nTtcStatus = status;
+    times.push_back(timer.QmFcw(target, kFcwSteady));
+  }
+  EXPECT_EQ(times, (std::vector{10000, 10000, 10000, 2000}));
+}
+
 TEST(HeadwayTime, IsAMedianOverOneTarget) {
   HeadwayTimer timer;
   int64_t time_ms = 0;

@@ -185,21 +185,6 @@ struct Shortfall {
   const char* why;
 };
 
-// The collision warning after a dead sensor comes to only after the time the warning was due:
-// while the speed reads standing, the target's time to collision is unusable, so the collision
-// routine stores none of the closing speeds its braking test compares, and those start empty at
-// the release. With a sensor that updates every 0.02 s the warning comes 0.04 s past its bound.
-constexpr const char* kAfterStanding =
-    "the collision routine's closing speeds restart from a standing reading";
-// A dead sensor that comes to 1 s before the warning was due, during the start: the warning comes
-// 0.72 s after the speed is taken (out of its 1 s hold), 0.16 to 0.24 s past its bound, at every
-// sensor period. The target's distance is smoothed whatever the own speed reads, and the
-// smoothing's gate reads the own speed's change (4 m a step, 9.6 m while the filtered own speed
-// changes by 5 m/s or more a step); left
-// unsmoothed while standing these cells came in time, but the cells above and a move-off to
-// 50 km/h came 0.12 to 0.5 s late. Which step of the smoothing delays them is not known.
-constexpr const char* kSmoothedWhileStanding =
-    "the target's distance was smoothed against a speed that read standing";
 // A report 30 km/h above 72 km/h is within what the vehicle can gain over the sensor's last second
 // and the report period, with the noise of both readings (30.3 km/h with a report every 0.12 s): it
 // is taken as the speed, and the headway is judged at 102 km/h, as a hard acceleration would be.
@@ -210,11 +195,6 @@ constexpr const char* kSpikeWithinReach =
 // Cells beyond their bound for a cause that lies in the rules, not in a reader of the speed. A
 // sensor period of 0 lists the cell at every period.
 const Shortfall kShortfalls[] = {
-    {"Collision", Fault::kDead, 0.02, 10, -1, 7.44, false, kAfterStanding},
-    {"Collision", Fault::kNotReady, 0.02, 0, -1, 7.44, false, kAfterStanding},
-    {"Collision", Fault::kDead, 0, 4, 1, 5.64, false, kSmoothedWhileStanding},
-    {"Collision", Fault::kDead, 0, 10, 1, 5.64, false, kSmoothedWhileStanding},
-    {"Collision", Fault::kNotReady, 0, 0, 1, 5.64, false, kSmoothedWhileStanding},
     // Headway warnings from 6.24 to 6.48 s, after the spike's end at 5.92 s, where the twin warns
     // of collision alone.
     {"Collision", Fault::kSpike30, 0, 1.5, -1, 4.92, true, kSpikeWithinReach},

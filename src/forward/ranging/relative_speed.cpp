@@ -149,10 +149,10 @@ float ComputeVelo(const Frame& frame, _AD_GROUP& group) {
 void ComputeTTC(const Frame& frame, _AD_GROUP& group) {
   constexpr int kBelievedFromEntries = 13;
   constexpr float kYoungFloorS = 10;
-  if (frame.EgoSpeed() < 0.01f) {
-    group.fTtc = kNoTtcS;
-    return;
-  }
+  // The time is the image's own, the distance over the closing speed, whatever the own speed
+  // reads: whether it may warn is the status's judgement, which reads that speed. Reset while a
+  // dead sensor reads standing, it would restart from 20 s at the sensor's release and take
+  // frames to come down to the scene's time.
   const float speed = group.fRelSpeed;
   const float time_s = std::fabs(speed) < 0.001f
                            ? kNoTtcS

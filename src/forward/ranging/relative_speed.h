@@ -18,7 +18,8 @@ float QmGetRefVeloFromDist(const Frame& frame, _AD_GROUP& group);
 /// For a person, the distance filter's own.
 float ComputeRefVelo(const Frame& frame, _AD_GROUP& group);
 
-/// Updates `fTtc`. It stays at 10 s or more until the history is long enough to be believed.
+/// Updates `fTtc`, s, from the group's distance and closing speed alone. It stays at 10 s or more
+/// until the history is long enough to be believed.
 void ComputeTTC(const Frame& frame, _AD_GROUP& group);
 
 /// Updates `nStaticNum`, and flags an object that stands still on the road.

@@ -46,11 +46,14 @@ bool CollisionTimer::ApproachIsSteady() const {
 
 int32_t CollisionTimer::QmFcw(_AD_OBJECT_DETECT& target, uint8_t sensitivity) {
   constexpr float kShortRangeTtcS = 1;
+  // The braking test compares the closing speeds of the target's last frames, as the image
+  // measures them, whatever the status: a status that was unusable while the own speed read
+  // standing must not leave the test to wait for four frames once the speed is back.
+  PushRecent(g_fVeloBufferFcw, g_uNumbersVelo, target.fRelSpeed);
   if (target.nTtcStatus == kTtcUnusable && sensitivity != kFcwEager) {
     target.fTtc = kNoTtcS;
     return kNoWarningTimeMs;
   }
-  PushRecent(g_fVeloBufferFcw, g_uNumbersVelo, target.fRelSpeed);
   if (target.nType != kVehicleTrack || !(target.fTtc > 0)) return kNoWarningTimeMs;
 
   if ((sensitivity == kFcwSteady && !ApproachIsSteady()) ||
