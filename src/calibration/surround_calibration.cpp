@@ -154,14 +154,15 @@ bool SearchTargets(const HostImages& images, const _QmFisheyeCameraCalibration& 
     ReportSearch(i, found[i], report);
   }
   for (int i = 0; i < kCameraCount; ++i) TakePoints(i, found[i], points);
-  // A target with an object over it is named by both cameras that see it, whichever saw the object.
+  // A target with an object over it is named by both cameras that see it, whichever saw the object;
+  // a camera that found no board searched none of its targets and names none.
   for (int i = 0; i < kCameraCount; ++i) {
-    if (found[i].covered[0]) {
-      report.nSearchResult[kHostPosition[(i + kCameraCount - 1) % kCameraCount]][1] =
-          auto360::kNotFound;
+    const int before = (i + kCameraCount - 1) % kCameraCount, after = (i + 1) % kCameraCount;
+    if (found[i].covered[0] && found[before].centre_result == auto360::kFound) {
+      report.nSearchResult[kHostPosition[before]][1] = auto360::kNotFound;
     }
-    if (found[i].covered[1]) {
-      report.nSearchResult[kHostPosition[(i + 1) % kCameraCount]][0] = auto360::kNotFound;
+    if (found[i].covered[1] && found[after].centre_result == auto360::kFound) {
+      report.nSearchResult[kHostPosition[after]][0] = auto360::kNotFound;
     }
   }
   return std::all_of(found.begin(), found.end(), [](const auto& one) { return one.complete(); });

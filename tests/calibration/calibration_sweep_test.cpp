@@ -325,7 +325,8 @@ TEST_F(CalibrationSweep, AShadowsEdgeThroughACornerIsTakenWellOrRefusedByName) {
     if (outcome.result == 0) {
       ExpectGoodPoses(outcome);
     } else {
-      EXPECT_TRUE((outcome.named & ~std::bitset<4>().set(one.corner)).none()) << outcome.named;
+      EXPECT_TRUE(outcome.board_named || outcome.named == std::bitset<4>().set(one.corner))
+          << outcome.named;
     }
   }
 }
@@ -513,8 +514,8 @@ TEST_F(UnsweptFloors, CamerasInTheMiddleOfTheirSideOrFarOffItAreTaken) {
   for (const Row& row : rows) Expect(row);
 }
 
-// Disabled while these fail, and they may not be mended from the frames: two targets laid off
-// alike, 70 and 100 mm, are taken with poses 70 and 99 mm off, as each side camera follows its
+// Disabled while these fail, and the frames may not tell them from a clean floor: two targets laid
+// off alike, 70 and 100 mm, are taken with poses 70 and 99 mm off, as each side camera follows its
 // moved target by turning about its other one by half a degree or less, and the front camera,
 // which sees both moved alike, finds them as if it stood that far aside.
 TEST_F(UnsweptFloors, DISABLED_TargetsLaidOffAlikeAreRefused) {

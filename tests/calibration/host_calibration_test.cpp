@@ -369,6 +369,18 @@ TEST_F(HostCalibration, WhatIsMissingIsReportedAndShown) {
   EXPECT_LE(cv::norm(luma.rowRange(360, 540), frame, cv::NORM_INF), 1);
 }
 
+// A camera whose board is not found searches none of its targets, so it reports none of them
+// missing, not even one that its neighbour did not find.
+TEST_F(HostCalibration, ACameraWithoutItsBoardReportsNoTargetMissing) {
+  site_.boards[kRight] = false;
+  site_.targets[kRearRight] = false;
+  Photograph();
+  EXPECT_EQ(Calibrate(kAutomatic), -1);
+  EXPECT_TRUE(BlockIsUnchanged());
+  EXPECT_THAT(errors_.nSearchResult, ElementsAre(ElementsAre(0, 0, 0), ElementsAre(0, 0, -1),
+                                                 ElementsAre(-1, 0, 0), ElementsAre(0, 0, 0)));
+}
+
 TEST_F(HostCalibration, ARefusalLeavesTheOldBlock) {
   constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
   const auto edit_cameras = [](const std::function<void(Cameras&)>& edit) {
