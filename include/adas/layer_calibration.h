@@ -174,9 +174,10 @@ ADAS_ASSERT_SIZE(_QmCalibrationSearchRects, 128);
 typedef struct _QmCalibrationErrorInfo {
   float fDeviation[4];
   /** Automatic mode, per camera: left target, right target, centre pattern. 0 means found; -1 not
-   * found, found with a corner that shows no checker (as where an object lies over it; then both
-   * cameras that see the target report it), or found with corners that do not fit the camera's
-   * pose (see `fDeviation`). */
+   * found, found with a corner that shows no checker (as where an object lies over it; then each
+   * camera that sees the target and found its centre pattern reports it), or found with corners
+   * that do not fit the camera's pose (see `fDeviation`). A camera that did not find its centre
+   * pattern searched none of its targets: their results stay 0. */
   int32_t nSearchResult[4][3];
 } _QmCalibrationErrorInfo;
 ADAS_ASSERT_SIZE(_QmCalibrationErrorInfo, 64);
