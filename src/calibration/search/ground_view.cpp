@@ -11,6 +11,10 @@
 namespace qm::calibration::auto360 {
 namespace {
 
+// A target's four corners row by row: each corner's neighbour along its row and along its column.
+constexpr int kInRow[] = {1, 0, 3, 2};
+constexpr int kInColumn[] = {2, 3, 0, 1};
+
 constexpr double kNegligibleMm = 1e-6;
 
 // The searches place a corner to within about two pixels of the view.
@@ -126,9 +130,6 @@ int RefinementReach(double cell_px) {
 }
 
 Quad projectBirdViewPoint2Fisheye(const Quad& corners, const GroundView& view) {
-  // Row by row: each corner's neighbour along its row and along its column.
-  constexpr int kInRow[] = {1, 0, 3, 2};
-  constexpr int kInColumn[] = {2, 3, 0, 1};
   Quad in_frame;
   for (size_t i = 0; i < corners.size(); ++i) in_frame[i] = FramePixel(view, corners[i]);
   Points refined(in_frame.begin(), in_frame.end());
@@ -175,8 +176,6 @@ constexpr double kLeastSine = 0.3;
 
 std::array<CornerEvidence, 4> MeasureCornerEvidence(const Quad& frame_corners,
                                                     const GroundView& view) {
-  constexpr int kInRow[] = {1, 0, 3, 2};
-  constexpr int kInColumn[] = {2, 3, 0, 1};
   const Points in_view = ToViewPixels({frame_corners.begin(), frame_corners.end()}, view);
   std::array<CornerEvidence, 4> evidence;
   for (size_t i = 0; i < frame_corners.size(); ++i) {
