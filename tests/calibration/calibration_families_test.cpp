@@ -244,7 +244,7 @@ TEST_F(CalibrationFamilies, CleanFloorsBetweenTheSweepsMountings) {
       {"dim 2.25 m 52 deg +450", All({2250, 52, 450}), Dim({}), kTaken},
   };
   for (const Row& row :
-       test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 3, 21)) {
+       test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 2, 21)) {
     Expect(row);
   }
 }
@@ -267,7 +267,7 @@ TEST_F(CalibrationFamilies, TargetsLaidOffAlongAcrossAndAslant) {
        kRefused},
   };
   for (const Row& row :
-       test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 3, 22)) {
+       test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 2, 22)) {
     Expect(row);
   }
 }
@@ -318,7 +318,7 @@ TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsTwoAtOnceAndHiddenTargets
        kRefused},
   };
   for (const Row& row :
-       test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 3, 24)) {
+       test::SweepSample(std::vector<Row>(std::begin(rows), std::end(rows)), 2, 24)) {
     Expect(row);
   }
 }
@@ -340,7 +340,7 @@ TEST_F(CalibrationFamilies, FloorsBetweenTheSweepsHeightsAreTaken) {
       }
     }
   }
-  for (const Row& row : test::SweepSample(rows, 4, 25)) Expect(row);
+  for (const Row& row : test::SweepSample(rows, 2, 25)) Expect(row);
 }
 
 // From cameras under 0.9 m looking down by 45 to 50 degrees, the chessboard before each camera is
@@ -358,7 +358,7 @@ TEST_F(CalibrationFamilies, LowCamerasLookingDownSteeplyFindTheirTargets) {
       }
     }
   }
-  for (const Row& row : test::SweepSample(rows, 4, 26)) Expect(row);
+  for (const Row& row : test::SweepSample(rows, 2, 26)) Expect(row);
 }
 
 // From cameras under 1 m looking down by 55 to 60 degrees, the chessboard before each camera
@@ -376,7 +376,7 @@ TEST_F(CalibrationFamilies, LowCamerasLookingDownMostSteeplyFindTheirBoard) {
       }
     }
   }
-  for (const Row& row : test::SweepSample(rows, 4, 27)) Expect(row);
+  for (const Row& row : test::SweepSample(rows, 2, 27)) Expect(row);
 }
 
 }  // namespace

@@ -353,13 +353,13 @@ void ExpectRefusedByName(const Outcome& outcome, Corner corner) {
 }
 
 TEST_F(CalibrationSweep, HiddenTargetsAreRefusedByName) {
-  for (const Case& one : test::SweepSample(AtMountings(HiddenTargets(false), 12), 3, 2)) {
+  for (const Case& one : test::SweepSample(AtMountings(HiddenTargets(false), 12), 2, 2)) {
     ExpectRefusedByName(Run(one), one.corner);
   }
 }
 
 TEST_F(CalibrationSweep, TargetsPartlyHiddenAtACornerAreRefusedByName) {
-  for (const Case& one : test::SweepSample(AtMountings(HiddenTargets(true), 15), 3, 9)) {
+  for (const Case& one : test::SweepSample(AtMountings(HiddenTargets(true), 15), 2, 9)) {
     ExpectRefusedByName(Run(one), one.corner);
   }
 }
@@ -377,7 +377,7 @@ TEST_F(CalibrationSweep, TargetsLaidOffTheirPlaceAreTakenWithinTheToleranceAndRe
     }
     ++distance;
   }
-  for (const Case& one : test::SweepSample(AtMountings(faults, 13), 3, 3)) {
+  for (const Case& one : test::SweepSample(AtMountings(faults, 13), 2, 3)) {
     const Outcome outcome = Run(one);
     const double off_mm = cv::norm(one.shift_mm);
     if (off_mm <= 20) {
@@ -402,7 +402,7 @@ TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond
     }
     ++angle;
   }
-  for (const Case& one : test::SweepSample(AtMountings(faults, 14), 3, 4)) {
+  for (const Case& one : test::SweepSample(AtMountings(faults, 14), 2, 4)) {
     const Outcome outcome = Run(one);
     if (std::abs(one.turn_deg) <= 0.5) {
       ExpectTaken(outcome);

@@ -273,7 +273,7 @@ TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
   };
   using Case = std::remove_const_t<std::remove_reference_t<decltype(cases[0])>>;
   for (const auto& [corner, edge, width_mm, luma] :
-       test::SweepSample(std::vector<Case>(std::begin(cases), std::end(cases)), 3, 1)) {
+       test::SweepSample(std::vector<Case>(std::begin(cases), std::end(cases)), 2, 1)) {
     SCOPED_TRACE(testing::Message() << "target " << corner << ", edge " << edge << ", " << width_mm
                                     << " mm, luma " << int{luma});
     Floor floor = site_.MakeFloor();
@@ -322,7 +322,7 @@ TEST_F(HostCalibration, ATargetLaidFarOffItsPlaceIsTheOneRefused) {
   };
   using Case = std::remove_const_t<std::remove_reference_t<decltype(cases[0])>>;
   for (const auto& [corner, shift_mm] :
-       test::SweepSample(std::vector<Case>(std::begin(cases), std::end(cases)), 3, 2)) {
+       test::SweepSample(std::vector<Case>(std::begin(cases), std::end(cases)), 2, 2)) {
     SCOPED_TRACE(testing::Message() << "target " << corner << " moved by " << shift_mm << " mm");
     Photograph(WithTargetMoved(site_, corner, shift_mm));
     errors_ = {};

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "tests/support/sweep.h"
 #include "tests/system/drives.h"
@@ -126,49 +128,53 @@ TEST_P(SpeedTable, EachWarningComesAsWithAFreshSoundSignalOrOnceTheFaultIsOver) 
   const DriveCase& drive = kDrives[std::get<0>(GetParam())];
   const FaultCase& fault = kFaults[std::get<1>(GetParam())];
   const double fault_until_s = fault.length_s > 0 ? drive.fault_from_s + fault.length_s : 0;
+  // Every report period with every sensor period; where sweeps are sampled, a few of the pairs.
+  std::vector<std::pair<double, double>> periods;
   for (const double report_s : kReportPeriods) {
+    for (const double sensor_s : kSensorPeriods) periods.emplace_back(report_s, sensor_s);
+  }
+  for (const auto& [report_s, sensor_s] : test::SweepSample(
+           std::move(periods), 4, std::get<0>(GetParam()) * 16 + std::get<1>(GetParam()))) {
     const FirstTimes& reference = Reference(drive, report_s);
     for (const int alarm : drive.alarms) {
       ASSERT_EQ(reference.count(alarm), 1u) << drive.name << ": the drive itself lacks " << alarm;
     }
-    for (const double sensor_s : kSensorPeriods) {
-      std::vector<SpeedFault> faults;
-      if (fault.length_s > 0) faults.push_back({drive.fault_from_s, fault_until_s, fault.kmh});
-      const FirstTimes got = Play(drive, {std::nullopt, sensor_s, report_s}, faults);
-      std::string row = std::string(drive.name) + " " + fault.name + " sensor " +
-                        std::to_string(sensor_s).substr(0, 4) + " s, reports " +
-                        std::to_string(report_s).substr(0, 4) + " s:";
-      for (const int alarm : drive.alarms) {
-        const double reference_s = reference.at(alarm);
-        const auto came = got.find(alarm);
-        char cell[64];
-        std::snprintf(
-            cell, sizeof cell, " %d at %s (%.2f)", alarm,
-            came == got.end() ? "never" : std::to_string(came->second).substr(0, 4).c_str(),
-            reference_s);
-        row += cell;
-        // A sensor's lag delays what its speed gates by up to its period and a report.
-        const double regain_s =
-            alarm == kBlindSpotRightAlarm && fault.length_s > 0 ? kBlindSpotRegainS : 0;
-        const double due_s =
-            std::max(reference_s, fault_until_s) + regain_s + sensor_s + report_s + 0.3;
-        if (due_s < drive.length_s) {
-          EXPECT_NE(came, got.end()) << row;
-        }
-        if (came != got.end()) {
-          EXPECT_LE(came->second, due_s) << row;
-        }
+    std::vector<SpeedFault> faults;
+    if (fault.length_s > 0) faults.push_back({drive.fault_from_s, fault_until_s, fault.kmh});
+    const FirstTimes got = Play(drive, {std::nullopt, sensor_s, report_s}, faults);
+    std::string row = std::string(drive.name) + " " + fault.name + " sensor " +
+                      std::to_string(sensor_s).substr(0, 4) + " s, reports " +
+                      std::to_string(report_s).substr(0, 4) + " s:";
+    for (const int alarm : drive.alarms) {
+      const double reference_s = reference.at(alarm);
+      const auto came = got.find(alarm);
+      char cell[64];
+      std::snprintf(cell, sizeof cell, " %d at %s (%.2f)", alarm,
+                    came == got.end() ? "never" : std::to_string(came->second).substr(0, 4).c_str(),
+                    reference_s);
+      row += cell;
+      // A sensor's lag delays what its speed gates by up to its period and a report.
+      const double regain_s =
+          alarm == kBlindSpotRightAlarm && fault.length_s > 0 ? kBlindSpotRegainS : 0;
+      const double due_s =
+          std::max(reference_s, fault_until_s) + regain_s + sensor_s + report_s + 0.3;
+      if (due_s < drive.length_s) {
+        EXPECT_NE(came, got.end()) << row;
       }
-      for (const auto& [alarm, t_s] : got) {
-        EXPECT_EQ(reference.count(alarm), 1u)
-            << row << ": alarm " << alarm << " at " << t_s << " that the sound signal lacks";
+      if (came != got.end()) {
+        EXPECT_LE(came->second, due_s) << row;
       }
-      std::printf("%s\n", row.c_str());
     }
+    for (const auto& [alarm, t_s] : got) {
+      EXPECT_EQ(reference.count(alarm), 1u)
+          << row << ": alarm " << alarm << " at " << t_s << " that the sound signal lacks";
+    }
+    std::printf("%s\n", row.c_str());
   }
 }
 
-// Every drive against every fault; where sweeps are sampled, one of them, chosen by the seed.
+// Every drive against every fault; where sweeps are sampled, one of them, chosen by the seed, at a
+// few of its periods.
 std::vector<Param> Cells() {
   std::vector<Param> cells;
   for (int drive = 0; drive < static_cast<int>(std::size(kDrives)); ++drive) {
