@@ -82,11 +82,14 @@ std::optional<Curve> StuckDuringTheStart() {
   return Curve({{1, 20}, {3, truth.At(3)}, {7, truth.At(3)}, {7, truth.At(7)}, {1 + 60 / 7.2, 80}});
 }
 
-/// Following a car at 60 km/h 2 s ahead: never close enough for a headway warning.
+/// Closing at 3.3 m/s on a car 43 m ahead until it speeds up at 3 s, then following it at 60 km/h
+/// about 2 s ahead: never close enough for a headway warning. The first seconds matter: the
+/// headway warning is given only of a car that has once moved against the vehicle, so behind a
+/// car that always kept its distance no reading of the speed could warn, whatever it was.
 Scene FollowingACar() {
   Scene scene;
   scene.speed_kmh = 60;
-  scene.road_users.push_back({Kind::kCar, 33.3, 60});
+  scene.road_users.push_back({Kind::kCar, 43.3, Curve({{3, 48}, {3.5, 60}})});
   return scene;
 }
 
