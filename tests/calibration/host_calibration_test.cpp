@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -424,6 +426,33 @@ TEST_F(HostCalibration, ARefusalLeavesTheOldBlock) {
     corners_ = site_.ImagePoints(cameras_);
     frames_->get()[2]->width = 1280;
     WriteCameraTextFile(kCameraTextPath, MountCameras());
+  }
+}
+
+// Given one camera's frame for another, the search would solve the other camera's pose from the
+// first one's view of a floor laid alike on every side.
+TEST_F(HostCalibration, OneFrameGivenForTwoCamerasIsRefused) {
+  Photograph();
+  std::array<_HD_VIDEO_FRAME*, 4> frames;
+  std::copy_n(frames_->get(), 4, frames.begin());
+  _HD_VIDEO_FRAME record_of_front = *frames[0];
+  const struct {
+    const char* what;
+    int instead;  // host position
+    _HD_VIDEO_FRAME* frame;
+  } cases[] = {
+      {"front for rear", 2, frames[0]},
+      {"right for left", 3, frames[1]},
+      {"a second record of the front frame for the right", 1, &record_of_front},
+  };
+  for (const auto& [what, instead, frame] : cases) {
+    std::array<_HD_VIDEO_FRAME*, 4> given = frames;
+    given[instead] = frame;
+    EXPECT_EQ(ZqImageFusionCalibrationFunc(kBlockPath, given.data(), &request_, &corners_,
+                                           kAutomatic, &max_deviation_, &rects_, &errors_, nullptr),
+              -1)
+        << what;
+    EXPECT_TRUE(BlockIsUnchanged()) << what;
   }
 }
 
