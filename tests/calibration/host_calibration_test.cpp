@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -453,6 +454,25 @@ TEST_F(HostCalibration, OneFrameGivenForTwoCamerasIsRefused) {
               -1)
         << what;
     EXPECT_TRUE(BlockIsUnchanged()) << what;
+  }
+}
+
+// An upside-down frame shows the floor as a camera beyond its targets would see it, looking back:
+// the search finds every corner, and they fit that pose as well as the true one's fit it.
+TEST_F(HostCalibration, AFrameUpsideDownIsRefusedNamingItsCamera) {
+  Photograph();
+  for (const Side side : {kFront, kLeft}) {
+    cv::Mat luma = frames_->image(side).rowRange(0, kFrameHeight);
+    cv::flip(luma.clone(), luma, -1);
+    max_deviation_ = 0;
+    errors_ = {};
+    EXPECT_EQ(Calibrate(kAutomatic), -1) << side;
+    EXPECT_TRUE(BlockIsUnchanged()) << side;
+    const int host = static_cast<int>(std::find(kHostOrder.begin(), kHostOrder.end(), side) -
+                                      kHostOrder.begin());
+    EXPECT_TRUE(std::isnan(errors_.fDeviation[host])) << side << " " << errors_.fDeviation[host];
+    EXPECT_GT(max_deviation_, 1000) << side;
+    cv::flip(luma.clone(), luma, -1);
   }
 }
 
