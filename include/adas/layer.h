@@ -294,7 +294,10 @@ ADAS_API int QmImageFusion(_HD_VIDEO_FRAME* const frames[4], _HD_VIDEO_FRAME* ou
  * the four 1280 x 720 frames (921,600 bytes each) and fills `corners`; other modes read `corners`,
  * and only look that the frames are there. Optional: `corners` in mode 1, `rects` in the others,
  * `max_deviation`, `errors`, and the 640 x 720 NV12 `debug` frame (691,200 bytes; another size is
- * not drawn into). Returns the calibration's code; after -1 the block in force stays.
+ * not drawn into). Mode 1 answers -1 to one frame's pixels given for two cameras, and to a camera
+ * whose pose it solves more than 1 m off the vehicle's outline (its frame upside down; its
+ * deviation in `errors` is then no number). Returns the calibration's code; after -1 the block
+ * in force stays.
  * `max_deviation` is the largest of the cameras' deviations in `errors`, which say how well each
  * camera's eight corners fit one pose. Mode 1 judges the targets by what the two cameras that see
  * each make of it, against what clean corners give from that mounting: beyond the tolerance that

@@ -172,6 +172,8 @@ typedef struct _QmCalibrationSearchRects {
 ADAS_ASSERT_SIZE(_QmCalibrationSearchRects, 128);
 
 typedef struct _QmCalibrationErrorInfo {
+  /** Per camera. In automatic mode not a number for a camera whose solved pose stands off the
+   * vehicle, as from a frame turned upside down. */
   float fDeviation[4];
   /** Automatic mode, per camera: left target, right target, centre pattern. 0 means found; -1 not
    * found, found with a corner that shows no checker (as where an object lies over it; then each

@@ -215,6 +215,32 @@ bool TargetsAgree(const TargetPoints& image, const TargetPoints& ground, const C
   return false;
 }
 
+// A camera stands on the body, on a bracket or a mirror arm at most this far beyond its outline,
+// in mm. A frame turned upside down (a camera mounted so, or a host that turns its frames) shows
+// the floor as a camera on the far side of its targets would see it, looking back at the vehicle:
+// its corners then fit a pose that lies twice the targets' gap or more off the body.
+constexpr double kFarthestMountMm = 1000;
+
+// Whether each solved camera stands above the floor on the vehicle's body. One that does not has
+// its deviation made no number, so that the host is told which it is.
+bool CamerasOnTheVehicle(const CameraPoses& poses, const _QmFisheyeCameraCalibration& site,
+                         _QmCalibrationErrorInfo& report) {
+  bool all = true;
+  for (int i = 0; i < kCameraCount; ++i) {
+    const double* at = poses[i].camera_to_world.translation;
+    if (std::abs(at[0]) <= site.fCarWidth / 2 + kFarthestMountMm &&
+        std::abs(at[1]) <= site.fCarLen / 2 + kFarthestMountMm && at[2] > 0) {
+      continue;
+    }
+    QM_PRINT(
+        "the %s camera's pose puts it at %f,%f,%f mm, off the vehicle: is its frame upright?\n",
+        camera::g_camera_name[i], at[0], at[1], at[2]);
+    report.fDeviation[i] = NAN;
+    all = false;
+  }
+  return all;
+}
+
 // The vehicle in the bird view's grid.
 cv::Rect CarRectangle(const t_bv_init_params& block, float requested_width_mm) {
   const auto view_mm = static_cast<float>(block.view_width_mm);
@@ -263,6 +289,7 @@ int QmFusionCalibrationProcess(const std::string& block_path, const std::string&
 
   const std::optional<CameraPoses> poses = SolvePoses(points, ground, report.fDeviation);
   if (!poses) return -1;
+  if (mode == kAutomaticMode && !CamerasOnTheVehicle(*poses, site, report)) return -1;
   if (mode == kAutomaticMode && !TargetsAgree(points, ground, *poses, report)) {
     return -1;
   }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -424,6 +427,52 @@ TEST_F(HostCalibration, ARefusalLeavesTheOldBlock) {
     corners_ = site_.ImagePoints(cameras_);
     frames_->get()[2]->width = 1280;
     WriteCameraTextFile(kCameraTextPath, MountCameras());
+  }
+}
+
+// Given one camera's frame for another, the search would solve the other camera's pose from the
+// first one's view of a floor laid alike on every side.
+TEST_F(HostCalibration, OneFrameGivenForTwoCamerasIsRefused) {
+  Photograph();
+  std::array<_HD_VIDEO_FRAME*, 4> frames;
+  std::copy_n(frames_->get(), 4, frames.begin());
+  _HD_VIDEO_FRAME record_of_front = *frames[0];
+  const struct {
+    const char* what;
+    int instead;  // host position
+    _HD_VIDEO_FRAME* frame;
+  } cases[] = {
+      {"front for rear", 2, frames[0]},
+      {"right for left", 3, frames[1]},
+      {"a second record of the front frame for the right", 1, &record_of_front},
+  };
+  for (const auto& [what, instead, frame] : cases) {
+    std::array<_HD_VIDEO_FRAME*, 4> given = frames;
+    given[instead] = frame;
+    EXPECT_EQ(ZqImageFusionCalibrationFunc(kBlockPath, given.data(), &request_, &corners_,
+                                           kAutomatic, &max_deviation_, &rects_, &errors_, nullptr),
+              -1)
+        << what;
+    EXPECT_TRUE(BlockIsUnchanged()) << what;
+  }
+}
+
+// An upside-down frame shows the floor as a camera beyond its targets would see it, looking back:
+// the search finds every corner, and they fit that pose as well as the true one's fit it.
+TEST_F(HostCalibration, AFrameUpsideDownIsRefusedNamingItsCamera) {
+  Photograph();
+  for (const Side side : {kFront, kLeft}) {
+    cv::Mat luma = frames_->image(side).rowRange(0, kFrameHeight);
+    cv::flip(luma.clone(), luma, -1);
+    max_deviation_ = 0;
+    errors_ = {};
+    EXPECT_EQ(Calibrate(kAutomatic), -1) << side;
+    EXPECT_TRUE(BlockIsUnchanged()) << side;
+    const int host = static_cast<int>(std::find(kHostOrder.begin(), kHostOrder.end(), side) -
+                                      kHostOrder.begin());
+    EXPECT_TRUE(std::isnan(errors_.fDeviation[host])) << side << " " << errors_.fDeviation[host];
+    EXPECT_GT(max_deviation_, 1000) << side;
+    cv::flip(luma.clone(), luma, -1);
   }
 }
 

@@ -65,7 +65,9 @@ bool HasPixels(const _HD_VIDEO_FRAME* frame, uint32_t width, uint32_t height) {
          frame->height == height;
 }
 
-// The manual mode wants frames too, but does not look at them.
+// The manual mode wants frames too, but does not look at them. The search takes one camera's
+// pixels for another's where a host hands the same frame twice, and on a floor laid alike on
+// every side it can solve a pose from them, so such a request is refused.
 std::optional<HostImages> WrapFrames(const Request& request) {
   if (request.frames == nullptr) return std::nullopt;
   HostImages images;
@@ -75,6 +77,12 @@ std::optional<HostImages> WrapFrames(const Request& request) {
     QM_PRINT("pInImageDataInfo[0]->width=%d,height=%d\n", frame->width, frame->height);
     if (!request.automatic()) continue;
     if (!HasPixels(frame, camera::kFrameWidth, camera::kFrameHeight)) return std::nullopt;
+    for (int j = 0; j < i; ++j) {
+      if (request.frames[j]->vir_addr == frame->vir_addr) {
+        QM_PRINT("frames %d and %d are the same frame\n", j, i);
+        return std::nullopt;
+      }
+    }
     images[i] = cv::Mat(camera::kFrameHeight, camera::kFrameWidth, CV_8UC1, frame->vir_addr);
   }
   return images;
