@@ -54,7 +54,12 @@ struct Floors {
 
 // What the host guide promises: taken with good poses; refused naming none or a faulty target;
 // or, between the two, either (taken with good poses).
-enum Expect { kTaken, kRefused, kEither };
+// kRefused: refused, naming the target at fault where there is one. kRefusedPerhapsUnnamed: the
+// same, or naming none, where one camera that sees the moved target follows it within what clean
+// corners miss and the other misses both its targets alike, so that the rest agrees about as well
+// without either of that camera's targets (see the sweep's
+// `ATargetLaidOffAlongItsCamerasLineIsNeverTakenForItsNeighbour`).
+enum Expect { kTaken, kRefused, kRefusedPerhapsUnnamed, kEither };
 
 struct Row {
   std::string what;
@@ -178,11 +183,16 @@ class CalibrationFamilies : public testing::Test {
     std::bitset<4> faulty;
     for (const Moved& one : row.floor.moved) faulty.set(one.corner);
     if (row.floor.hidden) faulty.set(std::get<0>(*row.floor.hidden));
-    if (row.expect == kRefused) {
+    if (row.expect == kRefused || row.expect == kRefusedPerhapsUnnamed) {
       EXPECT_NE(outcome.result, 0);
       EXPECT_TRUE((outcome.named & ~faulty).none()) << outcome.named;
       EXPECT_LE(outcome.named.count(), 1u);
+      // One target at fault is named; of two, at most one is (neither alone explains the misses).
       // An object over a target is told from the frames, so that target is always named.
+      const bool may_name_none = row.expect == kRefusedPerhapsUnnamed && !row.floor.hidden;
+      if (outcome.found_all && faulty.count() == 1 && !may_name_none) {
+        EXPECT_EQ(outcome.named, faulty);
+      }
       if (row.floor.hidden) {
         EXPECT_EQ(outcome.named, faulty);
       }
@@ -256,7 +266,11 @@ TEST_F(CalibrationFamilies, TargetsLaidOffAlongAcrossAndAslant) {
       {"RL 14,14 aslant 2.25 m 52", All({2250, 52, 450}), Laid(kRearLeft, {14, 14}), kTaken},
       {"RR -14,-14 aslant 0.95 m 37", All({950, 37, 150}), Laid(kRearRight, {-14, -14}), kTaken},
       {"FL 36,36 aslant 1.75 m 33", All({1750, 33, 450}), Laid(kFrontLeft, {36, 36}), kRefused},
-      {"RR -36,36 aslant 0.95 m 37", All({950, 37, 150}), Laid(kRearRight, {-36, 36}), kRefused},
+      // The right camera follows the target to 0.67 of a clean miss; the rear camera misses both
+      // its targets alike (4.6 and 3.8 times a clean miss), and the rest agrees about as well
+      // without either (0.20 and 0.27 of the tolerance).
+      {"RR -36,36 aslant 0.95 m 37", All({950, 37, 150}), Laid(kRearRight, {-36, 36}),
+       kRefusedPerhapsUnnamed},
       {"RL 60 along rear 1.6 m 42", All({1600, 42, 200}), Laid(kRearLeft, {60, 0}), kRefused},
       {"FR 60 across front 2.25 m 57", All({2250, 57, -150}), Laid(kFrontRight, {0, 60}), kRefused},
       {"FL 40 along left 1.3 m 52", All({1300, 52, -450}), Laid(kFrontLeft, {0, 40}), kEither},
@@ -300,8 +314,11 @@ TEST_F(CalibrationFamilies, FaultsOnDimOrShadowedFloorsTwoAtOnceAndHiddenTargets
        Shadowed(Laid(kRearLeft, {-50, 0}), kRearLeft), kRefused},
       {"shadow FL, FL -0.5 2.5 m 30", All({2500, 30, 0}),
        Shadowed(Turned(kFrontLeft, -0.5), kFrontLeft), kTaken},
+      // As above: the right camera follows the target to 0.67 of a clean miss, the rear camera
+      // misses both its targets (4.6 and 4.3 times), the rest agrees without either alike (0.27
+      // and 0.39).
       {"shadow FR, RR 60 0.95 m 37", All({950, 37, 150}),
-       Shadowed(Laid(kRearRight, {0, 60}), kFrontRight), kRefused},
+       Shadowed(Laid(kRearRight, {0, 60}), kFrontRight), kRefusedPerhapsUnnamed},
       {"FL 50 + RR 1.5 deg 1.3 m 52", All({1300, 52, -450}), two_kinds, kRefused},
       {"FL 50 + RR 1.5 deg 2.25 m 57", All({2250, 57, -150}), two_kinds, kRefused},
       {"FR 15 + RL -0.4 deg 1.6 m 42", All({1600, 42, 200}), both_small, kTaken},

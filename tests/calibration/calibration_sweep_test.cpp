@@ -259,12 +259,14 @@ void ExpectTaken(const Outcome& outcome) {
   ExpectGoodPoses(outcome);
 }
 
-// Refused, and where the search found every corner, naming that target alone or, where its
-// misses cannot be told from its neighbour's, none.
-void ExpectRefused(const Outcome& outcome, Corner corner) {
+// Refused, and where the search found every corner, naming that target alone; or, where
+// `may_name_none` (a camera that sees the target follows it within what clean corners miss, see
+// below), that target or none.
+void ExpectRefused(const Outcome& outcome, Corner corner, bool may_name_none = false) {
   EXPECT_NE(outcome.result, 0);
   if (outcome.found_all) {
-    EXPECT_TRUE(outcome.named.none() || outcome.named == std::bitset<4>().set(corner))
+    EXPECT_TRUE(outcome.named == std::bitset<4>().set(corner) ||
+                (may_name_none && outcome.named.none()))
         << outcome.named;
   }
 }
@@ -414,15 +416,24 @@ TEST_F(CalibrationSweep, TurnedTargetsAreTakenWithinTheToleranceAndRefusedBeyond
 
 // A target laid off along the line between one camera's two targets, from cameras 0.8 to 1.1 m
 // high: that camera follows it and misses its other target more, which is never named.
+//
+// With every camera in the middle of its side, 0.8 m high and tilted 30 degrees, the camera that
+// sees both targets sees them 50 mm further apart, alike whichever moved, and the side camera that
+// sees the moved one follows it by turning about its other target: it then misses the moved
+// target by 1.08 times what a clean one misses there and its other by 0.88, against 0.91 and 0.71
+// for the side camera whose targets lie right. Left out in turn, either of the two targets leaves
+// the rest agreeing alike (0.296 and 0.291 of the tolerance), so the found corners do not tell
+// which moved by more than the corners' own scatter: such a refusal may name none.
 TEST_F(CalibrationSweep, ATargetLaidOffAlongItsCamerasLineIsNeverTakenForItsNeighbour) {
   const struct {
     Corner corner;
     cv::Point2d shift_mm;
     Mounting mounting;
+    bool followed;  // by the side camera that sees it, within what clean corners miss
   } kRows[] = {
-      {kFrontRight, {50, 0}, {800, 30, 0}},    {kRearRight, {50, 0}, {800, 30, 0}},
-      {kRearLeft, {0, 50}, {1100, 30, 150}},   {kFrontRight, {50, 0}, {1000, 40, 0}},
-      {kFrontLeft, {-50, 0}, {1000, 40, 300}},
+      {kFrontRight, {50, 0}, {800, 30, 0}, true},     {kRearRight, {50, 0}, {800, 30, 0}, true},
+      {kRearLeft, {0, 50}, {1100, 30, 150}, false},   {kFrontRight, {50, 0}, {1000, 40, 0}, false},
+      {kFrontLeft, {-50, 0}, {1000, 40, 300}, false},
   };
   using RowType = std::remove_const_t<std::remove_reference_t<decltype(kRows[0])>>;
   for (const RowType& row :
@@ -432,7 +443,7 @@ TEST_F(CalibrationSweep, ATargetLaidOffAlongItsCamerasLineIsNeverTakenForItsNeig
     one.mounting = row.mounting;
     const Outcome outcome = Run(one);
     ASSERT_TRUE(outcome.found_all);
-    ExpectRefused(outcome, row.corner);
+    ExpectRefused(outcome, row.corner, row.followed);
   }
 }
 

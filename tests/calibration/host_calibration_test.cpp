@@ -230,8 +230,9 @@ TEST_F(HostCalibration, CleanFloorsPassInAnyLightAndFromAnyMounting) {
 constexpr std::pair<int, int> kSeenAs[4][2] = {
     {{0, 0}, {3, 1}}, {{0, 1}, {1, 0}}, {{2, 1}, {3, 0}}, {{1, 1}, {2, 0}}};
 
-// Fails unless the search results name `corner` as not found, by both cameras that see it, and no
-// other target.
+// Fails unless the search results name `corner` as not found and no other target. A camera whose
+// finders miss the target names it alone; a target found and refused, for a corner without a
+// checker or for lying off its place, is named by both cameras that see it.
 void ExpectOnlyRefused(const _QmCalibrationErrorInfo& errors, Corner corner) {
   int refused = 0;
   for (int camera = 0; camera < 4; ++camera) {
@@ -242,7 +243,7 @@ void ExpectOnlyRefused(const _QmCalibrationErrorInfo& errors, Corner corner) {
           << camera << " " << target;
     }
   }
-  EXPECT_EQ(refused, 2);
+  EXPECT_THAT(refused, testing::AnyOf(1, 2));
 }
 
 TEST_F(HostCalibration, APartlyHiddenTargetIsRefusedAsNotFound) {
@@ -382,6 +383,24 @@ TEST_F(HostCalibration, ACameraWithoutItsBoardReportsNoTargetMissing) {
   EXPECT_TRUE(BlockIsUnchanged());
   EXPECT_THAT(errors_.nSearchResult, ElementsAre(ElementsAre(0, 0, 0), ElementsAre(0, 0, -1),
                                                  ElementsAre(-1, 0, 0), ElementsAre(0, 0, 0)));
+}
+
+// A target that one camera fails to find, though its neighbour finds it sound, is that camera's
+// failure (here its view of the target is blotted out), not the target's: only it reports it.
+TEST_F(HostCalibration, ATargetOneCameraCannotSeeIsReportedByThatCameraOnly) {
+  Photograph();
+  const _QmCalibrationCorners truth = site_.ImagePoints(cameras_);
+  std::vector<cv::Point2f> front_left;  // the left camera's second target
+  for (int i = 4; i < 8; ++i) front_left.emplace_back(truth.tPoint[3][i].x, truth.tPoint[3][i].y);
+  const cv::Rect around = cv::boundingRect(front_left);
+  const cv::Point grow(around.height, around.height);
+  frames_
+      ->image(kLeft)(cv::Rect(around.tl() - grow, around.br() + grow) & cv::Rect(0, 0, 1280, 720))
+      .setTo(128);
+  EXPECT_EQ(Calibrate(kAutomatic), -1);
+  EXPECT_TRUE(BlockIsUnchanged());
+  EXPECT_THAT(errors_.nSearchResult, ElementsAre(ElementsAre(0, 0, 0), ElementsAre(0, 0, 0),
+                                                 ElementsAre(0, 0, 0), ElementsAre(0, -1, 0)));
 }
 
 TEST_F(HostCalibration, ARefusalLeavesTheOldBlock) {

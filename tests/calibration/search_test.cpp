@@ -27,8 +27,9 @@ using testing::ElementsAre;
 // The front camera, with the bird view that its true pose gives.
 class FrontCamera : public testing::Test {
  protected:
-  [[nodiscard]] GroundView View() const {
-    const cv::Mat frame = Render(site_.MakeFloor(), cameras_, scene::kFront).rowRange(0, 720);
+  [[nodiscard]] GroundView View() const { return View(site_.MakeFloor()); }
+  [[nodiscard]] GroundView View(const scene::Floor& floor) const {
+    const cv::Mat frame = Render(floor, cameras_, scene::kFront).rowRange(0, 720);
     const cv::Affine3d to_camera(camera_.rotation, camera_.translation());
     return {frame, Fisheye({{300, 0, 640, 0, 300, 360, 0, 0, 1}, {-0.02, 0.003, 0, 0}}),
             (to_camera * cv::Affine3d(cv::Vec3d(), cv::Vec3d(0, 4200, 0))).matrix, 18000};
@@ -140,6 +141,65 @@ TEST_F(FrontCamera, NeitherSearchInventsATarget) {
                               cv::Rect(440, 330, 60, 60), cv::Rect()}) {
     EXPECT_FALSE(autoCornerFinder_main_pnp(Window(view, area), 1.6f)) << area;
     EXPECT_FALSE(bev_template_finder(Window(view, area))) << area;
+  }
+}
+
+// The checker test at a corner a pixel or a few from the frame's border: the frame, and the lens's
+// centre with it, moved so that the target's outermost corner towards one border lies there. What
+// the frame shows of the corner's quadrants tells a clean corner from one under an object.
+TEST_F(FrontCamera, ACornerNearTheBorderIsJudgedByWhatTheFrameShows) {
+  Quad exact;
+  for (int i = 0; i < 4; ++i) exact[i] = camera_.Project(site_.GroundPoints(scene::kFront)[i]);
+  enum Border { kLeftBorder, kRightBorder, kTopBorder, kBottomBorder };
+  const struct {
+    Border border;
+    float from_border_px;
+    bool hidden;
+  } rows[] = {
+      {kLeftBorder, 1, false},   {kLeftBorder, 2, false},   {kLeftBorder, 3, false},
+      {kRightBorder, 1, false},  {kRightBorder, 2, false},  {kRightBorder, 4, false},
+      {kTopBorder, 1, false},    {kTopBorder, 2, false},    {kTopBorder, 3, false},
+      {kBottomBorder, 1, false}, {kBottomBorder, 2, false}, {kBottomBorder, 8, false},
+      {kLeftBorder, 6, true},    {kTopBorder, 6, true},     {kBottomBorder, 6, true},
+  };
+  for (const auto& [border, from_border_px, hidden] : rows) {
+    SCOPED_TRACE(testing::Message() << "border " << border << ", " << from_border_px
+                                    << " px from it, hidden " << hidden);
+    // The corner nearest that border, and how far the frame moves to bring it there.
+    const bool by_x = border == kLeftBorder || border == kRightBorder;
+    const bool far_side = border == kRightBorder || border == kBottomBorder;
+    const auto outermost = [&](cv::Point2f a, cv::Point2f b) {
+      const float ka = by_x ? a.x : a.y, kb = by_x ? b.x : b.y;
+      return far_side ? ka > kb : ka < kb;
+    };
+    const int corner =
+        static_cast<int>(std::min_element(exact.begin(), exact.end(), outermost) - exact.begin());
+    const float place = by_x ? exact[corner].x : exact[corner].y;
+    const float extent = by_x ? 1279 : 719;
+    const float move = far_side ? extent - from_border_px - place : from_border_px - place;
+    const cv::Point2f step = by_x ? cv::Point2f(move, 0) : cv::Point2f(0, move);
+
+    scene::Floor floor = site_.MakeFloor();
+    const cv::Point2d under = site_.GroundPoints(scene::kFront)[corner];
+    if (hidden) floor.marks.push_back({{under.x - 150, under.y - 150, 300, 300}, scene::Yuv{150}});
+    GroundView view = View(floor);
+    cv::Mat moved;
+    cv::warpAffine(view.image, moved, cv::Matx23d(1, 0, step.x, 0, 1, step.y), view.image.size(),
+                   cv::INTER_LINEAR, cv::BORDER_CONSTANT, 0);
+    view.image = moved;
+    view.lens.K(0, 2) += step.x;
+    view.lens.K(1, 2) += step.y;
+    Quad corners = exact;
+    for (cv::Point2f& one : corners) one += step;
+    const std::array<CornerEvidence, 4> evidence = MeasureCornerEvidence(corners, view);
+    // Closer than about two pixels a quadrant lies wholly beyond the border, and the corner is
+    // not judged; an object over it is told wherever it is.
+    if (hidden) {
+      EXPECT_TRUE(evidence[corner].judged);
+    }
+    EXPECT_EQ(CornerWithoutTheChecker(evidence), hidden ? corner : -1)
+        << "corner " << corner << ": " << evidence[corner].contrast << " "
+        << evidence[corner].purity;
   }
 }
 

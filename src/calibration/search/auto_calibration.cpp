@@ -132,7 +132,6 @@ class CameraSearch {
     if (!corners) {
       QM_PRINT("if======camid=%d\n", camera_);
       findings_.target_result[target] = kNotFound;
-      findings_.covered[target] = true;
       picture_.Show(camera_, target, window.pixels);
       return;
     }

@@ -4,6 +4,11 @@
 // camera is not. Its pose gives a bird view of the floor, in which the targets are squares of
 // known size at known places; their corners are carried back into the frame. Not re-entrant: it
 // draws into the process's `SearchImages`.
+//
+// A target that neither finder finds is not found by that camera alone: its neighbour may find it
+// sound, and the fault may be this camera's view. A target found with a corner that shows no
+// checker is `covered`: the frame shows an object over the target itself, so the caller reports it
+// missing by both cameras that see it, whichever saw the object.
 #pragma once
 
 #include <array>

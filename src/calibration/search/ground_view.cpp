@@ -41,8 +41,13 @@ cv::Point2d FramePixel(const GroundView& view, cv::Point2d view_pixel) {
   return centre + cv::Point2d(p[0] * matrix(0, 0), p[1] * matrix(1, 1)) * (radius / off_axis);
 }
 
+// Whether the frame holds the four pixels around `at`.
+bool InFrame(const cv::Mat& grey, cv::Point2d at) {
+  return cv::Rect2d(0, 0, grey.cols - 1, grey.rows - 1).contains(at);
+}
+
 uint8_t SampleBilinear(const cv::Mat& grey, cv::Point2d at) {
-  if (!cv::Rect2d(0, 0, grey.cols - 1, grey.rows - 1).contains(at)) return 0;
+  if (!InFrame(grey, at)) return 0;
   const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
   const auto along_row = [&](int row) {
     const uint8_t* pixel = grey.ptr(row) + x;
@@ -191,22 +196,32 @@ std::array<CornerEvidence, 4> MeasureCornerEvidence(const Quad& frame_corners,
     const int reach = RefinementReach(OuterCellSpan(view, corner, along, across));
 
     // Mean levels by quadrant: [outwards along a][outwards along b]. Offsets from each side run
-    // from just beyond the edge's blur out to the refinement window's reach.
+    // from just beyond the edge's blur out to the refinement window's reach. A sample beyond the
+    // frame's border shows nothing of the floor, and is left out: the quadrant's level is the
+    // mean of what the frame shows of it.
     double level[2][2] = {};
-    int samples = 0;
+    int samples[2][2] = {};
     for (double x = kEdgeBlurPx + 0.5; x <= std::max<double>(reach, kEdgeBlurPx + 0.5); ++x) {
       for (double y = kEdgeBlurPx + 0.5; y <= std::max<double>(reach, kEdgeBlurPx + 0.5); ++y) {
         for (const int sa : {0, 1}) {
           for (const int sb : {0, 1}) {
             const cv::Point2d offset = (sa ? 1 : -1) * x * a + (sb ? 1 : -1) * y * b;
-            level[sa][sb] += SampleBilinear(view.image, at + offset / sine);
+            const cv::Point2d sample = at + offset / sine;
+            if (!InFrame(view.image, sample)) continue;
+            level[sa][sb] += SampleBilinear(view.image, sample);
+            ++samples[sa][sb];
           }
         }
-        ++samples;
       }
     }
-    for (auto& row : level) {
-      for (double& one : row) one /= samples;
+    // A quadrant wholly beyond the border leaves the checker unseen, not absent: the corner is
+    // not judged (a corner that near the border is hardly found at all).
+    if (!(samples[0][0] > 0 && samples[0][1] > 0 && samples[1][0] > 0 && samples[1][1] > 0)) {
+      evidence[i].judged = false;
+      continue;
+    }
+    for (int sa : {0, 1}) {
+      for (int sb : {0, 1}) level[sa][sb] /= samples[sa][sb];
     }
     // The centre cell lies inwards along both sides, the outer corner cell outwards along both.
     const double mean = (level[0][0] + level[0][1] + level[1][0] + level[1][1]) / 4;
@@ -222,11 +237,13 @@ std::array<CornerEvidence, 4> MeasureCornerEvidence(const Quad& frame_corners,
 
 int CornerWithoutTheChecker(const std::array<CornerEvidence, 4>& evidence) {
   for (size_t i = 0; i < evidence.size(); ++i) {
+    const CornerEvidence& one = evidence[i];
+    if (!one.judged) continue;
     double clearest_other = 0;
     for (size_t j = 0; j < evidence.size(); ++j) {
-      if (j != i) clearest_other = std::max(clearest_other, evidence[j].contrast);
+      if (j != i && evidence[j].judged)
+        clearest_other = std::max(clearest_other, evidence[j].contrast);
     }
-    const CornerEvidence& one = evidence[i];
     // Written so that a figure that is no number fails.
     if (!(one.contrast > 0 && one.contrast >= kLeastContrastShare * clearest_other &&
           one.purity >= kLeastPurity)) {

@@ -63,8 +63,12 @@ void RefineCorners(const cv::Mat& grey, cv::InputOutputArray corners, int reach)
 /// What the frame shows around one corner of a target's centre cell, from the mean grey level of
 /// each of the four quadrants between the cell's two sides through it, sampled inside the window
 /// the corner was refined in and clear of the sides' blur. A corner of the checker has its centre
-/// cell's and its outer corner cell's quadrants dark and the two others light.
+/// cell's and its outer corner cell's quadrants dark and the two others light. Samples beyond the
+/// frame's border are left out; a corner with a quadrant wholly beyond it is not judged.
 struct CornerEvidence {
+  /// False where a quadrant lies wholly beyond the frame's border: the frame shows too little of
+  /// the corner to tell a checker, so it neither fails nor sets its neighbours' bound.
+  bool judged = true;
   /// The alternating part of the four levels (the light pair's mean less the dark pair's, halved)
   /// over their mean: the checker's contrast as a share of the local brightness, so that a shadow
   /// or a dim floor, which scales all four alike, leaves it. Negative where the light pair is the
@@ -95,9 +99,9 @@ inline constexpr double kLeastContrastShare = 0.6;
 /// an object that keep the contrast above show 0.61 or less. The bound lies between the two.
 inline constexpr double kLeastPurity = 0.8;
 
-/// The first corner, row by row, that does not show the checker: whose contrast has the wrong
-/// sign or falls short of `kLeastContrastShare` of the clearest other, or whose purity falls
-/// short of `kLeastPurity`; -1 where every corner shows it.
+/// The first judged corner, row by row, that does not show the checker: whose contrast has the
+/// wrong sign or falls short of `kLeastContrastShare` of the clearest other judged one, or whose
+/// purity falls short of `kLeastPurity`; -1 where every judged corner shows it.
 [[nodiscard]] int CornerWithoutTheChecker(const std::array<CornerEvidence, 4>& evidence);
 
 }  // namespace qm::calibration::auto360
