@@ -38,8 +38,10 @@
 //   channel's time after the last report with a value, then the vehicle is of unknown speed, read
 //   as kSlowestKmh, until the next report, which is taken as it stands. The hold ends at its time
 //   whether or not another report comes: readers ask the model at a time.
-// - A clock that goes back counts as taking no time, and the judging goes on from where it was. A
-//   change on a clock that stands still or went back cannot be timed, so it is held but no jump.
+// - A clock that goes back, behind the latest report with or without a value, counts as taking no
+//   time, and the judging goes on from where it was: no stamps make a hold last longer than its
+//   time of the clock's running. A change on a clock that stands still or went back cannot be
+//   timed, so it is held but no jump.
 //
 // What these principles lose: a stuck sensor cannot be told from a steady vehicle, so it is
 // followed, and the value at its release, beyond the reach of the sensor's last second, is held
@@ -130,7 +132,8 @@ class SpeedSignal {
   bool m_NoValue = false;  ///< The last report carried no value, and a speed held before it.
   float m_HeldKmh = 0;
   uint64_t m_ValueSinceMs = 0;  ///< The report before the one that first brought the value held.
-  uint64_t m_PreviousReportMs = 0;
+  uint64_t m_PreviousReportMs = 0;  ///< The last report with a value.
+  uint64_t m_LatestReportMs = 0;    ///< The last report of any kind, with or without a value.
   uint64_t m_LastValueMs = 0;
   bool m_Holding = false;
   uint64_t m_HoldSinceMs = 0;

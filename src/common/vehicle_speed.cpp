@@ -23,8 +23,11 @@ bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms) {
 }
 
 float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
-  const bool clock_back = m_HasSpeed && now_ms < m_PreviousReportMs;
-  if (clock_back) MoveBack(m_PreviousReportMs - now_ms);
+  // Judged against the latest report of any kind, so that a no value's hold counts the clock's
+  // step back as no time too.
+  const bool clock_back = m_HasSpeed && now_ms < m_LatestReportMs;
+  if (clock_back) MoveBack(m_LatestReportMs - now_ms);
+  m_LatestReportMs = now_ms;
   // A no value's hold is over whether or not a report came since: the report now is taken as it
   // stands.
   if (NoValueHoldIsOver(now_ms)) m_HasSpeed = m_Holding = m_Episode.open = m_NoValue = false;
@@ -224,9 +227,9 @@ void SpeedSignal::Accept(float kmh, uint64_t previous_ms, bool within_reach) {
 // A clock that went back took no time: the times kept go back with it, so that a fault held
 // stays held for what is left of its time and the speed before it still ends it.
 void SpeedSignal::MoveBack(uint64_t back_ms) {
-  for (uint64_t* ms : {&m_ValueSinceMs, &m_PreviousReportMs, &m_LastValueMs, &m_HoldSinceMs,
-                       &m_HoldLastMs, &m_HoldLastBroughtMs, &m_HeldReportedMs, &m_Episode.before_ms,
-                       &m_Episode.before_last_ms, &m_Episode.followed_ms}) {
+  for (uint64_t* ms : {&m_ValueSinceMs, &m_PreviousReportMs, &m_LatestReportMs, &m_LastValueMs,
+                       &m_HoldSinceMs, &m_HoldLastMs, &m_HoldLastBroughtMs, &m_HeldReportedMs,
+                       &m_Episode.before_ms, &m_Episode.before_last_ms, &m_Episode.followed_ms}) {
     *ms = *ms > back_ms ? *ms - back_ms : 0;
   }
 }
