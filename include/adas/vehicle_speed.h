@@ -28,7 +28,9 @@
 //   first brought it, since the fault may have hidden its first samples.
 // - 0 is never part of a jump. A 0 carries no evidence of a reset: a fall to 0 is a stop or a dead
 //   sensor, and a rise out of 0, from the start or after a stop of any length, is a move-off with a
-//   sensor that was not ready. The speed before the 0 stays in hand until a speed is taken again.
+//   sensor that was not ready. The speed before the 0 stays in hand until a speed is taken again;
+//   once a rise out of a 0 is taken, a later 0 is a fault of its own, told from its end by the
+//   speed taken, not by the first 0.
 // - A jump is a rise of more than kJumpKmh beyond what the vehicle could have reached since the
 //   value held last changed, counted up to kLongestAgeMs: so a stuck value's release is no jump.
 //   While a jump is distrusted, readers get the speed before it; the jump's value is followed, and

@@ -176,6 +176,12 @@ bool SpeedSignal::IsJump(float kmh, uint64_t now_ms) const {
 // nothing of now, and the report is judged as it stands.
 bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const {
   if (!m_Episode.open) return false;
+  // A 0 carries no evidence: once a rise out of a 0 has been taken, a 0 is not that 0 again but
+  // a fault of its own.
+  if (kmh == SpeedModel::kSlowestKmh && m_Episode.before_kmh == SpeedModel::kSlowestKmh &&
+      m_HeldKmh > SpeedModel::kSlowestKmh) {
+    return false;
+  }
   // The speed before was measured no longer than the sensor's period before its last report.
   const uint64_t last_measured_ms =
       m_Episode.before_last_ms -
@@ -197,9 +203,12 @@ bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) cons
 }
 
 // A fault within an episode belongs to it: the speed before stays the one before the first. But a
-// jump's speed before is the one taken when it came.
+// jump's speed before is the one taken when it came, and so is a 0's when the speed before was a
+// 0, which could not tell the 0's end.
 void SpeedSignal::OpenEpisode(float kmh, bool jump, uint64_t now_ms) {
-  if (!m_Episode.open || (jump && !m_Episode.jump)) {
+  const bool zero_after_zero =
+      kmh == SpeedModel::kSlowestKmh && m_Episode.before_kmh == SpeedModel::kSlowestKmh;
+  if (!m_Episode.open || (jump && !m_Episode.jump) || zero_after_zero) {
     m_Episode = {true, jump, m_HeldKmh, m_ValueSinceMs, m_HeldReportedMs, kmh, now_ms};
     return;
   }

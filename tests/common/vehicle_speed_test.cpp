@@ -374,6 +374,29 @@ TEST(SpeedSignal, NoRiseOutOfZeroIsAJump) {
   }
 }
 
+// A sensor not ready for its first report while the vehicle moves, then sound, then dead at 0 for
+// 1.5 s: the rise out of the first 0 was a move-off, so the later 0 is a fault like any other,
+// held for its second, and its end is the sound signal again at once. (From 36 km/h a 0 is within
+// a second's hard brake, and is taken.)
+TEST(SpeedSignal, ADeadZeroAfterANotReadyStartIsHeldAndEndsAtOnce) {
+  for (const float kmh : {72.f, 130.f}) {
+    for (const uint64_t report_ms : {40u, 120u, 200u}) {
+      SpeedSignal speed;
+      speed.Take(0, 100'000);
+      for (uint64_t t_ms = report_ms; t_ms < 8000; t_ms += report_ms) {
+        const bool dead = t_ms >= 3000 && t_ms < 4500;
+        const float got = speed.Take(dead ? 0.f : kmh, 100'000 + t_ms);
+        const std::string what = std::to_string(kmh) + " km/h every " + std::to_string(report_ms) +
+                                 " ms, at " + std::to_string(t_ms);
+        if (t_ms >= 1500 && (t_ms < 3000 + SpeedModel::kLongestHoldMs || !dead)) {
+          ASSERT_EQ(got, kmh) << what;
+        }
+        ASSERT_FALSE(speed.IsJumping(100'000 + t_ms)) << what;
+      }
+    }
+  }
+}
+
 // A gateway that repeats the last value while the vehicle gains speed: the honest value at its
 // release is within what the vehicle could have made since that value last changed.
 TEST(SpeedSignal, AStuckValuesReleaseIsNoJump) {
