@@ -28,7 +28,9 @@
 //   first brought it, since the fault may have hidden its first samples.
 // - 0 is never part of a jump. A 0 carries no evidence of a reset: a fall to 0 is a stop or a dead
 //   sensor, and a rise out of 0, from the start or after a stop of any length, is a move-off with a
-//   sensor that was not ready. The speed before the 0 stays in hand until a speed is taken again.
+//   sensor that was not ready. The speed before the 0 stays in hand until a speed is taken again;
+//   once a rise out of a 0 is taken, a later 0 is a fault of its own, told from its end by the
+//   speed taken, not by the first 0.
 // - A jump is a rise of more than kJumpKmh beyond what the vehicle could have reached since the
 //   value held last changed, counted up to kLongestAgeMs: so a stuck value's release is no jump.
 //   While a jump is distrusted, readers get the speed before it; the jump's value is followed, and
@@ -38,8 +40,10 @@
 //   channel's time after the last report with a value, then the vehicle is of unknown speed, read
 //   as kSlowestKmh, until the next report, which is taken as it stands. The hold ends at its time
 //   whether or not another report comes: readers ask the model at a time.
-// - A clock that goes back counts as taking no time, and the judging goes on from where it was. A
-//   change on a clock that stands still or went back cannot be timed, so it is held but no jump.
+// - A clock that goes back, behind the latest report with or without a value, counts as taking no
+//   time, and the judging goes on from where it was: no stamps make a hold last longer than its
+//   time of the clock's running. A change on a clock that stands still or went back cannot be
+//   timed, so it is held but no jump.
 //
 // What these principles lose: a stuck sensor cannot be told from a steady vehicle, so it is
 // followed, and the value at its release, beyond the reach of the sensor's last second, is held
@@ -130,7 +134,8 @@ class SpeedSignal {
   bool m_NoValue = false;  ///< The last report carried no value, and a speed held before it.
   float m_HeldKmh = 0;
   uint64_t m_ValueSinceMs = 0;  ///< The report before the one that first brought the value held.
-  uint64_t m_PreviousReportMs = 0;
+  uint64_t m_PreviousReportMs = 0;  ///< The last report with a value.
+  uint64_t m_LatestReportMs = 0;    ///< The last report of any kind, with or without a value.
   uint64_t m_LastValueMs = 0;
   bool m_Holding = false;
   uint64_t m_HoldSinceMs = 0;

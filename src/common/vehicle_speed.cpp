@@ -23,8 +23,11 @@ bool CanReach(float from_kmh, float to_kmh, uint64_t elapsed_ms) {
 }
 
 float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
-  const bool clock_back = m_HasSpeed && now_ms < m_PreviousReportMs;
-  if (clock_back) MoveBack(m_PreviousReportMs - now_ms);
+  // Judged against the latest report of any kind, so that a no value's hold counts the clock's
+  // step back as no time too.
+  const bool clock_back = m_HasSpeed && now_ms < m_LatestReportMs;
+  if (clock_back) MoveBack(m_LatestReportMs - now_ms);
+  m_LatestReportMs = now_ms;
   // A no value's hold is over whether or not a report came since: the report now is taken as it
   // stands.
   if (NoValueHoldIsOver(now_ms)) m_HasSpeed = m_Holding = m_Episode.open = m_NoValue = false;
@@ -173,6 +176,12 @@ bool SpeedSignal::IsJump(float kmh, uint64_t now_ms) const {
 // nothing of now, and the report is judged as it stands.
 bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const {
   if (!m_Episode.open) return false;
+  // A 0 carries no evidence: once a rise out of a 0 has been taken, a 0 is not that 0 again but
+  // a fault of its own.
+  if (kmh == SpeedModel::kSlowestKmh && m_Episode.before_kmh == SpeedModel::kSlowestKmh &&
+      m_HeldKmh > SpeedModel::kSlowestKmh) {
+    return false;
+  }
   // The speed before was measured no longer than the sensor's period before its last report.
   const uint64_t last_measured_ms =
       m_Episode.before_last_ms -
@@ -194,9 +203,12 @@ bool SpeedSignal::EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) cons
 }
 
 // A fault within an episode belongs to it: the speed before stays the one before the first. But a
-// jump's speed before is the one taken when it came.
+// jump's speed before is the one taken when it came, and so is a 0's when the speed before was a
+// 0, which could not tell the 0's end.
 void SpeedSignal::OpenEpisode(float kmh, bool jump, uint64_t now_ms) {
-  if (!m_Episode.open || (jump && !m_Episode.jump)) {
+  const bool zero_after_zero =
+      kmh == SpeedModel::kSlowestKmh && m_Episode.before_kmh == SpeedModel::kSlowestKmh;
+  if (!m_Episode.open || (jump && !m_Episode.jump) || zero_after_zero) {
     m_Episode = {true, jump, m_HeldKmh, m_ValueSinceMs, m_HeldReportedMs, kmh, now_ms};
     return;
   }
@@ -224,9 +236,9 @@ void SpeedSignal::Accept(float kmh, uint64_t previous_ms, bool within_reach) {
 // A clock that went back took no time: the times kept go back with it, so that a fault held
 // stays held for what is left of its time and the speed before it still ends it.
 void SpeedSignal::MoveBack(uint64_t back_ms) {
-  for (uint64_t* ms : {&m_ValueSinceMs, &m_PreviousReportMs, &m_LastValueMs, &m_HoldSinceMs,
-                       &m_HoldLastMs, &m_HoldLastBroughtMs, &m_HeldReportedMs, &m_Episode.before_ms,
-                       &m_Episode.before_last_ms, &m_Episode.followed_ms}) {
+  for (uint64_t* ms : {&m_ValueSinceMs, &m_PreviousReportMs, &m_LatestReportMs, &m_LastValueMs,
+                       &m_HoldSinceMs, &m_HoldLastMs, &m_HoldLastBroughtMs, &m_HeldReportedMs,
+                       &m_Episode.before_ms, &m_Episode.before_last_ms, &m_Episode.followed_ms}) {
     *ms = *ms > back_ms ? *ms - back_ms : 0;
   }
 }

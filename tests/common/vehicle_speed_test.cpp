@@ -374,6 +374,29 @@ TEST(SpeedSignal, NoRiseOutOfZeroIsAJump) {
   }
 }
 
+// A sensor not ready for its first report while the vehicle moves, then sound, then dead at 0 for
+// 1.5 s: the rise out of the first 0 was a move-off, so the later 0 is a fault like any other,
+// held for its second, and its end is the sound signal again at once. (From 36 km/h a 0 is within
+// a second's hard brake, and is taken.)
+TEST(SpeedSignal, ADeadZeroAfterANotReadyStartIsHeldAndEndsAtOnce) {
+  for (const float kmh : {72.f, 130.f}) {
+    for (const uint64_t report_ms : {40u, 120u, 200u}) {
+      SpeedSignal speed;
+      speed.Take(0, 100'000);
+      for (uint64_t t_ms = report_ms; t_ms < 8000; t_ms += report_ms) {
+        const bool dead = t_ms >= 3000 && t_ms < 4500;
+        const float got = speed.Take(dead ? 0.f : kmh, 100'000 + t_ms);
+        const std::string what = std::to_string(kmh) + " km/h every " + std::to_string(report_ms) +
+                                 " ms, at " + std::to_string(t_ms);
+        if (t_ms >= 1500 && (t_ms < 3000 + SpeedModel::kLongestHoldMs || !dead)) {
+          ASSERT_EQ(got, kmh) << what;
+        }
+        ASSERT_FALSE(speed.IsJumping(100'000 + t_ms)) << what;
+      }
+    }
+  }
+}
+
 // A gateway that repeats the last value while the vehicle gains speed: the honest value at its
 // release is within what the vehicle could have made since that value last changed.
 TEST(SpeedSignal, AStuckValuesReleaseIsNoJump) {
@@ -404,6 +427,39 @@ TEST(SpeedSignal, AClockThatGoesBackTakesNoTimeAndKeepsAFaultInHand) {
   EXPECT_EQ(speed.Take(0, now_ms += 40), 60);
   EXPECT_EQ(speed.Take(0, now_ms + SpeedModel::kLongestHoldMs + 1), 0)
       << "a fault's hold is bound by the time since it began";
+}
+
+// A value at 10.0 s, then no value from 10.8 s, the clock stepping back by 0.5 s (to just after
+// the value) or by 1.2 s (to before it) and running on: the second of hold ends after 0.2 s more
+// of the clock's running, whichever side of the value the step lands, whether a report comes or
+// the reader asks; and a sound value after the step is no jump.
+TEST(SpeedSignal, AClockThatGoesBackDuringANoValuesHoldDoesNotLengthenIt) {
+  constexpr uint64_t kValueMs = 10'000, kNoValueMs = 10'800;
+  const uint64_t hold_ms = SpeedModel::kNoSpeedHoldMs;
+  for (const uint64_t back_ms : {500u, 1200u}) {
+    const uint64_t stepped_ms = kNoValueMs - back_ms;
+    const uint64_t over_ms = stepped_ms + (hold_ms - (kNoValueMs - kValueMs));
+    const std::string what = "back by " + std::to_string(back_ms) + " ms";
+    for (const bool reported : {true, false}) {
+      SpeedSignal speed;
+      for (uint64_t t_ms = 5000; t_ms <= kValueMs; t_ms += 100) speed.Take(60, t_ms);
+      speed.Take(255, kNoValueMs);
+      EXPECT_EQ(speed.Take(255, stepped_ms), 60) << what;
+      if (reported) speed.Take(255, over_ms);
+      EXPECT_TRUE(speed.has_speed(over_ms)) << what << ": a second of the clock's running";
+      EXPECT_EQ(speed.speed_kmh(over_ms), 60) << what;
+      if (reported) speed.Take(255, over_ms + 1);
+      EXPECT_FALSE(speed.has_speed(over_ms + 1)) << what << (reported ? ", reported" : ", asked");
+      EXPECT_EQ(speed.speed_kmh(over_ms + 1), 0) << what;
+    }
+    SpeedSignal sound;
+    for (uint64_t t_ms = 5000; t_ms <= kValueMs; t_ms += 100) sound.Take(60, t_ms);
+    sound.Take(255, kNoValueMs);
+    sound.Take(255, stepped_ms);
+    EXPECT_EQ(sound.Take(61, stepped_ms + 100), 61) << what;
+    EXPECT_EQ(sound.Take(62, stepped_ms + 200), 62) << what;
+    EXPECT_FALSE(sound.IsJumping(stepped_ms + 200)) << what;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -504,8 +560,9 @@ struct SweepCase {
 
 struct SweepRun {
   std::vector<double> t_s;
+  std::vector<uint64_t> now_ms;
   std::vector<float> reported, held;
-  std::vector<bool> jumping;
+  std::vector<bool> jumping, has_speed;
 };
 
 bool Inside(const SweepFault& fault, double t) {
@@ -592,9 +649,11 @@ SweepRun PlaySweep(const SweepCase& c, bool sound) {
     for (int copy = 0; copy < (c.twice ? 2 : 1); ++copy)
       speed.Take(static_cast<float>(kmh), now_ms);
     run.t_s.push_back(t);
+    run.now_ms.push_back(now_ms);
     run.reported.push_back(static_cast<float>(kmh));
     run.held.push_back(speed.speed_kmh(now_ms));
     run.jumping.push_back(speed.IsJumping(now_ms));
+    run.has_speed.push_back(speed.has_speed(now_ms));
   }
   return run;
 }
@@ -763,6 +822,69 @@ TEST(SpeedFamilyPairs, TwoFaultsBesideTheirSoundTwin) {
   size_t failed = 0;
   for (const SweepCase& c : cases) {
     const std::string fault = CheckPair(c);
+    if (!fault.empty() && ++failed <= 10) ADD_FAILURE() << c.Name() << ": " << fault;
+  }
+  EXPECT_EQ(failed, 0u) << "of " << cases.size();
+}
+
+// The clock steps back during a no value's hold, landing after the last value or before it: the
+// hold lasts its second of the clock's running and no longer, a step back counting as no time, and
+// the signal after it is the sound twin's, with no jump.
+TEST(SpeedFamilyClockBackInAHold, BesideTheirSoundTwin) {
+  std::vector<SweepCase> cases;
+  for (int journey = 0; journey < static_cast<int>(std::size(kJourneys)); ++journey) {
+    for (const FaultKind kind : {FaultKind::kNoValue, FaultKind::kNoNumber}) {
+      for (const double length_s : {0.5, 1.5, 4.0}) {
+        for (const double into : {0.3, 0.8}) {
+          for (const bool before_value : {false, true}) {
+            for (int phase = 0; phase < 4; ++phase) {
+              for (const double sensor_s : kSweepSensors) {
+                for (const double report_s : kSweepReports) {
+                  const double from_s = kJourneys[journey].PhaseS(phase);
+                  const double step_at_s = into * std::min(length_s, 1.0);
+                  const double back_s = before_value ? step_at_s + 0.5 : step_at_s / 2;
+                  const bool noisy = (journey + phase) % 2 == 1;
+                  const bool twice = (journey + phase) % 3 == 0;
+                  cases.push_back({journey,
+                                   phase,
+                                   sensor_s,
+                                   report_s,
+                                   noisy,
+                                   twice,
+                                   {{kind, from_s, length_s},
+                                    {FaultKind::kClockBack, from_s + step_at_s, back_s}}});
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  cases = SweepSample(std::move(cases), 150, 43);
+  size_t failed = 0;
+  for (const SweepCase& c : cases) {
+    std::string fault = CheckPair(c);
+    // The hold's time: the clock's running since the last report with a value.
+    const SweepRun run = PlaySweep(c, false);
+    uint64_t running_ms = 0;
+    bool held_before = false;
+    for (size_t i = 0; i < run.t_s.size() && fault.empty(); ++i) {
+      const bool no_value = !std::isfinite(run.reported[i]) || run.reported[i] >= 255;
+      if (!no_value) {
+        running_ms = 0;
+        held_before = run.has_speed[i];
+        continue;
+      }
+      if (i > 0 && run.now_ms[i] > run.now_ms[i - 1])
+        running_ms += run.now_ms[i] - run.now_ms[i - 1];
+      const bool holds = held_before && running_ms <= SpeedModel::kNoSpeedHoldMs;
+      if (run.has_speed[i] != holds) {
+        fault = "at " + std::to_string(run.t_s[i]) + " s, " + std::to_string(running_ms) +
+                " ms of the clock's running after the last value, the speed " +
+                (run.has_speed[i] ? "still holds" : "no longer holds");
+      }
+    }
     if (!fault.empty() && ++failed <= 10) ADD_FAILURE() << c.Name() << ": " << fault;
   }
   EXPECT_EQ(failed, 0u) << "of " << cases.size();
