@@ -87,19 +87,19 @@ ADAS_API int QmGetRunningChannels(void);
  * or a gap costs only its own length. Measured against the drive with every frame: at a steady 5
  * to 100 frames a second, at a changing pace or losing one frame in 2 to 20, each warning within
  * 0.12 s, at most a frame later; a gap of 0.1 to 3 s costs a warning at most the gap (or 0.3 s),
- * but for gaps of 1.5 s just before the collision warning (up to 1.68 s late), a
- * gap of 0.7 s 2 s before it and of 2 to 3 s 1.2 s before the headway warning (0.44 and 0.36 s
- * early), and gaps of 2 to 3 s just before a lane warning (the lines are not found again in time,
- * and it does not come). After a step of 1 s or more a vehicle that the next frame shows where its
- * own motion took it keeps its track (the collision warning after a gap of 1 s at most 0.60 s
- * late: until 1 s of frames confirm its speed, its time to collision is judged by the slowest
- * closing that its box since the gap allows); every other object starts
- * afresh. At 2 frames a second a standing car is warned of 0.78 s late; frames delivered in bursts
- * every 1 or 2 s warn of it not at all. Frames it does not analyse are answered 0 and get no
- * result. Stamps that have never shown a pace (0, standing still from the start, steps below 1 ms)
- * have every frame analysed, each counted as one camera period (40 ms). Every channel that votes in
- * windows of time (the driver's, the belts', the cargo box's) analyses at most 100 frames a second,
- * thinned by time.
+ * but for gaps of 1.5 s just before the collision warning (up to 1.68 s late), gaps of 2 to 3 s
+ * 1.2 s before the headway warning (0.36 s early), and gaps of 2 to 3 s just before a lane
+ * warning (the lines are not found again in time, and it does not come). After a step of 1 s or
+ * more a vehicle that the next frame shows where its own motion took it keeps its track (the
+ * collision warning after a gap of 1 s at most 0.60 s late: until 1 s of frames confirm its speed,
+ * its time to collision is judged by the slowest closing that its box since the gap allows, and
+ * every list of objects gives that time for it); every other object starts afresh. At 2 frames a
+ * second a standing car is warned of 0.78 s late; frames delivered in bursts every 1 or 2 s warn of
+ * it not at all. Frames it does not analyse are answered 0 and get no result. Stamps that have
+ * never shown a pace (0, standing still from the start, steps below 1 ms) have every frame
+ * analysed, each counted as one camera period (40 ms). Every channel that votes in windows of time
+ * (the driver's, the belts', the cargo box's) analyses at most 100 frames a second, thinned by
+ * time.
  *
  * Some functions count frames rather than time, and so depend on the host's pace;
  * docs/host-integration.md lists them all. Besides the forward tracking above, the one that

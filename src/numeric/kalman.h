@@ -27,6 +27,10 @@ struct QmKalman2DState {
 QmKalman2DState* qmKalman2DInit(QmKalman2DState* state, const float x0[2], const float p0[2][2],
                                 float measurement_noise);
 QmKalman2DState* qmKalman2DFilter(QmKalman2DState* state, float z);
+/// The same over `steps` steps since the last measurement (a fraction or several): the position
+/// moves on by the velocity over that time, while the covariance, and so the gains, go on as over
+/// one step. One step is `qmKalman2DFilter` exactly.
+QmKalman2DState* qmKalman2DFilterOverSteps(QmKalman2DState* state, float z, float steps);
 
 /// Follows a value under constant acceleration; rates are per unit of the time step `dt`.
 struct QmKalman3DState {

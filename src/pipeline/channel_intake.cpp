@@ -76,6 +76,8 @@ int Channel::Intake(const _HD_VIDEO_FRAME* frame, const _CarInfoInput* car_info,
   // Every frame offered carries the host's speed and moves the clock, so that a channel that looks
   // at one frame in n judges its clock by the host's own steps.
   const float speed_kmh = host_speed_.Take(car_info->fVelocity);
+  // A frame dropped for a recount that proves to have been new came in its time, under this stamp.
+  if (identity_.RecountWasNew()) clock_.Advance(frame->timestamp);
   const uint64_t time_us = clock_.Advance(frame->timestamp);
   if (frames_offered_++ % info_->keep_one_in != 0) return 0;
   // Stamps that have never told the host's pace (0, standing still, coarser than 1 ms) leave the

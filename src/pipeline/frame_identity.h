@@ -17,8 +17,9 @@ namespace qm::pipeline {
 /// decides: the same non-zero count is the same capture, up to `kMostRepeats` frames in a row,
 /// after which the count too tells nothing and every frame is new.
 ///
-/// A frame taken for one offered again is dropped unseen, and moves no clock. Used by the
-/// channel's intake only, under its lock; restarted with the channel.
+/// A frame taken for one offered again is dropped unseen, and moves no clock, unless it proves to
+/// have been new: see `RecountWasNew`. Used by the channel's intake only, under its lock; restarted
+/// with the channel.
 class FrameIdentity {
  public:
   /// More than a host hands one capture over, and few enough that a host which keeps neither its
@@ -29,13 +30,19 @@ class FrameIdentity {
 
   /// True when the frame stamped `stamp_us` and counted `count` is the one offered just before.
   [[nodiscard]] bool IsOfferedAgain(uint64_t stamp_us, uint64_t count);
+  /// True when the frame just judged new stands under the stamp of one taken for a recount just
+  /// before it: the stamp has stood for one more frame whose count moved, so the host's clock stood
+  /// still, and that frame too was new. It came in its time, which the caller's clock should count.
+  [[nodiscard]] bool RecountWasNew() const { return recount_was_new_; }
 
  private:
   bool offered_before_ = false;
   uint64_t last_stamp_us_ = 0;
   uint64_t last_count_ = 0;
-  uint32_t stamp_repeats_ = 0;  // Frames in a row taken for offered again under the last stamp.
-  uint32_t count_repeats_ = 0;  // The same, under the last count.
+  uint32_t stamp_repeats_ = 0;     // Frames in a row taken for offered again under the last stamp.
+  uint32_t count_repeats_ = 0;     // The same, under the last count.
+  bool last_was_recount_ = false;  // The last frame was taken for a recount.
+  bool recount_was_new_ = false;
 };
 
 }  // namespace qm::pipeline

@@ -225,6 +225,32 @@ TEST(Output, ListsTheMainTargetFirstAndMarksEachLanesNearest) {
   EXPECT_NEAR(objects[3].fDistance, 7100, 100);
 }
 
+// A vehicle carried across a gap, whose box has read a closing of 5 m/s in the 1 s since while its
+// history says 10 m/s: until its speed is confirmed, the warnings judge it by the slowest closing
+// that reading allows, 5 - 2 x 0.5 m / 1 s - 1 m/s = 3 m/s, and every list that gives its time to
+// collision gives that one.
+TEST(Output, GivesACarriedVehicleTheTimeToCollisionTheWarningsJudge) {
+  Drive drive(SceneOf(36, {User(sim::Kind::kCar, 40)}));
+  drive.Run(20);
+  _AD_GROUP* target = FindMainTarget(gQmDataBus);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NEAR(target->fRelSpeed, -10, 1);
+  const Frame frame = CurrentFrame();
+  const float camera_m = target->fDistance + frame.FrontM();
+  target->llCarriedAtMs = target->llLastDetTimeMs - 1000;
+  target->fCarriedCameraM = camera_m;
+  target->fCarriedHeightPx = target->stDetRect.height * (camera_m - 5) / camera_m;
+  const float cautious_s = target->fDistance / 3;
+
+  _AD_OBJECT_DETECT judged[kMaxOutputObjects], listed[kMaxOutputObjects];
+  ASSERT_GE(qmSetGroupInfo(&gQmDataBus, judged), 1);
+  ASSERT_EQ(judged[0].nId, target->nId);
+  EXPECT_NEAR(judged[0].fTtc, cautious_s, 0.05f);
+  ASSERT_EQ(qmExtSetGroupInfo(frame, gQmDataBus, listed, 1, {0, 0}), 1);
+  EXPECT_FLOAT_EQ(listed[0].fTtc, judged[0].fTtc);
+  EXPECT_FLOAT_EQ(listed[0].fRelSpeed, judged[0].fRelSpeed);
+}
+
 TEST(Output, TellsHowMuchAnObjectHasMovedLately) {
   Drive drive(SceneOf(72, {User(sim::Kind::kCar, 80, 36)}));
   drive.Run(40);

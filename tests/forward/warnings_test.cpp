@@ -101,6 +101,35 @@ TEST(HeadwayTime, IsAMedianOverTheLastSecondsFramesAtAnyPace) {
   EXPECT_NEAR(timer.QmHmw(target, 3.6f * 16, 6000), 1000, 1);
 }
 
+// Over a gap the last sample before it is what the target last showed, for the gap's whole length:
+// it weighs as much in the median of the last 1.2 s, and the frames after the gap outvote it only
+// once it has left that time, not by their number.
+TEST(HeadwayTime, WeighsTheSampleBeforeAGapForTheGapsLength) {
+  HeadwayTimer timer;
+  _AD_OBJECT_DETECT target = Vehicle(48, 0, 20);
+  target.nId = 1;
+  for (int64_t time_ms = 0; time_ms <= 1920; time_ms += 120) {
+    EXPECT_NEAR(timer.QmHmw(target, 3.6f * 16, time_ms), 3000, 1);
+  }
+  target.fDistance = 16;
+  // 0.84 s without frames; the sample of 1920 ms stays in the window up to 3180 ms.
+  for (int64_t time_ms = 2760; time_ms <= 3120; time_ms += 120) {
+    EXPECT_NEAR(timer.QmHmw(target, 3.6f * 16, time_ms), 3000, 1) << time_ms;
+  }
+  EXPECT_NEAR(timer.QmHmw(target, 3.6f * 16, 3240), 1000, 1);
+}
+
+TEST(HeadwayTime, WeightedMedianTakesTheSampleThatPassesHalfTheWeight) {
+  float even[] = {1, 2, 3, 4};
+  EXPECT_EQ(qmGetHmmHeadWay(4, even), 2);
+  float weighed[] = {1, 2, 3, 4};
+  const int64_t weights[] = {1, 1, 1, 5};
+  EXPECT_EQ(qmGetHmmHeadWay(4, weighed, weights), 4);
+  float light[] = {1, 2, 3, 4};
+  const int64_t light_weights[] = {5, 1, 1, 1};
+  EXPECT_EQ(qmGetHmmHeadWay(4, light, light_weights), 1);
+}
+
 TEST(WarnDecisions, FollowTheHostsConfiguration) {
   const struct {
     float fcw_from_kmh;

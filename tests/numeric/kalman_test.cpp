@@ -1,5 +1,7 @@
 #include "src/numeric/kalman.h"
 
+#include <cstring>
+
 #include <opencv2/video/tracking.hpp>
 
 #include "tests/numeric/opencv_oracle.h"
@@ -39,6 +41,44 @@ TEST(Kalman, PositionVelocityCovarianceShrinksRowByRow) {
   // By hand: the predicted covariance is [[2, 1], [1, 1]] and the gain (1/2, 1/4).
   EXPECT_TRUE(Near(cv::Matx12f(state.x), Rows(1, {2, 1}), 1e-4));
   EXPECT_TRUE(Near(cv::Mat(2, 2, CV_32F, state.P), Rows(2, {1, 0.5, 0.75, 0.75}), 1e-4));
+}
+
+TEST(Kalman, PositionVelocityFilterStepsOverSeveralUnitsAtOnce) {
+  const float start[2] = {0, 1}, covariance[2][2] = {{1, 0}, {0, 1}};
+  QmKalman2DState state;
+  qmKalman2DInit(&state, start, covariance, 2);
+  qmKalman2DFilterOverSteps(&state, 4, 3);
+  // By hand: the predicted state is (3, 1), three steps on at the velocity; the covariance goes
+  // on as over one step, [[2, 1], [1, 1]], and the gain is (1/2, 1/4).
+  EXPECT_TRUE(Near(cv::Matx12f(state.x), Rows(1, {3.5, 1.25}), 1e-4));
+  EXPECT_TRUE(Near(cv::Mat(2, 2, CV_32F, state.P), Rows(2, {1, 0.5, 0.75, 0.75}), 1e-4));
+
+  // One step at a time is the unit step's filter, to the bit.
+  QmKalman2DState unit, over;
+  qmKalman2DInit(&unit, start, covariance, 1e-3f);
+  qmKalman2DInit(&over, start, covariance, 1e-3f);
+  for (const float z : {1.2f, 1.9f, 3.1f, 4.0f}) {
+    qmKalman2DFilter(&unit, z);
+    qmKalman2DFilterOverSteps(&over, z, 1);
+    EXPECT_EQ(std::memcmp(&unit, &over, sizeof unit), 0) << z;
+  }
+}
+
+TEST(Kalman, PositionVelocityFilterFollowsARampOverUnevenSteps) {
+  const float start[2] = {0, 0}, covariance[2][2] = {{1, 0}, {0, 1}};
+  QmKalman2DState state;
+  qmKalman2DInit(&state, start, covariance, 1e-4f);
+  float t = 0;
+  for (int i = 1; i <= 60; ++i) {
+    // Mostly single steps, with a long one now and then and a few short ones.
+    const float steps = i % 10 == 0 ? 6.0f : (i % 7 == 0 ? 0.5f : 1.0f);
+    t += steps;
+    qmKalman2DFilterOverSteps(&state, 0.5f * t, steps);
+    if (i > 20) {
+      EXPECT_NEAR(state.x[0], 0.5f * t, 1e-2) << i;
+    }
+  }
+  EXPECT_NEAR(state.x[1], 0.5, 1e-2);
 }
 
 TEST(Kalman, ConstantAccelerationFilterAgreesWithOpenCv) {

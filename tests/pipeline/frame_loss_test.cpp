@@ -98,7 +98,6 @@ struct Shortfall {
 };
 
 const Shortfall kShortfalls[] = {
-    {"Collision", 0.7, 2.0, "", "0.44 s early: a gap of 0.7 s while the car is 45 m away"},
     // The clock counts the gap as 1 s, and the car closing at 10 m/s is 5 m nearer than that
     // predicts, more than a braking explains: the tracks start afresh, and the new one's time to
     // collision counts only once its history spans 1.32 s and its closing speed has been judged
@@ -497,9 +496,6 @@ const StampShortfall kStampShortfalls[] = {
     {"Headway", "LeapForward", 0.5, "0.36 s late"},
     {"Pedestrian", "LeapForward", 0, "0.48 s late"},
     {"Pedestrian", "LeapForward", 0.25, "0.36 s late"},
-    // Stalls of 0.5 and 1 s now come within 0.28 s; the channel's time follows the stall's
-    // frames, and the early warning after the shortest is not the clock's.
-    {"Collision", "StallThenRunOn", 1.6, "0.40 s early after a stall of 0.1 s"},
 };
 
 const StampShortfall* FindStampShortfall(const char* warning, const char* fault, double before_s) {

@@ -24,6 +24,11 @@ float Filter(QmKalman2DState& filter, float measurement) {
   return filter.x[0];
 }
 
+float FilterOverStep(QmKalman2DState& filter, float measurement, float step_s) {
+  qmKalman2DFilterOverSteps(&filter, measurement, step_s / kTrackingStepS);
+  return filter.x[0];
+}
+
 float SecondsOver(const _AD_GROUP& group, int entries) {
   const int newest = group.nHistNum - 1;
   return static_cast<float>(

@@ -208,6 +208,10 @@ void StartFilter(QmKalman3DState& filter, float position, float velocity, float 
 
 /// Filters one measurement and returns the new position.
 float Filter(QmKalman2DState& filter, float measurement);
+/// The same for a filter whose velocity is per tuned step, over a step of `step_s`: the prediction
+/// runs on for the step's length, so that a box growing at a steady rate per second is where the
+/// filter expects it after a long step or a short one.
+float FilterOverStep(QmKalman2DState& filter, float measurement, float step_s);
 
 /// The channel's time from the history entry `entries` before the newest to the newest, s.
 [[nodiscard]] float SecondsOver(const _AD_GROUP& group, int entries);

@@ -161,8 +161,8 @@ void update_tail_info(const Frame& frame, _AD_GROUP& group) {
     StartFilter(group.stKfTailH, tail.height, kSizeNoise);
     return;
   }
-  tail.width = Filter(group.stKfTailW, RateLimitedWidth(frame, group));
-  tail.height = Filter(group.stKfTailH, tail.height);
+  tail.width = FilterOverStep(group.stKfTailW, RateLimitedWidth(frame, group), frame.step_s);
+  tail.height = FilterOverStep(group.stKfTailH, tail.height, frame.step_s);
   if (group.fDistance < frame.NearM() && !frame.TailMatched(group)) group.stTailMatchRect = tail;
 }
 

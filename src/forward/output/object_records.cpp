@@ -122,7 +122,9 @@ _AD_OBJECT_DETECT ExternalRecord(const Frame& frame, const _AD_GROUP& group, flo
   const Box& box = group.stRect;
   SetBox(object, box.x, box.y, Right(box) - 1, Bottom(box) - 1);
   object.bUnstable = group.nStaticNum > 10;
-  object.fTtc = group.fTtc;
+  // Unclamped, but for a vehicle carried across a gap the time that the warnings judge it by: no
+  // list may give a shorter one.
+  if (!IsOnProbation(group)) object.fTtc = group.fTtc;
   object.fWidth = group.fWidth;
   object.fHeight = group.fHeight;
   const auto skew = static_cast<float>(std::sin(frame.settings.fYawDeg * kRadiansPerDegree));

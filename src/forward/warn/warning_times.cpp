@@ -119,15 +119,45 @@ int32_t HeadwayTimer::QmHmw(const _AD_OBJECT_DETECT& target, float speed_kmh, in
       (may_be_passed && std::fabs(target.fLateral) > 1.5f)) {
     return kNoWarningTimeMs;
   }
+  // Each sample stands for the time until the next one, the newest for the step that it ends: over
+  // a gap the last sample before it held for the gap's whole length, and the median lags as much.
   float samples[kWindow];
+  int64_t held_ms[kWindow];
   std::copy_n(samples_s_, count_, samples);
-  return WarningTimeMs(qmGetHmmHeadWay(count_, samples));
+  for (int i = 0; i < count_; ++i) {
+    const int64_t step_ms = i + 1 < count_ ? times_ms_[i + 1] - times_ms_[i]
+                            : i > 0        ? times_ms_[i] - times_ms_[i - 1]
+                                           : 1;
+    held_ms[i] = std::max<int64_t>(step_ms, 1);
+  }
+  return WarningTimeMs(qmGetHmmHeadWay(count_, samples, held_ms));
 }
 
-float qmGetHmmHeadWay(int count, float* samples) {
+float qmGetHmmHeadWay(int count, float* samples, const int64_t* weights) {
   if (count <= 2) return samples[count - 1];
-  quickSortArr(samples, 0, count - 1);
-  return samples[count / 2];
+  int64_t sorted_weights[HeadwayTimer::kWindow];
+  int64_t total = 0;
+  // Largest first, each with its weight.
+  for (int i = 0; i < count; ++i) {
+    const float value = samples[i];
+    const int64_t weight = weights == nullptr ? 1 : weights[i];
+    int at = i;
+    for (; at > 0 && samples[at - 1] < value; --at) {
+      samples[at] = samples[at - 1];
+      sorted_weights[at] = sorted_weights[at - 1];
+    }
+    samples[at] = value;
+    sorted_weights[at] = weight;
+    total += weight;
+  }
+  // The first whose weight, with that of all larger ones, is more than half: with equal weights the
+  // middle one, and the lower middle one of an even count.
+  int64_t reached = 0;
+  for (int i = 0; i < count; ++i) {
+    reached += sorted_weights[i];
+    if (2 * reached > total) return samples[i];
+  }
+  return samples[count - 1];
 }
 
 }  // namespace qm::forward

@@ -33,8 +33,9 @@ class CollisionTimer {
 [[nodiscard]] int32_t QmPcw(const _AD_OBJECT_DETECT& target, float speed_kmh,
                             const _QM_SETTINGS& settings);
 
-/// The time gap to the vehicle ahead, as a median over the frames of the last 1.2 s (11 frames at
-/// the tuned step; fewer from a slower camera, so that the median lags no more).
+/// The time gap to the vehicle ahead, as a median over the last 1.2 s, each frame's sample weighed
+/// by the time that it stood for (11 frames at the tuned step; fewer from a slower camera, so that
+/// the median lags no more, and over a gap the sample before it for the gap's length).
 class HeadwayTimer {
  public:
   static constexpr int kWindow = 11;
@@ -55,8 +56,10 @@ class HeadwayTimer {
   int32_t target_id_ = -1;
 };
 
-/// The median of 1 to `HeadwayTimer::kWindow` samples, which it reorders: the lower one for an even
-/// count, and of only two the later one.
-float qmGetHmmHeadWay(int count, float* samples);
+/// The median of 1 to `HeadwayTimer::kWindow` samples, which it sorts largest first: the lower one
+/// for an even count, and of only two the later one. With `weights` (positive, one per sample) it
+/// is the weighted median: the sample at which the weights, summed from the largest sample down,
+/// first pass half their total.
+float qmGetHmmHeadWay(int count, float* samples, const int64_t* weights = nullptr);
 
 }  // namespace qm::forward
