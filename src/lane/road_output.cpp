@@ -101,10 +101,10 @@ void WriteDistances(const _QM_SETTINGS& settings, const RoadState& road, __QM_RO
   out.fLaneWidth = both ? left.sideways + right.sideways : 0;
 }
 
-/// The line's drift, m/s; its filter moves it on by a step of `step_s` an update.
-float DriftAgainst(const LaneLine& line, double step_s) {
+/// The line's drift, m/s; its filter's change is per analysed step of the tuned length.
+float DriftAgainst(const LaneLine& line) {
   constexpr double kNoiseBelowMps = 0.05;
-  const double drift_mps = -line.kf[0].x[1] / kMmPerM / step_s;
+  const double drift_mps = -line.kf[0].x[1] / kMmPerM / static_cast<double>(kTrackingStepS);
   return std::abs(drift_mps) < kNoiseBelowMps ? 0 : static_cast<float>(drift_mps);
 }
 
@@ -148,16 +148,14 @@ float QmGetLaneVelo(const Frame& frame, RoadState& road) {
   const LaneLine& right = road.right();
   float drift_mps = 0;
   if (left.present() && left.nType != LineType::kDashedOnRight) {
-    drift_mps = DriftAgainst(left, frame.step_s);
+    drift_mps = DriftAgainst(left);
   } else if (right.present() && right.nType != LineType::kDashedOnLeft) {
-    drift_mps = DriftAgainst(right, frame.step_s);
+    drift_mps = DriftAgainst(right);
   }
   if (!road.has_pair()) return drift_mps;
 
   if (left.nTime == frame.count && right.nTime == frame.count) {
-    road.cVeloCounter = DriftAgainst(left, frame.step_s) * DriftAgainst(right, frame.step_s) > 0
-                            ? road.cVeloCounter + 1
-                            : 0;
+    road.cVeloCounter = DriftAgainst(left) * DriftAgainst(right) > 0 ? road.cVeloCounter + 1 : 0;
   }
   return road.cVeloCounter >= frames_needed ? drift_mps : 0;
 }

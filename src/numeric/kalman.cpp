@@ -85,13 +85,19 @@ QmKalman2DState* qmKalman2DInit(QmKalman2DState* state, const float x0[2], const
 }
 
 QmKalman2DState* qmKalman2DFilter(QmKalman2DState* state, float z) {
+  return qmKalman2DFilterOverSteps(state, z, 1.0f);
+}
+
+QmKalman2DState* qmKalman2DFilterOverSteps(QmKalman2DState* state, float z, float steps) {
   QmKalman2DState& s = *state;
-  // F P F' + Q, written out for the unit step.
-  const float p00 = s.P[0][0] + s.P[0][1] + s.P[1][0] + s.P[1][1] + s.Q[0][0];
-  const float p01 = s.P[0][1] + s.P[1][1] + s.Q[0][1];
-  const float p10 = s.P[1][0] + s.P[1][1] + s.Q[1][0];
-  const float p11 = s.P[1][1] + s.Q[1][1];
-  const float position = s.F[0][0] * s.x[0] + s.F[0][1] * s.x[1];
+  // F P F' + Q for the transition [[1, steps], [0, 1]], written out. Each product by a step of 1 is
+  // exact, so the unit step sums the same terms in the same order as it always has.
+  const float t = steps;
+  const float p00 = s.P[0][0] + t * s.P[0][1] + t * s.P[1][0] + t * t * s.P[1][1] + t * s.Q[0][0];
+  const float p01 = s.P[0][1] + t * s.P[1][1] + t * s.Q[0][1];
+  const float p10 = s.P[1][0] + t * s.P[1][1] + t * s.Q[1][0];
+  const float p11 = s.P[1][1] + t * s.Q[1][1];
+  const float position = s.F[0][0] * s.x[0] + t * s.F[0][1] * s.x[1];
   const float velocity = s.F[1][0] * s.x[0] + s.F[1][1] * s.x[1];
 
   const float g0 = p00 * s.H[0] + p01 * s.H[1];

@@ -27,6 +27,11 @@ struct QmKalman2DState {
 QmKalman2DState* qmKalman2DInit(QmKalman2DState* state, const float x0[2], const float p0[2][2],
                                 float measurement_noise);
 QmKalman2DState* qmKalman2DFilter(QmKalman2DState* state, float z);
+/// As `qmKalman2DFilter`, for a measurement taken `steps` steps after the last one (any positive
+/// number): the velocity stays per step, the prediction moves the position on by `steps` times
+/// it, and the process noise, which accumulates with time, counts `steps` times. One step gives
+/// exactly what `qmKalman2DFilter` gives.
+QmKalman2DState* qmKalman2DFilterOverSteps(QmKalman2DState* state, float z, float steps);
 
 /// Follows a value under constant acceleration; rates are per unit of the time step `dt`.
 struct QmKalman3DState {

@@ -165,6 +165,26 @@ TEST_F(Lines, ClutterInsideTheLaneIsNotTakenForTheLine) {
   }
 }
 
+// A drift at 0.5 m/s to the left moves both lines 60 mm to the right in each frame of 0.12 s. Seen
+// again after frames without paint, they have moved on over all that time, and their filters keep
+// the drift; counted as one step, a move over four frames' time would read as almost 1 m/s.
+TEST_F(Lines, KeepTheDriftAcrossFramesWithoutPaint) {
+  const auto drift_mps = [](const LaneLine& line) {
+    return -line.kf[0].x[1] / static_cast<double>(StepsMs(1));  // mm a step over ms a step
+  };
+  for (const int unseen : {1, 3, 5}) {
+    road_ = {};
+    int moved_mm = 0;
+    for (int i = 0; i < 10; ++i, moved_mm += 60) See({-1750 + moved_mm, 1750 + moved_mm});
+    See({}, unseen);
+    moved_mm += 60 * unseen;
+    See({-1750 + moved_mm, 1750 + moved_mm});
+    EXPECT_NEAR(drift_mps(road_.left()), -0.5, 0.03) << unseen << " frames unseen";
+    EXPECT_NEAR(drift_mps(road_.right()), -0.5, 0.03) << unseen << " frames unseen";
+    EXPECT_NEAR(road_.left().c0(), -1750 + moved_mm, 10) << unseen << " frames unseen";
+  }
+}
+
 TEST_F(Lines, StartsWithTheInnerLinesAndOnlyAsALaneOfPlausibleWidth) {
   const std::pair<std::vector<int>, Offsets> cases[] = {
       {{-750, 750}, {0, -750, 750, 0}},

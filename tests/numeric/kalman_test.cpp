@@ -41,6 +41,23 @@ TEST(Kalman, PositionVelocityCovarianceShrinksRowByRow) {
   EXPECT_TRUE(Near(cv::Mat(2, 2, CV_32F, state.P), Rows(2, {1, 0.5, 0.75, 0.75}), 1e-4));
 }
 
+// A measurement three steps after the last: the prediction, the covariance and the process noise
+// span all three, so a move of 360 over them is a velocity of about 115 a step, where one step
+// would make it 327.
+TEST(Kalman, PositionVelocityFilterSpansTheStepsSinceTheLastMeasurement) {
+  const float start[2] = {0, 0}, covariance[2][2] = {{1, 0}, {0, 10}};
+  QmKalman2DState state;
+  qmKalman2DInit(&state, start, covariance, 0.1f);
+  state.Q[0][0] = state.Q[1][1] = 1;
+  qmKalman2DFilterOverSteps(&state, 360, 3);
+  // By hand: the predicted covariance is [[1 + 9 * 10 + 3, 3 * 10], [3 * 10, 10 + 3]], so the
+  // residual variance is 94.1 and the gain (94, 30) / 94.1.
+  EXPECT_TRUE(Near(cv::Matx12f(state.x), Rows(1, {360 * 94 / 94.1, 360 * 30 / 94.1}), 1e-2));
+  EXPECT_TRUE(Near(cv::Mat(2, 2, CV_32F, state.P),
+                   Rows(2, {0.1 * 94 / 94.1, 0.1 * 30 / 94.1, 30 * 64.1 / 94.1, 13 * 64.1 / 94.1}),
+                   1e-4));
+}
+
 TEST(Kalman, ConstantAccelerationFilterAgreesWithOpenCv) {
   constexpr double kDt = 0.12;
   const float start[3] = {40, 0, 0}, covariance[3][3] = {{1, 0, 0}, {0, 10, 0}, {0, 0, 10}};

@@ -1,6 +1,7 @@
 #include "src/lane/lines/line_tracking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "src/common/numeric_cast.h"
@@ -11,6 +12,8 @@ namespace qm::lane {
 namespace {
 
 constexpr int kWidestLaneMm = 5'500;
+/// The longest an established line is kept unseen, ms.
+constexpr int64_t kLongestBridgeMs = 3'000;
 
 void StartFilters(const LaneCurve& curve, CurveFilters& filters) {
   constexpr float kStartCovariance[2][2] = {{1, 0}, {0, 10}};
@@ -24,11 +27,23 @@ void StartFilters(const LaneCurve& curve, CurveFilters& filters) {
   }
 }
 
-void Filter(const LaneCurve& curve, bool restart, CurveFilters& filters) {
+// Each filter's change is per analysed step of the tuned length, and an update spans `steps[k]` of
+// them for coefficient k: a line seen again after frames without its paint has moved on over all
+// that time, not over one step.
+void Filter(const LaneCurve& curve, bool restart, const std::array<double, 4>& steps,
+            CurveFilters& filters) {
   if (restart) return StartFilters(curve, filters);
   for (size_t k = 0; k < filters.size(); ++k) {
-    QmKalman2DFilter(&filters[k], static_cast<float>(curve[k]));
+    QmKalman2DFilterOverSteps(&filters[k], static_cast<float>(curve[k]),
+                              static_cast<float>(steps[k]));
   }
+}
+
+// The tuned steps from `since_ms` to this frame: at least the channel's shortest step (1 ms), and
+// at most the longest time an unseen line is kept (a clock that went back has dropped the line).
+double StepsSince(const Frame& frame, int64_t since_ms) {
+  const int64_t elapsed_ms = std::clamp<int64_t>(frame.SinceMs(since_ms), 1, kLongestBridgeMs);
+  return static_cast<double>(elapsed_ms) / static_cast<double>(StepsMs(1));
 }
 
 // How long an established line is kept unseen, ms. A worn dash leaves a stretch of road without
@@ -38,7 +53,6 @@ void Filter(const LaneCurve& curve, bool restart, CurveFilters& filters) {
 // where no paint goes by), but never beyond 3 s: by then an unseen line's place is a guess.
 int64_t BridgedMs(const Frame& frame) {
   constexpr double kBridgedM = 36;
-  constexpr int64_t kLongestBridgeMs = 3'000;
   const double speed_mps = static_cast<double>(frame.speed_kmh) / 3.6;
   if (!(speed_mps > 0)) return StepsMs(6);
   const double travel_ms = std::min(1000 * kBridgedM / speed_mps, double{kLongestBridgeMs});
@@ -143,7 +157,11 @@ void QmUpdateLaneInfo(const Frame& frame, const PointGroup& group, LaneSlot slot
   line.nGroupId = group.nGroupId;
   line.nCurb = group.nCurb;
 
-  Filter(group.dCoef, line.nAge == 0 || group.cReset, line.kf);
+  // Each filter from the time to which it was last brought: the offset's may have been carried on
+  // by the other line since the last sighting.
+  const double since_seen = StepsSince(frame, line.seen_ms);
+  Filter(group.dCoef, line.nAge == 0 || group.cReset,
+         {StepsSince(frame, line.moved_ms), since_seen, since_seen, since_seen}, line.kf);
   line.dCoef = FilteredCurve(line.kf);
   line.fCoefCopy = {line.dCoef[0], line.dCoef[1], line.dCoef[2]};
   line.sighted_c0 = group.dCoef[0];
@@ -153,7 +171,8 @@ void QmUpdateLaneInfo(const Frame& frame, const PointGroup& group, LaneSlot slot
 }
 
 void UpdateRoadCurve(const LaneCurve& mean, RoadState& road) {
-  Filter(mean, road.nPairFrames < 2, road.kfRoad);
+  // The common curve changes slowly and is filtered once in each frame that shows a main line.
+  Filter(mean, road.nPairFrames < 2, {1, 1, 1, 1}, road.kfRoad);
   const LaneCurve filtered = FilteredCurve(road.kfRoad);
   road.fRoadC1 = static_cast<float>(mean[1]);
   road.fRoadC2 = static_cast<float>(filtered[2]);
