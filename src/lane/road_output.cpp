@@ -154,9 +154,12 @@ float QmGetLaneVelo(const Frame& frame, RoadState& road) {
   }
   if (!road.has_pair()) return drift_mps;
 
-  if (left.nTime == frame.count && right.nTime == frame.count) {
-    road.cVeloCounter = DriftAgainst(left) * DriftAgainst(right) > 0 ? road.cVeloCounter + 1 : 0;
-  }
+  // The lines agree only in frames that show both. A frame that does not breaks the run: a line
+  // unseen is carried on beside the other and moves as it does, so the first frames that show it
+  // again agree by that copy, not by its paint.
+  const bool both_seen = left.nTime == frame.count && right.nTime == frame.count;
+  road.cVeloCounter =
+      both_seen && DriftAgainst(left) * DriftAgainst(right) > 0 ? road.cVeloCounter + 1 : 0;
   return road.cVeloCounter >= frames_needed ? drift_mps : 0;
 }
 

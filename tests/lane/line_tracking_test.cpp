@@ -302,5 +302,25 @@ TEST_F(Lines, VelocityWaitsForBothLinesToAgree) {
   EXPECT_THAT(velocities(-60, -30), ElementsAre(0, 0.25f, 0.25f, 0.25f));
 }
 
+// Both lines must show the drift in the same frames: a frame that shows only one of them starts
+// the count again, as the other is carried on beside it and moves as it does.
+TEST_F(Lines, VelocityAgreesOnlyOverFramesThatShowBothLines) {
+  int moved_mm = 0;
+  const auto see = [&](bool left, bool right) {
+    moved_mm += 120;  // a drift of 1 m/s to the left
+    std::vector<int> seen;
+    if (left) seen.push_back(-1750 + moved_mm);
+    if (right) seen.push_back(1750 + moved_mm);
+    See(seen);
+    return QmGetLaneVelo(frame_, road_);
+  };
+  for (int i = 0; i < 10; ++i) see(true, true);
+  EXPECT_NEAR(see(true, true), -1, 0.05);
+  EXPECT_EQ(see(true, false), 0);
+  EXPECT_EQ(see(true, true), 0);
+  EXPECT_EQ(see(true, true), 0);
+  EXPECT_NEAR(see(true, true), -1, 0.05);
+}
+
 }  // namespace
 }  // namespace qm::lane::test
