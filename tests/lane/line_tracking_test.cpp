@@ -94,12 +94,14 @@ TEST_F(Lines, AResetRoadTakesTheNextLinesLikeTheFirst) {
   EXPECT_EQ(road_.nWheelLeftCol, 150) << "the calibration stays";
 }
 
+// Within 0.6 m of where it was, a young line takes the marking; an established one is held to
+// what a drift can do (below).
 TEST_F(Lines, ALineDoesNotJump) {
-  See({-1700}, 5);
+  See({-1700}, 4);
   See({-1050});
-  EXPECT_EQ(road_.left().nAge, 5);
+  EXPECT_EQ(road_.left().nAge, 4);
   See({-1150});
-  EXPECT_EQ(road_.left().nAge, 6);
+  EXPECT_EQ(road_.left().nAge, 5);
 }
 
 // Between two established lines 3.5 m apart, the line seen says where the other one is: a stripe
@@ -182,6 +184,31 @@ TEST_F(Lines, KeepTheDriftAcrossFramesWithoutPaint) {
     EXPECT_NEAR(drift_mps(road_.left()), -0.5, 0.03) << unseen << " frames unseen";
     EXPECT_NEAR(drift_mps(road_.right()), -0.5, 0.03) << unseen << " frames unseen";
     EXPECT_NEAR(road_.left().c0(), -1750 + moved_mm, 10) << unseen << " frames unseen";
+  }
+}
+
+// A line whose partner is gone has only its own track to go by: a stripe that would move it
+// faster than a drift of 1 m/s can (0.3 m in one frame, and 0.12 m more for each frame without its
+// paint) is clutter, and a drift at 1 m/s is followed, through frames without paint too.
+TEST_F(Lines, ALineAloneIsNotWalkedInByClutter) {
+  const struct {
+    const char* what;
+    std::vector<int> unseen_then_seen;  // mm: where the left line's paint is after 10 frames
+    int left_from, left_to;             // mm: where the left line may be after them
+  } kCases[] = {
+      {"a seam 0.6 m inside", {-1150}, -1800, -1700},
+      {"a seam 0.5 m inside after a frame without paint", {0, -1250}, -1800, -1700},
+      {"a drift at 1 m/s", {-1630, -1510, -1390}, -1460, -1390},
+      {"a drift at 1 m/s through 3 frames without paint", {0, 0, 0, -1270}, -1330, -1270},
+  };
+  for (const auto& c : kCases) {
+    road_ = {};
+    See({-1750}, 10);
+    for (const int offset_mm : c.unseen_then_seen) {
+      See(offset_mm == 0 ? std::vector<int>{} : std::vector<int>{offset_mm});
+    }
+    EXPECT_GE(road_.left().c0(), c.left_from) << c.what;
+    EXPECT_LE(road_.left().c0(), c.left_to) << c.what;
   }
 }
 

@@ -70,21 +70,20 @@ void QmUpdateLaneStatus(const Frame& frame, RoadState& road) {
   }
 }
 
-// Between two established main lines, a stripe chosen for one of them is a seam, a shadow edge or
-// a tar line, not the line having moved, when the road says that the line stays where it was:
+// For an established main line, a stripe chosen for it is a seam, a shadow edge or a tar line, not
+// the line having moved, when the road says that the line stays where it was:
 // - the other main line is seen in this frame, and the stripe lies 0.3 m or more off where that
 //   line and the lane's width place it, and 0.3 m or more off where the line's paint was last
 //   seen, by more than the other line's paint is off its own: a real drift moves both lines alike,
 //   clutter moves one. This holds however long the line went unseen.
-// - With the other line unseen, it lies off where the line's paint was last seen by 0.3 m, and by
-//   0.12 m more for each further analysed frame's time the line went unseen (a drift of 1 m/s).
-//   The paint, not the filtered line: just after a gap, the filter lags its paint.
+// - With the other line unseen, or gone, it lies off where the line's paint was last seen by
+//   0.3 m, and by 0.12 m more for each further analysed frame's time the line went unseen (a drift
+//   of 1 m/s). The paint, not the filtered line: just after a gap, the filter lags its paint.
 // - It turns from the line's track, and from the other line if that is seen in this frame, by more
 //   than the vehicle's heading can: toward a line at 1 m/s of drift over the speed, and 0.03 for
 //   the fit. Lines run along the road, tar lines across it.
 // The line is carried on instead, until its paint is seen again.
 void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups& chosen) {
-  if (!road.has_pair()) return;
   constexpr int kEstablishedFromAge = 5;
   constexpr double kStrayFromMm = 300;
   constexpr double kFastDriftMps = 1;
@@ -100,8 +99,10 @@ void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups&
     const PointGroup* const other = chosen[other_slot];
     const LaneLine& line = road.line[side.main];
     const LaneLine& other_line = road.line[other_slot];
+    // A line alone has only its own track to go by; beside a young line, it is left to the choice.
+    const bool partnered = other_line.present();
     if (group == nullptr || line.nAge < kEstablishedFromAge ||
-        other_line.nAge < kEstablishedFromAge) {
+        (partnered && other_line.nAge < kEstablishedFromAge)) {
       continue;
     }
 
@@ -109,7 +110,7 @@ void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups&
     // width from it puts this line is taken, as both moved alike; one off there, and off its own
     // paint by more than the other is, is the stray one, however long this line went unseen.
     const double off_own_mm = std::abs(group->c0() - line.sighted_c0);
-    const bool other_seen = other != nullptr && road.nLaneWidth > 0;
+    const bool other_seen = partnered && other != nullptr && road.nLaneWidth > 0;
     bool off_place = false;
     if (other_seen) {
       const double off_other_mm =
