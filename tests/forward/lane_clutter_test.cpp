@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -116,14 +117,8 @@ struct Shortfall {
   int warnings;
 };
 
-// As measured: 1 false warning in the 10 hours, where the aim is fewer than one in five hours. It
-// comes over 3 in 9 worn 30 %, weaving about 0.3 m off the middle, with the side 0.30 m inside the
-// near line at the top of a weave: the far line's worn dashes are missing and a seam 0.53 m from
-// the vehicle's middle shows for 5 frames: the near line is read 0.27, 0.31 and 0.15 m further in
-// frame by frame, each step taken from the last paint taken, so it is walked in toward the seam.
-const Shortfall kShortfalls[] = {
-    {"3In9Worn30", 1},
-};
+// As measured: none in the 10 hours. A marking that falls short lists its false warnings here.
+constexpr std::array<Shortfall, 0> kShortfalls{};
 
 class LaneClutter : public testing::TestWithParam<ClutterCase> {};
 
