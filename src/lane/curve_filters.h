@@ -13,7 +13,7 @@ using QmSecondKalmanState = QmKalmanState;
 inline constexpr auto& QmKalmanInit = qmKalmanInit;
 inline constexpr auto& QmKalmanFilter = qmKalmanFilter;
 
-/// Follows a value and its change per analysed step of the tuned length.
+/// Follows a value and its change per analysed frame's step.
 using QmSecondKalman2DState = QmKalman2DState;
 inline constexpr auto& QmKalman2DInit = qmKalman2DInit;
 inline constexpr auto& QmKalman2DFilter = qmKalman2DFilter;

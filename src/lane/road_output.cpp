@@ -101,10 +101,10 @@ void WriteDistances(const _QM_SETTINGS& settings, const RoadState& road, __QM_RO
   out.fLaneWidth = both ? left.sideways + right.sideways : 0;
 }
 
-/// The line's drift, m/s; its filter's change is per analysed step of the tuned length.
-float DriftAgainst(const LaneLine& line) {
+/// The line's drift, m/s; its filter's change is per analysed frame's step of `step_s`.
+float DriftAgainst(const LaneLine& line, double step_s) {
   constexpr double kNoiseBelowMps = 0.05;
-  const double drift_mps = -line.kf[0].x[1] / kMmPerM / static_cast<double>(kTrackingStepS);
+  const double drift_mps = -line.kf[0].x[1] / kMmPerM / step_s;
   return std::abs(drift_mps) < kNoiseBelowMps ? 0 : static_cast<float>(drift_mps);
 }
 
@@ -148,9 +148,9 @@ float QmGetLaneVelo(const Frame& frame, RoadState& road) {
   const LaneLine& right = road.right();
   float drift_mps = 0;
   if (left.present() && left.nType != LineType::kDashedOnRight) {
-    drift_mps = DriftAgainst(left);
+    drift_mps = DriftAgainst(left, frame.step_s);
   } else if (right.present() && right.nType != LineType::kDashedOnLeft) {
-    drift_mps = DriftAgainst(right);
+    drift_mps = DriftAgainst(right, frame.step_s);
   }
   if (!road.has_pair()) return drift_mps;
 
@@ -159,7 +159,9 @@ float QmGetLaneVelo(const Frame& frame, RoadState& road) {
   // again agree by that copy, not by its paint.
   const bool both_seen = left.nTime == frame.count && right.nTime == frame.count;
   road.cVeloCounter =
-      both_seen && DriftAgainst(left) * DriftAgainst(right) > 0 ? road.cVeloCounter + 1 : 0;
+      both_seen && DriftAgainst(left, frame.step_s) * DriftAgainst(right, frame.step_s) > 0
+          ? road.cVeloCounter + 1
+          : 0;
   return road.cVeloCounter >= frames_needed ? drift_mps : 0;
 }
 

@@ -27,8 +27,8 @@ void StartFilters(const LaneCurve& curve, CurveFilters& filters) {
   }
 }
 
-// Each filter's change is per analysed step of the tuned length, and an update spans `steps[k]` of
-// them for coefficient k: a line seen again after frames without its paint has moved on over all
+// Each filter's change is per analysed frame's step, and an update spans `steps[k]` of them for
+// coefficient k: a line seen again after frames without its paint has moved on over all
 // that time, not over one step.
 void Filter(const LaneCurve& curve, bool restart, const std::array<double, 4>& steps,
             CurveFilters& filters) {
@@ -39,11 +39,13 @@ void Filter(const LaneCurve& curve, bool restart, const std::array<double, 4>& s
   }
 }
 
-// The tuned steps from `since_ms` to this frame: at least the channel's shortest step (1 ms), and
-// at most the longest time an unseen line is kept (a clock that went back has dropped the line).
+// The analysed frames' steps from `since_ms` to this frame, each as long as the channel's clock
+// measured the last one: one at any steady pace, and one more for each frame that went by unseen.
+// At least one, and over at most the longest time an unseen line is kept (a clock that went back
+// has dropped the line).
 double StepsSince(const Frame& frame, int64_t since_ms) {
   const int64_t elapsed_ms = std::clamp<int64_t>(frame.SinceMs(since_ms), 1, kLongestBridgeMs);
-  return static_cast<double>(elapsed_ms) / static_cast<double>(StepsMs(1));
+  return std::max(1.0, static_cast<double>(elapsed_ms) / (1000 * frame.step_s));
 }
 
 // How long an established line is kept unseen, ms. A worn dash leaves a stretch of road without
