@@ -13,10 +13,11 @@ using QmSecondKalmanState = QmKalmanState;
 inline constexpr auto& QmKalmanInit = qmKalmanInit;
 inline constexpr auto& QmKalmanFilter = qmKalmanFilter;
 
-/// Follows a value and its change per update.
+/// Follows a value and its change per analysed frame's step.
 using QmSecondKalman2DState = QmKalman2DState;
 inline constexpr auto& QmKalman2DInit = qmKalman2DInit;
 inline constexpr auto& QmKalman2DFilter = qmKalman2DFilter;
+inline constexpr auto& QmKalman2DFilterOverSteps = qmKalman2DFilterOverSteps;
 
 /// One filter per coefficient of a `LaneCurve`.
 using CurveFilters = std::array<QmSecondKalman2DState, 4>;

@@ -101,7 +101,7 @@ void WriteDistances(const _QM_SETTINGS& settings, const RoadState& road, __QM_RO
   out.fLaneWidth = both ? left.sideways + right.sideways : 0;
 }
 
-/// The line's drift, m/s; its filter moves it on by a step of `step_s` an update.
+/// The line's drift, m/s; its filter's change is per analysed frame's step of `step_s`.
 float DriftAgainst(const LaneLine& line, double step_s) {
   constexpr double kNoiseBelowMps = 0.05;
   const double drift_mps = -line.kf[0].x[1] / kMmPerM / step_s;
@@ -154,11 +154,14 @@ float QmGetLaneVelo(const Frame& frame, RoadState& road) {
   }
   if (!road.has_pair()) return drift_mps;
 
-  if (left.nTime == frame.count && right.nTime == frame.count) {
-    road.cVeloCounter = DriftAgainst(left, frame.step_s) * DriftAgainst(right, frame.step_s) > 0
-                            ? road.cVeloCounter + 1
-                            : 0;
-  }
+  // The lines agree only in frames that show both. A frame that does not breaks the run: a line
+  // unseen is carried on beside the other and moves as it does, so the first frames that show it
+  // again agree by that copy, not by its paint.
+  const bool both_seen = left.nTime == frame.count && right.nTime == frame.count;
+  road.cVeloCounter =
+      both_seen && DriftAgainst(left, frame.step_s) * DriftAgainst(right, frame.step_s) > 0
+          ? road.cVeloCounter + 1
+          : 0;
   return road.cVeloCounter >= frames_needed ? drift_mps : 0;
 }
 

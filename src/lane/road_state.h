@@ -71,10 +71,12 @@ struct _QM_SECOND_LANE_LINE {
 
   int32_t nId = kLineAbsent;
   LaneState nState = LaneState::kNone;
-  int32_t nAge = 0;       ///< Updates so far.
-  uint32_t nTime = 0;     ///< The frame count of the last one.
-  int64_t seen_ms = 0;    ///< The channel's time of the last one.
-  int64_t moved_ms = 0;   ///< The time to which the filters' state was last brought.
+  int32_t nAge = 0;     ///< Updates so far.
+  uint32_t nTime = 0;   ///< The frame count of the last one.
+  int64_t seen_ms = 0;  ///< The channel's time of the last one.
+  /// The time to which the offset's filter was last brought: the last update, or a frame in which
+  /// the other line carried this one on.
+  int64_t moved_ms = 0;
   double sighted_c0 = 0;  ///< mm: where its paint lay at the last update, before filtering.
 
   LaneCurve dCoef{};          ///< Predicted to this frame, or filtered once it is updated.
@@ -136,7 +138,7 @@ struct RoadState {
   BoundedList<float, 15> fCurveHistory;  ///< c2 in 1/m.
 
   OrderState cOrderState = OrderState::kNone;
-  int32_t cVeloCounter = 0;   ///< Consecutive frames with both main lines moving the same way.
+  int32_t cVeloCounter = 0;   ///< Consecutive frames that show both main lines moving alike.
   double split_s = 0;         ///< How long a marking has been dividing the lane.
   int64_t split_seen_ms = 0;  ///< When it was last seen doing so, in the channel's time.
   int32_t nWheelLeftCol = 0;  ///< The vehicle's sides on the working image's bottom row.

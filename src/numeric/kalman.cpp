@@ -85,21 +85,19 @@ QmKalman2DState* qmKalman2DInit(QmKalman2DState* state, const float x0[2], const
 }
 
 QmKalman2DState* qmKalman2DFilter(QmKalman2DState* state, float z) {
-  return qmKalman2DFilterOverSteps(state, z, 1.0f);
+  return qmKalman2DFilterOverSteps(state, z, 1.0f, 1.0f);
 }
 
-QmKalman2DState* qmKalman2DFilterOverSteps(QmKalman2DState* state, float z, float steps) {
+QmKalman2DState* qmKalman2DFilterOverSteps(QmKalman2DState* state, float z, float steps,
+                                           float covariance_steps) {
   QmKalman2DState& s = *state;
-  // F P F' + Q, written out for the unit step: the covariance is carried on as over one step
-  // whatever the step's length. Its update below shrinks each row by that row's own gain, which
-  // keeps it a covariance only over equal steps; carried on over steps of other lengths it can
-  // turn negative and the gains beyond 1.
-  const float p00 = s.P[0][0] + s.P[0][1] + s.P[1][0] + s.P[1][1] + s.Q[0][0];
-  const float p01 = s.P[0][1] + s.P[1][1] + s.Q[0][1];
-  const float p10 = s.P[1][0] + s.P[1][1] + s.Q[1][0];
-  const float p11 = s.P[1][1] + s.Q[1][1];
-  // The position moves on by the velocity over the whole time; `steps` times one is exact, so one
-  // step gives the unit step's figures to the bit.
+  // F P F' + Q for the transition [[1, t], [0, 1]], written out. Each product by a step of 1 is
+  // exact, so the unit step sums the same terms in the same order as it always has.
+  const float t = covariance_steps;
+  const float p00 = s.P[0][0] + t * s.P[0][1] + t * s.P[1][0] + t * t * s.P[1][1] + t * s.Q[0][0];
+  const float p01 = s.P[0][1] + t * s.P[1][1] + t * s.Q[0][1];
+  const float p10 = s.P[1][0] + t * s.P[1][1] + t * s.Q[1][0];
+  const float p11 = s.P[1][1] + t * s.Q[1][1];
   const float position = s.F[0][0] * s.x[0] + steps * s.F[0][1] * s.x[1];
   const float velocity = s.F[1][0] * s.x[0] + s.F[1][1] * s.x[1];
 

@@ -27,10 +27,15 @@ struct QmKalman2DState {
 QmKalman2DState* qmKalman2DInit(QmKalman2DState* state, const float x0[2], const float p0[2][2],
                                 float measurement_noise);
 QmKalman2DState* qmKalman2DFilter(QmKalman2DState* state, float z);
-/// The same over `steps` steps since the last measurement (a fraction or several): the position
-/// moves on by the velocity over that time, while the covariance, and so the gains, go on as over
-/// one step. One step is `qmKalman2DFilter` exactly.
-QmKalman2DState* qmKalman2DFilterOverSteps(QmKalman2DState* state, float z, float steps);
+/// As `qmKalman2DFilter`, for a measurement taken `steps` steps after the last one (any positive
+/// number): the velocity stays per step and the prediction moves the position on by `steps` times
+/// it. The covariance, with the process noise that accumulates with time, is carried on over
+/// `covariance_steps`: `steps` where the filter's noise is to grow with the time unseen, 1 where
+/// its gains must stay as over one step (the update shrinks each row by its own gain, which keeps
+/// P a covariance only over equal steps; carried over steps of other lengths it can turn negative).
+/// One step of each gives exactly what `qmKalman2DFilter` gives.
+QmKalman2DState* qmKalman2DFilterOverSteps(QmKalman2DState* state, float z, float steps,
+                                           float covariance_steps);
 
 /// Follows a value under constant acceleration; rates are per unit of the time step `dt`.
 struct QmKalman3DState {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -116,17 +117,8 @@ struct Shortfall {
   int warnings;
 };
 
-// As measured: 2 false warnings in the 10 hours, where the aim is fewer than one in five hours.
-// Both come over 3 in 9 worn 30 %, weaving about 0.3 m off the middle, with the side 0.28 and
-// 0.30 m inside the near line at the top of a weave. In the first both lines are read moving
-// 0.35 m toward the near side over 0.84 s while the vehicle moved 0.04 m, with no seam for 9 s and
-// the next tar line 80 m ahead: both lines moving alike is taken for a drift, and what moves them
-// is not yet known. In the second the far line's worn dashes are missing and a seam 0.53 m from
-// the vehicle's middle shows for 5 frames: the near line is read 0.27, 0.31 and 0.15 m further in
-// frame by frame, each step taken from the last paint taken, so it is walked in toward the seam.
-const Shortfall kShortfalls[] = {
-    {"3In9Worn30", 2},
-};
+// As measured: none in the 10 hours. A marking that falls short lists its false warnings here.
+constexpr std::array<Shortfall, 0> kShortfalls{};
 
 class LaneClutter : public testing::TestWithParam<ClutterCase> {};
 

@@ -94,12 +94,14 @@ TEST_F(Lines, AResetRoadTakesTheNextLinesLikeTheFirst) {
   EXPECT_EQ(road_.nWheelLeftCol, 150) << "the calibration stays";
 }
 
+// Within 0.6 m of where it was, a young line takes the marking; an established one is held to
+// what a drift can do (below).
 TEST_F(Lines, ALineDoesNotJump) {
-  See({-1700}, 5);
+  See({-1700}, 4);
   See({-1050});
-  EXPECT_EQ(road_.left().nAge, 5);
+  EXPECT_EQ(road_.left().nAge, 4);
   See({-1150});
-  EXPECT_EQ(road_.left().nAge, 6);
+  EXPECT_EQ(road_.left().nAge, 5);
 }
 
 // Between two established lines 3.5 m apart, the line seen says where the other one is: a stripe
@@ -162,6 +164,51 @@ TEST_F(Lines, ClutterInsideTheLaneIsNotTakenForTheLine) {
     EXPECT_GE(tracked[kMainRight], c.right_from) << c.what;
     EXPECT_LE(tracked[kMainRight], c.right_to) << c.what;
     EXPECT_LT(std::abs(road_.right().dCoef[1]), 0.01) << c.what << ": it runs along the lane";
+  }
+}
+
+// A drift at 0.5 m/s to the left moves both lines 60 mm to the right in each frame of 0.12 s. Seen
+// again after frames without paint, they have moved on over all that time, and their filters keep
+// the drift; counted as one step, a move over four frames' time would read as almost 1 m/s.
+TEST_F(Lines, KeepTheDriftAcrossFramesWithoutPaint) {
+  const auto drift_mps = [](const LaneLine& line) {
+    return -line.kf[0].x[1] / static_cast<double>(StepsMs(1));  // mm a step over ms a step
+  };
+  for (const int unseen : {1, 3, 5}) {
+    road_ = {};
+    int moved_mm = 0;
+    for (int i = 0; i < 10; ++i, moved_mm += 60) See({-1750 + moved_mm, 1750 + moved_mm});
+    See({}, unseen);
+    moved_mm += 60 * unseen;
+    See({-1750 + moved_mm, 1750 + moved_mm});
+    EXPECT_NEAR(drift_mps(road_.left()), -0.5, 0.03) << unseen << " frames unseen";
+    EXPECT_NEAR(drift_mps(road_.right()), -0.5, 0.03) << unseen << " frames unseen";
+    EXPECT_NEAR(road_.left().c0(), -1750 + moved_mm, 10) << unseen << " frames unseen";
+  }
+}
+
+// A line whose partner is gone has only its own track to go by: a stripe that would move it
+// faster than a drift of 1 m/s can (0.3 m in one frame, and 0.12 m more for each frame without its
+// paint) is clutter, and a drift at 1 m/s is followed, through frames without paint too.
+TEST_F(Lines, ALineAloneIsNotWalkedInByClutter) {
+  const struct {
+    const char* what;
+    std::vector<int> unseen_then_seen;  // mm: where the left line's paint is after 10 frames
+    int left_from, left_to;             // mm: where the left line may be after them
+  } kCases[] = {
+      {"a seam 0.6 m inside", {-1150}, -1800, -1700},
+      {"a seam 0.5 m inside after a frame without paint", {0, -1250}, -1800, -1700},
+      {"a drift at 1 m/s", {-1630, -1510, -1390}, -1460, -1390},
+      {"a drift at 1 m/s through 3 frames without paint", {0, 0, 0, -1270}, -1330, -1270},
+  };
+  for (const auto& c : kCases) {
+    road_ = {};
+    See({-1750}, 10);
+    for (const int offset_mm : c.unseen_then_seen) {
+      See(offset_mm == 0 ? std::vector<int>{} : std::vector<int>{offset_mm});
+    }
+    EXPECT_GE(road_.left().c0(), c.left_from) << c.what;
+    EXPECT_LE(road_.left().c0(), c.left_to) << c.what;
   }
 }
 
@@ -280,6 +327,26 @@ TEST_F(Lines, VelocityWaitsForBothLinesToAgree) {
   frame_.main_lane = true;
   road_.line[kMainLeft].nType = LineType::kDashedOnRight;
   EXPECT_THAT(velocities(-60, -30), ElementsAre(0, 0.25f, 0.25f, 0.25f));
+}
+
+// Both lines must show the drift in the same frames: a frame that shows only one of them starts
+// the count again, as the other is carried on beside it and moves as it does.
+TEST_F(Lines, VelocityAgreesOnlyOverFramesThatShowBothLines) {
+  int moved_mm = 0;
+  const auto see = [&](bool left, bool right) {
+    moved_mm += 120;  // a drift of 1 m/s to the left
+    std::vector<int> seen;
+    if (left) seen.push_back(-1750 + moved_mm);
+    if (right) seen.push_back(1750 + moved_mm);
+    See(seen);
+    return QmGetLaneVelo(frame_, road_);
+  };
+  for (int i = 0; i < 10; ++i) see(true, true);
+  EXPECT_NEAR(see(true, true), -1, 0.05);
+  EXPECT_EQ(see(true, false), 0);
+  EXPECT_EQ(see(true, true), 0);
+  EXPECT_EQ(see(true, true), 0);
+  EXPECT_NEAR(see(true, true), -1, 0.05);
 }
 
 }  // namespace

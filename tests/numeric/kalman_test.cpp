@@ -47,7 +47,7 @@ TEST(Kalman, PositionVelocityFilterStepsOverSeveralUnitsAtOnce) {
   const float start[2] = {0, 1}, covariance[2][2] = {{1, 0}, {0, 1}};
   QmKalman2DState state;
   qmKalman2DInit(&state, start, covariance, 2);
-  qmKalman2DFilterOverSteps(&state, 4, 3);
+  qmKalman2DFilterOverSteps(&state, 4, 3, 1);
   // By hand: the predicted state is (3, 1), three steps on at the velocity; the covariance goes
   // on as over one step, [[2, 1], [1, 1]], and the gain is (1/2, 1/4).
   EXPECT_TRUE(Near(cv::Matx12f(state.x), Rows(1, {3.5, 1.25}), 1e-4));
@@ -59,7 +59,7 @@ TEST(Kalman, PositionVelocityFilterStepsOverSeveralUnitsAtOnce) {
   qmKalman2DInit(&over, start, covariance, 1e-3f);
   for (const float z : {1.2f, 1.9f, 3.1f, 4.0f}) {
     qmKalman2DFilter(&unit, z);
-    qmKalman2DFilterOverSteps(&over, z, 1);
+    qmKalman2DFilterOverSteps(&over, z, 1, 1);
     EXPECT_EQ(std::memcmp(&unit, &over, sizeof unit), 0) << z;
   }
 }
@@ -73,12 +73,29 @@ TEST(Kalman, PositionVelocityFilterFollowsARampOverUnevenSteps) {
     // Mostly single steps, with a long one now and then and a few short ones.
     const float steps = i % 10 == 0 ? 6.0f : (i % 7 == 0 ? 0.5f : 1.0f);
     t += steps;
-    qmKalman2DFilterOverSteps(&state, 0.5f * t, steps);
+    qmKalman2DFilterOverSteps(&state, 0.5f * t, steps, 1);
     if (i > 20) {
       EXPECT_NEAR(state.x[0], 0.5f * t, 1e-2) << i;
     }
   }
   EXPECT_NEAR(state.x[1], 0.5, 1e-2);
+}
+
+// A measurement three steps after the last: the prediction, the covariance and the process noise
+// span all three, so a move of 360 over them is a velocity of about 115 a step, where one step
+// would make it 327.
+TEST(Kalman, PositionVelocityFilterSpansTheStepsSinceTheLastMeasurement) {
+  const float start[2] = {0, 0}, covariance[2][2] = {{1, 0}, {0, 10}};
+  QmKalman2DState state;
+  qmKalman2DInit(&state, start, covariance, 0.1f);
+  state.Q[0][0] = state.Q[1][1] = 1;
+  qmKalman2DFilterOverSteps(&state, 360, 3, 3);
+  // By hand: the predicted covariance is [[1 + 9 * 10 + 3, 3 * 10], [3 * 10, 10 + 3]], so the
+  // residual variance is 94.1 and the gain (94, 30) / 94.1.
+  EXPECT_TRUE(Near(cv::Matx12f(state.x), Rows(1, {360 * 94 / 94.1, 360 * 30 / 94.1}), 1e-2));
+  EXPECT_TRUE(Near(cv::Mat(2, 2, CV_32F, state.P),
+                   Rows(2, {0.1 * 94 / 94.1, 0.1 * 30 / 94.1, 30 * 64.1 / 94.1, 13 * 64.1 / 94.1}),
+                   1e-4));
 }
 
 TEST(Kalman, ConstantAccelerationFilterAgreesWithOpenCv) {

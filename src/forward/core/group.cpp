@@ -25,7 +25,7 @@ float Filter(QmKalman2DState& filter, float measurement) {
 }
 
 float FilterOverStep(QmKalman2DState& filter, float measurement, float step_s) {
-  qmKalman2DFilterOverSteps(&filter, measurement, step_s / kTrackingStepS);
+  qmKalman2DFilterOverSteps(&filter, measurement, step_s / kTrackingStepS, 1);
   return filter.x[0];
 }
 

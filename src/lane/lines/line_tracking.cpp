@@ -1,6 +1,7 @@
 #include "src/lane/lines/line_tracking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "src/common/numeric_cast.h"
@@ -11,6 +12,8 @@ namespace qm::lane {
 namespace {
 
 constexpr int kWidestLaneMm = 5'500;
+/// The longest an established line is kept unseen, ms.
+constexpr int64_t kLongestBridgeMs = 3'000;
 
 void StartFilters(const LaneCurve& curve, CurveFilters& filters) {
   constexpr float kStartCovariance[2][2] = {{1, 0}, {0, 10}};
@@ -24,11 +27,26 @@ void StartFilters(const LaneCurve& curve, CurveFilters& filters) {
   }
 }
 
-void Filter(const LaneCurve& curve, bool restart, CurveFilters& filters) {
+// Each filter's change is per analysed frame's step, and an update spans `steps[k]` of them for
+// coefficient k: a line seen again after frames without its paint has moved on over all
+// that time, not over one step.
+void Filter(const LaneCurve& curve, bool restart, const std::array<double, 4>& steps,
+            CurveFilters& filters) {
   if (restart) return StartFilters(curve, filters);
   for (size_t k = 0; k < filters.size(); ++k) {
-    QmKalman2DFilter(&filters[k], static_cast<float>(curve[k]));
+    // The noise grows with the time unseen, so the new paint weighs more after a gap.
+    const auto span = static_cast<float>(steps[k]);
+    QmKalman2DFilterOverSteps(&filters[k], static_cast<float>(curve[k]), span, span);
   }
+}
+
+// The analysed frames' steps from `since_ms` to this frame, each as long as the channel's clock
+// measured the last one: one at any steady pace, and one more for each frame that went by unseen.
+// At least one, and over at most the longest time an unseen line is kept (a clock that went back
+// has dropped the line).
+double StepsSince(const Frame& frame, int64_t since_ms) {
+  const int64_t elapsed_ms = std::clamp<int64_t>(frame.SinceMs(since_ms), 1, kLongestBridgeMs);
+  return std::max(1.0, static_cast<double>(elapsed_ms) / (1000 * frame.step_s));
 }
 
 // How long an established line is kept unseen, ms. A worn dash leaves a stretch of road without
@@ -38,7 +56,6 @@ void Filter(const LaneCurve& curve, bool restart, CurveFilters& filters) {
 // where no paint goes by), but never beyond 3 s: by then an unseen line's place is a guess.
 int64_t BridgedMs(const Frame& frame) {
   constexpr double kBridgedM = 36;
-  constexpr int64_t kLongestBridgeMs = 3'000;
   const double speed_mps = static_cast<double>(frame.speed_kmh) / 3.6;
   if (!(speed_mps > 0)) return StepsMs(6);
   const double travel_ms = std::min(1000 * kBridgedM / speed_mps, double{kLongestBridgeMs});
@@ -56,21 +73,20 @@ void QmUpdateLaneStatus(const Frame& frame, RoadState& road) {
   }
 }
 
-// Between two established main lines, a stripe chosen for one of them is a seam, a shadow edge or
-// a tar line, not the line having moved, when the road says that the line stays where it was:
+// For an established main line, a stripe chosen for it is a seam, a shadow edge or a tar line, not
+// the line having moved, when the road says that the line stays where it was:
 // - the other main line is seen in this frame, and the stripe lies 0.3 m or more off where that
 //   line and the lane's width place it, and 0.3 m or more off where the line's paint was last
 //   seen, by more than the other line's paint is off its own: a real drift moves both lines alike,
 //   clutter moves one. This holds however long the line went unseen.
-// - With the other line unseen, it lies off where the line's paint was last seen by 0.3 m, and by
-//   0.12 m more for each further analysed frame's time the line went unseen (a drift of 1 m/s).
-//   The paint, not the filtered line: just after a gap, the filter lags its paint.
+// - With the other line unseen, or gone, it lies off where the line's paint was last seen by
+//   0.3 m, and by 0.12 m more for each further analysed frame's time the line went unseen (a drift
+//   of 1 m/s). The paint, not the filtered line: just after a gap, the filter lags its paint.
 // - It turns from the line's track, and from the other line if that is seen in this frame, by more
 //   than the vehicle's heading can: toward a line at 1 m/s of drift over the speed, and 0.03 for
 //   the fit. Lines run along the road, tar lines across it.
 // The line is carried on instead, until its paint is seen again.
 void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups& chosen) {
-  if (!road.has_pair()) return;
   constexpr int kEstablishedFromAge = 5;
   constexpr double kStrayFromMm = 300;
   constexpr double kFastDriftMps = 1;
@@ -86,8 +102,10 @@ void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups&
     const PointGroup* const other = chosen[other_slot];
     const LaneLine& line = road.line[side.main];
     const LaneLine& other_line = road.line[other_slot];
+    // A line alone has only its own track to go by; beside a young line, it is left to the choice.
+    const bool partnered = other_line.present();
     if (group == nullptr || line.nAge < kEstablishedFromAge ||
-        other_line.nAge < kEstablishedFromAge) {
+        (partnered && other_line.nAge < kEstablishedFromAge)) {
       continue;
     }
 
@@ -95,7 +113,7 @@ void RefuseStrayStripes(const Frame& frame, const RoadState& road, ChosenGroups&
     // width from it puts this line is taken, as both moved alike; one off there, and off its own
     // paint by more than the other is, is the stray one, however long this line went unseen.
     const double off_own_mm = std::abs(group->c0() - line.sighted_c0);
-    const bool other_seen = other != nullptr && road.nLaneWidth > 0;
+    const bool other_seen = partnered && other != nullptr && road.nLaneWidth > 0;
     bool off_place = false;
     if (other_seen) {
       const double off_other_mm =
@@ -143,7 +161,11 @@ void QmUpdateLaneInfo(const Frame& frame, const PointGroup& group, LaneSlot slot
   line.nGroupId = group.nGroupId;
   line.nCurb = group.nCurb;
 
-  Filter(group.dCoef, line.nAge == 0 || group.cReset, line.kf);
+  // Each filter from the time to which it was last brought: the offset's may have been carried on
+  // by the other line since the last sighting.
+  const double since_seen = StepsSince(frame, line.seen_ms);
+  Filter(group.dCoef, line.nAge == 0 || group.cReset,
+         {StepsSince(frame, line.moved_ms), since_seen, since_seen, since_seen}, line.kf);
   line.dCoef = FilteredCurve(line.kf);
   line.fCoefCopy = {line.dCoef[0], line.dCoef[1], line.dCoef[2]};
   line.sighted_c0 = group.dCoef[0];
@@ -153,7 +175,8 @@ void QmUpdateLaneInfo(const Frame& frame, const PointGroup& group, LaneSlot slot
 }
 
 void UpdateRoadCurve(const LaneCurve& mean, RoadState& road) {
-  Filter(mean, road.nPairFrames < 2, road.kfRoad);
+  // The common curve changes slowly and is filtered once in each frame that shows a main line.
+  Filter(mean, road.nPairFrames < 2, {1, 1, 1, 1}, road.kfRoad);
   const LaneCurve filtered = FilteredCurve(road.kfRoad);
   road.fRoadC1 = static_cast<float>(mean[1]);
   road.fRoadC2 = static_cast<float>(filtered[2]);
