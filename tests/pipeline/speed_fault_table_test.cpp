@@ -616,7 +616,7 @@ const std::vector<HostShortfall> kHostShortfalls = {
      1.92, true, kSpikeWithinReach},
     {"Headway", 0.1,
      "jitter 10 ms, twice, phase 0.00; NaN 0.50 s, 0.5 s later spike +30 0.04 s, ending 3 s before",
-     2.88, true, kSpikeWithinReach},
+     3.36, true, kSpikeWithinReach},
     {"Headway", 0.2,
      "jitter 0 ms, phase 0.50; spike +30 1.50 s, 0.5 s later dead 0 0.04 s, ending 1 s before",
      3.00, true, kSpikeWithinReach},
