@@ -39,29 +39,39 @@
 // - kNoValueKmh is no value, as a non-number is: the speed taken stands for kNoSpeedHoldMs of the
 //   channel's time after the last report with a value, then the vehicle is of unknown speed, read
 //   as kSlowestKmh, until the next report, which is taken as it stands. The hold ends at its time
-//   whether or not another report comes: readers ask the model at a time.
+//   whether or not another report comes: readers ask the model at a time. The speed before the no
+//   value stays in hand, as a 0's does.
+// - A value taken with nothing to judge it by is provisional. The first value after a no value's
+//   hold, and, when a report beyond its reach follows a rise out of a 0 with no speed before it,
+//   the later of the two, are taken as they stand: either may be the false one. Such a value stands
+//   until a report falls within its reach, and then it is the signal and the speed before it is
+//   let go; a report beyond its reach while it stands so is taken in its place at once, with no
+//   hold and no jump, and stands so in turn, unless it returns within reach to the speed before,
+//   which is the sound signal again. So a lone false report is read for that report only.
 // - A clock that goes back, behind the latest report with or without a value, counts as taking no
 //   time, and the judging goes on from where it was: no stamps make a hold last longer than its
 //   time of the clock's running. A change on a clock that stands still or went back cannot be
 //   timed, so it is held but no jump.
 //
-// What these principles lose: a stuck sensor cannot be told from a steady vehicle, so it is
-// followed, and the value at its release, beyond the reach of the sensor's last second, is held
-// like any fault before it is taken; so is a rise out of a 0 beyond that reach, and the rise after
-// a 0 longer than kLongestFaultMs. A spike out of a standing 0, out of a value that stood still
-// long enough to reach it, or within what the vehicle reaches over the sensor's last second and
-// the sensor's noise (about 25 km/h and 4 % of the speed with 0.1 s reports), is no jump: it is
-// taken once it has lasted the hold, or at once, and its end may be held like a fault. So on a
-// steady cruise a spike of 25 to 200 km/h that lasts longer than kLongestHoldMs is the speed for
-// the rest of its length, with the warnings that speed allows: reach from a value's age, which
-// lets a stuck sensor's release through, cannot tell the two apart. A fall to 0 ends at once only
-// while the vehicle still goes faster than half the speed before it; slower, the return is a rise
-// out of 0 and may be held. A host that reports once a second and steps its clock back during a
-// hard start can make the next rise a jump. With a sensor that measures, or a host that reports,
-// once a second, the end of a spike of 25 to 32 km/h during a hard start is a fall that a hard
-// brake explains: it is not seen, and readers keep the speed before the spike for the distrust
-// time. During a hard brake so seen, a spike within the last second's reach of the value since is
-// taken, and the brake's next step after it is held.
+// What these principles lose: a false value repeated after a no value or a not-ready 0 is within
+// its own reach, so it is taken; after a not-ready 0 it is held first, like any rise out of a 0
+// beyond reach. The true speed after it is then a fault of its own, held for kLongestHoldMs. A
+// stuck sensor cannot be told from a steady vehicle, so it is followed, and the value at its
+// release, beyond the reach of the sensor's last second, is held like any fault before it is taken;
+// so is a rise out of a 0 beyond that reach, and the rise after a 0 longer than kLongestFaultMs. A
+// spike out of a standing 0, out of a value that stood still long enough to reach it, or within
+// what the vehicle reaches over the sensor's last second and the sensor's noise (about 25 km/h and
+// 4 % of the speed with 0.1 s reports), is no jump: it is taken once it has lasted the hold, or at
+// once, and its end may be held like a fault. So on a steady cruise a spike of 25 to 200 km/h that
+// lasts longer than kLongestHoldMs is the speed for the rest of its length, with the warnings that
+// speed allows: reach from a value's age, which lets a stuck sensor's release through, cannot tell
+// the two apart. A fall to 0 ends at once only while the vehicle still goes faster than half the
+// speed before it; slower, the return is a rise out of 0 and may be held. A host that reports once
+// a second and steps its clock back during a hard start can make the next rise a jump. With a
+// sensor that measures, or a host that reports, once a second, the end of a spike of 25 to 32 km/h
+// during a hard start is a fall that a hard brake explains: it is not seen, and readers keep the
+// speed before the spike for the distrust time. During a hard brake so seen, a spike within the
+// last second's reach of the value since is taken, and the brake's next step after it is held.
 
 #pragma once
 
@@ -127,6 +137,8 @@ class SpeedSignal {
   [[nodiscard]] uint64_t HoldMeasuredMs() const;
   [[nodiscard]] bool EndsEpisode(float kmh, uint64_t now_ms, bool beyond_held) const;
   void OpenEpisode(float kmh, bool jump, uint64_t now_ms);
+  void KeepSpeedBeforeNoValue(uint64_t now_ms);
+  void TakeAsItStands(float kmh, uint64_t previous_ms, uint64_t now_ms);
   void Accept(float kmh, uint64_t previous_ms, bool within_reach);
   void MoveBack(uint64_t back_ms);
 
@@ -138,6 +150,8 @@ class SpeedSignal {
   uint64_t m_LatestReportMs = 0;    ///< The last report of any kind, with or without a value.
   uint64_t m_LastValueMs = 0;
   bool m_Holding = false;
+  /// The value held was taken as it stands, and no report since has fallen within its reach.
+  bool m_Provisional = false;
   uint64_t m_HoldSinceMs = 0;
   uint32_t m_HeldStill = 0;  ///< Reports held since the clock last moved.
   float m_HoldLastKmh = 0;   ///< The last report held out, and the report before it brought it.

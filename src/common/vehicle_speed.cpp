@@ -29,8 +29,8 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   if (clock_back) MoveBack(m_LatestReportMs - now_ms);
   m_LatestReportMs = now_ms;
   // A no value's hold is over whether or not a report came since: the report now is taken as it
-  // stands.
-  if (NoValueHoldIsOver(now_ms)) m_HasSpeed = m_Holding = m_Episode.open = m_NoValue = false;
+  // stands, and the speed before the no value stays in hand to tell a false one from the signal.
+  if (NoValueHoldIsOver(now_ms)) KeepSpeedBeforeNoValue(now_ms);
   if (!std::isfinite(reported_kmh) || reported_kmh >= SpeedModel::kNoValueKmh) {
     m_NoValue = m_HasSpeed;
     return speed_kmh(now_ms);
@@ -44,9 +44,12 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
   m_PreviousReportMs = m_LastValueMs = now_ms;
   if (!m_HasSpeed) {
     m_HasSpeed = true;
-    m_Holding = m_Episode.open = false;
+    m_Holding = false;
+    if (m_Episode.open) m_Episode.after_kmh = kmh;
     m_HeldKmh = kmh;
     m_HeldReportedMs = now_ms;
+    // After a no value, the speed before it is in hand to judge the value by.
+    m_Provisional = m_Provisional && kmh > SpeedModel::kSlowestKmh;
     // Nothing tells when the sensor measured it, but it measures at least once a second.
     m_ValueSinceMs = now_ms - std::min<uint64_t>(now_ms, SpeedModel::kSlowestSensorMs);
     return speed_kmh(now_ms);
@@ -64,7 +67,22 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     }
   }
   const uint64_t measured_since_ms = MeasuredSinceMs(now_ms, previous_ms);
-  if (EndsEpisode(kmh, now_ms, !CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms))) {
+  const bool beyond_held = !CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms);
+  if (m_Provisional && !EndsEpisode(kmh, now_ms, beyond_held)) {
+    if (!beyond_held) {
+      // Followed within reach: the value taken as it stands was the signal, and what came before
+      // it tells nothing more.
+      m_Provisional = false;
+      if (!m_Episode.jump) m_Episode.open = false;
+    } else {
+      // Nothing showed the value taken as it stands to be the signal: a report beyond its reach
+      // is as likely the signal, and replaces it as it stands.
+      TakeAsItStands(kmh, previous_ms, now_ms);
+      return speed_kmh(now_ms);
+    }
+  }
+  m_Provisional = false;
+  if (EndsEpisode(kmh, now_ms, beyond_held)) {
     m_Holding = m_Episode.open = false;
     m_HeldKmh = m_Episode.before_kmh;
     m_ValueSinceMs = m_Episode.before_ms;
@@ -72,7 +90,7 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_HeldReportedMs = now_ms;
     return speed_kmh(now_ms);
   }
-  if (CanReach(m_HeldKmh, kmh, now_ms - measured_since_ms)) {
+  if (!beyond_held) {
     // A fall that only hard braking seen by a slow sensor makes since the last report may be a
     // fault's (a 0, a low reading): the speed before it stays in hand to end it.
     if (!m_Holding && !m_Episode.open && kmh < m_HeldKmh &&
@@ -93,8 +111,16 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
                                         !CanReach(m_HoldLastKmh, kmh, now_ms - HoldMeasuredMs()));
   if (new_fault) {
     if (m_Holding && m_HeldKmh == SpeedModel::kSlowestKmh) {
-      // What came out of a 0 was held only against a spike; a fault beyond its reach shows it
-      // was the signal, and the new fault is judged against it.
+      // What came out of a 0 was held only against a spike; a fault beyond its reach shows that
+      // one of the two is the signal. Once reports have followed the value held out, it is; a
+      // single report of it, with no speed before the 0 in hand, tells nothing, and the latest
+      // is taken as it stands.
+      if (m_HoldSinceMs == previous_ms &&
+          (!m_Episode.open || m_Episode.before_kmh == SpeedModel::kSlowestKmh)) {
+        m_Holding = m_Episode.open = false;
+        TakeAsItStands(kmh, previous_ms, now_ms);
+        return speed_kmh(now_ms);
+      }
       Accept(m_HoldLastKmh, m_HoldLastMs, false);
       m_Episode.open = false;
     }
@@ -123,6 +149,28 @@ float SpeedSignal::Take(float reported_kmh, uint64_t now_ms) {
     m_HeldReportedMs = now_ms;
   }
   return speed_kmh(now_ms);
+}
+
+// The speed taken stays in hand as the speed before the no value, as a 0's does; a jump's
+// distrust is over with the hold, but the speed before the jump is still the one to return to.
+void SpeedSignal::KeepSpeedBeforeNoValue(uint64_t now_ms) {
+  m_HasSpeed = m_Holding = m_NoValue = false;
+  m_Provisional = true;
+  if (m_Episode.open) {
+    m_Episode.jump = false;
+    m_Episode.followed_ms = now_ms;
+  } else if (m_HeldKmh > SpeedModel::kSlowestKmh) {
+    m_Episode = {true, false, m_HeldKmh, m_ValueSinceMs, m_HeldReportedMs, m_HeldKmh, now_ms};
+  }
+}
+
+// A value taken as it stands is no speed to keep in hand before a 0.
+void SpeedSignal::TakeAsItStands(float kmh, uint64_t previous_ms, uint64_t now_ms) {
+  const bool in_hand = m_Episode.open;
+  Accept(kmh, previous_ms, false);
+  m_Episode.open = in_hand;
+  m_HeldReportedMs = now_ms;
+  m_Provisional = kmh > SpeedModel::kSlowestKmh;
 }
 
 uint64_t SpeedSignal::HoldMeasuredMs() const {

@@ -1040,6 +1040,65 @@ TEST(SpeedSignal, ASpikeWhileMovingOffIsSeenToEnd) {
   }
 }
 
+// A value taken as it stands, with nothing to judge it by (the first after a no value's hold ran
+// out, or a rise out of a 0 with no speed before it), stands only until a report beyond its reach
+// replaces it: one false report is read for one report, and the true speed after it is neither
+// held nor a jump. After a no value, the speed before it is the sound signal again at once.
+TEST(SpeedSignal, AValueTakenAsItStandsIsReadUntilTheNextReportBeyondItsReach) {
+  struct Case {
+    const char* what;
+    float before_kmh;  ///< Reported until 2 s; then the fault until `fault_end_ms`.
+    float fault_kmh;
+    uint64_t fault_end_ms;
+    float false_kmh;  ///< One report after the fault.
+    float after_kmh;  ///< The true speed from the next report on.
+  };
+  const Case cases[] = {
+      {"a spike after 2 s of no value", 72, 255, 4000, 150, 72},
+      {"a low reading after 2 s of no value", 72, 255, 4000, 10, 72},
+      {"a spike after 2 s of no value, the vehicle slower since", 72, 255, 4000, 150, 50},
+      {"a spike after 5 s of a non-number", 100, std::numeric_limits<float>::quiet_NaN(), 7000, 230,
+       100},
+      {"garbage after a not-ready 0 while moving", 0, 0, 2500, 222, 72},
+      {"garbage after a not-ready 0 while moving fast", 0, 0, 2500, 40, 130},
+  };
+  for (const Case& c : cases) {
+    for (const uint64_t report_ms : {40u, 100u, 200u})
+      [&] {
+        const std::string what =
+            std::string(c.what) + ", every " + std::to_string(report_ms) + " ms";
+        SpeedSignal speed;
+        uint64_t now_ms = 100'000;
+        for (uint64_t t_ms = 0; t_ms < 2000; t_ms += report_ms)
+          speed.Take(c.before_kmh, now_ms + t_ms);
+        uint64_t t_ms = 2000;
+        for (; t_ms < c.fault_end_ms; t_ms += report_ms) speed.Take(c.fault_kmh, now_ms + t_ms);
+        speed.Take(c.false_kmh, now_ms + t_ms);
+        for (int i = 0; i < 100; ++i) {
+          t_ms += report_ms;
+          ASSERT_EQ(speed.Take(c.after_kmh, now_ms + t_ms), c.after_kmh) << what << ", at " << t_ms;
+          ASSERT_FALSE(speed.IsJumping(now_ms + t_ms)) << what << ", at " << t_ms;
+        }
+      }();
+  }
+}
+
+// A rise out of a not-ready 0 that later reports have followed is the signal: a spike beyond its
+// reach is held against it, not taken in its place.
+TEST(SpeedSignal, AFollowedRiseOutOfZeroIsTheSignalAgainstASpike) {
+  for (const uint64_t report_ms : {20u, 40u, 100u}) {
+    SpeedSignal speed;
+    uint64_t t_ms = 0;
+    for (; t_ms < 2500; t_ms += report_ms) speed.Take(0, 100'000 + t_ms);
+    // 50 km/h out of the 0 is beyond a second's reach, so it is still held out at 3 s.
+    for (; t_ms < 3000; t_ms += report_ms) speed.Take(50, 100'000 + t_ms);
+    // 200 km/h from 3 s: held for the hold's time, against the 50 km/h followed before it.
+    for (; t_ms < 3000 + SpeedModel::kLongestHoldMs; t_ms += report_ms) {
+      ASSERT_EQ(speed.Take(200, 100'000 + t_ms), 50) << report_ms << " ms, at " << t_ms;
+    }
+  }
+}
+
 TEST(SpeedSignal, AJumpsDistrustEndsWhileTheVehicleStands) {
   for (const float first_kmh : {110.f, 120.f}) {
     for (const float second_kmh : {200.f, 254.f}) {
