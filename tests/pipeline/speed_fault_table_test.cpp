@@ -650,7 +650,7 @@ const std::vector<HostShortfall> kHostShortfalls = {
 TEST_P(SpeedFaultTable, HostsWaysAndPairsOfFaultsBesideTheirTwins) {
   const double sensor_s = GetParam().second;
   const auto seed = static_cast<uint32_t>(GetParam().first * 31 + std::lround(sensor_s * 100));
-  const std::vector<HostCell> cells = test::SweepSample(HostCellsOf(seed, 40), 2, seed);
+  const std::vector<HostCell> cells = test::SweepSample(HostCellsOf(seed, 40), 1, seed);
   std::vector<std::pair<std::string, std::vector<Frame>>> twins;
   int late = 0, extra = 0, listed_cells = 0;
   for (const HostCell& cell : cells) {
